@@ -1,0 +1,50 @@
+#include "kvIBQuery.h"
+
+#include <db/Database.h>
+#include <db/DatabaseError.h>
+#include <exception>
+
+TkvIBQuery::TkvIBQuery(QObject* parent) : db::Query(parent) { setBufferChunks(100); }
+
+TkvIBQuery::~TkvIBQuery() = default;
+
+void TkvIBQuery::Preparar()
+{
+    if (!isPrepared())
+        prepare();
+}
+
+void TkvIBQuery::doBeforeOpen()
+{
+    cursor_.emplace();
+    if (primeraApertura_) {
+        lista_ = std::make_unique<TkvListaCampos>();
+        primeraApertura_ = false;
+        CrearCompanerosCampos(*this, *lista_);
+    }
+    try {
+        // Every change posted on this connection is committed here.
+        if (transaction() && transaction()->isActive())
+            transaction()->commitRetaining();
+        Preparar();
+        db::Query::doBeforeOpen();
+    } catch (const db::DatabaseError& e) {
+        PreguntasComponentes().MostrarMensaje(e.message());
+    } catch (const std::exception& e) {
+        PreguntasComponentes().MostrarMensaje(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TkvIBQuery::doAfterOpen()
+{
+    cursor_.reset();
+    db::Query::doAfterOpen();
+}
+
+void TkvIBQuery::doOpenFailed() { cursor_.reset(); }
+
+void TkvIBQuery::doAfterClose()
+{
+    unprepare();
+    db::Query::doAfterClose();
+}

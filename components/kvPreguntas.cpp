@@ -1,0 +1,57 @@
+#include "kvPreguntas.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace {
+
+class PreguntasQt : public TkvPreguntas
+{
+public:
+    bool PreguntarSiNo(const QString& texto) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+            return false;
+        }
+        return QMessageBox::question(nullptr, QString(), texto,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+
+    void MostrarMensaje(const QString& texto) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+            return;
+        }
+        QMessageBox::information(nullptr, QString(), texto);
+    }
+};
+
+TkvPreguntas* instalada = nullptr;
+
+} // namespace
+
+TkvPreguntas& PreguntasComponentes()
+{
+    static PreguntasQt porDefecto;
+    return instalada ? *instalada : porDefecto;
+}
+
+void EstablecerPreguntasComponentes(TkvPreguntas* preguntas) { instalada = preguntas; }
+
+TkvCursorEspera::TkvCursorEspera()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        activo_ = true;
+    }
+}
+
+TkvCursorEspera::~TkvCursorEspera()
+{
+    if (activo_)
+        QGuiApplication::restoreOverrideCursor();
+}

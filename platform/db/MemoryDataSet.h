@@ -1,0 +1,26 @@
+#pragma once
+
+#include "DataSet.h"
+
+namespace db {
+
+// The dataset interface over rows held in memory. Its fields are declared
+// with addField(); closing empties it.
+class MemoryDataSet : public DataSet
+{
+    Q_OBJECT
+
+public:
+    explicit MemoryDataSet(QObject* parent = nullptr);
+
+    void emptyTable();
+
+protected:
+    void openCursor() override;
+    bool fetchRow(QVector<QVariant>&) override { return false; }
+    void closeCursor() override {}
+    void internalPost(const Record&, const Record*, bool) override {}
+    void internalDelete(const Record&) override {}
+};
+
+} // namespace db

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <functional>
+
+namespace db {
+
+class Database;
+
+// Something whose open cursor ends with a hard commit or rollback (a dataset,
+// a statement). The transaction tells it before it ends.
+class TransactionClient
+{
+public:
+    virtual ~TransactionClient() = default;
+    virtual void transactionEnding() = 0;
+};
+
+// The one transaction of a connection: read committed, record version, no wait,
+// write. Every dataset and statement of the connection works inside it.
+class Transaction
+{
+public:
+    explicit Transaction(Database& database);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Database& database() const { return database_; }
+    bool isActive() const { return handle_ != 0; }
+    void start();
+    void startIfNeeded()
+    {
+        if (!isActive())
+            start();
+    }
+
+    // A hard commit or rollback ends the transaction and first closes every
+    // cursor that lives in it; the retaining forms keep both open.
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+
+    void addClient(TransactionClient* client);
+    void removeClient(TransactionClient* client);
+
+    // For the implementation of Statement.
+    unsigned int* handlePtr() { return &handle_; }
+
+private:
+    void closeClients();
+
+    Database& database_;
+    unsigned int handle_ = 0;
+    QList<TransactionClient*> clients_;
+};
+
+} // namespace db

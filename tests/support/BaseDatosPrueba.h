@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <db/Database.h>
+#include <memory>
+
+// Test databases: embedded by default; on a Firebird server when the
+// environment names one (LEGAJARIO_TEST_SERVER, e.g. "127.0.0.1/3051:", and
+// LEGAJARIO_TEST_SERVER_PASSWORD) and the suite runs with LEGAJARIO_DB_BACKEND=server.
+namespace prueba {
+
+// Once per test process, before the first attachment: the engine's lock and
+// temporary folders inside a folder of the process, and a fixed locale.
+void PrepararProceso();
+
+bool ModoServidor();
+// The connection string of a database file: the path itself, or the server
+// prefix and the path.
+QString Conexion(const QString& ruta);
+QString Usuario();
+QString Clave();
+
+// A fresh, empty database (dialect 1, ISO8859_1) at `ruta`.
+void CrearBaseVacia(const QString& ruta);
+// A fresh module database at `ruta`, copied from a template built once per run
+// from sql/modulo.sql.
+void CrearBaseModulo(const QString& ruta);
+// Runs an isql-fb script against a database; fails the test on any error.
+void EjecutarGuion(const QString& guion, const QString& ruta);
+
+std::unique_ptr<db::Database> Conectar(const QString& ruta);
+
+// A temporary folder per test with databases in it.
+class Carpeta
+{
+public:
+    Carpeta();
+    QString ruta(const QString& nombre) const { return dir_.filePath(nombre); }
+    QString raiz() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace prueba
