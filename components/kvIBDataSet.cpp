@@ -4,7 +4,10 @@
 #include <db/Database.h>
 #include <exception>
 
-TkvIBDataSet::TkvIBDataSet(QObject* parent) : db::EditableDataSet(parent) { setBufferChunks(100); }
+TkvIBDataSet::TkvIBDataSet(QObject* parent) : db::EditableDataSet(parent)
+{
+    setBufferChunks(100);
+}
 
 TkvIBDataSet::~TkvIBDataSet() = default;
 
@@ -100,17 +103,17 @@ void TkvIBDataSet::doBeforeOpen()
             primeraApertura_ = false;
             CrearCompanerosCampos(*this, *lista_);
         }
-    } catch (const db::DatabaseError& e) {
-        PreguntasComponentes().MostrarMensaje(e.message());
-        CursorPorDefecto();
     } catch (const std::exception& e) {
-        PreguntasComponentes().MostrarMensaje(QString::fromLocal8Bit(e.what()));
+        PreguntasComponentes().MostrarMensaje(TextoExcepcion(e));
         CursorPorDefecto();
     }
     db::EditableDataSet::doBeforeOpen();
 }
 
-void TkvIBDataSet::doOpenFailed() { CursorPorDefecto(); }
+void TkvIBDataSet::doOpenFailed()
+{
+    CursorPorDefecto();
+}
 
 void TkvIBDataSet::doAfterOpen()
 {

@@ -16,7 +16,12 @@ class TkvIBDataSet : public db::EditableDataSet
     Q_OBJECT
 
 public:
-    enum Operacion { OperacionNinguna = 0, OperacionInsertar = 1, OperacionEditar = 2 };
+    enum Operacion
+    {
+        OperacionNinguna = 0,
+        OperacionInsertar = 1,
+        OperacionEditar = 2
+    };
 
     explicit TkvIBDataSet(QObject* parent = nullptr);
     ~TkvIBDataSet() override;

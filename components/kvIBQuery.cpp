@@ -4,7 +4,10 @@
 #include <db/DatabaseError.h>
 #include <exception>
 
-TkvIBQuery::TkvIBQuery(QObject* parent) : db::Query(parent) { setBufferChunks(100); }
+TkvIBQuery::TkvIBQuery(QObject* parent) : db::Query(parent)
+{
+    setBufferChunks(100);
+}
 
 TkvIBQuery::~TkvIBQuery() = default;
 
@@ -28,10 +31,8 @@ void TkvIBQuery::doBeforeOpen()
             transaction()->commitRetaining();
         Preparar();
         db::Query::doBeforeOpen();
-    } catch (const db::DatabaseError& e) {
-        PreguntasComponentes().MostrarMensaje(e.message());
     } catch (const std::exception& e) {
-        PreguntasComponentes().MostrarMensaje(QString::fromLocal8Bit(e.what()));
+        PreguntasComponentes().MostrarMensaje(TextoExcepcion(e));
     }
 }
 
@@ -41,7 +42,10 @@ void TkvIBQuery::doAfterOpen()
     db::Query::doAfterOpen();
 }
 
-void TkvIBQuery::doOpenFailed() { cursor_.reset(); }
+void TkvIBQuery::doOpenFailed()
+{
+    cursor_.reset();
+}
 
 void TkvIBQuery::doAfterClose()
 {

@@ -1,6 +1,9 @@
 #include "kvListaCampos.h"
 
-TkvListaCampos::~TkvListaCampos() { Clear(); }
+TkvListaCampos::~TkvListaCampos()
+{
+    Clear();
+}
 
 TkvCampo& TkvListaCampos::Add(db::Field* campo)
 {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <db/DatabaseError.h>
 
 namespace {
 
@@ -40,7 +41,10 @@ TkvPreguntas& PreguntasComponentes()
     return instalada ? *instalada : porDefecto;
 }
 
-void EstablecerPreguntasComponentes(TkvPreguntas* preguntas) { instalada = preguntas; }
+void EstablecerPreguntasComponentes(TkvPreguntas* preguntas)
+{
+    instalada = preguntas;
+}
 
 TkvCursorEspera::TkvCursorEspera()
 {
@@ -54,4 +58,11 @@ TkvCursorEspera::~TkvCursorEspera()
 {
     if (activo_)
         QGuiApplication::restoreOverrideCursor();
+}
+
+QString TextoExcepcion(const std::exception& e)
+{
+    if (const auto* error = dynamic_cast<const db::DatabaseError*>(&e))
+        return error->message();
+    return QString::fromLocal8Bit(e.what());
 }

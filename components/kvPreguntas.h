@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 
 // What the components ask and tell the user. The program installs its own
 // presenter; tests install one that answers from a script.
@@ -18,6 +19,10 @@ public:
 // window can be shown: a failure is never consent).
 TkvPreguntas& PreguntasComponentes();
 void EstablecerPreguntasComponentes(TkvPreguntas* preguntas);
+
+// The text a message box shows for an exception: the engine's message for a
+// database error, what() for any other.
+QString TextoExcepcion(const std::exception& e);
 
 // The SQL wait cursor while it lives.
 class TkvCursorEspera

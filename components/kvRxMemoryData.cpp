@@ -7,7 +7,10 @@
 
 TkvRxMemoryData::TkvRxMemoryData(QObject* parent) : db::MemoryDataSet(parent) {}
 
-TkvRxMemoryData::~TkvRxMemoryData() { lista_.reset(); }
+TkvRxMemoryData::~TkvRxMemoryData()
+{
+    lista_.reset();
+}
 
 void TkvRxMemoryData::doBeforeOpen()
 {
@@ -18,12 +21,9 @@ void TkvRxMemoryData::doBeforeOpen()
             CrearCompanerosCampos(*this, *lista_);
         }
         db::MemoryDataSet::doBeforeOpen();
-    } catch (const db::DatabaseError& e) {
-        PreguntasComponentes().MostrarMensaje(QStringLiteral("Error en DoBeforeOpen: ") +
-                                              e.message());
     } catch (const std::exception& e) {
         PreguntasComponentes().MostrarMensaje(QStringLiteral("Error en DoBeforeOpen: ") +
-                                              QString::fromLocal8Bit(e.what()));
+                                              TextoExcepcion(e));
     }
 }
 

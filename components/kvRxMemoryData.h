@@ -11,7 +11,12 @@ class TkvRxMemoryData : public db::MemoryDataSet
     Q_OBJECT
 
 public:
-    enum Operacion { OperacionNinguna = 0, OperacionInsertar = 1, OperacionEditar = 2 };
+    enum Operacion
+    {
+        OperacionNinguna = 0,
+        OperacionInsertar = 1,
+        OperacionEditar = 2
+    };
 
     explicit TkvRxMemoryData(QObject* parent = nullptr);
     ~TkvRxMemoryData() override;

@@ -69,6 +69,7 @@ Field& DataSet::newField(const QString& name, FieldType type, FieldKind kind, in
             QStringLiteral("No se pueden añadir campos a un conjunto de datos abierto."),
             contextName());
     fields_.push_back(std::make_unique<Field>(*this, name, type, kind, size));
+    reindexFields();
     return *fields_.back();
 }
 
@@ -114,6 +115,12 @@ Field& DataSet::fieldByName(const QString& name) const
     return *field;
 }
 
+void DataSet::reindexFields()
+{
+    for (size_t i = 0; i < fields_.size(); ++i)
+        fields_[i]->setIndex(static_cast<int>(i));
+}
+
 QList<Field*> DataSet::fieldList() const
 {
     QList<Field*> list;
@@ -131,6 +138,7 @@ void DataSet::moveField(Field& field, int newIndex)
     auto moved = std::move(fields_[static_cast<size_t>(from)]);
     fields_.erase(fields_.begin() + from);
     fields_.insert(fields_.begin() + newIndex, std::move(moved));
+    reindexFields();
     // Rows hold values by field position.
     auto reorder = [&](Record& record) {
         if (record.values.size() != fieldCount())
@@ -151,15 +159,15 @@ void DataSet::defineColumns(const std::vector<ColumnInfo>& columns)
     for (auto it = fields_.begin(); it != fields_.end();) {
         Field& f = **it;
         f.setColumnIndex(-1);
-        const bool present =
-            std::any_of(columns.begin(), columns.end(), [&](const ColumnInfo& c) {
-                return c.name.compare(f.fieldName(), Qt::CaseInsensitive) == 0;
-            });
+        const bool present = std::any_of(columns.begin(), columns.end(), [&](const ColumnInfo& c) {
+            return c.name.compare(f.fieldName(), Qt::CaseInsensitive) == 0;
+        });
         if (f.autoCreated() && !present)
             it = fields_.erase(it);
         else
             ++it;
     }
+    reindexFields();
     int dataPos = 0;
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         const ColumnInfo& c = columns[static_cast<size_t>(i)];
@@ -171,6 +179,7 @@ void DataSet::defineColumns(const std::vector<ColumnInfo>& columns)
                            std::make_unique<Field>(*this, c.name, c.type, FieldKind::Data, c.size));
             field = fields_[static_cast<size_t>(dataPos)].get();
             field->setAutoCreated(true);
+            reindexFields();
         }
         if (field->dataType() == FieldType::Unknown || field->autoCreated()) {
             // Keep what the owner set on the field, take the column's shape.
@@ -186,9 +195,9 @@ void DataSet::defineColumns(const std::vector<ColumnInfo>& columns)
     }
     for (const auto& field : fields_) {
         if (field->kind() == FieldKind::Data && field->columnIndex() < 0)
-            throw DatabaseError(
-                QStringLiteral("Campo \"%1\" no encontrado en la consulta.").arg(field->fieldName()),
-                contextName());
+            throw DatabaseError(QStringLiteral("Campo \"%1\" no encontrado en la consulta.")
+                                    .arg(field->fieldName()),
+                                contextName());
     }
 }
 
@@ -337,6 +346,17 @@ QString DataSet::displayText(int row, const Field& field) const
 }
 
 // ---- open and close ------------------------------------------------------
+
+QString DataSet::readOnlyText()
+{
+    return QStringLiteral("No se puede modificar un conjunto de datos de sólo lectura.");
+}
+
+void DataSet::checkCanModify() const
+{
+    if (!canModify())
+        throw DatabaseError(readOnlyText(), contextName());
+}
 
 void DataSet::checkActive() const
 {
@@ -493,6 +513,9 @@ int DataSet::moveBy(int distance)
         if (moved != 0 && moved == distance)
             bof_ = false;
     }
+    // An empty dataset stands at both ends whichever way it moves.
+    if (rows_.empty())
+        bof_ = eof_ = true;
     if (row != cur_)
         moveTo(row);
     doAfterScroll();
@@ -610,10 +633,7 @@ void DataSet::checkBrowseMode()
 void DataSet::beginInsertAppend(bool append)
 {
     checkActive();
-    if (!canModify())
-        throw DatabaseError(QStringLiteral("No se puede modificar un conjunto de datos de sólo "
-                                           "lectura."),
-                            contextName());
+    checkCanModify();
     checkBrowseMode();
     doBeforeInsert();
     doBeforeScroll();
@@ -626,17 +646,35 @@ void DataSet::beginInsertAppend(bool append)
     oldBuffer_ = editBuffer_;
     state_ = DataSetState::Insert;
     notifyStateChanged();
-    doOnNewRecord();
-    calculateFields(editBuffer_);
+    try {
+        doOnNewRecord();
+        calculateFields(editBuffer_);
+    } catch (...) {
+        // A new-record step that fails leaves no half-made row behind.
+        state_ = DataSetState::Browse;
+        insertPos_ = -1;
+        editBuffer_ = {};
+        oldBuffer_ = {};
+        modified_ = false;
+        notifyStateChanged();
+        notifyDataSetChanged();
+        throw;
+    }
     modified_ = false;
     notifyDataSetChanged();
     doAfterInsert();
     doAfterScroll();
 }
 
-void DataSet::insert() { beginInsertAppend(false); }
+void DataSet::insert()
+{
+    beginInsertAppend(false);
+}
 
-void DataSet::append() { beginInsertAppend(true); }
+void DataSet::append()
+{
+    beginInsertAppend(true);
+}
 
 void DataSet::edit()
 {
@@ -647,10 +685,7 @@ void DataSet::edit()
         insert();
         return;
     }
-    if (!canModify())
-        throw DatabaseError(QStringLiteral("No se puede modificar un conjunto de datos de sólo "
-                                           "lectura."),
-                            contextName());
+    checkCanModify();
     checkBrowseMode();
     doBeforeEdit();
     if (cur_ < 0 || cur_ >= recordCount())
@@ -746,10 +781,7 @@ void DataSet::remove()
         throw DatabaseError(
             QStringLiteral("No se puede realizar esta operación en un conjunto de datos vacío."),
             contextName());
-    if (!canModify())
-        throw DatabaseError(QStringLiteral("No se puede modificar un conjunto de datos de sólo "
-                                           "lectura."),
-                            contextName());
+    checkCanModify();
     updateRecord();
     doBeforeDelete();
     doBeforeScroll();
@@ -763,6 +795,8 @@ void DataSet::remove()
     if (cur_ >= recordCount())
         cur_ = recordCount() - 1;
     eof_ = rows_.empty();
+    if (rows_.empty())
+        bof_ = true;
     state_ = DataSetState::Browse;
     notifyStateChanged();
     notifyDataSetChanged();
@@ -823,28 +857,29 @@ void DataSet::discardCurrentRecord()
     if (cur_ >= recordCount())
         cur_ = recordCount() - 1;
     eof_ = rows_.empty();
+    if (rows_.empty())
+        bof_ = true;
     notifyDataSetChanged();
 }
 
 void DataSet::internalPost(const Record&, const Record*, bool)
 {
-    throw DatabaseError(QStringLiteral("No se puede modificar un conjunto de datos de sólo "
-                                       "lectura."),
-                        contextName());
+    throw DatabaseError(readOnlyText(), contextName());
 }
 
 void DataSet::internalDelete(const Record&)
 {
-    throw DatabaseError(QStringLiteral("No se puede modificar un conjunto de datos de sólo "
-                                       "lectura."),
-                        contextName());
+    throw DatabaseError(readOnlyText(), contextName());
 }
 
 void DataSet::internalRefresh(Record&) {}
 
 // ---- controls ------------------------------------------------------------
 
-void DataSet::disableControls() { ++disableCount_; }
+void DataSet::disableControls()
+{
+    ++disableCount_;
+}
 
 void DataSet::enableControls()
 {
@@ -863,7 +898,10 @@ void DataSet::addDataSource(DataSource* source)
         sources_.append(source);
 }
 
-void DataSet::removeDataSource(DataSource* source) { sources_.removeAll(source); }
+void DataSet::removeDataSource(DataSource* source)
+{
+    sources_.removeAll(source);
+}
 
 template <typename F> static void forEachSource(const QList<QPointer<DataSource>>& sources, F f)
 {
@@ -873,49 +911,42 @@ template <typename F> static void forEachSource(const QList<QPointer<DataSource>
     }
 }
 
+bool DataSet::deferNotice()
+{
+    if (!controlsDisabled())
+        return false;
+    changedWhileDisabled_ = true;
+    return true;
+}
+
 void DataSet::notifyDataSetChanged()
 {
-    if (controlsDisabled()) {
-        changedWhileDisabled_ = true;
-        return;
-    }
-    forEachSource(sources_, [](DataSource* s) { Q_EMIT s->dataSetChanged(); });
+    if (!deferNotice())
+        forEachSource(sources_, [](DataSource* s) { Q_EMIT s->dataSetChanged(); });
 }
 
 void DataSet::notifyRecordChanged(Field* field)
 {
-    if (controlsDisabled()) {
-        changedWhileDisabled_ = true;
-        return;
-    }
-    forEachSource(sources_, [field](DataSource* s) { Q_EMIT s->recordChanged(field); });
+    if (!deferNotice())
+        forEachSource(sources_, [field](DataSource* s) { Q_EMIT s->recordChanged(field); });
 }
 
 void DataSet::notifyStateChanged()
 {
-    if (controlsDisabled()) {
-        changedWhileDisabled_ = true;
-        return;
-    }
-    forEachSource(sources_, [](DataSource* s) { Q_EMIT s->stateChanged(); });
+    if (!deferNotice())
+        forEachSource(sources_, [](DataSource* s) { Q_EMIT s->stateChanged(); });
 }
 
 void DataSet::notifyScrolled()
 {
-    if (controlsDisabled()) {
-        changedWhileDisabled_ = true;
-        return;
-    }
-    forEachSource(sources_, [](DataSource* s) { Q_EMIT s->scrolled(); });
+    if (!deferNotice())
+        forEachSource(sources_, [](DataSource* s) { Q_EMIT s->scrolled(); });
 }
 
 void DataSet::notifyRowsFetched(int first, int count)
 {
-    if (controlsDisabled()) {
-        changedWhileDisabled_ = true;
-        return;
-    }
-    forEachSource(sources_, [=](DataSource* s) { Q_EMIT s->rowsFetched(first, count); });
+    if (!deferNotice())
+        forEachSource(sources_, [=](DataSource* s) { Q_EMIT s->rowsFetched(first, count); });
 }
 
 } // namespace db

@@ -16,11 +16,23 @@ namespace db {
 
 class DataSource;
 
-enum class DataSetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
+enum class DataSetState
+{
+    Inactive,
+    Browse,
+    Edit,
+    Insert,
+    SetKey,
+    CalcFields
+};
 
 using Bookmark = quint64; // 0 is no bookmark
 
-enum LocateOption { LocateCaseInsensitive = 1, LocatePartialKey = 2 };
+enum LocateOption
+{
+    LocateCaseInsensitive = 1,
+    LocatePartialKey = 2
+};
 
 // One row of a dataset: the values of every field (data, calculated, lookup)
 // in field order.
@@ -78,7 +90,7 @@ public:
     void setActive(bool active) { active ? open() : close(); }
     bool isEmpty() const { return rows_.empty() && state_ != DataSetState::Insert; }
     int recordCount() const { return static_cast<int>(rows_.size()); } // fetched so far
-    int recNo() const { return cur_; }                                   // from 0, -1 none
+    int recNo() const { return cur_; }                                 // from 0, -1 none
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
     bool allFetched() const { return !isActive() || atEnd_; }
@@ -130,10 +142,7 @@ public:
     bool controlsDisabled() const { return disableCount_ > 0; }
 
     // Rows by position, for grids: no cursor move and no events.
-    int insertPosition() const
-    {
-        return state_ == DataSetState::Insert ? insertPos_ : -1;
-    }
+    int insertPosition() const { return state_ == DataSetState::Insert ? insertPos_ : -1; }
     const Record* recordAt(int row) const;
     QString displayText(int row, const Field& field) const;
 
@@ -192,6 +201,7 @@ private:
             handler(*this);
     }
     Field& newField(const QString& name, FieldType type, FieldKind kind, int size);
+    void reindexFields();
     Record* activeRecord() const;
     Record makeRecord(const QVector<QVariant>& columnValues);
     void calculateFields(Record& record);
@@ -200,11 +210,15 @@ private:
     int findRow(const QString& keyFields, const QVariantList& values, int options);
     void beginInsertAppend(bool append);
     void checkActive() const;
+    void checkCanModify() const;
+    static QString readOnlyText();
     void checkRequiredFields();
     void updateRecord();
     void moveTo(int row);
     void resetCursor();
 
+    // While controls are disabled, notices wait for enableControls().
+    bool deferNotice();
     void notifyDataSetChanged();
     void notifyRecordChanged(Field* field);
     void notifyStateChanged();

@@ -33,7 +33,10 @@ void DataSetModel::setDataSource(DataSource* source)
             [this] { Q_EMIT currentRowChanged(currentRow()); });
 }
 
-DataSet* DataSetModel::dataSet() const { return source_ ? source_->dataSet() : nullptr; }
+DataSet* DataSetModel::dataSet() const
+{
+    return source_ ? source_->dataSet() : nullptr;
+}
 
 void DataSetModel::rebuildColumns()
 {

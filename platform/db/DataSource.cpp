@@ -62,7 +62,10 @@ bool FieldLink::isActive() const
     return source_ && source_->dataSet() && source_->dataSet()->isActive();
 }
 
-bool FieldLink::isEditing() const { return isActive() && source_->dataSet()->isEditing(); }
+bool FieldLink::isEditing() const
+{
+    return isActive() && source_->dataSet()->isEditing();
+}
 
 bool FieldLink::canModify() const
 {

@@ -28,12 +28,12 @@ public:
     bool edit();
 
 Q_SIGNALS:
-    void dataSetChanged();            // rows or fields changed: reload everything
+    void dataSetChanged();                // rows or fields changed: reload everything
     void recordChanged(db::Field* field); // a value of the current record (null: all)
     void stateChanged();
-    void scrolled();                   // the current record moved
+    void scrolled(); // the current record moved
     void rowsFetched(int first, int count);
-    void updateRecordRequested();      // controls write what they hold into the fields
+    void updateRecordRequested(); // controls write what they hold into the fields
 
 private:
     QPointer<DataSet> dataSet_;

@@ -73,6 +73,10 @@ void Database::open()
     if (isOpen())
         return;
     ensurePrivateLockFolder();
+    // Without TZ, the C library looks at /etc/localtime again for every local
+    // time it converts: one system call per date read. Fix the zone once.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     const QByteArray path = QFile::encodeName(name_);
     const QByteArray dpb = parameterBuffer();
     ISC_STATUS_ARRAY status;
@@ -150,6 +154,9 @@ void Database::addStatement(Statement* statement)
         statements_.append(statement);
 }
 
-void Database::removeStatement(Statement* statement) { statements_.removeAll(statement); }
+void Database::removeStatement(Statement* statement)
+{
+    statements_.removeAll(statement);
+}
 
 } // namespace db

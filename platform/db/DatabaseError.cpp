@@ -51,8 +51,7 @@ DatabaseError DatabaseError::fromStatus(const long* status, const QString& conte
 
 bool DatabaseError::isLockConflict() const
 {
-    return hasCode(isc_lock_conflict) || hasCode(isc_update_conflict) ||
-           hasCode(isc_deadlock);
+    return hasCode(isc_lock_conflict) || hasCode(isc_update_conflict) || hasCode(isc_deadlock);
 }
 
 } // namespace db

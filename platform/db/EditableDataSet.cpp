@@ -74,9 +74,9 @@ void EditableDataSet::run(std::unique_ptr<Statement>& statement, const QStringLi
                           const Record& record, const Record* old, const char* what)
 {
     if (sql.isEmpty())
-        throw DatabaseError(
-            QStringLiteral("El conjunto de datos no tiene sentencia de %1.").arg(QLatin1String(what)),
-            contextName());
+        throw DatabaseError(QStringLiteral("El conjunto de datos no tiene sentencia de %1.")
+                                .arg(QLatin1String(what)),
+                            contextName());
     if (!statement)
         statement = std::make_unique<Statement>(requireDatabase());
     statement->setSql(sql.join(QLatin1Char('\n')));

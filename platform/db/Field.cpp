@@ -12,15 +12,6 @@ Field::Field(DataSet& dataSet, const QString& name, FieldType type, FieldKind ki
 {
 }
 
-int Field::index() const
-{
-    for (int i = 0; i < dataSet_.fieldCount(); ++i) {
-        if (&dataSet_.field(i) == this)
-            return i;
-    }
-    return -1;
-}
-
 int Field::displayWidth() const
 {
     if (displayWidth_ > 0)
@@ -48,9 +39,15 @@ void Field::setLookup(DataSet* lookupDataSet, const QString& keyFields,
     lookupResultField_ = lookupResultField;
 }
 
-QVariant Field::value() const { return dataSet_.currentValue(index()); }
+QVariant Field::value() const
+{
+    return dataSet_.currentValue(index());
+}
 
-void Field::setValue(const QVariant& value) { dataSet_.setCurrentValue(*this, value); }
+void Field::setValue(const QVariant& value)
+{
+    dataSet_.setCurrentValue(*this, value);
+}
 
 QString Field::asString() const
 {
@@ -162,8 +159,8 @@ void Field::setText(const QString& text)
         bool ok = false;
         const double x = t.toDouble(&ok);
         if (!ok)
-            throw DatabaseError(
-                QStringLiteral("\"%1\" no es un valor numérico válido.").arg(text), name_);
+            throw DatabaseError(QStringLiteral("\"%1\" no es un valor numérico válido.").arg(text),
+                                name_);
         setValue(x);
         break;
     }

@@ -12,7 +12,12 @@ namespace db {
 
 class DataSet;
 
-enum class FieldKind { Data, Calculated, Lookup };
+enum class FieldKind
+{
+    Data,
+    Calculated,
+    Lookup
+};
 
 // One field of a dataset. It holds the field's definition; its value lives in
 // the dataset's current record buffer. Fields are owned by their dataset.
@@ -28,7 +33,7 @@ public:
     bool isCalculated() const { return kind_ != FieldKind::Data; }
     int size() const { return size_; }
     void setSize(int size) { size_ = size; }
-    int index() const; // position among the dataset's fields, from 0
+    int index() const { return index_; } // position among the dataset's fields, from 0
 
     QString displayLabel() const { return label_.isEmpty() ? name_ : label_; }
     void setDisplayLabel(const QString& label) { label_ = label; }
@@ -50,8 +55,8 @@ public:
     // Lookup fields: the value of `lookupResultField` in the row of
     // `lookupDataSet` whose `lookupKeyFields` equal this dataset's `keyFields`
     // (lists separated by ';').
-    void setLookup(DataSet* lookupDataSet, const QString& keyFields,
-                   const QString& lookupKeyFields, const QString& lookupResultField);
+    void setLookup(DataSet* lookupDataSet, const QString& keyFields, const QString& lookupKeyFields,
+                   const QString& lookupResultField);
     DataSet* lookupDataSet() const { return lookupDataSet_; }
     QString keyFields() const { return keyFields_; }
     QString lookupKeyFields() const { return lookupKeyFields_; }
@@ -83,6 +88,7 @@ public:
 
     // The dataset calls these.
     void setColumnIndex(int column) { column_ = column; }
+    void setIndex(int index) { index_ = index; }
     int columnIndex() const { return column_; }
     bool autoCreated() const { return autoCreated_; }
     void setAutoCreated(bool on) { autoCreated_ = on; }
@@ -109,6 +115,7 @@ private:
     QString lookupKeyFields_;
     QString lookupResultField_;
     int column_ = -1;
+    int index_ = -1;
     bool autoCreated_ = false;
 };
 

@@ -8,6 +8,9 @@ namespace db {
 // The connections speak ISO8859_1. A character that Latin-1 cannot hold is an
 // error naming `what` (a field or parameter), never a silent '?'.
 QByteArray toLatin1Checked(const QString& text, const QString& what);
-inline QString fromLatin1(const char* data, int size) { return QString::fromLatin1(data, size); }
+inline QString fromLatin1(const char* data, int size)
+{
+    return QString::fromLatin1(data, size);
+}
 
 } // namespace db

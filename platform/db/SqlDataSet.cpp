@@ -40,7 +40,10 @@ void SqlDataSet::setParam(const QString& name, const QVariant& value)
     params_.insert(name.toUpper(), value);
 }
 
-QVariant SqlDataSet::param(const QString& name) const { return params_.value(name.toUpper()); }
+QVariant SqlDataSet::param(const QString& name) const
+{
+    return params_.value(name.toUpper());
+}
 
 bool SqlDataSet::hasParamValue(const QString& name) const
 {
@@ -76,8 +79,7 @@ void SqlDataSet::prepare()
 
 bool SqlDataSet::isPrepared() const
 {
-    return select_ && select_->isPrepared() &&
-           select_->sql() == selectSql_.join(QLatin1Char('\n'));
+    return select_ && select_->isPrepared() && select_->sql() == selectSql_.join(QLatin1Char('\n'));
 }
 
 void SqlDataSet::unprepare()

@@ -33,7 +33,10 @@ SqldaPtr allocSqlda(int count)
     return SqldaPtr(p);
 }
 
-int baseType(const XSQLVAR& v) { return v.sqltype & ~1; }
+int baseType(const XSQLVAR& v)
+{
+    return v.sqltype & ~1;
+}
 
 FieldType fieldTypeOf(const XSQLVAR& v)
 {
@@ -66,8 +69,7 @@ FieldType fieldTypeOf(const XSQLVAR& v)
 
 double scaled(qint64 raw, short scale)
 {
-    return scale < 0 ? static_cast<double>(raw) / std::pow(10.0, -scale)
-                     : static_cast<double>(raw);
+    return scale < 0 ? static_cast<double>(raw) / std::pow(10.0, -scale) : static_cast<double>(raw);
 }
 
 // Days between the engine's epoch (1858-11-17) and the Julian day 0.
@@ -161,7 +163,10 @@ void Statement::setSql(const QString& sql)
     values_.clear();
 }
 
-bool Statement::isPrepared() const { return d->prepared; }
+bool Statement::isPrepared() const
+{
+    return d->prepared;
+}
 
 void Statement::release()
 {
@@ -235,9 +240,8 @@ void Statement::prepare()
     }
     if (d->in->sqld != positionalNames_.size()) {
         // Positional '?' markers written by hand would leave values unbound.
-        const DatabaseError error(
-            QStringLiteral("La sentencia tiene parámetros sin nombre."),
-            QStringLiteral("Statement::prepare"), sql_);
+        const DatabaseError error(QStringLiteral("La sentencia tiene parámetros sin nombre."),
+                                  QStringLiteral("Statement::prepare"), sql_);
         unprepare();
         throw error;
     }
@@ -317,9 +321,15 @@ void Statement::setParam(const QString& name, const QVariant& value)
     values_.insert(name.toUpper(), value);
 }
 
-QVariant Statement::param(const QString& name) const { return values_.value(name.toUpper()); }
+QVariant Statement::param(const QString& name) const
+{
+    return values_.value(name.toUpper());
+}
 
-void Statement::clearParams() { values_.clear(); }
+void Statement::clearParams()
+{
+    values_.clear();
+}
 
 namespace {
 
@@ -332,7 +342,8 @@ ISC_QUAD writeBlob(Database& db, Transaction& tr, const QByteArray& bytes, const
     if (isc_create_blob2(status, db.handlePtr(), tr.handlePtr(), &blob, &id, 0, nullptr))
         throw DatabaseError::fromStatus(status, QStringLiteral("Statement::writeBlob"), sql);
     for (qsizetype offset = 0; offset < bytes.size(); offset += kSegment) {
-        const auto len = static_cast<unsigned short>(qMin<qsizetype>(kSegment, bytes.size() - offset));
+        const auto len =
+            static_cast<unsigned short>(qMin<qsizetype>(kSegment, bytes.size() - offset));
         if (isc_put_segment(status, &blob, len, bytes.constData() + offset)) {
             const DatabaseError error =
                 DatabaseError::fromStatus(status, QStringLiteral("Statement::writeBlob"), sql);
@@ -381,8 +392,13 @@ template <typename T> void put(std::vector<char>& buffer, XSQLVAR& v, short type
     v.sqldata = buffer.data();
 }
 
-void putText(std::vector<char>& buffer, XSQLVAR& v, const QByteArray& bytes)
+void putText(std::vector<char>& buffer, XSQLVAR& v, const QByteArray& bytes, const QString& name)
 {
+    if (bytes.size() > 32765)
+        throw DatabaseError(QStringLiteral("El valor de \"%1\" es demasiado largo (%2 caracteres).")
+                                .arg(name)
+                                .arg(bytes.size()),
+                            QStringLiteral("Statement::execute"));
     buffer.assign(bytes.begin(), bytes.end());
     buffer.push_back(0);
     v.sqltype = SQL_TEXT | 1;
@@ -461,10 +477,10 @@ void Statement::bindParams()
                 encodeTimestamp(QDateTime(QDate(1899, 12, 30), value.toTime())));
             break;
         case QMetaType::QByteArray:
-            putText(buffer, v, value.toByteArray());
+            putText(buffer, v, value.toByteArray(), name);
             break;
         default:
-            putText(buffer, v, toLatin1Checked(value.toString(), name));
+            putText(buffer, v, toLatin1Checked(value.toString(), name), name);
             break;
         }
     }

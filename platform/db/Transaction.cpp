@@ -97,6 +97,9 @@ void Transaction::addClient(TransactionClient* client)
         clients_.append(client);
 }
 
-void Transaction::removeClient(TransactionClient* client) { clients_.removeAll(client); }
+void Transaction::removeClient(TransactionClient* client)
+{
+    clients_.removeAll(client);
+}
 
 } // namespace db

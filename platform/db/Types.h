@@ -4,9 +4,22 @@
 
 namespace db {
 
-enum class FieldType { Unknown, SmallInt, Integer, Int64, Double, String, DateTime, Blob, Memo, Boolean };
+enum class FieldType
+{
+    Unknown,
+    SmallInt,
+    Integer,
+    Int64,
+    Double,
+    String,
+    DateTime,
+    Blob,
+    Memo,
+    Boolean
+};
 
-enum class StatementType {
+enum class StatementType
+{
     Unknown,
     Select,
     Insert,

@@ -70,15 +70,16 @@ struct Entorno
         ds->setObjectName(QStringLiteral("t") + tabla);
         ds->setDatabase(base.get());
         if (tabla == QLatin1String("FICHAS")) {
-            ds->setSelectSql({QStringLiteral("SELECT * FROM FICHAS"), QStringLiteral("ORDER BY ID")});
+            ds->setSelectSql(
+                {QStringLiteral("SELECT * FROM FICHAS"), QStringLiteral("ORDER BY ID")});
             ds->setInsertSql({QStringLiteral(
                 "INSERT INTO FICHAS (ID, NOMBRE, IMPORTE, USUARIOALTA, FECHAALTA, "
                 "USUARIOMODIFICACION, FECHAMODIFICACION) VALUES (:ID, :NOMBRE, :IMPORTE, "
                 ":USUARIOALTA, :FECHAALTA, :USUARIOMODIFICACION, :FECHAMODIFICACION)")});
-            ds->setModifySql({QStringLiteral(
-                "UPDATE FICHAS SET ID = :ID, NOMBRE = :NOMBRE, IMPORTE = :IMPORTE, "
-                "USUARIOMODIFICACION = :USUARIOMODIFICACION, FECHAMODIFICACION = "
-                ":FECHAMODIFICACION WHERE ID = :OLD_ID")});
+            ds->setModifySql(
+                {QStringLiteral("UPDATE FICHAS SET ID = :ID, NOMBRE = :NOMBRE, IMPORTE = :IMPORTE, "
+                                "USUARIOMODIFICACION = :USUARIOMODIFICACION, FECHAMODIFICACION = "
+                                ":FECHAMODIFICACION WHERE ID = :OLD_ID")});
             ds->setDeleteSql({QStringLiteral("DELETE FROM FICHAS WHERE ID = :OLD_ID")});
             ds->setRefreshSql({QStringLiteral("SELECT * FROM FICHAS WHERE ID = :ID")});
             ds->setGenerator(QStringLiteral("GENIDFICHAS"), QStringLiteral("ID"));
@@ -135,18 +136,18 @@ void TestKvDataSets::protocoloTransacciones_data()
     QTest::addColumn<int>("filasMostradas");
     QTest::addColumn<QString>("nombreMostrado");
 
-    QTest::newRow("insert, commit on post") << true << true << false << "insert" << -1 << true
-                                            << 3 << "Nueva";
-    QTest::newRow("insert, no commit on post") << true << false << false << "insert" << -1
-                                               << false << 3 << "Nueva";
-    QTest::newRow("insert, question Yes") << true << true << true << "insert" << 1 << true << 3
-                                          << "Nueva";
-    QTest::newRow("insert, question No") << true << true << true << "insert" << 0 << false << 2
-                                         << "Segunda";
-    QTest::newRow("edit, question Yes") << true << true << true << "edit" << 1 << true << 2
-                                        << "Cambiada";
-    QTest::newRow("edit, question No") << true << true << true << "edit" << 0 << false << 2
-                                       << "Segunda";
+    QTest::newRow("insert, commit on post")
+        << true << true << false << "insert" << -1 << true << 3 << "Nueva";
+    QTest::newRow("insert, no commit on post")
+        << true << false << false << "insert" << -1 << false << 3 << "Nueva";
+    QTest::newRow("insert, question Yes")
+        << true << true << true << "insert" << 1 << true << 3 << "Nueva";
+    QTest::newRow("insert, question No")
+        << true << true << true << "insert" << 0 << false << 2 << "Segunda";
+    QTest::newRow("edit, question Yes")
+        << true << true << true << "edit" << 1 << true << 2 << "Cambiada";
+    QTest::newRow("edit, question No")
+        << true << true << true << "edit" << 0 << false << 2 << "Segunda";
     QTest::newRow("control off") << false << true << true << "insert" << -1 << false << 3
                                  << "Nueva";
 }
@@ -183,8 +184,9 @@ void TestKvDataSets::protocoloTransacciones()
         ds->edit();
         ds->fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("Cambiada"));
         ds->post();
-        QCOMPARE(e.confirmado(QStringLiteral("SELECT NOMBRE FROM FICHAS WHERE ID = 200")).toString(),
-                 confirmado ? QStringLiteral("Cambiada") : QStringLiteral("Segunda"));
+        QCOMPARE(
+            e.confirmado(QStringLiteral("SELECT NOMBRE FROM FICHAS WHERE ID = 200")).toString(),
+            confirmado ? QStringLiteral("Cambiada") : QStringLiteral("Segunda"));
     }
     QCOMPARE(guion.preguntas.size(), respuesta >= 0 ? 1 : 0);
     QVERIFY2(guion.inesperadas.isEmpty(), qPrintable(guion.inesperadas.join(';')));

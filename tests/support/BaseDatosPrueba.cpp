@@ -76,7 +76,10 @@ QString Conexion(const QString& ruta)
     return prefijo + ruta;
 }
 
-QString Usuario() { return QStringLiteral("SYSDBA"); }
+QString Usuario()
+{
+    return QStringLiteral("SYSDBA");
+}
 
 QString Clave()
 {
@@ -100,9 +103,8 @@ void EjecutarGuion(const QString& guion, const QString& ruta)
     env.insert(QStringLiteral("ISC_USER"), Usuario());
     env.insert(QStringLiteral("ISC_PASSWORD"), Clave());
     isql.setProcessEnvironment(env);
-    isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-i"), guion,
-                Conexion(ruta)});
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"),
+                                           QStringLiteral("-i"), guion, Conexion(ruta)});
     if (!isql.waitForFinished(120000) || isql.exitCode() != 0 ||
         !isql.readAllStandardError().trimmed().isEmpty()) {
         throw std::runtime_error(
@@ -139,9 +141,8 @@ std::unique_ptr<db::Database> Conectar(const QString& ruta)
 Carpeta::Carpeta() : dir_(carpetaProceso().filePath(QStringLiteral("t-XXXXXX")))
 {
     QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                           QFile::ReadGroup | QFile::WriteGroup |
-                                           QFile::ExeGroup | QFile::ReadOther |
-                                           QFile::WriteOther | QFile::ExeOther);
+                                           QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
 }
 
 } // namespace prueba

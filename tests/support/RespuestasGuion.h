@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QList>
-#include <functional>
 #include <QStringList>
+#include <functional>
 #include <kvPreguntas.h>
 
 // Answers the components' questions from a script and records what was asked
