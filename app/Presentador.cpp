@@ -1,0 +1,67 @@
+#include "Presentador.h"
+
+#include <cstdio>
+#include <kvPreguntas.h>
+
+namespace {
+
+void escribir(const QString& texto)
+{
+    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+}
+
+// Without a window to show: say it on standard error, consent to nothing.
+class PresentadorSinVentanas : public TPresentador
+{
+public:
+    bool Aviso(const TDatosAviso& d) override
+    {
+        escribir(d.Titulo + QStringLiteral(": ") + d.Texto);
+        return false;
+    }
+    bool AvisoError(const TDatosAvisoError& d) override
+    {
+        escribir(d.Titulo + QStringLiteral(": ") + d.TextoCorto + QLatin1Char('\n') +
+                 d.TextoLargo);
+        return false;
+    }
+    bool Confirmacion(const TDatosConfirmacion& d) override
+    {
+        escribir(d.Titulo + QStringLiteral(": ") + d.Texto);
+        return false;
+    }
+    std::optional<QString> Entrada(const TDatosEntrada&) override { return std::nullopt; }
+    void Mensaje(const QString& texto) override { escribir(texto); }
+    bool PreguntaSiNo(const QString& texto) override
+    {
+        escribir(texto);
+        return false;
+    }
+    std::optional<QString> Fichero(const TDatosDialogoFichero&) override { return std::nullopt; }
+    std::optional<QString> Carpeta(const TDatosDialogoFichero&) override { return std::nullopt; }
+};
+
+// The components ask through the program's presenter.
+class PreguntasDelPresentador : public TkvPreguntas
+{
+public:
+    bool PreguntarSiNo(const QString& texto) override { return Presentador().PreguntaSiNo(texto); }
+    void MostrarMensaje(const QString& texto) override { Presentador().Mensaje(texto); }
+};
+
+TPresentador* instalado = nullptr;
+
+} // namespace
+
+TPresentador& Presentador()
+{
+    static PresentadorSinVentanas porDefecto;
+    return instalado ? *instalado : porDefecto;
+}
+
+void EstablecerPresentador(TPresentador* presentador)
+{
+    static PreguntasDelPresentador puente;
+    instalado = presentador;
+    EstablecerPreguntasComponentes(&puente);
+}
