@@ -1,0 +1,299 @@
+#include "ModuloSesion.h"
+
+#include "Excepciones.h"
+#include "ModuloDatos.h"
+#include "Presentador.h"
+
+#include <QDate>
+#include <QFile>
+#include <db/DatabaseError.h>
+#include <files/IniFile.h>
+#include <files/ProgramFolder.h>
+#include <files/Version.h>
+
+namespace {
+
+TDatosSesion* instancia = nullptr;
+
+const char* const kGruposNuevos[] = {"CFE", "VFE", "FCL", "FPO", "MAC", "EXP", "SAT"};
+
+struct ColumnaGrupo
+{
+    const char* nombre;
+    const char* dominio;
+};
+const ColumnaGrupo kColumnasGrupo[] = {
+    {"ID_LINEASTIPODOCUMENTOS", "TKVID"}, {"ID_TIPOSDOCUMENTOS", "TKVID"},
+    {"NOMBRE", "TKVNOMBRE100"},           {"CARPETACONTENEDORA", "TKVCARPETA50"},
+    {"SUBCARPETA", "TKVCARPETA50"},
+};
+
+void anadirGrupo(QStringList& lista, const char* prefijo)
+{
+    for (const ColumnaGrupo& c : kColumnasGrupo)
+        lista << QStringLiteral("ALTER TABLE PREFERENCIAS ADD %1_%2 %3;")
+                     .arg(QLatin1String(prefijo), QLatin1String(c.nombre),
+                          QLatin1String(c.dominio));
+}
+
+void moverGrupo(QStringList& lista, const char* desde, const char* hasta)
+{
+    for (const ColumnaGrupo& c : kColumnasGrupo)
+        lista << QStringLiteral("ALTER TABLE PREFERENCIAS ALTER %1_%3 TO %2_%3;")
+                     .arg(QLatin1String(desde), QLatin1String(hasta), QLatin1String(c.nombre));
+}
+
+QString tercerNumero(const QString& version)
+{
+    const QStringList partes = version.split(QLatin1Char('.'));
+    return partes.size() >= 3 ? partes.at(2) : QString();
+}
+
+} // namespace
+
+TDatosSesion& DatosSesion()
+{
+    if (!instancia)
+        throw ELegajario(QStringLiteral("El módulo de sesión no está creado."));
+    return *instancia;
+}
+
+bool ExisteDatosSesion()
+{
+    return instancia != nullptr;
+}
+
+TDatosSesion::TDatosSesion(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DatosSesion"));
+    IBSQLActualizacionInterna = std::make_unique<db::Statement>(BaseDatos);
+    instancia = this;
+}
+
+TDatosSesion::~TDatosSesion()
+{
+    DataModuleDestroy();
+    IBSQLActualizacionInterna.reset();
+    if (instancia == this)
+        instancia = nullptr;
+}
+
+void TDatosSesion::DataModuleDestroy()
+{
+    // The module and administration connections commit what is pending; the
+    // caller's connection is left to its own commits.
+    for (db::Database* base : {&BaseDatos, &IBDBAdministrador}) {
+        if (base->isOpen() && base->transaction().isActive()) {
+            try {
+                base->transaction().commit();
+            } catch (const db::DatabaseError& e) {
+                Presentador().Mensaje(e.message());
+            }
+        }
+        try {
+            base->close();
+        } catch (const db::DatabaseError& e) {
+            Presentador().Mensaje(e.message());
+        }
+    }
+    try {
+        BaseDatos_OR3.close();
+    } catch (const db::DatabaseError&) {
+        // Nothing of the caller's was pending: its marks are committed at once.
+    }
+}
+
+QString TDatosSesion::RutaVersionIni()
+{
+    return files::ProgramFolder::filePath(QStringLiteral("VersionLegajario.ini"));
+}
+
+QStringList TDatosSesion::SentenciasActualizacion()
+{
+    QStringList s;
+    for (const char* prefijo : kGruposNuevos)
+        anadirGrupo(s, prefijo);
+    s << QStringLiteral("ALTER TABLE DOCUMENTOS ADD ID_EMPRESA TKVID;")
+      << QStringLiteral("ALTER TABLE DOCUMENTOS ADD PLATAFORMAWEB_VISIBLESN TKVLOGICO DEFAULT 1 "
+                        "NOT NULL;")
+      << QStringLiteral("CREATE TABLE DATOSPLATAFORMACLIENTES (\n"
+                        "IDCLIENTE TKVID NOT NULL,\n"
+                        "CODIGOCLIENTE TKVCUENTA,\n"
+                        "NOMBRECLIENTE TKVNOMBRE,\n"
+                        "USUARIOPLATAFORMA TKVNOMBRE,\n"
+                        "CONTRASENIAPLATAFORMA TKVNOMBRE);")
+      << QStringLiteral("ALTER TABLE DATOSPLATAFORMACLIENTES ADD CONSTRAINT "
+                        "PK_DATOSPLATAFORMACLIENTES PRIMARY KEY (IDCLIENTE);")
+      << QStringLiteral("GRANT ALL ON DATOSPLATAFORMACLIENTES TO PUBLIC WITH GRANT OPTION;")
+      << QStringLiteral("ALTER TABLE DOCUMENTOS ADD NUMEROASIENTO TKVNOMBRE;")
+      << QStringLiteral("ALTER TABLE DOCUMENTOS ADD FAROL_VISIBLESN TKVLOGICO DEFAULT 1 NOT "
+                        "NULL;");
+    moverGrupo(s, "CONIA", "CONFC");
+    moverGrupo(s, "CONRC", "CONFV");
+    moverGrupo(s, "CONRP", "CONAP");
+    moverGrupo(s, "CONLI", "CONOT");
+    s << QStringLiteral("ALTER TABLE PREFERENCIAS ADD PROGRAMA_ORIGEN TKVESTADO1;")
+      << QStringLiteral("ALTER TABLE PREFERENCIAS ADD NOMBRE_EMPRESA TKVDESCRIPCION;");
+    anadirGrupo(s, "CONRC");
+    anadirGrupo(s, "CONRP");
+    return s;
+}
+
+void TDatosSesion::ComprobarVersionIni()
+{
+    const files::IniFile ini(RutaVersionIni());
+    const QString registrada =
+        ini.readString(QStringLiteral("Version"), QStringLiteral("VersionEjecutable"));
+    // A record without a third number never matches: the upgrade runs, which
+    // is harmless (its statements are idempotent).
+    const QString propia = files::Version::current().text();
+    const QString registrado = tercerNumero(registrada);
+    actualizar_ = registrado.isEmpty() || registrado != tercerNumero(propia);
+}
+
+void TDatosSesion::GuardarVersionIni()
+{
+    files::IniFile ini(RutaVersionIni());
+    ini.writeString(QStringLiteral("Version"), QStringLiteral("VersionEjecutable"),
+                    files::Version::current().text());
+}
+
+bool TDatosSesion::EjecutarSentenciaInterna(const QString& sentencia)
+{
+    db::Transaction& tr = IBTransaccion();
+    try {
+        tr.startIfNeeded();
+        IBSQLActualizacionInterna->close();
+        IBSQLActualizacionInterna->setParamCheck(false);
+        IBSQLActualizacionInterna->setSql(sentencia);
+        IBSQLActualizacionInterna->execute();
+        if (tr.isActive())
+            tr.commit();
+        if (!tr.isActive())
+            tr.start();
+        return true;
+    } catch (const std::exception&) {
+        // Schema changes are done at commit: a failed one would fail every
+        // later commit of the same transaction, so it goes.
+        try {
+            if (tr.isActive())
+                tr.rollback();
+            tr.start();
+        } catch (const std::exception&) {
+            // The next statement tries again to start a transaction.
+        }
+        return false;
+    }
+}
+
+void TDatosSesion::ActualizarBaseDatos()
+{
+    actualizar_ = false;
+    if (QFile::exists(RutaVersionIni()))
+        ComprobarVersionIni();
+    else
+        actualizar_ = true;
+    if (!actualizar_)
+        return;
+    for (const QString& sentencia : SentenciasActualizacion())
+        EjecutarSentenciaInterna(sentencia);
+    CrearTipoSAT();
+    RellenarProgramaOrigen();
+    // Recorded only now: a start that fails part-way upgrades again next time.
+    GuardarVersionIni();
+}
+
+void TDatosSesion::CrearTipoSAT()
+{
+    TDatos& datos = Datos();
+    TkvIBQuery& q = *datos.qConsultas;
+    q.close();
+    q.setSql(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM TIPOSDOCUMENTOS"));
+    q.open();
+    const int tipos = q.fieldByName(QStringLiteral("TOTAL")).asInteger();
+    q.close();
+    if (tipos == 0)
+        return;
+    q.setSql(
+        QStringLiteral("SELECT COUNT(*) AS TOTAL FROM TIPOSDOCUMENTOS WHERE NOMBRE = \"SAT\""));
+    q.open();
+    const int sat = q.fieldByName(QStringLiteral("TOTAL")).asInteger();
+    q.close();
+    if (sat > 0)
+        return;
+
+    q.setSql(QStringLiteral(
+        "SELECT FIRST 1 CODIGO, RUTACARPETACOMPARTIDA FROM TIPOSDOCUMENTOS ORDER BY CODIGO DESC"));
+    q.open();
+    const QString raiz = q.fieldByName(QStringLiteral("RUTACARPETACOMPARTIDA")).asString();
+    q.close();
+
+    TkvIBDataSet& tipos_ = *datos.tTiposDocumentos;
+    tipos_.close();
+    tipos_.open();
+    tipos_.append();
+    tipos_.fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("SAT"));
+    tipos_.fieldByName(QStringLiteral("RUTACARPETACOMPARTIDA")).setValue(raiz);
+    tipos_.fieldByName(QStringLiteral("OBSERVACIONES"))
+        .setValue(QStringLiteral("CREADO DESDE PLANTILLA"));
+    tipos_.post();
+    const int idTipo = tipos_.fieldByName(QStringLiteral("IDTIPOSDOCUMENTOS")).asInteger();
+
+    const QString anio = QString::number(QDate::currentDate().year());
+    TkvIBDataSet& lineas = *datos.tLineasTipoDocumentos;
+    lineas.close();
+    lineas.setParam(QStringLiteral("ParIdTipoDocumento"), idTipo);
+    lineas.open();
+    lineas.append();
+    lineas.fieldByName(QStringLiteral("CARPETACONTENEDORA"))
+        .setValue(QStringLiteral("FORMULARIOS"));
+    lineas.fieldByName(QStringLiteral("SUBCARPETA")).setValue(anio);
+    lineas.post();
+    const int idLinea = lineas.fieldByName(QStringLiteral("IDLINEASTIPODOCUMENTOS")).asInteger();
+
+    TkvIBQuery& u = *datos.Query;
+    u.close();
+    u.setSql(QStringList{
+        QStringLiteral(
+            "UPDATE PREFERENCIAS SET SAT_ID_TIPOSDOCUMENTOS = :ParSAT_ID_TIPOSDOCUMENTOS, "),
+        QStringLiteral(
+            "  SAT_ID_LINEASTIPODOCUMENTOS = :ParSAT_ID_LINEASTIPODOCUMENTOS, SAT_NOMBRE = "
+            ":ParSAT_NOMBRE, "),
+        QStringLiteral("  SAT_CARPETACONTENEDORA = :ParSAT_CARPETACONTENEDORA, SAT_SUBCARPETA = "
+                       ":ParSAT_SUBCARPETA;")});
+    u.setParam(QStringLiteral("ParSAT_ID_TIPOSDOCUMENTOS"), idTipo);
+    u.setParam(QStringLiteral("ParSAT_ID_LINEASTIPODOCUMENTOS"), idLinea);
+    u.setParam(QStringLiteral("ParSAT_NOMBRE"), QStringLiteral("SAT"));
+    u.setParam(QStringLiteral("ParSAT_CARPETACONTENEDORA"), QStringLiteral("FORMULARIOS"));
+    u.setParam(QStringLiteral("ParSAT_SUBCARPETA"), anio);
+    u.execSql();
+    u.transaction()->commitRetaining();
+    u.close();
+}
+
+void TDatosSesion::RellenarProgramaOrigen()
+{
+    TDatos& datos = Datos();
+    TkvIBQuery& lista = *datos.qConsultas;
+    lista.close();
+    lista.setSql(
+        QStringLiteral("SELECT DISTINCT ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN FROM DOCUMENTOS"));
+    lista.open();
+    TkvIBQuery& u = *datos.Query;
+    while (!lista.eof()) {
+        u.close();
+        u.setSql(QStringList{
+            QStringLiteral("UPDATE PREFERENCIAS SET PROGRAMA_ORIGEN = :PROGRAMA_ORIGEN"),
+            QStringLiteral("WHERE ID_EMPRESAADMINISTRADOR = :ID_EMPRESAADMINISTRADOR"),
+            QStringLiteral("AND (PROGRAMA_ORIGEN IS NULL OR PROGRAMA_ORIGEN = '')")});
+        u.setParam(QStringLiteral("PROGRAMA_ORIGEN"),
+                   lista.fieldByName(QStringLiteral("PROGRAMAORIGEN")).value());
+        u.setParam(QStringLiteral("ID_EMPRESAADMINISTRADOR"),
+                   lista.fieldByName(QStringLiteral("ID_EMPRESAADMINISTRADOR")).value());
+        u.execSql();
+        u.transaction()->commitRetaining();
+        u.close();
+        lista.next();
+    }
+    lista.close();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <db/Database.h>
+#include <db/Statement.h>
+#include <memory>
+
+// The session data module: the program's three connections, each with its one
+// transaction, and the schema upgrade of the module database. Created first,
+// destroyed last among the data modules.
+class TDatosSesion : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TDatosSesion(QObject* parent = nullptr);
+    ~TDatosSesion() override;
+
+    db::Database BaseDatos;         // module database
+    db::Database BaseDatos_OR3;     // the caller's company database
+    db::Database IBDBAdministrador; // the accounting administration database
+    db::Transaction& IBTransaccion() { return BaseDatos.transaction(); }
+    db::Transaction& IBTransaccion_OR3() { return BaseDatos_OR3.transaction(); }
+    db::Transaction& IBTAdministrador() { return IBDBAdministrador.transaction(); }
+
+    // Once per start, right after the module database is opened.
+    void ActualizarBaseDatos();
+    void ComprobarVersionIni();
+    void GuardarVersionIni();
+    // Runs one statement on the module database and commits it; never raises.
+    // False when the statement or its commit failed (it was rolled back).
+    bool EjecutarSentenciaInterna(const QString& sentencia);
+
+    bool Actualizar() const { return actualizar_; }
+
+    // The schema statements of the upgrade, in their order.
+    static QStringList SentenciasActualizacion();
+    static QString RutaVersionIni();
+
+private:
+    void DataModuleDestroy();
+    void CrearTipoSAT();
+    void RellenarProgramaOrigen();
+
+    std::unique_ptr<db::Statement> IBSQLActualizacionInterna;
+    bool actualizar_ = false;
+};
+
+// The one instance of the process.
+TDatosSesion& DatosSesion();
+bool ExisteDatosSesion();

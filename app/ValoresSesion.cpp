@@ -1,0 +1,90 @@
+#include "ValoresSesion.h"
+
+#include "Excepciones.h"
+
+namespace {
+TValoresSesion valoresSesion;
+}
+
+TValoresSesion& Sesion()
+{
+    return valoresSesion;
+}
+
+void ReiniciarSesion()
+{
+    valoresSesion = TValoresSesion{};
+}
+
+int LeerEntero(const QString& texto)
+{
+    bool ok = false;
+    const int valor = texto.trimmed().toInt(&ok);
+    if (!ok)
+        throw ELegajario(QStringLiteral("'%1' no es un valor entero válido").arg(texto));
+    return valor;
+}
+
+bool LeerBooleano(const QString& texto, bool& valor)
+{
+    const QString t = texto.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        valor = true;
+        return true;
+    }
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        valor = false;
+        return true;
+    }
+    bool ok = false;
+    const double numero = t.toDouble(&ok);
+    if (!ok)
+        return false;
+    valor = numero != 0.0;
+    return true;
+}
+
+void LeerArgumentosSesion(const QStringList& argumentos, TValoresSesion& v)
+{
+    // Argument n of the caller, from 1; a missing one reads as empty.
+    auto arg = [&](int n) { return n <= argumentos.size() ? argumentos.at(n - 1) : QString(); };
+
+    v.IdEmpresaAdministrador = LeerEntero(arg(1));
+    v.ProgramaOrigen = arg(2);
+    v.RutaBaseDatos = arg(3);
+    v.RutaBaseDatosPrograma = arg(4);
+    v.NombreUsuario = arg(5);
+    v.ClaveUsuario = arg(6);
+    v.CodigoCuenta = arg(8);
+    v.NombreCuenta = arg(9);
+    v.ModoInicio = LeerEntero(arg(10));
+    v.IdDocumentoOrigen = LeerEntero(arg(11));
+    v.IdDocumentoOrigenInicial = v.IdDocumentoOrigen;
+    v.CodigoOrigenDocumento = arg(12);
+    v.CodigoOrigenDocumentoInicial = v.CodigoOrigenDocumento;
+    v.RutaFicheroOriginal = arg(13);
+    v.ClaveAdministrador = arg(15);
+    v.IdEmpresaPrograma = LeerEntero(arg(16));
+    v.NumeroAsientoOrigen = arg(17);
+    v.RutaBaseDatosAdministracion = argumentos.size() < 18 ? QString() : arg(18);
+    v.RutaBaseDatosCopia = v.RutaBaseDatos;
+
+    bool automatico = false;
+    if (!LeerBooleano(arg(14), automatico))
+        automatico = false;
+    v.ModoAutomatico = automatico;
+    v.ModoAutomaticoEntrada = automatico;
+
+    if (v.RutaFicheroOriginal == QLatin1String("XX"))
+        v.RutaFicheroOriginal.clear();
+    if (v.CodigoOrigenDocumento == QLatin1String("XX")) {
+        if (v.CodigoCuenta == QLatin1String("X") || !v.EsProgramaComercial())
+            v.CodigoOrigenDocumento.clear();
+        else
+            v.CodigoOrigenDocumento = QStringLiteral("CL");
+    }
+    if (v.CodigoCuenta == QLatin1String("X")) {
+        v.CodigoCuenta.clear();
+        v.NombreCuenta.clear();
+    }
+}

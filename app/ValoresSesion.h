@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The process-wide values taken from the caller's command line at start and
+// read everywhere. Strings are empty and numbers 0 until start-up sets them.
+struct TValoresSesion
+{
+    int IdEmpresaAdministrador = 0;       // 1
+    QString ProgramaOrigen;               // 2: "O" commercial, anything else accounting
+    QString RutaBaseDatos;                // 3: module database
+    QString RutaBaseDatosCopia;           //    kept for the root-folder dialog
+    QString RutaBaseDatosPrograma;        // 4: caller's company database
+    QString NombreUsuario;                // 5
+    QString ClaveUsuario;                 // 6
+    QString CodigoCuenta;                 // 8: "X" = none
+    QString NombreCuenta;                 // 9: "#" for each blank
+    int ModoInicio = 0;                   // 10: 1, 2, 3 or 21
+    int IdDocumentoOrigen = 0;            // 11
+    int IdDocumentoOrigenInicial = 0;     //    copy taken at start
+    QString CodigoOrigenDocumento;        // 12: "XX" = none (or "CL")
+    QString CodigoOrigenDocumentoInicial; // raw copy
+    QString RutaFicheroOriginal;          // 13: "XX" = no file
+    bool ModoAutomatico = false;          // 14: read by the main window and the filing event
+    bool ModoAutomaticoEntrada = false;   //   the copy the entry sheet reads
+    QString ClaveAdministrador;           // 15
+    int IdEmpresaPrograma = 0;            // 16
+    QString NumeroAsientoOrigen;          // 17
+    QString RutaBaseDatosAdministracion;  // 18, optional
+    QString NombreCarpetaEmpresa;         // derived
+    int ModoInicioDocumentos = 0;         // derived at first show
+    bool AsociandoDocumento = false;
+    int IdDocumentoInsertado = 0;
+
+    bool EsProgramaComercial() const { return ProgramaOrigen == QLatin1String("O"); }
+};
+
+TValoresSesion& Sesion();
+// Back to the values before start-up (tests start the program afresh).
+void ReiniciarSesion();
+
+// Takes the arguments (without the program name) into `valores`, in the
+// caller's order. An integer argument that is not one throws ELegajario at
+// that point; the values read before it stay.
+void LeerArgumentosSesion(const QStringList& argumentos, TValoresSesion& valores);
+
+// "a number (0 false, any other true) or True/False in any case"; anything
+// else is not a boolean.
+bool LeerBooleano(const QString& texto, bool& valor);
+int LeerEntero(const QString& texto);

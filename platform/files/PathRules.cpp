@@ -1,0 +1,126 @@
+#include "PathRules.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace files {
+
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+QString partNoun(PathPart what)
+{
+    switch (what) {
+    case PathPart::Folder:
+        return QStringLiteral("carpeta");
+    case PathPart::File:
+        return QStringLiteral("fichero");
+    case PathPart::CompanyFolder:
+        return QStringLiteral("carpeta de empresa");
+    }
+    return QStringLiteral("carpeta");
+}
+
+// Control characters would not show in the message; name them instead.
+QString visible(const QString& part)
+{
+    QString out;
+    for (const QChar c : part) {
+        if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(toNative(path)));
+}
+
+} // namespace
+
+QString joinPath(const QStringList& parts)
+{
+    QString result;
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (result.isEmpty()) {
+            result = part;
+            continue;
+        }
+        const bool endsWithSeparator = result.endsWith(u'/');
+        const bool startsWithSeparator = part.startsWith(u'/');
+        if (endsWithSeparator && startsWithSeparator) {
+            result += QStringView(part).mid(1);
+        } else {
+            if (!endsWithSeparator && !startsWithSeparator)
+                result += u'/';
+            result += part;
+        }
+    }
+    return result;
+}
+
+QStringList splitPath(const QString& storedPath)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    return storedPath.split(separators, Qt::SkipEmptyParts);
+}
+
+QString fileName(const QString& path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        if (isSeparator(path.at(i)))
+            return path.mid(i + 1);
+    }
+    return path;
+}
+
+QString toNative(const QString& storedPath)
+{
+    QString native = storedPath;
+    native.replace(u'\\', u'/');
+    return native;
+}
+
+const QString& checkPathPart(const QString& part, PathPart what, EmptyPart empty)
+{
+    const QString noun = partNoun(what);
+    if (part.isEmpty()) {
+        if (empty == EmptyPart::Allowed)
+            return part;
+        throw PathError(QStringLiteral("El nombre de %1 no puede estar vacío.").arg(noun));
+    }
+    const auto refuse = [&](const QString& reason) {
+        throw PathError(QStringLiteral("El nombre de %1 \"%2\" no es válido: %3")
+                            .arg(noun, visible(part), reason));
+    };
+    if (part == u"." || part == u"..")
+        refuse(QStringLiteral("no puede ser \".\" ni \"..\"."));
+    for (const QChar c : part) {
+        if (isSeparator(c))
+            refuse(QStringLiteral("no puede contener los caracteres \"/\" ni \"\\\"."));
+        if (c.category() == QChar::Other_Control)
+            refuse(QStringLiteral("contiene caracteres de control."));
+    }
+    return part;
+}
+
+bool isInside(const QString& root, const QString& path)
+{
+    const QString cleanRoot = cleanAbsolute(root);
+    const QString cleanPath = cleanAbsolute(path);
+    if (cleanPath == cleanRoot)
+        return true;
+    const QString prefix = cleanRoot.endsWith(u'/') ? cleanRoot : cleanRoot + u'/';
+    return cleanPath.startsWith(prefix);
+}
+
+} // namespace files

@@ -1,0 +1,506 @@
+// Start-up from the caller's command line: the session values, the schema
+// upgrade of the module database and the caller's databases.
+
+#include "EsquemaEsperado.h"
+
+#include <BaseDatosPrueba.h>
+#include <Excepciones.h>
+#include <ModuloDatos.h>
+#include <ModuloDatosInformes.h>
+#include <ModuloSesion.h>
+#include <Principal.h>
+#include <QDir>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <ValoresSesion.h>
+#include <db/Statement.h>
+#include <files/IniFile.h>
+#include <files/Version.h>
+#include <memory>
+
+namespace {
+
+QString fixture(const char* nombre)
+{
+    return QStringLiteral(LEGAJARIO_SOURCE_DIR "/tests/fixtures/") + QLatin1String(nombre);
+}
+
+// The databases of one start, in a temporary folder that is also the program
+// folder (LEGAJARIO_HOME).
+struct Entorno
+{
+    prueba::Carpeta carpeta;
+    QString modulo = carpeta.ruta(QStringLiteral("modulo.fdb"));
+    QString comercial = carpeta.ruta(QStringLiteral("comercial.fdb"));
+    QString contabilidad = carpeta.ruta(QStringLiteral("contabilidad.fdb"));
+    QString administracion = carpeta.ruta(QStringLiteral("administracion.fdb"));
+
+    explicit Entorno(bool antiguo = false)
+    {
+        qputenv("LEGAJARIO_HOME", QFile::encodeName(carpeta.raiz()));
+        if (antiguo) {
+            prueba::CrearBaseVacia(modulo);
+            prueba::EjecutarGuion(fixture("modulo_antiguo.sql"), modulo);
+        } else {
+            prueba::CrearBaseModulo(modulo);
+        }
+        prueba::CrearBaseVacia(comercial);
+        prueba::EjecutarGuion(fixture("comercial.sql"), comercial);
+    }
+    void conContabilidad()
+    {
+        prueba::CrearBaseVacia(contabilidad);
+        prueba::EjecutarGuion(fixture("contabilidad.sql"), contabilidad);
+        prueba::CrearBaseVacia(administracion);
+        prueba::EjecutarGuion(fixture("administracion.sql"), administracion);
+    }
+
+    // A full command line of the commercial program; `cambios` replaces
+    // arguments by number.
+    QStringList argumentos(const QMap<int, QString>& cambios = {}, bool con18 = false) const
+    {
+        QStringList a{QStringLiteral("1"),         QStringLiteral("O"), prueba::Conexion(modulo),
+                      prueba::Conexion(comercial), prueba::Usuario(),   prueba::Clave(),
+                      QStringLiteral("0"),         QStringLiteral("X"), QStringLiteral("X"),
+                      QStringLiteral("5"),         QStringLiteral("0"), QStringLiteral("XX"),
+                      QStringLiteral("XX"),        QStringLiteral("0"), prueba::Clave(),
+                      QStringLiteral("1"),         QStringLiteral("")};
+        if (con18)
+            a << prueba::Conexion(administracion);
+        for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
+            a[it.key() - 1] = it.value();
+        return a;
+    }
+};
+
+// The program's objects, created in its order and destroyed in reverse.
+struct Programa
+{
+    std::unique_ptr<TDatosSesion> sesion = std::make_unique<TDatosSesion>();
+    std::unique_ptr<TDatos> datos = std::make_unique<TDatos>(*sesion);
+    std::unique_ptr<TDatosInformes> informes = std::make_unique<TDatosInformes>();
+    std::unique_ptr<TFormPrincipalLegajario> principal;
+
+    explicit Programa(const QStringList& argumentos)
+    {
+        ReiniciarSesion();
+        principal = std::make_unique<TFormPrincipalLegajario>(argumentos);
+    }
+    ~Programa()
+    {
+        principal.reset();
+        informes.reset();
+        datos.reset();
+        sesion.reset();
+    }
+};
+
+QVariant valor(db::Database& base, const QString& sql)
+{
+    db::Statement st(base);
+    st.setSql(sql);
+    st.execute();
+    const QVariant v = st.fetch() ? st.value(0) : QVariant();
+    st.close();
+    return v;
+}
+
+QSet<QString> columnas(db::Database& base)
+{
+    db::Statement st(base);
+    st.setSql(
+        QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) "
+                       "FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = "
+                       "RF.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"));
+    st.execute();
+    QSet<QString> lista;
+    while (st.fetch())
+        lista.insert(st.value(0).toString());
+    return lista;
+}
+
+} // namespace
+
+class TestArranque : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        prueba::PrepararProceso();
+        if (prueba::ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+            QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    }
+    void init() { ReiniciarSesion(); }
+
+    void reglasDeArgumentos_data();
+    void reglasDeArgumentos();
+    void modoAutomatico_data();
+    void modoAutomatico();
+    void enteroNoValidoNoAbreNada();
+    void comparacionDeVersiones_data();
+    void comparacionDeVersiones();
+    void actualizacionDeBaseAntigua();
+    void sentenciaQueFallaNoDetieneElResto();
+    void arranqueContable();
+    void carpetaDeEmpresaPeligrosa();
+    void sinArgumentos();
+    void automaticoQueFallaTerminaConError();
+    void clavesBorradasDeLaListaDeProcesos();
+};
+
+void TestArranque::reglasDeArgumentos_data()
+{
+    QTest::addColumn<QString>("origen");   // argument 12
+    QTest::addColumn<QString>("cuenta");   // argument 8
+    QTest::addColumn<QString>("programa"); // argument 2
+    QTest::addColumn<bool>("con18");
+    QTest::addColumn<QString>("codigoOrigen");
+    QTest::addColumn<QString>("codigoCuenta");
+
+    QTest::newRow("no account") << "XX"
+                                << "X"
+                                << "O" << false << ""
+                                << "";
+    QTest::newRow("commercial with account") << "XX"
+                                             << "C1"
+                                             << "O" << false << "CL"
+                                             << "C1";
+    QTest::newRow("accounting with account") << "XX"
+                                             << "C1"
+                                             << "R" << false << ""
+                                             << "C1";
+    QTest::newRow("real code kept") << "FV"
+                                    << "C1"
+                                    << "O" << true << "FV"
+                                    << "C1";
+}
+
+void TestArranque::reglasDeArgumentos()
+{
+    QFETCH(QString, origen);
+    QFETCH(QString, cuenta);
+    QFETCH(QString, programa);
+    QFETCH(bool, con18);
+    QFETCH(QString, codigoOrigen);
+    QFETCH(QString, codigoCuenta);
+
+    QStringList a{"7",         programa, "m.fdb",      "c.fdb", "ana", "secreta",
+                  "reservado", cuenta,   "JOSE#PEREZ", "2",     "44",  origen,
+                  "XX",        "1",      "admin",      "3",     "A-12"};
+    if (con18)
+        a << QStringLiteral("adm.fdb");
+    TValoresSesion v;
+    LeerArgumentosSesion(a, v);
+    QCOMPARE(v.IdEmpresaAdministrador, 7);
+    QCOMPARE(v.CodigoOrigenDocumento, codigoOrigen);
+    QCOMPARE(v.CodigoOrigenDocumentoInicial, origen); // the raw copy
+    QCOMPARE(v.CodigoCuenta, codigoCuenta);
+    QCOMPARE(v.NombreCuenta, codigoCuenta.isEmpty() ? QString() : QStringLiteral("JOSE#PEREZ"));
+    QCOMPARE(v.RutaFicheroOriginal, QString());
+    QCOMPARE(v.ModoInicio, 2);
+    QCOMPARE(v.IdDocumentoOrigen, 44);
+    QCOMPARE(v.IdDocumentoOrigenInicial, 44);
+    QCOMPARE(v.ClaveUsuario, QStringLiteral("secreta"));
+    QCOMPARE(v.ClaveAdministrador, QStringLiteral("admin"));
+    QCOMPARE(v.IdEmpresaPrograma, 3);
+    QCOMPARE(v.NumeroAsientoOrigen, QStringLiteral("A-12"));
+    QCOMPARE(v.RutaBaseDatosAdministracion, con18 ? QStringLiteral("adm.fdb") : QString());
+    QCOMPARE(v.RutaBaseDatosCopia, QStringLiteral("m.fdb"));
+}
+
+void TestArranque::modoAutomatico_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("automatico");
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("TRUE") << "TRUE" << true;
+    QTest::newRow("true") << "true" << true;
+    QTest::newRow("-1") << "-1" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("false") << "false" << false;
+    QTest::newRow("si") << "si" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestArranque::modoAutomatico()
+{
+    QFETCH(QString, texto);
+    QFETCH(bool, automatico);
+    QStringList a(17, QStringLiteral("0"));
+    a[13] = texto;
+    TValoresSesion v;
+    LeerArgumentosSesion(a, v);
+    QCOMPARE(v.ModoAutomatico, automatico);
+    QCOMPARE(v.ModoAutomaticoEntrada, automatico);
+    // Too few arguments: the missing integer 16 stops the reading before 14.
+    TValoresSesion corto;
+    corto.ModoAutomatico = true;
+    QVERIFY_THROWS_EXCEPTION(
+        ELegajario,
+        LeerArgumentosSesion({"1", "O", "m", "c", "u", "p", "", "X", "X", "2", "0"}, corto));
+    QCOMPARE(corto.ModoInicio, 2);
+}
+
+void TestArranque::enteroNoValidoNoAbreNada()
+{
+    Entorno e;
+    Programa p(e.argumentos({{10, QStringLiteral("dos")}}));
+    QVERIFY(p.principal->FalloArranque());
+    QVERIFY(p.principal->ErrorArranque().contains(QLatin1String("'dos'")));
+    QCOMPARE(Sesion().IdEmpresaAdministrador, 1); // read before the failing one
+    QVERIFY(!p.sesion->BaseDatos.isOpen());
+    QVERIFY(!p.sesion->BaseDatos_OR3.isOpen());
+}
+
+void TestArranque::comparacionDeVersiones_data()
+{
+    QTest::addColumn<QString>("registrada"); // "-" = no INI
+    QTest::addColumn<bool>("actualiza");
+    const files::Version propia = files::Version::current();
+    const QString mismaTercera = QStringLiteral("%1.%2.%3.%4")
+                                     .arg(propia.major())
+                                     .arg(propia.minor())
+                                     .arg(propia.release())
+                                     .arg(propia.build() + 6);
+    const QString otraTercera = QStringLiteral("%1.%2.%3.%4")
+                                    .arg(propia.major())
+                                    .arg(propia.minor())
+                                    .arg(propia.release() + 1)
+                                    .arg(propia.build());
+    QTest::newRow("no INI") << "-" << true;
+    QTest::newRow("same release, other build") << mismaTercera << false;
+    QTest::newRow("other release") << otraTercera << true;
+    QTest::newRow("two parts") << "9.10" << true;
+}
+
+void TestArranque::comparacionDeVersiones()
+{
+    QFETCH(QString, registrada);
+    QFETCH(bool, actualiza);
+    Entorno e;
+    const QString ini = TDatosSesion::RutaVersionIni();
+    if (registrada != QLatin1String("-"))
+        files::IniFile(ini).writeString(QStringLiteral("Version"),
+                                        QStringLiteral("VersionEjecutable"), registrada);
+    Programa p(e.argumentos());
+    QVERIFY2(!p.principal->FalloArranque(), qPrintable(p.principal->ErrorArranque()));
+    QCOMPARE(p.sesion->Actualizar(), actualiza);
+    // The upgrade shows in the schema: the table it creates exists or not.
+    QCOMPARE(valor(p.sesion->BaseDatos,
+                   QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                                  "'DATOSPLATAFORMACLIENTES'"))
+                 .toInt(),
+             actualiza ? 1 : 0);
+    QCOMPARE(files::IniFile(ini).readString(QStringLiteral("Version"),
+                                            QStringLiteral("VersionEjecutable")),
+             actualiza ? files::Version::current().text() : registrada);
+}
+
+void TestArranque::actualizacionDeBaseAntigua()
+{
+    Entorno e(true);
+    {
+        Programa p(e.argumentos());
+        QVERIFY2(!p.principal->FalloArranque(), qPrintable(p.principal->ErrorArranque()));
+        db::Database& base = p.sesion->BaseDatos;
+
+        QSet<QString> esperadas;
+        for (const auto& c : esquema::columnas)
+            esperadas.insert(QLatin1String(c.tabla) + QLatin1Char('.') + QLatin1String(c.columna));
+        const QSet<QString> reales = columnas(base);
+        QCOMPARE(reales - esperadas, QSet<QString>());
+        QCOMPARE(esperadas - reales, QSet<QString>());
+
+        // Renamed columns keep their values; the groups added again are empty.
+        QCOMPARE(valor(base, QStringLiteral("SELECT CONFV_CARPETACONTENEDORA FROM PREFERENCIAS "
+                                            "WHERE IDPREFERENCIAS = 3"))
+                     .toString(),
+                 QStringLiteral("2-FACTURAS VENTA"));
+        QCOMPARE(valor(base, QStringLiteral("SELECT CONFC_ID_LINEASTIPODOCUMENTOS FROM "
+                                            "PREFERENCIAS WHERE IDPREFERENCIAS = 3"))
+                     .toInt(),
+                 3);
+        QVERIFY(valor(base, QStringLiteral("SELECT CONRC_NOMBRE FROM PREFERENCIAS WHERE "
+                                           "IDPREFERENCIAS = 3"))
+                    .isNull());
+        // Rows that existed are visible on both platforms.
+        QCOMPARE(valor(base, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE "
+                                            "PLATAFORMAWEB_VISIBLESN = 1 AND FAROL_VISIBLESN = 1"))
+                     .toInt(),
+                 valor(base, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt());
+
+        // The SAT type, with the root of the type whose code sorts last, and its line.
+        const int idSat = valor(base, QStringLiteral("SELECT IDTIPOSDOCUMENTOS FROM "
+                                                     "TIPOSDOCUMENTOS WHERE NOMBRE = 'SAT'"))
+                              .toInt();
+        QVERIFY(idSat > 0);
+        QCOMPARE(valor(base, QStringLiteral("SELECT CODIGO FROM TIPOSDOCUMENTOS WHERE NOMBRE = "
+                                            "'SAT'"))
+                     .toString(),
+                 QStringLiteral("0003"));
+        QCOMPARE(valor(base, QStringLiteral("SELECT RUTACARPETACOMPARTIDA FROM TIPOSDOCUMENTOS "
+                                            "WHERE NOMBRE = 'SAT'")),
+                 valor(base, QStringLiteral("SELECT RUTACARPETACOMPARTIDA FROM TIPOSDOCUMENTOS "
+                                            "WHERE CODIGO = '02'")));
+        const QString anio = QString::number(QDate::currentDate().year());
+        QCOMPARE(valor(base, QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
+                                            "ID_TIPOSDOCUMENTOS = %1 AND CARPETACONTENEDORA = "
+                                            "'FORMULARIOS' AND SUBCARPETA = '%2'")
+                                 .arg(idSat)
+                                 .arg(anio))
+                     .toInt(),
+                 1);
+        QCOMPARE(valor(base, QStringLiteral("SELECT COUNT(*) FROM PREFERENCIAS WHERE "
+                                            "SAT_ID_TIPOSDOCUMENTOS = %1")
+                                 .arg(idSat))
+                     .toInt(),
+                 3);
+        // The program code comes from the company's documents.
+        QCOMPARE(valor(base, QStringLiteral("SELECT PROGRAMA_ORIGEN FROM PREFERENCIAS WHERE "
+                                            "IDPREFERENCIAS = 1"))
+                     .toString(),
+                 QStringLiteral("O"));
+        QCOMPARE(valor(base, QStringLiteral("SELECT PROGRAMA_ORIGEN FROM PREFERENCIAS WHERE "
+                                            "IDPREFERENCIAS = 3"))
+                     .toString(),
+                 QStringLiteral("R"));
+        // The company's preference row is open.
+        QVERIFY(p.datos->tPreferencias->isActive());
+        QVERIFY(p.principal->windowTitle().isEmpty() ||
+                p.principal->windowTitle().contains(QLatin1String("Usuario")));
+        p.principal->MostrarTitulo();
+        QVERIFY(p.principal->windowTitle().contains(QStringLiteral("  -   Usuario:  ") +
+                                                    prueba::Usuario()));
+        // Something that only an upgrade would bring back.
+        base.executeImmediate(QStringLiteral("DROP TABLE DATOSPLATAFORMACLIENTES"));
+        base.transaction().commit();
+    }
+    // A second start with the same version sends no statement.
+    Programa p(e.argumentos());
+    QVERIFY(!p.sesion->Actualizar());
+    QCOMPARE(valor(p.sesion->BaseDatos,
+                   QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                                  "'DATOSPLATAFORMACLIENTES'"))
+                 .toInt(),
+             0);
+    QCOMPARE(valor(p.sesion->BaseDatos,
+                   QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE NOMBRE = 'SAT'"))
+                 .toInt(),
+             1);
+}
+
+void TestArranque::sentenciaQueFallaNoDetieneElResto()
+{
+    Entorno e(true);
+    {
+        // A column the upgrade will try to add again: its statement fails.
+        auto base = prueba::Conectar(e.modulo);
+        base->executeImmediate(QStringLiteral("ALTER TABLE DOCUMENTOS ADD ID_EMPRESA INTEGER"));
+        base->transaction().commit();
+    }
+    Programa p(e.argumentos());
+    QVERIFY2(!p.principal->FalloArranque(), qPrintable(p.principal->ErrorArranque()));
+    const QSet<QString> reales = columnas(p.sesion->BaseDatos);
+    for (const char* c : {"DOCUMENTOS.PLATAFORMAWEB_VISIBLESN", "DOCUMENTOS.FAROL_VISIBLESN",
+                          "PREFERENCIAS.CONRP_SUBCARPETA", "DATOSPLATAFORMACLIENTES.IDCLIENTE"})
+        QVERIFY2(reales.contains(QLatin1String(c)), c);
+}
+
+void TestArranque::arranqueContable()
+{
+    Entorno e;
+    e.conContabilidad();
+    // Fiscal year 1 belongs to the company whose folder is "EMPRESA UNO".
+    Programa p(
+        e.argumentos({{2, QStringLiteral("R")}, {4, prueba::Conexion(e.contabilidad)}}, true));
+    QVERIFY2(!p.principal->FalloArranque(), qPrintable(p.principal->ErrorArranque()));
+    QCOMPARE(Sesion().NombreCarpetaEmpresa, QStringLiteral("EMPRESA UNO"));
+    QVERIFY(p.sesion->IBDBAdministrador.isOpen());
+    QVERIFY(p.datos->qEmpresaR2->isActive());
+    QVERIFY(!p.datos->tEmpresas->isActive());
+    p.principal->MostrarTitulo();
+    QVERIFY(p.principal->windowTitle().contains(
+        p.datos->qEmpresaR2->fieldByName(QStringLiteral("NOMBRE_EMP")).asString()));
+
+    // With 17 arguments the administration database stays closed.
+    Programa q(e.argumentos({{2, QStringLiteral("R")}, {4, prueba::Conexion(e.contabilidad)}}));
+    QVERIFY(!q.sesion->IBDBAdministrador.isOpen());
+    QVERIFY(Sesion().NombreCarpetaEmpresa.isEmpty());
+}
+
+void TestArranque::carpetaDeEmpresaPeligrosa()
+{
+    Entorno e;
+    e.conContabilidad();
+    // Fiscal year 3's company folder is "../fuera".
+    Programa p(e.argumentos(
+        {{1, QStringLiteral("3")}, {2, QStringLiteral("R")}, {4, prueba::Conexion(e.contabilidad)}},
+        true));
+    QVERIFY(p.principal->FalloArranque());
+    QVERIFY2(p.principal->ErrorArranque().contains(QLatin1String("../fuera")),
+             qPrintable(p.principal->ErrorArranque()));
+    QVERIFY(Sesion().NombreCarpetaEmpresa.isEmpty());
+}
+
+void TestArranque::sinArgumentos()
+{
+    Entorno e;
+    Programa p({});
+    QVERIFY(p.principal->SinParametros());
+    QVERIFY(!p.sesion->BaseDatos.isOpen());
+    // The Temp folder of the program folder exists anyway.
+    QVERIFY(QDir(e.carpeta.ruta(QStringLiteral("Temp"))).exists());
+}
+
+void TestArranque::automaticoQueFallaTerminaConError()
+{
+    if (prueba::ModoServidor())
+        QSKIP("the program's own exit does not depend on the engine");
+    Entorno e;
+    QProcess programa;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    programa.setProcessEnvironment(env);
+    programa.start(QStringLiteral(LEGAJARIO_EXECUTABLE),
+                   e.argumentos({{3, e.carpeta.ruta(QStringLiteral("no-existe.fdb"))},
+                                 {14, QStringLiteral("1")},
+                                 {10, QStringLiteral("2")}}));
+    QVERIFY(programa.waitForFinished(60000));
+    QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(programa.exitCode(), 1);
+    const QString error = QString::fromLocal8Bit(programa.readAllStandardError());
+    QVERIFY2(error.contains(QLatin1String("no-existe.fdb")), qPrintable(error));
+}
+
+void TestArranque::clavesBorradasDeLaListaDeProcesos()
+{
+    if (prueba::ModoServidor())
+        QSKIP("the program's own argument memory does not depend on the engine");
+    Entorno e;
+    QProcess programa;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    programa.setProcessEnvironment(env);
+    const QString claveUsuario = QStringLiteral("clave-de-ana");
+    const QString claveAdmin = QStringLiteral("clave-del-administrador");
+    programa.start(QStringLiteral(LEGAJARIO_EXECUTABLE),
+                   e.argumentos({{6, claveUsuario}, {15, claveAdmin}}));
+    QVERIFY(programa.waitForStarted());
+    // The window is up once the program folder's version INI is written.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(e.carpeta.ruta(QStringLiteral("VersionLegajario.ini"))),
+                             30000);
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(programa.processId()));
+    QVERIFY(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray lista = cmdline.readAll();
+    programa.kill();
+    programa.waitForFinished();
+    QVERIFY(!lista.contains(claveUsuario.toLatin1()));
+    QVERIFY(!lista.contains(claveAdmin.toLatin1()));
+    QVERIFY(lista.contains(QByteArray(claveAdmin.size(), '*')));
+}
+
+QTEST_MAIN(TestArranque)
+#include "tst_arranque.moc"
