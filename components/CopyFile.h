@@ -1,0 +1,110 @@
+#pragma once
+
+#include "prgform.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class ECopiaFichero : public std::runtime_error
+{
+public:
+    explicit ECopiaFichero(const QString& mensaje)
+        : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje)
+    {
+    }
+    const QString& Mensaje() const { return mensaje_; }
+
+private:
+    QString mensaje_;
+};
+
+// The source to copy is missing (the copier's OnNotExists text).
+class EOrigenNoExiste : public ECopiaFichero
+{
+public:
+    using ECopiaFichero::ECopiaFichero;
+};
+
+// The user declined to create the destination folder.
+class EDirectorioNoExiste : public ECopiaFichero
+{
+public:
+    using ECopiaFichero::ECopiaFichero;
+};
+
+enum TProgressKind
+{
+    pkFile,
+    pkDirectory
+};
+
+// Copies one file in 8192-byte blocks while a small window shows the name and
+// a percentage, keeping the rest of the program responsive. The copy is
+// written under a temporary name in the destination folder and takes the
+// destination name only when complete: a failed or cancelled copy leaves no
+// partial file and never destroys the file that was there.
+class TCustomCopyFile : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TCustomCopyFile(QObject* parent = nullptr);
+    ~TCustomCopyFile() override;
+
+    QString CopyFrom;
+    QString CopyTo;
+    QString Filter = QStringLiteral("*.*");
+    bool Progress = true;
+    QString OnNotExists;
+    bool ShowFileNames = false;
+    QString Caption;
+    bool Movefile = false;
+    bool TransferTimeDate = true;
+    bool TransferFileAttributes = true;
+    bool Recursive = true;
+    bool SendEvents = true;
+    TProgressKind ProgressKind = pkDirectory;
+
+    std::function<void(TCustomCopyFile&)> OnStartOperation;
+    std::function<void(TCustomCopyFile&)> OnFinishOperation;
+    std::function<void(TCustomCopyFile&, int processed, bool& Cancel)> OnOperationProgress;
+    std::function<void(TCustomCopyFile&, const QString& FileName)> OnEachFile;
+
+    int Processed() const { return processed_; }
+    bool EnOperacion() const { return depth_ > 0; }
+    TProgForm* VentanaProgreso() const { return ventana_.get(); }
+
+    void CopyNow();
+    void SetCaption(const QString& texto);
+    virtual void CalcTotalSize(const QString& carpeta);
+    virtual void BeginOperation();
+    virtual void EndOperation();
+
+    static qint64 SizeOfFile(const QString& ruta);
+    qint64 SizeOfTree(const QString& carpeta);
+
+private:
+    bool ComprobarCarpetaDestino();
+    void Copiar();
+    void DoProgress(int valor);
+    void DoEachFile(const QString& nombre);
+    qint64 Recorrer(const QString& raiz, const QString& relativa);
+
+    int depth_ = 0;
+    bool cancel_ = false;
+    int processed_ = 0;
+    qint64 total_ = 0;
+    qint64 running_ = 0;
+    std::unique_ptr<TProgForm> ventana_;
+};
+
+class TCopyFile : public TCustomCopyFile
+{
+    Q_OBJECT
+
+public:
+    using TCustomCopyFile::TCustomCopyFile;
+};
