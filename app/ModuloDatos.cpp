@@ -1,8 +1,13 @@
 #include "ModuloDatos.h"
 
+#include "Codigos.h"
 #include "Excepciones.h"
 #include "ModuloSesion.h"
 #include "ValoresSesion.h"
+#include "Varios.h"
+
+#include <db/DatabaseError.h>
+#include <db/Statement.h>
 
 namespace {
 TDatos* instancia = nullptr;
@@ -14,6 +19,18 @@ void controlTransacciones(TkvIBDataSet& ds)
     ds.CommitOnPost = true;
     ds.CommitOnDelete = true;
 }
+
+// The association statements, as the lists have always counted them.
+const QStringList kAsociadosSalientes{QStringLiteral("SELECT ID_DOCUMENTO, ID_DOCUMENTOASOCIADO"),
+                                      QStringLiteral("FROM DOCUMENTOSASOCIADOS"),
+                                      QStringLiteral("WHERE (ID_DOCUMENTO = :ParIdDocumento)")};
+const QStringList kAsociadosEntrantes{
+    QStringLiteral("SELECT ID_DOCUMENTO, ID_DOCUMENTOASOCIADO"),
+    QStringLiteral("FROM DOCUMENTOSASOCIADOS"),
+    QStringLiteral("WHERE (ID_DOCUMENTOASOCIADO = :ParIdDocumento)")};
+
+// TOTALDOCASOCIADOS is four characters wide.
+constexpr int kAnchoTotalAsociados = 4;
 } // namespace
 
 TDatos& Datos()
@@ -26,6 +43,11 @@ TDatos& Datos()
 bool ExisteDatos()
 {
     return instancia != nullptr;
+}
+
+void AbrirMantHistorico()
+{
+    Datos().RefrescarMantHistorico();
 }
 
 void CompletarSentenciasTabla(TkvIBDataSet& ds, const QString& tabla, const QString& clave)
@@ -53,14 +75,18 @@ TDatos::TDatos(TDatosSesion& sesion, QObject* parent) : QObject(parent), sesion_
 {
     setObjectName(QStringLiteral("Datos"));
     db::Database& modulo = sesion.BaseDatos;
+    CrearDocumentos(modulo);
+    CrearListasDocumentos(modulo);
     CrearTiposDocumentos(modulo);
     CrearLineasTipoDocumentos(modulo);
+    CrearAsociadosEHistorico(modulo);
     CrearPreferencias(modulo);
-    qConsultas = nuevaConsulta(QStringLiteral("qConsultas"), modulo);
-    Query = nuevaConsulta(QStringLiteral("Query"), modulo);
-    Query_1 = nuevaConsulta(QStringLiteral("Query_1"), modulo);
-    qConsultasLJ = nuevaConsulta(QStringLiteral("qConsultasLJ"), modulo);
+    CrearFiltrosBusquedas(modulo);
+    CrearListados(modulo);
+    CrearFormularios(modulo);
+    CrearVarios(modulo);
     CrearEmpresas(sesion.BaseDatos_OR3, sesion.IBDBAdministrador);
+    CrearIncidencias();
     instancia = this;
     DataModuleCreate();
 }
@@ -107,115 +133,123 @@ db::DataSource* TDatos::nuevoOrigen(const QString& nombre, db::DataSet* dataSet,
     return ds;
 }
 
-void TDatos::CrearTiposDocumentos(db::Database& base)
+// ---- reopening -------------------------------------------------------------
+
+void TDatos::Reabrir(db::DataSource& origen, const QString& textoError)
 {
-    tTiposDocumentos = nuevoDataSet(QStringLiteral("tTiposDocumentos"), base);
-    tTiposDocumentos->setSelectSql(
-        {QStringLiteral("SELECT IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, RUTACARPETACOMPARTIDA, "
-                        "OBSERVACIONES"),
-         QStringLiteral("FROM TIPOSDOCUMENTOS"), QStringLiteral("ORDER BY CODIGO")});
-    tTiposDocumentos->setInsertSql(
-        {QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
-                        "RUTACARPETACOMPARTIDA, OBSERVACIONES)"),
-         QStringLiteral("VALUES (:IDTIPOSDOCUMENTOS, :CODIGO, :NOMBRE, :RUTACARPETACOMPARTIDA, "
-                        ":OBSERVACIONES)")});
-    tTiposDocumentos->setModifySql(
-        {QStringLiteral("UPDATE TIPOSDOCUMENTOS SET IDTIPOSDOCUMENTOS = :IDTIPOSDOCUMENTOS, "
-                        "CODIGO = :CODIGO, NOMBRE = :NOMBRE,"),
-         QStringLiteral("  RUTACARPETACOMPARTIDA = :RUTACARPETACOMPARTIDA, OBSERVACIONES = "
-                        ":OBSERVACIONES"),
-         QStringLiteral("WHERE IDTIPOSDOCUMENTOS = :OLD_IDTIPOSDOCUMENTOS")});
-    tTiposDocumentos->setDeleteSql(
-        {QStringLiteral("DELETE FROM TIPOSDOCUMENTOS WHERE IDTIPOSDOCUMENTOS = "
-                        ":OLD_IDTIPOSDOCUMENTOS")});
-    tTiposDocumentos->setRefreshSql(
-        {QStringLiteral("SELECT IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, RUTACARPETACOMPARTIDA, "
-                        "OBSERVACIONES FROM TIPOSDOCUMENTOS"),
-         QStringLiteral("WHERE IDTIPOSDOCUMENTOS = :IDTIPOSDOCUMENTOS")});
-    tTiposDocumentos->setGenerator(QStringLiteral("GENIDTIPOSDOCUMENTOS"),
-                                   QStringLiteral("IDTIPOSDOCUMENTOS"));
-    tTiposDocumentos->addCalculatedField(QStringLiteral("RutaConCarpeta"), db::FieldType::String,
-                                         300);
-    tTiposDocumentos->onNewRecord = [this](db::DataSet& ds) { tTiposDocumentosNewRecord(ds); };
-    tTiposDocumentos->onCalcFields = [this](db::DataSet& ds) { tTiposDocumentosCalcFields(ds); };
-    dsTiposDocumentos = nuevoOrigen(QStringLiteral("dsTiposDocumentos"), tTiposDocumentos, false);
+    db::DataSet* ds = origen.dataSet();
+    try {
+        ds->close();
+        ds->open();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const db::DatabaseError& e) {
+        ds->close();
+        TratarErrorBaseDatos(e);
+    } catch (const EErrorMotorBaseDatos& e) {
+        ds->close();
+        TratarErrorBaseDatos(e);
+    } catch (const std::exception&) {
+        ds->close();
+        MensajeAviso(textoError);
+    }
 }
 
-void TDatos::CrearLineasTipoDocumentos(db::Database& base)
+void TDatos::RefrescarMantHistorico()
 {
-    tLineasTipoDocumentos = nuevoDataSet(QStringLiteral("tLineasTipoDocumentos"), base);
-    const QString columnas = QStringLiteral(
-        "IDLINEASTIPODOCUMENTOS, ID_TIPOSDOCUMENTOS, CLAVE_ESCRITURA, CLAVE_LECTURA, "
-        "CARPETACONTENEDORA, SUBCARPETA");
-    tLineasTipoDocumentos->setSelectSql({QStringLiteral("SELECT ") + columnas,
-                                         QStringLiteral("FROM LINEASTIPODOCUMENTOS"),
-                                         QStringLiteral("WHERE ID_TIPOSDOCUMENTOS = "
-                                                        ":ParIdTipoDocumento")});
-    tLineasTipoDocumentos->setInsertSql(
-        {QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (") + columnas + QLatin1Char(')'),
-         QStringLiteral("VALUES (:IDLINEASTIPODOCUMENTOS, :ID_TIPOSDOCUMENTOS, :CLAVE_ESCRITURA, "
-                        ":CLAVE_LECTURA, :CARPETACONTENEDORA, :SUBCARPETA)")});
-    tLineasTipoDocumentos->setModifySql(
-        {QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET IDLINEASTIPODOCUMENTOS = "
-                        ":IDLINEASTIPODOCUMENTOS, ID_TIPOSDOCUMENTOS = :ID_TIPOSDOCUMENTOS,"),
-         QStringLiteral("  CLAVE_ESCRITURA = :CLAVE_ESCRITURA, CLAVE_LECTURA = :CLAVE_LECTURA, "
-                        "CARPETACONTENEDORA = :CARPETACONTENEDORA, SUBCARPETA = :SUBCARPETA"),
-         QStringLiteral("WHERE IDLINEASTIPODOCUMENTOS = :OLD_IDLINEASTIPODOCUMENTOS")});
-    tLineasTipoDocumentos->setDeleteSql(
-        {QStringLiteral("DELETE FROM LINEASTIPODOCUMENTOS WHERE IDLINEASTIPODOCUMENTOS = "
-                        ":OLD_IDLINEASTIPODOCUMENTOS")});
-    tLineasTipoDocumentos->setRefreshSql(
-        {QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM LINEASTIPODOCUMENTOS"),
-         QStringLiteral("WHERE IDLINEASTIPODOCUMENTOS = :IDLINEASTIPODOCUMENTOS")});
-    tLineasTipoDocumentos->setGenerator(QStringLiteral("GENIDLINEASTIPODOCUMENTOS"),
-                                        QStringLiteral("IDLINEASTIPODOCUMENTOS"));
-    tLineasTipoDocumentos->onNewRecord = [this](db::DataSet& ds) {
-        tLineasTipoDocumentosNewRecord(ds);
-    };
-    dsLineasTipoDocumentos =
-        nuevoOrigen(QStringLiteral("dsLineasTipoDocumentos"), tLineasTipoDocumentos, false);
+    Reabrir(*dsMantHistorico, QStringLiteral("Error al abrir Query modo Lista"));
 }
 
-void TDatos::CrearPreferencias(db::Database& base)
+void TDatos::RefrescarTiposDocumentos()
 {
-    tPreferencias = nuevoDataSet(QStringLiteral("tPreferencias"), base);
-    tPreferencias->setSelectSql(
-        {QStringLiteral("SELECT * FROM PREFERENCIAS"),
-         QStringLiteral("WHERE ID_EMPRESAADMINISTRADOR = :ParIdEmpresaAdministrador"),
-         QStringLiteral("AND PROGRAMA_ORIGEN = :PROGRAMA_ORIGEN")});
-    tPreferencias->setGenerator(QStringLiteral("GENIDPREFERENCIAS"),
-                                QStringLiteral("IDPREFERENCIAS"));
-    tPreferencias->beforeOpen = [this](db::DataSet& ds) { tPreferenciasBeforeOpen(ds); };
-    tPreferencias->afterOpen = [](db::DataSet& ds) {
-        CompletarSentenciasTabla(static_cast<TkvIBDataSet&>(ds), QStringLiteral("PREFERENCIAS"),
-                                 QStringLiteral("IDPREFERENCIAS"));
-    };
-    tPreferencias->onNewRecord = [this](db::DataSet& ds) { tPreferenciasNewRecord(ds); };
-    tPreferencias->beforePost = [this](db::DataSet& ds) { tPreferenciasBeforePost(ds); };
-    dsPreferencias = nuevoOrigen(QStringLiteral("dsPreferencias"), tPreferencias, false);
+    Reabrir(*dsTiposDocumentosQuery, QStringLiteral("Error al abrir Query modo Lista"));
 }
 
-void TDatos::CrearEmpresas(db::Database& base, db::Database& administracion)
+void TDatos::RefrescarListados()
 {
-    tEmpresas = nuevoDataSet(QStringLiteral("tEmpresas"), base);
-    tEmpresas->setSelectSql({QStringLiteral("SELECT * FROM EMPRESAS")});
-    tEmpresas->afterOpen = [](db::DataSet& ds) {
-        CompletarSentenciasTabla(static_cast<TkvIBDataSet&>(ds), QStringLiteral("EMPRESAS"),
-                                 QStringLiteral("IDEMPRESAS"));
-    };
-    dsEmpresas = nuevoOrigen(QStringLiteral("dsEmpresas"), tEmpresas, false);
-    qEmpresaR2 = nuevaConsulta(QStringLiteral("qEmpresaR2"), base);
-    qEmpresaR2->setSql(QStringList{QStringLiteral("SELECT * FROM EMPRESAS"),
-                                   QStringLiteral("ORDER BY NOMBRE_EMP")});
-    qConsultasO3 = nuevaConsulta(QStringLiteral("qConsultasO3"), base);
-    qAdministradorConta = nuevaConsulta(QStringLiteral("qAdministradorConta"), administracion);
-    qAdministradorConta->setSql(QStringList{
-        QStringLiteral("SELECT EJERCICIOS.IDEJERCICIOS, EMPRESAS.CODIGO, EMPRESAS.NOMBRE,"),
-        QStringLiteral("  EMPRESAS.LEGAJARIO_NOMBRECARPETA, EJERCICIOS.EJERCICIO"),
-        QStringLiteral("FROM EJERCICIOS"),
-        QStringLiteral("INNER JOIN EMPRESAS ON EJERCICIOS.ID_EMPRESAS = EMPRESAS.IDEMPRESAS"),
-        QStringLiteral("WHERE IDEJERCICIOS = :IDEJERCICIOS")});
+    Reabrir(*dsListados, QStringLiteral("Error al abrir el DataSet en modo Ficha"));
 }
+
+void TDatos::RefrescarFormularios()
+{
+    Reabrir(*dsFormularios, QStringLiteral("Error al abrir el DataSet en modo Ficha"));
+}
+
+// ---- document lists --------------------------------------------------------
+
+int TDatos::ContarAsociados(const QVariant& idDocumento, bool entrantes)
+{
+    std::unique_ptr<db::Statement>& st = entrantes ? asociadosEntrantes_ : asociadosSalientes_;
+    if (!st) {
+        st = std::make_unique<db::Statement>(sesion_.BaseDatos);
+        st->setSql((entrantes ? kAsociadosEntrantes : kAsociadosSalientes).join(QLatin1Char('\n')));
+    }
+    ++consultasAsociados_;
+    st->setParam(QStringLiteral("ParIdDocumento"), idDocumento);
+    st->execute();
+    int total = 0;
+    while (st->fetch())
+        ++total;
+    st->close();
+    return total;
+}
+
+// Runs once per row the list fetches; the dataset keeps the values, so
+// scrolling and painting cost no query. A dedicated statement is used instead
+// of the scratch queries: opening one of those would commit the connection and
+// overwrite the statement another routine may have left in it.
+void TDatos::qDocumentosCalcFields(db::DataSet& ds)
+{
+    ds.fieldByName(QStringLiteral("IconoTipo"))
+        .setValue(IconoTipoFichero(ds.fieldByName(QStringLiteral("TIPO_FICHERO")).asString()));
+    const QVariant id = ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).value();
+    int icono = IconoSinAsociadosEntrantes;
+    // A row without a document has no association to look for.
+    const int salientes = id.isNull() ? 0 : ContarAsociados(id, false);
+    if (salientes == 0) {
+        if (id.toInt() > 0 && ContarAsociados(id, true) > 0)
+            icono = IconoAsociadosEntrantes;
+    } else {
+        ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS"))
+            .setValue((QLatin1Char('+') + QString::number(salientes)).left(kAnchoTotalAsociados));
+        if (ContarAsociados(id, true) > 0)
+            icono = IconoAsociadosEntrantesYSalientes;
+    }
+    ds.fieldByName(QStringLiteral("IconoAsociados")).setValue(icono);
+}
+
+// ---- keys ------------------------------------------------------------------
+
+QString TDatos::MascaraClave(const QString& clave)
+{
+    return QString(clave.size(), QLatin1Char('*'));
+}
+
+QString TDatos::tLineasTipoDocumentosCLAVE_ESCRITURAGetText(const db::Field& campo, bool)
+{
+    return MascaraClave(campo.asString());
+}
+
+// An editor shows the mask and writes back what it shows: the mask of the
+// stored key keeps that key, so a key is never saved as asterisks.
+void TDatos::tLineasTipoDocumentosCLAVE_ESCRITURASetText(db::Field& campo, const QString& texto)
+{
+    if (texto == MascaraClave(campo.asString()))
+        return;
+    campo.setValue(texto);
+}
+
+// `campos` in the order the statement reads them.
+void TDatos::enmascararClaves(db::DataSet& ds, const QStringList& campos)
+{
+    for (const QString& nombre : campos) {
+        db::Field& campo = ds.addField(nombre, db::FieldType::String, 35);
+        campo.onGetText = &TDatos::tLineasTipoDocumentosCLAVE_ESCRITURAGetText;
+        campo.onSetText = &TDatos::tLineasTipoDocumentosCLAVE_ESCRITURASetText;
+    }
+}
+
+// ---- types and lines -------------------------------------------------------
 
 QString TDatos::SiguienteCodigoTipo(const QStringList& codigosExistentes)
 {
@@ -255,6 +289,8 @@ void TDatos::tLineasTipoDocumentosNewRecord(db::DataSet& ds)
         .setValue(tTiposDocumentos->fieldByName(QStringLiteral("IDTIPOSDOCUMENTOS")).value());
 }
 
+// ---- preferences and saved filters -----------------------------------------
+
 void TDatos::tPreferenciasBeforeOpen(db::DataSet&)
 {
     tPreferencias->setParam(QStringLiteral("PROGRAMA_ORIGEN"), Sesion().ProgramaOrigen);
@@ -271,3 +307,26 @@ void TDatos::tPreferenciasBeforePost(db::DataSet& ds)
     ds.fieldByName(QStringLiteral("PROGRAMA_ORIGEN")).setValue(Sesion().ProgramaOrigen);
     ds.fieldByName(QStringLiteral("NOMBRE_EMPRESA")).setValue(Sesion().NombreCarpetaEmpresa);
 }
+
+void TDatos::tFiltrosBusquedasBeforeOpen(db::DataSet&)
+{
+    tFiltrosBusquedas->setParam(QStringLiteral("Usuario"), Sesion().NombreUsuario);
+}
+
+// "qDocumentos" shows as "Documentos".
+void TDatos::tFiltrosBusquedasCalcFields(db::DataSet& ds)
+{
+    const QString consulta = ds.fieldByName(QStringLiteral("NOMBREQUERY")).asString();
+    ds.fieldByName(QStringLiteral("NombreTablaActuacion"))
+        .setValue(consulta.size() < 2 ? QString() : consulta.mid(1));
+}
+
+// ---- filing ----------------------------------------------------------------
+
+void TDatos::tDocumentosNewRecord(db::DataSet&) {}
+
+void TDatos::tDocumentosAfterEdit(db::DataSet&) {}
+
+void TDatos::tDocumentosAfterPost(db::DataSet&) {}
+
+void TDatos::tDocumentosAfterDelete(db::DataSet&) {}

@@ -21,8 +21,7 @@ public:
     }
     bool AvisoError(const TDatosAvisoError& d) override
     {
-        escribir(d.Titulo + QStringLiteral(": ") + d.TextoCorto + QLatin1Char('\n') +
-                 d.TextoLargo);
+        escribir(d.Titulo + QStringLiteral(": ") + d.TextoCorto + QLatin1Char('\n') + d.TextoLargo);
         return false;
     }
     bool Confirmacion(const TDatosConfirmacion& d) override

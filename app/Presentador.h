@@ -28,7 +28,12 @@ struct TDatosAvisoError
     int Tipo = 0;
 };
 
-enum class TAlineacion { Izquierda, Derecha, Centro };
+enum class TAlineacion
+{
+    Izquierda,
+    Derecha,
+    Centro
+};
 
 // The confirmation window.
 struct TDatosConfirmacion
@@ -56,10 +61,11 @@ struct TDatosEntrada
 struct TDatosDialogoFichero
 {
     QString Titulo;
-    QString Carpeta;   // where it starts
-    QString Filtro;    // Qt filter text, e.g. "Excel (*.xls)"
-    QString Nombre;    // proposed file name
+    QString Carpeta; // where it starts
+    QString Filtro;  // Qt filter text, e.g. "Excel (*.xls)"
+    QString Nombre;  // proposed file name
     bool Guardar = false;
+    QString ExtensionPorDefecto; // added to a typed name without one, e.g. "xls"
 };
 
 class TPresentador
@@ -82,6 +88,8 @@ public:
     // The chosen path; nothing when cancelled.
     virtual std::optional<QString> Fichero(const TDatosDialogoFichero& datos) = 0;
     virtual std::optional<QString> Carpeta(const TDatosDialogoFichero& datos) = 0;
+    // The default system beep (after the error window); nothing without one.
+    virtual void Pitido() {}
 };
 
 // The presenter in use. Until one is installed, a presenter that writes to

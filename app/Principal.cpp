@@ -5,6 +5,7 @@
 #include "ModuloSesion.h"
 #include "Presentador.h"
 #include "ValoresSesion.h"
+#include "Varios.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -20,7 +21,7 @@ TFormPrincipalLegajario* instancia = nullptr;
 
 void aviso(const QString& texto)
 {
-    Presentador().Aviso({QStringLiteral("Aviso"), texto, 0, false});
+    MensajeAviso(texto);
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "AplicacionLegajario.h"
 #include "ModuloDatos.h"
 #include "ModuloSesion.h"
 #include "Principal.h"
@@ -25,7 +26,7 @@ void BorrarClaves(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    QApplication aplicacion(argc, argv);
+    TAplicacionLegajario aplicacion(argc, argv);
     QStringList argumentos = QCoreApplication::arguments();
     argumentos.removeFirst();
     BorrarClaves(argc, argv);
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
         resultado = 1;
     } else {
         principal->show();
-        resultado = QApplication::exec();
+        resultado = TAplicacionLegajario::exec();
     }
     principal.reset();
     informes.reset();

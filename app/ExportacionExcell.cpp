@@ -1,0 +1,162 @@
+#include "ExportacionExcell.h"
+
+#include "Excepciones.h"
+#include "Presentador.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <db/DataSet.h>
+#include <db/DataSource.h>
+#include <db/Field.h>
+#include <report/XlsWriter.h>
+
+QList<db::Field*> CamposExportados(const db::DataSet& datos)
+{
+    QList<db::Field*> campos;
+    for (db::Field* campo : datos.fieldList()) {
+        if (campo->isVisible())
+            campos.append(campo);
+    }
+    return campos;
+}
+
+QVariant ValorExportado(const db::Field& campo)
+{
+    if (campo.isNull())
+        return {};
+    switch (campo.dataType()) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::Int64:
+        return campo.asLargeInt();
+    case db::FieldType::Double:
+        return campo.asFloat();
+    case db::FieldType::DateTime: {
+        // Dialect 1 keeps dates as timestamps: a midnight is a plain date.
+        const QDateTime momento = campo.asDateTime();
+        if (momento.time() == QTime(0, 0))
+            return momento.date();
+        return momento;
+    }
+    case db::FieldType::Boolean:
+        return campo.asBoolean();
+    case db::FieldType::Blob:
+        return {};
+    case db::FieldType::Memo:
+        return campo.text();
+    default:
+        return campo.displayText();
+    }
+}
+
+void EscribirExcel(db::DataSet& datos, const QString& ruta, const std::function<void(int)>& avance)
+{
+    const QList<db::Field*> campos = CamposExportados(datos);
+    report::XlsWriter hoja;
+    QVariantList fila;
+    for (const db::Field* campo : campos)
+        fila.append(campo->displayLabel());
+    hoja.addRow(fila, report::XlsWriter::Style::Bold);
+
+    int escritas = 0;
+    for (datos.first(); !datos.eof(); datos.next()) {
+        fila.clear();
+        for (const db::Field* campo : campos)
+            fila.append(ValorExportado(*campo));
+        hoja.addRow(fila);
+        ++escritas;
+        if (avance)
+            avance(escritas);
+    }
+    hoja.save(ruta);
+}
+
+TFormExportacionExcell::TFormExportacionExcell(QObject* parent)
+    : QObject(parent), progreso_(std::make_unique<QProgressDialog>())
+{
+    setObjectName(QStringLiteral("FormExportacionExcell"));
+    progreso_->setObjectName(QStringLiteral("ProgresoExportacion"));
+    progreso_->setWindowTitle(QStringLiteral("Exportación a Excel"));
+    progreso_->setLabelText(QStringLiteral("Exportando a MS Excel..."));
+    progreso_->setCancelButton(nullptr);
+    progreso_->setWindowModality(Qt::ApplicationModal);
+    progreso_->setAutoClose(false);
+    progreso_->setAutoReset(false);
+    progreso_->setMinimumDuration(0);
+    progreso_->hide();
+}
+
+TFormExportacionExcell::~TFormExportacionExcell() = default;
+
+namespace {
+
+// Controls disabled and the cursor kept for as long as the export runs.
+class TCursorGuardado
+{
+public:
+    explicit TCursorGuardado(db::DataSet& datos) : datos_(datos), marca_(datos.bookmark())
+    {
+        datos_.disableControls();
+    }
+    ~TCursorGuardado()
+    {
+        try {
+            if (datos_.isActive() && datos_.bookmarkValid(marca_))
+                datos_.gotoBookmark(marca_);
+        } catch (const std::exception& e) {
+            qWarning("ExportarDataSource: %s", e.what());
+        }
+        datos_.enableControls();
+    }
+    TCursorGuardado(const TCursorGuardado&) = delete;
+    TCursorGuardado& operator=(const TCursorGuardado&) = delete;
+
+private:
+    db::DataSet& datos_;
+    db::Bookmark marca_;
+};
+
+} // namespace
+
+void TFormExportacionExcell::ExportarDataSource(db::DataSource* origen)
+{
+    TDatosDialogoFichero dialogo;
+    dialogo.Filtro = QStringLiteral("Ficheros Excel (*.xls)");
+    dialogo.ExtensionPorDefecto = QStringLiteral("xls");
+    dialogo.Guardar = true;
+    const std::optional<QString> ruta = Presentador().Fichero(dialogo);
+    if (!ruta)
+        return;
+    db::DataSet* datos = origen ? origen->dataSet() : nullptr;
+    if (!datos)
+        throw ELegajario(QStringLiteral("No hay datos que exportar."));
+    Exportar(*datos, *ruta);
+}
+
+void TFormExportacionExcell::Exportar(db::DataSet& datos, const QString& ruta)
+{
+    TCursorGuardado cursor(datos);
+    // The whole result is fetched first, so that the range is the real count.
+    datos.last();
+    datos.first();
+    progreso_->setRange(0, datos.recordCount());
+    progreso_->setValue(0);
+    progreso_->show();
+    struct Cerrar
+    {
+        QProgressDialog& ventana;
+        ~Cerrar() { ventana.hide(); }
+    } cerrar{*progreso_};
+
+    EscribirExcel(datos, ruta, [this](int posicion) {
+        QCoreApplication::processEvents();
+        progreso_->setValue(posicion);
+        Q_EMIT Avanzado(posicion);
+    });
+}
+
+void ExportarExcel(db::DataSource* origen)
+{
+    TFormExportacionExcell exportacion;
+    exportacion.ExportarDataSource(origen);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QProgressDialog;
+
+namespace db {
+class DataSet;
+class DataSource;
+class Field;
+} // namespace db
+
+// The fields a list shows, in field order: what the export writes.
+QList<db::Field*> CamposExportados(const db::DataSet& datos);
+// The cell of a field's current value: numbers and dates typed, text as the
+// list shows it, nothing for null and binary data.
+QVariant ValorExportado(const db::Field& campo);
+// Writes the dataset, from its first row to its last, as one sheet: a bold
+// title row of the exported fields' labels, then a row per record. Calls
+// `avance` with the rows written so far after each one. Throws
+// report::XlsError; the cursor is left where the rows ended.
+void EscribirExcel(db::DataSet& datos, const QString& ruta,
+                   const std::function<void(int)>& avance = {});
+
+// The Excel export of a data source: asks for the ".xls" file, then writes the
+// dataset with a progress window. Never shown itself.
+class TFormExportacionExcell : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TFormExportacionExcell(QObject* parent = nullptr);
+    ~TFormExportacionExcell() override;
+
+    // Cancelling the file dialog does nothing. Errors of the dialog, the
+    // dataset and the writer reach the caller; the dataset's controls are
+    // enabled again and its cursor put back in every case.
+    void ExportarDataSource(db::DataSource* origen);
+
+    QProgressDialog* VentanaProgreso() const { return progreso_.get(); }
+
+Q_SIGNALS:
+    // After each row, once the pending events have run.
+    void Avanzado(int posicion);
+
+private:
+    void Exportar(db::DataSet& datos, const QString& ruta);
+
+    std::unique_ptr<QProgressDialog> progreso_;
+};
+
+// Creates the export window, runs ExportarDataSource and frees it.
+void ExportarExcel(db::DataSource* origen);

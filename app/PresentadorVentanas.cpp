@@ -1,0 +1,116 @@
+#include "PresentadorVentanas.h"
+
+#include "DialogoAviso.h"
+#include "DialogoAvisoError.h"
+#include "DialogoConfirmarProceso.h"
+#include "EntradaDatos.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace {
+
+bool HayVentanas()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void Escribir(const QString& texto)
+{
+    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+}
+
+// Platform file dialogs may ignore the default suffix.
+QString ConExtension(const QString& ruta, const QString& extension)
+{
+    if (extension.isEmpty() || !QFileInfo(ruta).suffix().isEmpty())
+        return ruta;
+    return ruta + QLatin1Char('.') + extension;
+}
+
+} // namespace
+
+bool TPresentadorVentanas::Aviso(const TDatosAviso& datos)
+{
+    if (!HayVentanas()) {
+        Escribir(datos.Titulo + QStringLiteral(": ") + datos.Texto);
+        return false;
+    }
+    return TFormDialogoAviso::Mostrar(datos);
+}
+
+bool TPresentadorVentanas::AvisoError(const TDatosAvisoError& datos)
+{
+    if (!HayVentanas()) {
+        Escribir(datos.Titulo + QStringLiteral(": ") + datos.TextoCorto + QLatin1Char('\n') +
+                 datos.TextoLargo);
+        return false;
+    }
+    return TFormDialogoAvisoError::Mostrar(datos);
+}
+
+bool TPresentadorVentanas::Confirmacion(const TDatosConfirmacion& datos)
+{
+    if (!HayVentanas())
+        return false;
+    return TFormConfirmarProceso::Mostrar(datos);
+}
+
+std::optional<QString> TPresentadorVentanas::Entrada(const TDatosEntrada& datos)
+{
+    if (!HayVentanas())
+        return std::nullopt;
+    return TFormEntradaDatos::Mostrar(datos);
+}
+
+void TPresentadorVentanas::Mensaje(const QString& texto)
+{
+    if (!HayVentanas()) {
+        Escribir(texto);
+        return;
+    }
+    QMessageBox::information(nullptr, QApplication::applicationDisplayName(),
+                             ConSaltosDeLinea(texto));
+}
+
+bool TPresentadorVentanas::PreguntaSiNo(const QString& texto)
+{
+    if (!HayVentanas())
+        return false;
+    return QMessageBox::question(nullptr, QApplication::applicationDisplayName(),
+                                 ConSaltosDeLinea(texto),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> TPresentadorVentanas::Fichero(const TDatosDialogoFichero& datos)
+{
+    if (!HayVentanas())
+        return std::nullopt;
+    QFileDialog dialogo(nullptr, datos.Titulo, datos.Carpeta, datos.Filtro);
+    dialogo.setAcceptMode(datos.Guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialogo.setFileMode(datos.Guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialogo.setDefaultSuffix(datos.ExtensionPorDefecto);
+    if (!datos.Nombre.isEmpty())
+        dialogo.selectFile(datos.Nombre);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return std::nullopt;
+    return ConExtension(dialogo.selectedFiles().constFirst(), datos.ExtensionPorDefecto);
+}
+
+std::optional<QString> TPresentadorVentanas::Carpeta(const TDatosDialogoFichero& datos)
+{
+    if (!HayVentanas())
+        return std::nullopt;
+    const QString carpeta = QFileDialog::getExistingDirectory(nullptr, datos.Titulo, datos.Carpeta);
+    if (carpeta.isEmpty())
+        return std::nullopt;
+    return carpeta;
+}
+
+void TPresentadorVentanas::Pitido()
+{
+    if (HayVentanas())
+        QApplication::beep();
+}

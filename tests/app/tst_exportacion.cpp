@@ -1,0 +1,399 @@
+// The Excel export: the file dialog, the sheet read back with xlrd, the typed
+// cells, the progress window and the dataset left as it was.
+
+#include <BaseDatosPrueba.h>
+#include <ExportacionExcell.h>
+#include <PresentadorPrueba.h>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <db/DataSource.h>
+#include <db/Database.h>
+#include <db/MemoryDataSet.h>
+#include <db/Query.h>
+#include <report/XlsWriter.h>
+
+using Tipo = TPresentadorPrueba::Tipo;
+
+namespace {
+
+// xlrd's cell types.
+enum
+{
+    Vacia = 0,
+    Texto = 1,
+    Numero = 2,
+    Fecha = 3,
+    Logica = 4
+};
+
+const char* kLector = R"(
+import json, sys, xlrd
+libro = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+hoja = libro.sheet_by_index(0)
+def valor(c):
+    if c.ctype == xlrd.XL_CELL_DATE:
+        return list(xlrd.xldate_as_tuple(c.value, libro.datemode))
+    return c.value
+def negrita(r, c):
+    xf = libro.xf_list[hoja.cell_xf_index(r, c)]
+    return bool(libro.font_list[xf.font_index].bold)
+print(json.dumps({
+    "hojas": libro.nsheets,
+    "filas": [[[c.ctype, valor(c)] for c in hoja.row(r)] for r in range(hoja.nrows)],
+    "negrita": [negrita(0, c) for c in range(hoja.ncols)] if hoja.nrows else [],
+}, ensure_ascii=False))
+)";
+
+// A python3 with Debian's python3-xlrd: the one on PATH may be another.
+QString Python()
+{
+    static const QString elegido = [] {
+        for (const QString& candidato :
+             {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
+            QProcess prueba;
+            prueba.start(candidato, {QStringLiteral("-c"), QStringLiteral("import xlrd")});
+            if (prueba.waitForFinished(30000) && prueba.exitStatus() == QProcess::NormalExit &&
+                prueba.exitCode() == 0)
+                return candidato;
+        }
+        return QString();
+    }();
+    return elegido;
+}
+
+// What xlrd reads in the file.
+QJsonObject Leer(const QString& ruta)
+{
+    QProcess python;
+    python.start(Python(), {QStringLiteral("-c"), QString::fromUtf8(kLector), ruta});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        qWarning("xlrd: %s", python.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+QJsonArray Celda(int tipo, const QJsonValue& valor)
+{
+    return QJsonArray{tipo, valor};
+}
+
+QJsonArray FechaHora(int a, int m, int d, int h = 0, int min = 0, int s = 0)
+{
+    return QJsonArray{a, m, d, h, min, s};
+}
+
+// A table with a hidden key column, numbers, dates and accented text.
+struct Base
+{
+    prueba::Carpeta carpeta;
+    std::unique_ptr<db::Database> base;
+    static constexpr int Filas = 40;
+
+    Base()
+    {
+        const QString ruta = carpeta.ruta(QStringLiteral("exportar.fdb"));
+        prueba::CrearBaseVacia(ruta);
+        base = prueba::Conectar(ruta);
+        base->executeImmediate(QStringLiteral(
+            "CREATE TABLE FICHAS (ID INTEGER NOT NULL, NOMBRE VARCHAR(40), CLAVE VARCHAR(20), "
+            "FECHA TIMESTAMP, IMPORTE DOUBLE PRECISION, ALTA TIMESTAMP)"));
+        base->transaction().commit();
+        base->executeImmediate(
+            QStringLiteral("INSERT INTO FICHAS VALUES (1, \"Muñoz Ibáñez, José\", \"secreta\", "
+                           "\"2024-02-29\", 1234.5, \"2024-02-29 13:45:10\")"));
+        base->executeImmediate(
+            QStringLiteral("INSERT INTO FICHAS VALUES (2, NULL, \"otra\", NULL, -0.25, NULL)"));
+        for (int i = 3; i <= Filas; ++i) {
+            base->executeImmediate(QStringLiteral("INSERT INTO FICHAS VALUES (%1, \"Fila %1\", "
+                                                  "\"k\", \"2023-12-31\", %1, NULL)")
+                                       .arg(i));
+        }
+        base->transaction().commit();
+    }
+
+    std::unique_ptr<db::Query> Consulta(const QString& donde = QString())
+    {
+        auto q = std::make_unique<db::Query>();
+        q->setDatabase(base.get());
+        q->setSql(QStringList{"SELECT ID, NOMBRE, CLAVE, FECHA, IMPORTE, ALTA", "FROM FICHAS",
+                              donde, "ORDER BY ID"});
+        // Small chunks: the export must fetch the rest itself.
+        q->setBufferChunks(7);
+        q->open();
+        q->fieldByName(QStringLiteral("ID")).setDisplayLabel(QStringLiteral("Código"));
+        q->fieldByName(QStringLiteral("NOMBRE")).setDisplayLabel(QStringLiteral("Razón social"));
+        q->fieldByName(QStringLiteral("CLAVE")).setVisible(false);
+        q->fieldByName(QStringLiteral("FECHA")).setDisplayLabel(QStringLiteral("Fecha"));
+        q->fieldByName(QStringLiteral("IMPORTE")).setDisplayLabel(QStringLiteral("Importe €"));
+        return q;
+    }
+};
+
+// Notes whether a window was shown.
+class Vigia : public QObject
+{
+public:
+    bool mostrada = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            mostrada = true;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestExportacion : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        prueba::PrepararProceso();
+        QVERIFY2(!Python().isEmpty(), "xlrd is needed to read the workbooks (python3-xlrd)");
+    }
+
+    void exportaLasFilas();
+    void ordenDeLosCampos();
+    void tiposDeCelda_data();
+    void tiposDeCelda();
+    void datosVacios();
+    void dialogoCancelado();
+    void falloDelEscritor();
+};
+
+void TestExportacion::exportaLasFilas()
+{
+    Base b;
+    auto q = b.Consulta();
+    db::DataSource fuente;
+    fuente.setDataSet(q.get());
+    q->moveBy(4); // the cursor is put back afterwards
+    QCOMPARE(q->recNo(), 4);
+
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("fichas.xls"));
+    TPresentadorPrueba p;
+    p.ResponderTexto(Tipo::Fichero, ruta);
+
+    TFormExportacionExcell exportacion;
+    QList<int> posiciones;
+    bool visibleAlAvanzar = true, controlesFuera = true;
+    int maximo = -1;
+    QObject::connect(&exportacion, &TFormExportacionExcell::Avanzado, [&](int posicion) {
+        posiciones.append(posicion);
+        visibleAlAvanzar = visibleAlAvanzar && exportacion.VentanaProgreso()->isVisible();
+        controlesFuera = controlesFuera && q->controlsDisabled();
+        maximo = exportacion.VentanaProgreso()->maximum();
+    });
+    exportacion.ExportarDataSource(&fuente);
+
+    // The file dialog of the export.
+    QCOMPARE(p.llamadas.size(), 1);
+    const TDatosDialogoFichero& dialogo = p.llamadas[0].fichero;
+    QCOMPARE(dialogo.Filtro, QStringLiteral("Ficheros Excel (*.xls)"));
+    QCOMPARE(dialogo.ExtensionPorDefecto, QStringLiteral("xls"));
+    QVERIFY(dialogo.Guardar);
+
+    // Progress over every row, with the controls off meanwhile.
+    QList<int> todas;
+    for (int i = 1; i <= Base::Filas; ++i)
+        todas.append(i);
+    QCOMPARE(posiciones, todas);
+    QCOMPARE(maximo, Base::Filas);
+    QVERIFY(visibleAlAvanzar);
+    QVERIFY(controlesFuera);
+    QVERIFY(!exportacion.VentanaProgreso()->isVisible());
+    // The dataset as it was: controls on, the cursor where it stood.
+    QVERIFY(!q->controlsDisabled());
+    QCOMPARE(q->recNo(), 4);
+    QCOMPARE(q->fieldByName(QStringLiteral("ID")).asInteger(), 5);
+
+    const QJsonObject libro = Leer(ruta);
+    QCOMPARE(libro.value("hojas").toInt(), 1);
+    const QJsonArray filas = libro.value("filas").toArray();
+    QCOMPARE(filas.size(), 1 + Base::Filas);
+    QCOMPARE(filas[0].toArray(),
+             (QJsonArray{Celda(Texto, "Código"), Celda(Texto, "Razón social"),
+                         Celda(Texto, "Fecha"), Celda(Texto, "Importe €"), Celda(Texto, "ALTA")}));
+    QCOMPARE(libro.value("negrita").toArray(), (QJsonArray{true, true, true, true, true}));
+    QCOMPARE(filas[1].toArray(),
+             (QJsonArray{Celda(Numero, 1), Celda(Texto, "Muñoz Ibáñez, José"),
+                         Celda(Fecha, FechaHora(2024, 2, 29)), Celda(Numero, 1234.5),
+                         Celda(Fecha, FechaHora(2024, 2, 29, 13, 45, 10))}));
+    QCOMPARE(filas[2].toArray(), (QJsonArray{Celda(Numero, 2), Celda(Vacia, ""), Celda(Vacia, ""),
+                                             Celda(Numero, -0.25), Celda(Vacia, "")}));
+    QCOMPARE(filas[Base::Filas].toArray(),
+             (QJsonArray{Celda(Numero, Base::Filas),
+                         Celda(Texto, QStringLiteral("Fila %1").arg(Base::Filas)),
+                         Celda(Fecha, FechaHora(2023, 12, 31)), Celda(Numero, Base::Filas),
+                         Celda(Vacia, "")}));
+}
+
+void TestExportacion::ordenDeLosCampos()
+{
+    Base b;
+    auto q = b.Consulta(QStringLiteral("WHERE ID = 1"));
+    // Field order, not the SELECT's: the amount moved first, the name hidden.
+    q->moveField(q->fieldByName(QStringLiteral("IMPORTE")), 0);
+    q->fieldByName(QStringLiteral("NOMBRE")).setVisible(false);
+    q->fieldByName(QStringLiteral("CLAVE")).setVisible(true);
+    db::DataSource fuente;
+    fuente.setDataSet(q.get());
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("orden.xls"));
+    TPresentadorPrueba p;
+    p.ResponderTexto(Tipo::Fichero, ruta);
+    ExportarExcel(&fuente);
+
+    const QJsonArray filas = Leer(ruta).value("filas").toArray();
+    QCOMPARE(filas.size(), 2);
+    QCOMPARE(filas[0].toArray(),
+             (QJsonArray{Celda(Texto, "Importe €"), Celda(Texto, "Código"), Celda(Texto, "CLAVE"),
+                         Celda(Texto, "Fecha"), Celda(Texto, "ALTA")}));
+    QCOMPARE(filas[1].toArray(),
+             (QJsonArray{Celda(Numero, 1234.5), Celda(Numero, 1), Celda(Texto, "secreta"),
+                         Celda(Fecha, FechaHora(2024, 2, 29)),
+                         Celda(Fecha, FechaHora(2024, 2, 29, 13, 45, 10))}));
+}
+
+void TestExportacion::tiposDeCelda_data()
+{
+    QTest::addColumn<int>("tipoCampo");
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<int>("tipoCelda");
+    QTest::addColumn<QJsonValue>("leido");
+
+    using db::FieldType;
+    QTest::newRow("smallint") << int(FieldType::SmallInt) << QVariant(-7) << int(Numero)
+                              << QJsonValue(-7);
+    QTest::newRow("integer") << int(FieldType::Integer) << QVariant(2147483647) << int(Numero)
+                             << QJsonValue(2147483647.0);
+    QTest::newRow("int64") << int(FieldType::Int64) << QVariant(qint64(1) << 40) << int(Numero)
+                           << QJsonValue(double(qint64(1) << 40));
+    QTest::newRow("double") << int(FieldType::Double) << QVariant(3.25) << int(Numero)
+                            << QJsonValue(3.25);
+    QTest::newRow("texto") << int(FieldType::String) << QVariant(QStringLiteral("Añó «x»"))
+                           << int(Texto) << QJsonValue(QStringLiteral("Añó «x»"));
+    QTest::newRow("fecha") << int(FieldType::DateTime)
+                           << QVariant(QDateTime(QDate(1999, 12, 31), QTime(0, 0))) << int(Fecha)
+                           << QJsonValue(FechaHora(1999, 12, 31));
+    QTest::newRow("fecha y hora") << int(FieldType::DateTime)
+                                  << QVariant(QDateTime(QDate(2001, 5, 6), QTime(7, 8, 9)))
+                                  << int(Fecha) << QJsonValue(FechaHora(2001, 5, 6, 7, 8, 9));
+    QTest::newRow("lógico") << int(FieldType::Boolean) << QVariant(true) << int(Logica)
+                            << QJsonValue(1);
+    QTest::newRow("memo") << int(FieldType::Memo) << QVariant(QStringLiteral("línea 1\nlínea 2"))
+                          << int(Texto) << QJsonValue(QStringLiteral("línea 1\nlínea 2"));
+    QTest::newRow("blob") << int(FieldType::Blob) << QVariant(QByteArray("\x01\x02", 2))
+                          << int(Vacia) << QJsonValue(QString());
+    QTest::newRow("nulo") << int(FieldType::Integer) << QVariant() << int(Vacia)
+                          << QJsonValue(QString());
+}
+
+void TestExportacion::tiposDeCelda()
+{
+    QFETCH(int, tipoCampo);
+    QFETCH(QVariant, valor);
+    QFETCH(int, tipoCelda);
+    QFETCH(QJsonValue, leido);
+
+    db::MemoryDataSet datos;
+    datos.addField(QStringLiteral("N"), db::FieldType::Integer);
+    datos.addField(QStringLiteral("VALOR"), db::FieldType(tipoCampo), 40);
+    datos.open();
+    datos.append();
+    datos.fieldByName(QStringLiteral("N")).setValue(1);
+    datos.fieldByName(QStringLiteral("VALOR")).setValue(valor);
+    datos.post();
+    db::DataSource fuente;
+    fuente.setDataSet(&datos);
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("tipos.xls"));
+    TPresentadorPrueba p;
+    p.ResponderTexto(Tipo::Fichero, ruta);
+    ExportarExcel(&fuente);
+
+    const QJsonArray filas = Leer(ruta).value("filas").toArray();
+    QCOMPARE(filas.size(), 2);
+    QCOMPARE(filas[1].toArray()[1].toArray(), Celda(tipoCelda, leido));
+}
+
+void TestExportacion::datosVacios()
+{
+    Base b;
+    auto q = b.Consulta(QStringLiteral("WHERE 1 = 0"));
+    db::DataSource fuente;
+    fuente.setDataSet(q.get());
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("vacio.xls"));
+    TPresentadorPrueba p;
+    p.ResponderTexto(Tipo::Fichero, ruta);
+
+    TFormExportacionExcell exportacion;
+    Vigia vigia;
+    exportacion.VentanaProgreso()->installEventFilter(&vigia);
+    exportacion.ExportarDataSource(&fuente);
+    QVERIFY(vigia.mostrada);
+    QCOMPARE(exportacion.VentanaProgreso()->minimum(), 0);
+    QCOMPARE(exportacion.VentanaProgreso()->maximum(), 0);
+    QVERIFY(!exportacion.VentanaProgreso()->isVisible());
+
+    const QJsonObject libro = Leer(ruta);
+    QCOMPARE(libro.value("hojas").toInt(), 1);
+    const QJsonArray filas = libro.value("filas").toArray();
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0].toArray(),
+             (QJsonArray{Celda(Texto, "Código"), Celda(Texto, "Razón social"),
+                         Celda(Texto, "Fecha"), Celda(Texto, "Importe €"), Celda(Texto, "ALTA")}));
+}
+
+void TestExportacion::dialogoCancelado()
+{
+    Base b;
+    auto q = b.Consulta();
+    db::DataSource fuente;
+    fuente.setDataSet(q.get());
+    TPresentadorPrueba p;
+    p.ResponderTexto(Tipo::Fichero, std::nullopt);
+
+    TFormExportacionExcell exportacion;
+    Vigia vigia;
+    exportacion.VentanaProgreso()->installEventFilter(&vigia);
+    exportacion.ExportarDataSource(&fuente);
+    QVERIFY(!vigia.mostrada);
+    // Nothing was fetched beyond the first chunk: the dataset was not touched.
+    QVERIFY(!q->allFetched());
+    QCOMPARE(q->recNo(), 0);
+    QCOMPARE(p.llamadas.size(), 1);
+}
+
+void TestExportacion::falloDelEscritor()
+{
+    Base b;
+    auto q = b.Consulta();
+    db::DataSource fuente;
+    fuente.setDataSet(q.get());
+    q->moveBy(2);
+    TPresentadorPrueba p;
+    p.ResponderTexto(Tipo::Fichero, QStringLiteral("/no/existe/carpeta/fichas.xls"));
+
+    TFormExportacionExcell exportacion;
+    QVERIFY_THROWS_EXCEPTION(report::XlsError, exportacion.ExportarDataSource(&fuente));
+    QVERIFY(!q->controlsDisabled());
+    QCOMPARE(q->recNo(), 2);
+    QVERIFY(!exportacion.VentanaProgreso()->isVisible());
+    QVERIFY(!QFile::exists(QStringLiteral("/no/existe/carpeta/fichas.xls")));
+}
+
+QTEST_MAIN(TestExportacion)
+#include "tst_exportacion.moc"

@@ -1,0 +1,1204 @@
+// The program's messages: the functions and what they hand the presenter, the
+// real dialogs driven by keys offscreen, the reporters' texts, the guard and
+// the application's last catch.
+
+#include <AplicacionLegajario.h>
+#include <BaseDatosPrueba.h>
+#include <DialogoAviso.h>
+#include <DialogoConfirmarProceso.h>
+#include <Excepciones.h>
+#include <Guardia.h>
+#include <PresentadorPrueba.h>
+#include <PresentadorVentanas.h>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWheelEvent>
+#include <ValoresSesion.h>
+#include <Varios.h>
+#include <db/DatabaseError.h>
+#include <db/Statement.h>
+#include <new>
+#include <system_error>
+
+using Tipo = TPresentadorPrueba::Tipo;
+using Lanzador = std::function<void()>;
+using Funcion = std::function<bool()>;
+
+// One call as the presenter saw it.
+struct Visto
+{
+    Tipo tipo = Tipo::Aviso;
+    QString titulo;
+    QString corto; // the error window's short text
+    QString texto; // the notice's text, the error window's detail
+};
+using Vistos = QList<Visto>;
+
+Q_DECLARE_METATYPE(Lanzador)
+Q_DECLARE_METATYPE(Funcion)
+Q_DECLARE_METATYPE(Vistos)
+Q_DECLARE_METATYPE(Tipo)
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+const QString CRLF = QStringLiteral("\r\n");
+
+QString Guiones(int n)
+{
+    return QString(n, QLatin1Char('-'));
+}
+
+Visto Aviso(const QString& texto, const QString& titulo = QStringLiteral("Aviso"))
+{
+    return {Tipo::Aviso, titulo, QString(), texto};
+}
+
+Visto Error(const QString& corto, const QString& detalle,
+            const QString& titulo = QStringLiteral("Aviso"))
+{
+    return {Tipo::AvisoError, titulo, corto, detalle};
+}
+
+Visto Pitido()
+{
+    return {Tipo::Pitido, {}, {}, {}};
+}
+
+Vistos Registro(const TPresentadorPrueba& p)
+{
+    Vistos vistos;
+    for (const auto& l : p.llamadas) {
+        switch (l.tipo) {
+        case Tipo::Aviso:
+            vistos.append({l.tipo, l.aviso.Titulo, QString(), l.aviso.Texto});
+            break;
+        case Tipo::AvisoError:
+            vistos.append({l.tipo, l.error.Titulo, l.error.TextoCorto, l.error.TextoLargo});
+            break;
+        case Tipo::Confirmacion:
+            vistos.append({l.tipo, l.confirmacion.Titulo, QString(), l.confirmacion.Texto});
+            break;
+        case Tipo::Entrada:
+            vistos.append({l.tipo, l.entrada.Titulo, l.entrada.Etiqueta, l.entrada.TextoInicial});
+            break;
+        default:
+            vistos.append({l.tipo, QString(), QString(), l.texto});
+            break;
+        }
+    }
+    return vistos;
+}
+
+void CompararVistos(const Vistos& reales, const Vistos& esperados)
+{
+    for (int i = 0; i < qMin(reales.size(), esperados.size()); ++i) {
+        QCOMPARE(NombreTipo(reales[i].tipo), NombreTipo(esperados[i].tipo));
+        QCOMPARE(reales[i].titulo, esperados[i].titulo);
+        QCOMPARE(reales[i].corto, esperados[i].corto);
+        QCOMPARE(reales[i].texto, esperados[i].texto);
+    }
+    QCOMPARE(reales.size(), esperados.size());
+}
+
+// The lock-conflict text up to its "Error InterBase: (".
+QString Bloqueo(int guiones)
+{
+    return QStringLiteral("Coincidencia en el uso del registro.\rOtro usuario lo tiene en uso.\r"
+                          "Inténtelo de nuevo.    -No es un error-\r") +
+           Guiones(guiones) + QStringLiteral("\rError InterBase: (");
+}
+
+Lanzador Motor(int codigo, int nativo, const QString& mensaje)
+{
+    return [=] {
+        throw EErrorMotorBaseDatos(
+            {{QStringLiteral("primera entrada"), 1, 1, 1, 1}, {mensaje, 3, codigo, 7, nativo}});
+    };
+}
+
+Lanzador ErrorDatos(const QString& mensaje, QList<long> codigos = {335544569L})
+{
+    return [=] {
+        throw db::DatabaseError(mensaje, QStringLiteral("Statement::execute"),
+                                QStringLiteral("UPDATE T SET A = 1"), codigos.first(), -913,
+                                codigos);
+    };
+}
+
+// A presenter that shows the real dialogs while it lives.
+struct ConVentanas
+{
+    TPresentadorVentanas ventanas;
+    ConVentanas() { EstablecerPresentador(&ventanas); }
+    ~ConVentanas() { EstablecerPresentador(nullptr); }
+};
+
+// Runs `accion` on the modal dialog once it is on screen. A dialog the action
+// left open is closed after five seconds, so a faulty test fails instead of
+// hanging.
+void AlMostrarse(std::function<void(QDialog&)> accion)
+{
+    auto* sondeo = new QTimer;
+    auto reloj = std::make_shared<QElapsedTimer>();
+    reloj->start();
+    QObject::connect(sondeo, &QTimer::timeout, sondeo, [sondeo, reloj, accion] {
+        auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialogo || !dialogo->isVisible()) {
+            if (reloj->elapsed() > 5000)
+                sondeo->deleteLater();
+            return;
+        }
+        sondeo->stop();
+        sondeo->deleteLater();
+        if (!QTest::qWaitForWindowActive(dialogo))
+            qWarning("the dialog did not become active");
+        QPointer<QDialog> abierto(dialogo);
+        accion(*dialogo);
+        QTimer::singleShot(5000, [abierto] {
+            if (abierto && abierto->isVisible()) {
+                qWarning("a dialog was left open");
+                abierto->reject();
+            }
+        });
+    });
+    sondeo->start(10);
+}
+
+QWidget* Foco(QDialog& d)
+{
+    return d.focusWidget() ? d.focusWidget() : &d;
+}
+
+void Tecla(QDialog& d, Qt::Key tecla)
+{
+    QTest::keyClick(Foco(d), tecla);
+}
+
+template <typename T> T* Hijo(QDialog& d, const char* nombre)
+{
+    T* hijo = d.findChild<T*>(QLatin1String(nombre));
+    if (!hijo)
+        qWarning("no child %s", nombre);
+    return hijo;
+}
+
+QImage Imagen(const QLabel* etiqueta)
+{
+    return etiqueta->pixmap().toImage();
+}
+
+class Lanzadora : public QObject
+{
+public:
+    Lanzador lanzar;
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            lanzar();
+        return QObject::event(e);
+    }
+};
+
+class CarpetaPrograma
+{
+public:
+    CarpetaPrograma() { qputenv("LEGAJARIO_HOME", QFile::encodeName(dir_.path())); }
+    ~CarpetaPrograma() { qunsetenv("LEGAJARIO_HOME"); }
+    void Escribir(const QString& nombre, const QByteArray& texto)
+    {
+        QFile f(dir_.filePath(nombre));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+class TestMensajes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void funciones_data();
+    void funciones();
+    void tipoDeAviso_data();
+    void tipoDeAviso();
+    void confirmarQueFallaNoConsiente();
+
+    void presentadorPrueba();
+
+    void textosDeLosInformes_data();
+    void textosDeLosInformes();
+    void bloqueoReal();
+    void servidorParadoTerminaElPrograma();
+
+    void guardia_data();
+    void guardia();
+    void conectarProtegido();
+    void ultimaCapturaDeLaAplicacion_data();
+    void ultimaCapturaDeLaAplicacion();
+
+    void ventanaAviso_data();
+    void ventanaAviso();
+    void avisoLineasRuedaYFoco();
+    void ventanaErrorDetalles();
+    void ventanaErrorIntro_data();
+    void ventanaErrorIntro();
+    void ventanaConfirmar_data();
+    void ventanaConfirmar();
+    void ventanaEntrada_data();
+    void ventanaEntrada();
+    void imagenesDistintas();
+};
+
+void TestMensajes::initTestCase()
+{
+    prueba::PrepararProceso();
+    qRegisterMetaType<Lanzador>();
+    qRegisterMetaType<Funcion>();
+}
+
+void TestMensajes::cleanup()
+{
+    ReiniciarSesion();
+    EstablecerFinPrograma(nullptr);
+    EstablecerPresentador(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The functions and what the presenter gets
+
+void TestMensajes::funciones_data()
+{
+    QTest::addColumn<Funcion>("funcion");
+    QTest::addColumn<Tipo>("respondeA");
+    QTest::addColumn<bool>("respuesta");
+    QTest::addColumn<bool>("resultado");
+    QTest::addColumn<Vistos>("vistos");
+
+    const QString texto = QStringLiteral("\t\nLínea uno\r\nLínea dos\rtres");
+    QTest::newRow("MensajeAviso") << Funcion([=] { return MensajeAviso(texto); }) << Tipo::Aviso
+                                  << true << true << Vistos{Aviso(texto)};
+    QTest::newRow("MensajeAviso cerrado sin OK")
+        << Funcion([=] { return MensajeAviso(texto); }) << Tipo::Aviso << false << false
+        << Vistos{Aviso(texto)};
+    QTest::newRow("MensajeAvisoTitulo")
+        << Funcion([=] {
+               return MensajeAvisoTitulo(QStringLiteral("\t\n\t\nError en Ir atrás"), texto);
+           })
+        << Tipo::Aviso << true << true
+        << Vistos{Aviso(texto, QStringLiteral("\t\n\t\nError en Ir atrás"))};
+    // The beep follows the error window whatever the answer.
+    QTest::newRow("MensajeAvisoError OK")
+        << Funcion([] {
+               return MensajeAvisoError(QStringLiteral("Corto"), QStringLiteral("Largo"), 0);
+           })
+        << Tipo::AvisoError << true << true
+        << Vistos{Error(QStringLiteral("Corto"), QStringLiteral("Largo")), Pitido()};
+    QTest::newRow("MensajeAvisoError Cancelar")
+        << Funcion([] {
+               return MensajeAvisoError(QStringLiteral("¿Borrar?"), QStringLiteral("Detalle"), 1);
+           })
+        << Tipo::AvisoError << false << false
+        << Vistos{Error(QStringLiteral("¿Borrar?"), QStringLiteral("Detalle")), Pitido()};
+    QTest::newRow("MensajeAvisoErrorTitulo")
+        << Funcion([] {
+               return MensajeAvisoErrorTitulo(QStringLiteral("Borrado"), QStringLiteral("Corto"),
+                                              QStringLiteral("Largo"), 1);
+           })
+        << Tipo::AvisoError << true << true
+        << Vistos{
+               Error(QStringLiteral("Corto"), QStringLiteral("Largo"), QStringLiteral("Borrado")),
+               Pitido()};
+    QTest::newRow("ConfirmarProceso")
+        << Funcion([] {
+               return ConfirmarProceso(QStringLiteral("Confirmar"), QStringLiteral("¿Seguir?"));
+           })
+        << Tipo::Confirmacion << true << true
+        << Vistos{
+               {Tipo::Confirmacion, QStringLiteral("Confirmar"), {}, QStringLiteral("¿Seguir?")}};
+    QTest::newRow("ConfirmarProceso No")
+        << Funcion([] {
+               return ConfirmarProceso(QStringLiteral("Confirmar"), QStringLiteral("¿Seguir?"));
+           })
+        << Tipo::Confirmacion << false << false
+        << Vistos{
+               {Tipo::Confirmacion, QStringLiteral("Confirmar"), {}, QStringLiteral("¿Seguir?")}};
+    const QString orden =
+        QStringLiteral("\r\n¿Cómo desea ordenar los datos?\r\n\r\n\r\n- De MENOR a mayor "
+                       "(Ascendente) \r\n\r\n- De MAYOR a menor (Descendente)");
+    QTest::newRow("ConfirmarProcesoOpciones")
+        << Funcion([=] {
+               return ConfirmarProcesoOpciones(QStringLiteral("Ordenación de los datos"), orden,
+                                               QStringLiteral("Ascendente"),
+                                               QStringLiteral("Descendente"), 32514, false,
+                                               QString(), TAlineacion::Centro, true);
+           })
+        << Tipo::Confirmacion << true << true
+        << Vistos{
+               {Tipo::Confirmacion, QStringLiteral("Ordenación de los datos"), {}, CRLF + orden}};
+    QTest::newRow("ErrorGeneral") << Funcion([] {
+        ErrorGeneral(std::runtime_error("no se pudo crear"), std::make_unique<QObject>());
+        return true;
+    }) << Tipo::AvisoError << true << true
+                                  << Vistos{Error(QStringLiteral("Error General"),
+                                                  QStringLiteral("no se pudo crear")),
+                                            Pitido()};
+}
+
+void TestMensajes::funciones()
+{
+    QFETCH(Funcion, funcion);
+    QFETCH(Tipo, respondeA);
+    QFETCH(bool, respuesta);
+    QFETCH(bool, resultado);
+    QFETCH(Vistos, vistos);
+
+    TPresentadorPrueba p;
+    p.Responder(respondeA, respuesta);
+    QCOMPARE(funcion(), resultado);
+    CompararVistos(Registro(p), vistos);
+    QCOMPARE(p.Pendientes(), 0);
+    QVERIFY(p.inesperadas.isEmpty());
+}
+
+void TestMensajes::tipoDeAviso_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<int>("botones");
+    QTest::addColumn<int>("imagen");
+    QTest::addColumn<bool>("cancelar");
+
+    QTest::newRow("1 pregunta") << 1 << 1 << 4 << false;
+    QTest::newRow("2 advertencia") << 2 << 1 << 2 << false;
+    QTest::newRow("3 error") << 3 << 2 << 1 << true;
+    QTest::newRow("4 como 2") << 4 << 2 << 2 << true;
+    QTest::newRow("7 nota") << 7 << 1 << 0 << false;
+    QTest::newRow("0 nota") << 0 << 3 << 0 << false;
+}
+
+void TestMensajes::tipoDeAviso()
+{
+    QFETCH(int, tipo);
+    QFETCH(int, botones);
+    QFETCH(int, imagen);
+    QFETCH(bool, cancelar);
+
+    TPresentadorPrueba p;
+    p.Responder(Tipo::Aviso, true);
+    QVERIFY(MensajeTipo(QStringLiteral("Título"), QStringLiteral("Texto"), tipo, botones));
+    QCOMPARE(p.llamadas.size(), 1);
+    const TDatosAviso& d = p.llamadas[0].aviso;
+    QCOMPARE(d.Titulo, QStringLiteral("Título"));
+    // An empty line comes first.
+    QCOMPARE(d.Texto, QStringLiteral("\r\nTexto"));
+    QCOMPARE(d.Imagen, imagen);
+    QCOMPARE(d.ConCancelar, cancelar);
+}
+
+void TestMensajes::confirmarQueFallaNoConsiente()
+{
+    TPresentadorPrueba p;
+    p.Responder(Tipo::Confirmacion, true);
+    p.alLlamar = [](const TPresentadorPrueba::Llamada& l) {
+        if (l.tipo == Tipo::Confirmacion)
+            throw std::runtime_error("no hay pantalla");
+    };
+    QCOMPARE(ConfirmarProceso(QStringLiteral("T"), QStringLiteral("¿Seguir?")), false);
+    QCOMPARE(ConfirmarProcesoOpciones(QStringLiteral("T"), QStringLiteral("x"),
+                                      QStringLiteral("Sí"), QString(), 32514, false, QString(),
+                                      TAlineacion::Izquierda, false),
+             false);
+}
+
+void TestMensajes::presentadorPrueba()
+{
+    {
+        TPresentadorPrueba p;
+        QCOMPARE(&Presentador(), static_cast<TPresentador*>(&p));
+        // Unscripted questions are refused and noted.
+        QCOMPARE(ConfirmarProceso(QStringLiteral("T"), QStringLiteral("¿?")), false);
+        QCOMPARE(PedirTexto(QStringLiteral("Clave"), QStringLiteral("Clave:"), QStringLiteral("x")),
+                 QString());
+        QCOMPARE(MensajeTipo(QStringLiteral("T"), QStringLiteral("¿?"), 1, 2), false);
+        QCOMPARE(p.inesperadas.size(), 3);
+        // A notice has only OK; the error window unscripted is refused unnoted.
+        QCOMPARE(MensajeAviso(QStringLiteral("hola")), true);
+        QCOMPARE(MensajeAvisoError(QStringLiteral("a"), QStringLiteral("b"), 0), false);
+        QCOMPARE(p.inesperadas.size(), 3);
+        // Scripted answers go in order, per kind.
+        p.Responder(Tipo::Confirmacion, true);
+        p.Responder(Tipo::Confirmacion, false);
+        p.ResponderTexto(Tipo::Entrada, QStringLiteral("secreto"));
+        QCOMPARE(ConfirmarProceso(QStringLiteral("T"), QStringLiteral("1")), true);
+        QCOMPARE(PedirTexto(QStringLiteral("T"), QStringLiteral("E"), QString()),
+                 QStringLiteral("secreto"));
+        QCOMPARE(ConfirmarProceso(QStringLiteral("T"), QStringLiteral("2")), false);
+        QCOMPARE(p.Pendientes(), 0);
+        QCOMPARE(p.inesperadas.size(), 3);
+        QCOMPARE(p.De(Tipo::Confirmacion).size(), 3);
+    }
+    // Gone: the default presenter, which consents to nothing.
+    QCOMPARE(ConfirmarProceso(QStringLiteral("T"), QStringLiteral("¿?")), false);
+}
+
+// ---------------------------------------------------------------------------
+// The reporters
+
+void TestMensajes::textosDeLosInformes_data()
+{
+    QTest::addColumn<Lanzador>("lanzar");
+    QTest::addColumn<bool>("baseDatos"); // TratarErrorBaseDatos, else TratarExcepcion
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("claveSesion");
+    QTest::addColumn<bool>("aborta");
+    QTest::addColumn<Vistos>("vistos");
+
+    const QByteArray sinIni;
+    const QString sinClave;
+    const QString m = QStringLiteral("mensaje del motor");
+
+    QTest::newRow("error del programa")
+        << Lanzador([] { throw ELegajario(QStringLiteral("No se encuentra «X»")); }) << false
+        << sinIni << sinClave << true
+        << Vistos{Aviso(QStringLiteral("Aviso\r\nNo se encuentra «X»"))};
+    QTest::newRow("excepción estándar")
+        << Lanzador([] { throw std::runtime_error("algo falló"); }) << false << sinIni << sinClave
+        << true << Vistos{Aviso(QStringLiteral("Aviso\r\nalgo falló"))};
+    const std::bad_alloc memoria;
+    QTest::newRow("sin memoria") << Lanzador([] { throw std::bad_alloc(); }) << false << sinIni
+                                 << sinClave << true
+                                 << Vistos{Error(QStringLiteral("Error de sistema"),
+                                                 QStringLiteral("No hay memoria suficiente\r\r") +
+                                                     QString::fromUtf8(memoria.what())),
+                                           Pitido()};
+    const std::system_error ficheros(std::make_error_code(std::errc::too_many_files_open), "abrir");
+    QTest::newRow("sin recursos") << Lanzador([=] { throw ficheros; }) << false << sinIni
+                                  << sinClave << true
+                                  << Vistos{
+                                         Error(QStringLiteral("Error de sistema"),
+                                               QStringLiteral("No hay recursos suficientes\r\r") +
+                                                   QString::fromUtf8(ficheros.what())),
+                                         Pitido()};
+    QTest::newRow("aborto silencioso")
+        << Lanzador([] { throw EAbort(); }) << false << sinIni << sinClave << true << Vistos{};
+    QTest::newRow("aborto silencioso por la base")
+        << Lanzador([] { throw EAbort(); }) << true << sinIni << sinClave << true << Vistos{};
+
+    // The data layer's errors are the client kind: the general notice.
+    const QString tabla = QStringLiteral("Dynamic SQL Error\nTable unknown\nXYZ");
+    QTest::newRow("error de datos") << ErrorDatos(tabla) << true << sinIni << sinClave << true
+                                    << Vistos{Aviso(QStringLiteral("Aviso\r\n") + tabla)};
+    for (const auto& [nombre, codigos] :
+         {std::pair{"bloqueo de servidores antiguos", QList<long>{335544345L}},
+          std::pair{"bloqueo de Firebird 3", QList<long>{335544336L, 335544451L}}}) {
+        QTest::newRow(nombre) << ErrorDatos(m, codigos) << true << sinIni << sinClave << true
+                              << Vistos{Error(QStringLiteral("Aviso"), Bloqueo(39) + m + ")"),
+                                        Pitido(), Aviso(QStringLiteral("Aviso\r\n") + m)};
+    }
+
+    // No report shows a password.
+    QTest::newRow("parámetro con clave")
+        << ErrorDatos(QStringLiteral("bad parameters: user_name=SYSDBA;password=abc123;role=R"))
+        << true << sinIni << sinClave << true
+        << Vistos{Aviso(
+               QStringLiteral("Aviso\r\nbad parameters: user_name=SYSDBA;password=****;role=R"))};
+    QTest::newRow("sentencia con clave")
+        << ErrorDatos(QStringLiteral("CREATE DATABASE 'x.fdb' USER 'A' PASSWORD 'it''s me'"))
+        << true << sinIni << sinClave << true
+        << Vistos{
+               Aviso(QStringLiteral("Aviso\r\nCREATE DATABASE 'x.fdb' USER 'A' PASSWORD '****'"))};
+    QTest::newRow("clave de la sesión")
+        << Lanzador([] { throw ELegajario(QStringLiteral("falló con Clave#2024 al entrar")); })
+        << false << sinIni << QStringLiteral("Clave#2024") << true
+        << Vistos{Aviso(QStringLiteral("Aviso\r\nfalló con ********** al entrar"))};
+
+    // The engine kind: a text by the last entry's code, then back to the caller.
+    QTest::newRow("9729") << Motor(9729, -803, m) << true << sinIni << sinClave << false
+                          << Vistos{Error(QStringLiteral("Error BDE: Clave duplicada"),
+                                          QStringLiteral("Error BDE: Clave duplicada\r\nYa hay "
+                                                         "un registro igual al selecionado.")),
+                                    Pitido()};
+    const QString revise =
+        QStringLiteral("Revise el equipo Servidor, el Tipo de Motor, el Nombre de Usuario,Password "
+                       "y la Base de Datos que quiere utilizar.\r\n");
+    QTest::newRow("10014 sin cuenta de ejemplo")
+        << Motor(10014, 0, m) << true << sinIni << sinClave << false
+        << Vistos{Error(QStringLiteral("Error de conexión. No se encuentra la Base de Datos"),
+                        revise + QStringLiteral("Error BDE: (10014)\r") + m),
+                  Pitido()};
+    const QByteArray ini = "[Conexion]\r\nUsuarioEjemplo=DEMO\r\nClaveEjemplo=Ejemplo1\r\n";
+    const QString sugerencia = QStringLiteral("Pruebe a entrar como Usuario: DEMO\r\n") +
+                               QString(21, QLatin1Char(' ')) +
+                               QStringLiteral("Clave  : ********\r\n");
+    QTest::newRow("10014 con cuenta de ejemplo")
+        << Motor(10014, 0, m) << true << ini << sinClave << false
+        << Vistos{Error(QStringLiteral("Error de conexión. No se encuentra la Base de Datos"),
+                        revise + sugerencia + QStringLiteral("Error BDE: (10014)\r") + m),
+                  Pitido()};
+    QTest::newRow("10015 con cuenta de ejemplo")
+        << Motor(10015, 0, m) << true << ini << sinClave << false
+        << Vistos{Error(QStringLiteral("Error de conexión."),
+                        QStringLiteral("El Nombre de Usuario o el Password no son correctos\r\n") +
+                            sugerencia + QStringLiteral("Error BDE: (10015)\r") + m),
+                  Pitido()};
+    QTest::newRow("10259") << Motor(10259, 0, m) << true << sinIni << sinClave << false
+                           << Vistos{Error(QStringLiteral("Error BDE"),
+                                           QStringLiteral("Otro usuario ha modificado o borrado "
+                                                          "el registro mientras usted lo "
+                                                          "editaba.")),
+                                     Pitido()};
+    QTest::newRow("13059 -901")
+        << Motor(13059, -901, m) << true << sinIni << sinClave << false
+        << Vistos{Error(QStringLiteral("Error InterBase"),
+                        QStringLiteral("Registro bloqueado por otro usuario.\r\rEspere mientras se "
+                                       "libera o consulte a otros usuarios\r\r") +
+                            Guiones(53) + QStringLiteral("\r\rError InterBase: (-901)\r") + m),
+                  Pitido()};
+    QTest::newRow("13059 -803")
+        << Motor(13059, -803, m) << true << sinIni << sinClave << false
+        << Vistos{Error(QStringLiteral("Clave duplicada"),
+                        QStringLiteral("Ya hay un registro igual al selecionado.\r\n\r\nError "
+                                       "InterBase: (-803)\r") +
+                            m),
+                  Pitido()};
+    QTest::newRow("13059 -530")
+        << Motor(13059, -530, m) << true << sinIni << sinClave << false
+        << Vistos{Error(QStringLiteral("Error al eliminar clave externa"),
+                        QStringLiteral("Error InterBase: (-530)\r") + m +
+                            QStringLiteral("\rEs posible que el registro que intenta borrar esté "
+                                           "enlazado en otra tabla,\r\ndebe asegurarse antes de "
+                                           "eliminarlo que no se utiliza en otras tablas")),
+                  Pitido()};
+    QTest::newRow("13059 0") << Motor(13059, 0, m) << true << sinIni << sinClave << false
+                             << Vistos{Error(QStringLiteral("Aviso"),
+                                             Bloqueo(40) + QStringLiteral("0)\r") + m),
+                                       Pitido()};
+    QTest::newRow("13059 otro nativo")
+        << Motor(13059, -204, m) << true << sinIni << sinClave << false
+        << Vistos{Error(QStringLiteral("Error InterBase"),
+                        QStringLiteral("Error InterBase: (-204)\r") + m),
+                  Pitido()};
+    QTest::newRow("otro código")
+        << Motor(8708, -1, m) << true << sinIni << sinClave << false
+        << Vistos{
+               Error(QStringLiteral("Error genérico de Base de Datos"),
+                     QStringLiteral("Codigo Error BDE: (8708)\rCódigo Error Nativo: (-1)\r") + m),
+               Pitido()};
+    QTest::newRow("motor con clave en el mensaje")
+        << Motor(8708, -1, QStringLiteral("login password=abc123")) << true << sinIni << sinClave
+        << false
+        << Vistos{Error(QStringLiteral("Error genérico de Base de Datos"),
+                        QStringLiteral("Codigo Error BDE: (8708)\rCódigo Error Nativo: (-1)\rlogin "
+                                       "password=****")),
+                  Pitido()};
+    // The engine kind handed to TratarExcepcion is just another exception.
+    QTest::newRow("motor por TratarExcepcion")
+        << Motor(9729, 0, m) << false << sinIni << sinClave << true
+        << Vistos{Aviso(QStringLiteral("Aviso\r\n") + m)};
+}
+
+void TestMensajes::textosDeLosInformes()
+{
+    QFETCH(Lanzador, lanzar);
+    QFETCH(bool, baseDatos);
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, claveSesion);
+    QFETCH(bool, aborta);
+    QFETCH(Vistos, vistos);
+
+    CarpetaPrograma carpeta;
+    if (!ini.isEmpty())
+        carpeta.Escribir(QStringLiteral("Legajario.ini"), ini);
+    Sesion().ClaveUsuario = claveSesion;
+    TPresentadorPrueba p;
+
+    bool abortado = false;
+    bool siguio = false;
+    try {
+        try {
+            lanzar();
+        } catch (const std::exception& e) {
+            if (baseDatos)
+                TratarErrorBaseDatos(e);
+            else
+                TratarExcepcion(e);
+            siguio = true;
+        }
+    } catch (const EAbort&) {
+        abortado = true;
+    }
+    QCOMPARE(abortado, aborta);
+    QCOMPARE(siguio, !aborta);
+    CompararVistos(Registro(p), vistos);
+}
+
+// Two attachments, a no-wait update conflict: the lock text, the general
+// notice, then the silent abort.
+void TestMensajes::bloqueoReal()
+{
+    prueba::Carpeta carpeta;
+    const QString ruta = carpeta.ruta(QStringLiteral("bloqueo.fdb"));
+    prueba::CrearBaseVacia(ruta);
+    auto una = prueba::Conectar(ruta);
+    una->executeImmediate(QStringLiteral("CREATE TABLE FILAS (ID INTEGER NOT NULL PRIMARY KEY, "
+                                         "NOMBRE VARCHAR(20))"));
+    una->transaction().commit();
+    una->executeImmediate(QStringLiteral("INSERT INTO FILAS VALUES (1, \"uno\")"));
+    una->transaction().commit();
+    auto otra = prueba::Conectar(ruta);
+    una->executeImmediate(QStringLiteral("UPDATE FILAS SET NOMBRE = \"mía\" WHERE ID = 1"));
+
+    TPresentadorPrueba p;
+    QString mensaje;
+    bool siguio = false;
+    const bool terminada = Proteger([&] {
+        try {
+            otra->executeImmediate(
+                QStringLiteral("UPDATE FILAS SET NOMBRE = \"tuya\" WHERE ID = 1"));
+        } catch (const db::DatabaseError& e) {
+            mensaje = e.message();
+            TratarErrorBaseDatos(e);
+            siguio = true;
+        }
+    });
+    QVERIFY(!terminada);
+    QVERIFY(!siguio);
+    QVERIFY(!mensaje.isEmpty());
+    CompararVistos(Registro(p), {Error(QStringLiteral("Aviso"), Bloqueo(39) + mensaje + ")"),
+                                 Pitido(), Aviso(QStringLiteral("Aviso\r\n") + mensaje)});
+    otra->transaction().rollback();
+    una->transaction().rollback();
+}
+
+void TestMensajes::servidorParadoTerminaElPrograma()
+{
+    TPresentadorPrueba p;
+    QList<int> finales;
+    int vistosAlTerminar = -1;
+    EstablecerFinPrograma([&](int codigo) {
+        finales.append(codigo);
+        vistosAlTerminar = static_cast<int>(p.llamadas.size());
+    });
+    QVERIFY_THROWS_EXCEPTION(EAbort, TratarErrorBaseDatos(EErrorMotorBaseDatos(
+                                         {{QStringLiteral("network error"), 0, 10036, 0, 0}})));
+    QCOMPARE(finales, QList<int>{1});
+    // The window came first, its beep too.
+    QCOMPARE(vistosAlTerminar, 2);
+    CompararVistos(Registro(p),
+                   {Error(QStringLiteral("No es posible establecer conexión con el servidor "
+                                         "InterBase"),
+                          QStringLiteral("Compruebe que el servidor de InterBase está "
+                                         "activado\r\nError BDE: (10036)\rnetwork error")),
+                    Pitido()});
+}
+
+// ---------------------------------------------------------------------------
+// The guard and the application's last catch
+
+void TestMensajes::guardia_data()
+{
+    QTest::addColumn<Lanzador>("accion");
+    QTest::addColumn<bool>("terminada");
+    QTest::addColumn<Vistos>("vistos");
+
+    QTest::newRow("sin error") << Lanzador([] {}) << true << Vistos{};
+    QTest::newRow("aborto") << Lanzador([] { throw EAbort(); }) << false << Vistos{};
+    QTest::newRow("programa") << Lanzador([] { throw ELegajario(QStringLiteral("Falta algo")); })
+                              << false << Vistos{Aviso(QStringLiteral("Aviso\r\nFalta algo"))};
+    QTest::newRow("datos") << ErrorDatos(QStringLiteral("violation")) << false
+                           << Vistos{Aviso(QStringLiteral("Aviso\r\nviolation"))};
+    QTest::newRow("motor") << Motor(13059, -803, QStringLiteral("dup")) << false
+                           << Vistos{Error(QStringLiteral("Clave duplicada"),
+                                           QStringLiteral("Ya hay un registro igual al "
+                                                          "selecionado.\r\n\r\nError InterBase: "
+                                                          "(-803)\rdup")),
+                                     Pitido()};
+    QTest::newRow("no estándar") << Lanzador([] { throw 42; }) << false
+                                 << Vistos{Aviso(QStringLiteral("Aviso\r\nError desconocido."))};
+}
+
+void TestMensajes::guardia()
+{
+    QFETCH(Lanzador, accion);
+    QFETCH(bool, terminada);
+    QFETCH(Vistos, vistos);
+
+    TPresentadorPrueba p;
+    QCOMPARE(Proteger(accion), terminada);
+    CompararVistos(Registro(p), vistos);
+
+    // A report that fails itself does not escape either.
+    p.Limpiar();
+    p.alLlamar = [](const TPresentadorPrueba::Llamada&) {
+        throw std::runtime_error("sin pantalla");
+    };
+    QCOMPARE(Proteger(accion), terminada);
+}
+
+void TestMensajes::conectarProtegido()
+{
+    TPresentadorPrueba p;
+    QPushButton boton;
+    QSpinBox caja;
+    QList<int> valores;
+    ConectarProtegido(&boton, &QPushButton::clicked, &boton,
+                      [] { throw ELegajario(QStringLiteral("desde el botón")); });
+    ConectarProtegido(&caja, &QSpinBox::valueChanged, &caja, [&](int valor) {
+        valores.append(valor);
+        if (valor == 3)
+            throw EAbort();
+        if (valor == 4)
+            throw std::runtime_error("cuatro");
+    });
+    boton.click();
+    caja.setValue(3);
+    caja.setValue(4);
+    QCOMPARE(valores, (QList<int>{3, 4}));
+    CompararVistos(Registro(p), {Aviso(QStringLiteral("Aviso\r\ndesde el botón")),
+                                 Aviso(QStringLiteral("Aviso\r\ncuatro"))});
+}
+
+void TestMensajes::ultimaCapturaDeLaAplicacion_data()
+{
+    QTest::addColumn<Lanzador>("lanzar");
+    QTest::addColumn<Vistos>("vistos");
+
+    QTest::newRow("programa") << Lanzador([] { throw ELegajario(QStringLiteral("en un evento")); })
+                              << Vistos{Aviso(QStringLiteral("Aviso\r\nen un evento"))};
+    QTest::newRow("datos") << ErrorDatos(QStringLiteral("violation"))
+                           << Vistos{Aviso(QStringLiteral("Aviso\r\nviolation"))};
+    QTest::newRow("aborto") << Lanzador([] { throw EAbort(); }) << Vistos{};
+}
+
+void TestMensajes::ultimaCapturaDeLaAplicacion()
+{
+    QFETCH(Lanzador, lanzar);
+    QFETCH(Vistos, vistos);
+    QVERIFY(qobject_cast<TAplicacionLegajario*>(QCoreApplication::instance()));
+
+    TPresentadorPrueba p;
+    Lanzadora receptor;
+    receptor.lanzar = lanzar;
+    QEvent evento(QEvent::User);
+    QCOMPARE(QCoreApplication::sendEvent(&receptor, &evento), false);
+    CompararVistos(Registro(p), vistos);
+
+    // Posted events and timers go through the same catch; the loop goes on.
+    p.Limpiar();
+    QCoreApplication::postEvent(&receptor, new QEvent(QEvent::User));
+    bool despues = false;
+    QTimer::singleShot(0, &receptor, [lanzar] { lanzar(); });
+    QTimer::singleShot(1, &receptor, [&] { despues = true; });
+    QTRY_VERIFY(despues);
+    CompararVistos(Registro(p), vistos + vistos);
+}
+
+// ---------------------------------------------------------------------------
+// The real dialogs, offscreen
+
+void TestMensajes::ventanaAviso_data()
+{
+    QTest::addColumn<Funcion>("funcion");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<bool>("resultado");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<int>("imagen");
+    QTest::addColumn<bool>("cancelar");
+
+    const Funcion aviso = [] { return MensajeAviso(QStringLiteral("Hola")); };
+    QTest::newRow("Intro acepta") << aviso << int(Qt::Key_Return) << true << "Aviso" << 0 << false;
+    QTest::newRow("Esc cancela") << aviso << int(Qt::Key_Escape) << false << "Aviso" << 0 << false;
+    QTest::newRow("título") << Funcion([] {
+        return MensajeAvisoTitulo(QStringLiteral("Mi título"), QStringLiteral("x"));
+    }) << int(Qt::Key_Return)
+                            << true << "Mi título" << 0 << false;
+    QTest::newRow("tipo 4, un botón")
+        << Funcion([] { return MensajeTipo(QStringLiteral("T"), QStringLiteral("x"), 4, 1); })
+        << int(Qt::Key_Return) << true << "T" << 2 << false;
+    QTest::newRow("tipo 7, dos botones")
+        << Funcion([] { return MensajeTipo(QStringLiteral("T"), QStringLiteral("x"), 7, 2); })
+        << int(Qt::Key_Return) << true << "T" << 0 << true;
+    QTest::newRow("tipo 3, Esc") << Funcion([] {
+        return MensajeTipo(QStringLiteral("T"), QStringLiteral("x"), 3, 2);
+    }) << int(Qt::Key_Escape) << false
+                                 << "T" << 1 << true;
+}
+
+void TestMensajes::ventanaAviso()
+{
+    QFETCH(Funcion, funcion);
+    QFETCH(int, tecla);
+    QFETCH(bool, resultado);
+    QFETCH(QString, titulo);
+    QFETCH(int, imagen);
+    QFETCH(bool, cancelar);
+
+    ConVentanas ventanas;
+    QSize tamano, minimo;
+    QString tituloVisto;
+    bool cancelarVisible = !cancelar;
+    int okDerecha = 0, okIzquierda = 0, cancelarIzquierda = 0, panelDerecha = 0;
+    QImage dibujo;
+    AlMostrarse([&](QDialog& d) {
+        tamano = d.size();
+        minimo = d.minimumSize();
+        tituloVisto = d.windowTitle();
+        auto* ok = Hijo<QPushButton>(d, "BotonAceptar");
+        auto* cancel = Hijo<QPushButton>(d, "BotonCancelar");
+        auto* panel = Hijo<QWidget>(d, "PanelBotones");
+        cancelarVisible = cancel->isVisible();
+        okDerecha = ok->geometry().right();
+        okIzquierda = ok->geometry().left();
+        cancelarIzquierda = cancel->geometry().left();
+        panelDerecha = panel->contentsRect().right() - panel->layout()->contentsMargins().right();
+        dibujo = Imagen(Hijo<QLabel>(d, "Imagen"));
+        Tecla(d, Qt::Key(tecla));
+    });
+    QCOMPARE(funcion(), resultado);
+    QCOMPARE(tamano, QSize(640, 388));
+    QCOMPARE(minimo, QSize(150, 29));
+    QCOMPARE(tituloVisto, titulo);
+    QCOMPARE(cancelarVisible, cancelar);
+    QCOMPARE(dibujo, ImagenAviso(imagen, 48).toImage());
+    if (cancelar) {
+        QVERIFY(okIzquierda < cancelarIzquierda); // OK on the left
+    } else {
+        QCOMPARE(okDerecha, panelDerecha); // OK in Cancel's place
+    }
+}
+
+void TestMensajes::avisoLineasRuedaYFoco()
+{
+    ConVentanas ventanas;
+    QStringList lineas;
+    for (int i = 1; i <= 120; ++i)
+        lineas.append(QStringLiteral("línea %1").arg(i));
+    // CR LF pairs and lone CRs both break lines.
+    const QString texto = lineas.mid(0, 60).join(CRLF) + CR + lineas.mid(60).join(CR);
+    int bloques = 0;
+    QString visto;
+    int paso = 0, trasBajar = -1, trasSubir = -1;
+    QString focoTrasMemo;
+    AlMostrarse([&](QDialog& d) {
+        auto* memo = Hijo<QTextEdit>(d, "MemoMensaje");
+        bloques = memo->document()->blockCount();
+        visto = memo->toPlainText();
+        QScrollBar* barra = memo->verticalScrollBar();
+        // The wheel over the buttons' panel scrolls the message one line.
+        QWidget* panel = Hijo<QWidget>(d, "PanelBotones");
+        const QPointF punto(5, 5);
+        QWheelEvent abajo(punto, panel->mapToGlobal(punto), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(panel, &abajo);
+        paso = barra->singleStep();
+        trasBajar = barra->value();
+        QWheelEvent arriba(punto, panel->mapToGlobal(punto), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(memo->viewport(), &arriba);
+        trasSubir = barra->value();
+        memo->setFocus(Qt::MouseFocusReason);
+        focoTrasMemo = Foco(d)->objectName();
+        Tecla(d, Qt::Key_Escape);
+    });
+    QCOMPARE(MensajeAviso(texto), false);
+    QCOMPARE(bloques, 120);
+    QCOMPARE(visto, lineas.join(QLatin1Char('\n')));
+    QVERIFY(paso > 0);
+    QCOMPARE(trasBajar, paso);
+    QCOMPARE(trasSubir, 0);
+    QCOMPARE(focoTrasMemo, QStringLiteral("BotonAceptar"));
+}
+
+void TestMensajes::ventanaErrorDetalles()
+{
+    ConVentanas ventanas;
+    QList<int> altos;
+    QStringList rotulos;
+    QList<bool> memoVisible;
+    int ancho = 0;
+    QString corto, largo, titulo;
+    AlMostrarse([&](QDialog& d) {
+        auto* detalles = Hijo<QPushButton>(d, "BotonDetalles");
+        auto* memo = Hijo<QTextEdit>(d, "MemoMensajeLargo");
+        auto anotar = [&] {
+            altos.append(d.height());
+            rotulos.append(detalles->text());
+            memoVisible.append(memo->isVisible());
+        };
+        ancho = d.width();
+        titulo = d.windowTitle();
+        corto = Hijo<QLabel>(d, "LabelMensajeCorto")->text();
+        largo = memo->toPlainText();
+        anotar();
+        detalles->click();
+        anotar();
+        detalles->click();
+        anotar();
+        Tecla(d, Qt::Key_Return);
+    });
+    QCOMPARE(MensajeAvisoError(QStringLiteral("Corto"), QStringLiteral("Uno\r\nDos\rTres"), 0),
+             true);
+    QCOMPARE(titulo, QStringLiteral("Aviso"));
+    QCOMPARE(ancho, 436);
+    QCOMPARE(corto, QStringLiteral("Corto"));
+    QCOMPARE(largo, QStringLiteral("Uno\nDos\nTres"));
+    QCOMPARE(altos, (QList<int>{300, 140, 300}));
+    QCOMPARE(rotulos, (QStringList{QStringLiteral("<< D&etalles"), QStringLiteral(">> D&etalles"),
+                                   QStringLiteral("<< D&etalles")}));
+    QCOMPARE(memoVisible, (QList<bool>{true, false, true}));
+}
+
+void TestMensajes::ventanaErrorIntro_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<bool>("resultado");
+    QTest::addColumn<QString>("foco");
+
+    QTest::newRow("tipo 0, Intro") << 0 << int(Qt::Key_Return) << true << "BotonAceptar";
+    QTest::newRow("tipo 1, Intro") << 1 << int(Qt::Key_Return) << false << "BitBtnCancelar";
+    QTest::newRow("tipo 2, Intro") << 2 << int(Qt::Key_Enter) << false << "BitBtnCancelar";
+    QTest::newRow("tipo 0, Esc") << 0 << int(Qt::Key_Escape) << false << "BotonAceptar";
+}
+
+void TestMensajes::ventanaErrorIntro()
+{
+    QFETCH(int, tipo);
+    QFETCH(int, tecla);
+    QFETCH(bool, resultado);
+    QFETCH(QString, foco);
+
+    ConVentanas ventanas;
+    QString focoVisto;
+    AlMostrarse([&](QDialog& d) {
+        focoVisto = Foco(d)->objectName();
+        Tecla(d, Qt::Key(tecla));
+    });
+    QCOMPARE(MensajeAvisoError(QStringLiteral("¿Borrar?"), QStringLiteral("detalle"), tipo),
+             resultado);
+    QCOMPARE(focoVisto, foco);
+}
+
+void TestMensajes::ventanaConfirmar_data()
+{
+    QTest::addColumn<Funcion>("funcion");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<bool>("resultado");
+    QTest::addColumn<QSize>("tamano");
+    QTest::addColumn<QString>("etiqueta");
+    QTest::addColumn<int>("alineacion");
+    QTest::addColumn<QString>("aceptar");
+    QTest::addColumn<QString>("cancelar"); // empty: hidden
+    QTest::addColumn<QString>("extra");    // empty: no extra text
+    QTest::addColumn<int>("imagenArriba");
+    QTest::addColumn<int>("icono");
+    QTest::addColumn<bool>("ordenacion");
+
+    const Funcion simple = [] {
+        return ConfirmarProceso(QStringLiteral("Confirmar"), QStringLiteral("¿Seguir?\rSeguro"));
+    };
+    QTest::newRow("Intro") << simple << int(Qt::Key_Return) << true << QSize(443, 200)
+                           << "¿Seguir?\nSeguro" << int(Qt::AlignHCenter) << "&Aceptar"
+                           << "&Cancelar" << QString() << 8 << 32514 << false;
+    QTest::newRow("Esc") << simple << int(Qt::Key_Escape) << false << QSize(443, 200)
+                         << "¿Seguir?\nSeguro" << int(Qt::AlignHCenter) << "&Aceptar"
+                         << "&Cancelar" << QString() << 8 << 32514 << false;
+    QTest::newRow("ordenación") << Funcion([] {
+        return ConfirmarProcesoOpciones(QStringLiteral("Ordenación de los datos"),
+                                        QStringLiteral("¿Cómo?"), QStringLiteral("Ascendente"),
+                                        QStringLiteral("Descendente"), 32514, false, QString(),
+                                        TAlineacion::Centro, true);
+    }) << int(Qt::Key_Escape) << false
+                                << QSize(443, 200) << "\n¿Cómo?" << int(Qt::AlignHCenter)
+                                << "Ascendente"
+                                << "Descendente" << QString() << 8 << 32514 << true;
+    QTest::newRow("sin Cancelar, a la izquierda") << Funcion([] {
+        return ConfirmarProcesoOpciones(QStringLiteral("T"), QStringLiteral("Texto"),
+                                        QStringLiteral("Vale"), QString(), 32515, false, QString(),
+                                        TAlineacion::Izquierda, false);
+    }) << int(Qt::Key_Return) << true << QSize(443, 200)
+                                                  << "\nTexto" << int(Qt::AlignLeft) << "Vale"
+                                                  << QString() << QString() << 8 << 32515 << false;
+    QTest::newRow("texto extra, a la derecha") << Funcion([] {
+        return ConfirmarProcesoOpciones(QStringLiteral("T"), QStringLiteral("Texto"),
+                                        QStringLiteral("Sí"), QStringLiteral("No"), 32516, true,
+                                        QStringLiteral("Más\r\ndatos"), TAlineacion::Derecha,
+                                        false);
+    }) << int(Qt::Key_Return) << true << QSize(455, 246)
+                                               << "\nTexto" << int(Qt::AlignRight) << "Sí"
+                                               << "No"
+                                               << "Más\ndatos" << 80 << 32516 << false;
+}
+
+void TestMensajes::ventanaConfirmar()
+{
+    QFETCH(Funcion, funcion);
+    QFETCH(int, tecla);
+    QFETCH(bool, resultado);
+    QFETCH(QSize, tamano);
+    QFETCH(QString, etiqueta);
+    QFETCH(int, alineacion);
+    QFETCH(QString, aceptar);
+    QFETCH(QString, cancelar);
+    QFETCH(QString, extra);
+    QFETCH(int, imagenArriba);
+    QFETCH(int, icono);
+    QFETCH(bool, ordenacion);
+
+    ConVentanas ventanas;
+    QSize tamanoVisto;
+    QString etiquetaVista, aceptarVisto, cancelarVisto, extraVisto;
+    Qt::Alignment alineacionVista;
+    bool cancelarVisible = false, memoVisible = false;
+    int arriba = -1, altoMemo = -1;
+    QImage dibujo, dibujoAceptar, dibujoCancelar;
+    AlMostrarse([&](QDialog& d) {
+        tamanoVisto = d.size();
+        auto* label = Hijo<QLabel>(d, "LabelMensaje");
+        etiquetaVista = label->text();
+        alineacionVista = label->alignment() & Qt::AlignHorizontal_Mask;
+        auto* ok = Hijo<QPushButton>(d, "BotonAceptar");
+        auto* cancel = Hijo<QPushButton>(d, "BotonCancelar");
+        aceptarVisto = ok->text();
+        cancelarVisto = cancel->text();
+        cancelarVisible = cancel->isVisible();
+        dibujoAceptar = ok->icon().pixmap(16, 16).toImage();
+        dibujoCancelar = cancel->icon().pixmap(16, 16).toImage();
+        auto* memo = Hijo<QTextEdit>(d, "Memo");
+        memoVisible = memo->isVisible();
+        extraVisto = memo->toPlainText();
+        altoMemo = memo->height();
+        auto* imagen = Hijo<QLabel>(d, "Imagen");
+        arriba = imagen->mapTo(&d, QPoint(0, 0)).y();
+        dibujo = Imagen(imagen);
+        Tecla(d, Qt::Key(tecla));
+    });
+    QCOMPARE(funcion(), resultado);
+    QCOMPARE(tamanoVisto, tamano);
+    QCOMPARE(etiquetaVista, etiqueta);
+    QCOMPARE(int(alineacionVista), alineacion);
+    QCOMPARE(aceptarVisto, aceptar);
+    QCOMPARE(cancelarVisible, !cancelar.isEmpty());
+    if (!cancelar.isEmpty())
+        QCOMPARE(cancelarVisto, cancelar);
+    QCOMPARE(memoVisible, !extra.isEmpty());
+    if (!extra.isEmpty()) {
+        QCOMPARE(extraVisto, extra);
+        QCOMPARE(altoMemo, 75);
+    }
+    QCOMPARE(arriba, imagenArriba);
+    QCOMPARE(dibujo, IconoSistema(icono, 32).toImage());
+    const QString okPic = ordenacion ? QStringLiteral("ICN_ASCENDENTE") : QStringLiteral("ACEPTAR");
+    const QString noPic =
+        ordenacion ? QStringLiteral("ICN_DESCENDENTE") : QStringLiteral("CANCELAR");
+    QCOMPARE(dibujoAceptar, ImagenBoton(okPic).pixmap(16, 16).toImage());
+    QCOMPARE(dibujoCancelar, ImagenBoton(noPic).pixmap(16, 16).toImage());
+}
+
+void TestMensajes::ventanaEntrada_data()
+{
+    QTest::addColumn<QString>("inicial");
+    QTest::addColumn<QString>("escribir");
+    QTest::addColumn<QList<int>>("teclas");
+    QTest::addColumn<QString>("resultado");
+
+    const int intro = Qt::Key_Return;
+    QTest::newRow("Intro pasa al OK, Intro acepta")
+        << QString() << "secreto" << QList<int>{intro, intro} << "secreto";
+    QTest::newRow("flecha abajo pasa al OK")
+        << "abc"
+        << "d" << QList<int>{int(Qt::Key_Down), int(Qt::Key_Enter)} << "abcd";
+    QTest::newRow("Esc tras escribir da vacío")
+        << "abc"
+        << "secreto" << QList<int>{int(Qt::Key_Escape)} << QString();
+    QTest::newRow("Cancelar tras Tab da vacío")
+        << QString() << "secreto" << QList<int>{int(Qt::Key_Tab), int(Qt::Key_Tab), intro}
+        << QString();
+}
+
+void TestMensajes::ventanaEntrada()
+{
+    QFETCH(QString, inicial);
+    QFETCH(QString, escribir);
+    QFETCH(QList<int>, teclas);
+    QFETCH(QString, resultado);
+
+    ConVentanas ventanas;
+    QSize tamano;
+    QString etiqueta, focoInicial, focoTrasIntro, titulo;
+    QLineEdit::EchoMode eco = QLineEdit::Normal;
+    int mascara = 0;
+    AlMostrarse([&](QDialog& d) {
+        tamano = d.size();
+        titulo = d.windowTitle();
+        etiqueta = Hijo<QLabel>(d, "LabelCaption")->text();
+        auto* edit = Hijo<QLineEdit>(d, "kvDBEditTexto");
+        eco = edit->echoMode();
+        mascara = edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit);
+        focoInicial = Foco(d)->objectName();
+        edit->end(false);
+        QTest::keyClicks(edit, escribir);
+        for (int i = 0; i < teclas.size(); ++i) {
+            Tecla(d, Qt::Key(teclas[i]));
+            if (i == 0)
+                focoTrasIntro = Foco(d)->objectName();
+        }
+    });
+    QCOMPARE(PedirTexto(QStringLiteral("Clave"), QStringLiteral("Clave de lectura:"), inicial),
+             resultado);
+    QCOMPARE(tamano, QSize(409, 139));
+    QCOMPARE(titulo, QStringLiteral("Clave"));
+    QCOMPARE(etiqueta, QStringLiteral("Clave de lectura:"));
+    QCOMPARE(eco, QLineEdit::Password);
+    QCOMPARE(mascara, int('*'));
+    QCOMPARE(focoInicial, QStringLiteral("kvDBEditTexto"));
+    if (teclas.first() != Qt::Key_Escape)
+        QCOMPARE(focoTrasIntro, QStringLiteral("BitBtnAceptar"));
+}
+
+void TestMensajes::imagenesDistintas()
+{
+    QList<QImage> vistas;
+    for (int i = 0; i <= 5; ++i) {
+        const QImage imagen = ImagenAviso(i).toImage();
+        QCOMPARE(imagen.size(), QSize(48, 48));
+        QVERIFY2(!vistas.contains(imagen), qPrintable(QStringLiteral("picture %1").arg(i)));
+        vistas.append(imagen);
+    }
+    QCOMPARE(ImagenAviso(9).toImage(), vistas.first());
+    for (const char* nombre : {"ICN_ASCENDENTE", "ICN_DESCENDENTE", "ACEPTAR", "CANCELAR"})
+        QVERIFY2(!ImagenBoton(QLatin1String(nombre)).isNull(), nombre);
+    // OK and Cancel carry a disabled picture of their own, the sort pictures one only.
+    const QIcon ok = ImagenBoton(QStringLiteral("ACEPTAR"));
+    QVERIFY(ok.pixmap(16, QIcon::Disabled).toImage() != ok.pixmap(16).toImage());
+}
+
+int main(int argc, char** argv)
+{
+    TAplicacionLegajario aplicacion(argc, argv);
+    TestMensajes prueba;
+    return QTest::qExec(&prueba, argc, argv);
+}
+
+#include "tst_mensajes.moc"

@@ -1,0 +1,957 @@
+// The central data module against a fresh module database and the callers'
+// fixture databases: statements, events, key mask, association counts and the
+// transaction settings of its editable datasets.
+
+#include <BaseDatosPrueba.h>
+#include <Codigos.h>
+#include <Excepciones.h>
+#include <ModuloDatos.h>
+#include <ModuloSesion.h>
+#include <PresentadorPrueba.h>
+#include <QRegularExpression>
+#include <QTest>
+#include <ValoresSesion.h>
+#include <db/Statement.h>
+#include <memory>
+
+namespace {
+
+QString fixture(const char* nombre)
+{
+    return QStringLiteral(LEGAJARIO_SOURCE_DIR "/tests/fixtures/") + QLatin1String(nombre);
+}
+
+// The databases of the suite, made once; every test empties the module tables.
+struct Entorno
+{
+    prueba::Carpeta carpeta;
+    QString modulo = carpeta.ruta(QStringLiteral("modulo.fdb"));
+    QString comercial = carpeta.ruta(QStringLiteral("comercial.fdb"));
+    QString contabilidad = carpeta.ruta(QStringLiteral("contabilidad.fdb"));
+    QString administracion = carpeta.ruta(QStringLiteral("administracion.fdb"));
+
+    Entorno()
+    {
+        qputenv("LEGAJARIO_HOME", QFile::encodeName(carpeta.raiz()));
+        prueba::CrearBaseModulo(modulo);
+        const std::pair<QString, const char*> llamantes[] = {
+            {comercial, "comercial.sql"},
+            {contabilidad, "contabilidad.sql"},
+            {administracion, "administracion.sql"}};
+        for (const auto& [ruta, guion] : llamantes) {
+            prueba::CrearBaseVacia(ruta);
+            prueba::EjecutarGuion(fixture(guion), ruta);
+        }
+    }
+};
+
+void conectar(db::Database& base, const QString& ruta)
+{
+    base.close();
+    base.setDatabaseName(prueba::Conexion(ruta));
+    base.setUserName(prueba::Usuario());
+    base.setPassword(prueba::Clave());
+    base.open();
+}
+
+// The program's two data modules on the suite's databases.
+struct Modulo
+{
+    TDatosSesion sesion;
+    TDatos datos{sesion};
+
+    explicit Modulo(const Entorno& e)
+    {
+        conectar(sesion.BaseDatos, e.modulo);
+        conectar(sesion.BaseDatos_OR3, e.comercial);
+        conectar(sesion.IBDBAdministrador, e.administracion);
+    }
+};
+
+void ejecutar(db::Database& base, const QString& sql, const QVariantList& valores = {})
+{
+    db::Statement st(base);
+    st.setSql(sql);
+    const QStringList nombres = st.paramNames();
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        st.setParam(nombres[i], valores.value(i));
+    st.execute();
+    st.close();
+    base.transaction().commitRetaining();
+}
+
+QVariant valor(db::Database& base, const QString& sql)
+{
+    db::Statement st(base);
+    st.setSql(sql);
+    st.execute();
+    const QVariant v = st.fetch() ? st.value(0) : QVariant();
+    st.close();
+    return v;
+}
+
+QList<int> ids(db::DataSet& ds, const QString& campo = QStringLiteral("IDDOCUMENTOS"))
+{
+    QList<int> lista;
+    for (ds.first(); !ds.eof(); ds.next())
+        lista << ds.fieldByName(campo).asInteger();
+    return lista;
+}
+
+using Tipo = TPresentadorPrueba::Tipo;
+
+} // namespace
+
+class TestModuloDatos : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { entorno_.reset(); }
+
+    void cadaDataSetAbre_data();
+    void cadaDataSetAbre();
+    void origenesDeDatos_data();
+    void origenesDeDatos();
+    void ajustesDeTransaccion_data();
+    void ajustesDeTransaccion();
+    void incidenciasTienenLasColumnasDeLaLista();
+
+    void iconosDeLasListas_data();
+    void iconosDeLasListas();
+    void consultasDeAsociadosUnaVezPorFila();
+    void listasFiltranEmpresaYPrograma_data();
+    void listasFiltranEmpresaYPrograma();
+    void carpetaVaciaNoDaFilas();
+
+    void mascaraDeClave_data();
+    void mascaraDeClave();
+    void claveNoSeGuardaComoMascara_data();
+    void claveNoSeGuardaComoMascara();
+
+    void siguienteCodigoDeTipo_data();
+    void siguienteCodigoDeTipo();
+    void eventosDeTiposYLineas();
+    void eventosDePreferencias();
+
+    void filtrosVisiblesParaElUsuario();
+    void nombreTablaActuacion_data();
+    void nombreTablaActuacion();
+    void preguntaAntesDeConfirmar_data();
+    void preguntaAntesDeConfirmar();
+
+    void reabrirInformaDelFallo_data();
+    void reabrirInformaDelFallo();
+    void abrirMantHistoricoReabreLaLista();
+
+private:
+    db::Database& base() { return modulo_->sesion.BaseDatos; }
+    TDatos& datos() { return modulo_->datos; }
+    void tipo(int id, const QString& codigo, const QString& nombre = QStringLiteral("VENTAS"));
+    void linea(int id, int idTipo, const QVariant& clave = {});
+    void documento(int id, int idLinea, int empresa = 1, const QString& programa = "O",
+                   const QString& tipoFichero = "P");
+    void asociar(int documento, int asociado);
+    db::DataSet& abrirLista(const QString& nombre, int idLinea = 10, int idDocumento = 1);
+
+    std::unique_ptr<Entorno> entorno_;
+    std::unique_ptr<Modulo> modulo_;
+    std::unique_ptr<TPresentadorPrueba> presentador_;
+};
+
+void TestModuloDatos::initTestCase()
+{
+    prueba::PrepararProceso();
+    if (prueba::ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    entorno_ = std::make_unique<Entorno>();
+    // The upgrade adds the platform table; once is enough for the suite.
+    Modulo primero(*entorno_);
+    primero.sesion.ActualizarBaseDatos();
+}
+
+void TestModuloDatos::init()
+{
+    ReiniciarSesion();
+    Sesion().NombreUsuario = QStringLiteral("ana");
+    Sesion().ProgramaOrigen = QStringLiteral("O");
+    Sesion().IdEmpresaAdministrador = 1;
+    presentador_ = std::make_unique<TPresentadorPrueba>();
+    modulo_ = std::make_unique<Modulo>(*entorno_);
+    for (const char* tabla :
+         {"DOCUMENTOS", "DOCUMENTOSASOCIADOS", "LINEASTIPODOCUMENTOS", "TIPOSDOCUMENTOS",
+          "HISTORICODOCUMENTOS", "PREFERENCIAS", "FILTROSBUSQUEDAS", "LISTADOS", "FORMULARIOS"})
+        ejecutar(base(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
+}
+
+void TestModuloDatos::cleanup()
+{
+    modulo_.reset();
+    if (presentador_) {
+        for (const auto& l : presentador_->inesperadas)
+            qWarning("unexpected %s: %s", NombreTipo(l.tipo), qPrintable(l.texto));
+        QVERIFY(presentador_->inesperadas.isEmpty());
+        QCOMPARE(presentador_->Pendientes(), 0);
+    }
+    presentador_.reset();
+}
+
+void TestModuloDatos::tipo(int id, const QString& codigo, const QString& nombre)
+{
+    ejecutar(base(),
+             QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
+                            "RUTACARPETACOMPARTIDA) VALUES (:ID, :CODIGO, :NOMBRE, :RUTA)"),
+             {id, codigo, nombre, QStringLiteral("\\\\srv\\archivo")});
+}
+
+void TestModuloDatos::linea(int id, int idTipo, const QVariant& clave)
+{
+    ejecutar(base(),
+             QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                            "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA, CLAVE_LECTURA, "
+                            "CLAVE_ESCRITURA) VALUES (:ID, :TIPO, 'FACTURAS', '2024', :CLAVE, "
+                            ":CLAVE)"),
+             {id, idTipo, clave});
+}
+
+void TestModuloDatos::documento(int id, int idLinea, int empresa, const QString& programa,
+                                const QString& tipoFichero)
+{
+    ejecutar(base(),
+             QStringLiteral(
+                 "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, "
+                 "TIPO_FICHERO, FECHAALTA, USUARIOALTA, CUENTA, ORIGEN_DOCUMENTO, "
+                 "ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, NUMERO_REGISTRO) VALUES (:ID, :LINEA, "
+                 ":NOMBRE, :TIPO, '2024-03-01', 'ana', '430001', 'FV', :EMPRESA, :PROGRAMA, :ID)"),
+             {id, idLinea, QStringLiteral("doc%1.pdf").arg(id), tipoFichero, empresa, programa});
+}
+
+void TestModuloDatos::asociar(int documento, int asociado)
+{
+    ejecutar(base(),
+             QStringLiteral("INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, "
+                            "ID_DOCUMENTOASOCIADO) VALUES (:A, :B)"),
+             {documento, asociado});
+}
+
+// A document list of company 1 and the commercial program.
+db::DataSet& TestModuloDatos::abrirLista(const QString& nombre, int idLinea, int idDocumento)
+{
+    auto* lista = datos().findChild<db::SqlDataSet*>(nombre, Qt::FindDirectChildrenOnly);
+    if (!lista)
+        throw std::runtime_error("no such dataset");
+    lista->close();
+    if (nombre == QLatin1String("qDatosDeCuenta")) {
+        lista->setParam(QStringLiteral("ParCuenta"), QStringLiteral("430001"));
+        lista->setParam(QStringLiteral("ParOrigen"), QStringLiteral("FV"));
+        lista->setParam(QStringLiteral("ParIdAdministrador"), 1);
+        lista->setParam(QStringLiteral("ParProgramaOrigen"), QStringLiteral("O"));
+    } else {
+        lista->setParam(QStringLiteral("ParIdLinea"), idLinea);
+        lista->setParam(QStringLiteral("ParIdDocumento"), idDocumento);
+        lista->setParam(QStringLiteral("ParIdEmpresaAdministrador"), 1);
+        lista->setParam(QStringLiteral("ParOrigen"), QStringLiteral("O"));
+    }
+    lista->open();
+    return *lista;
+}
+
+// ---- definitions -------------------------------------------------------------
+
+void TestModuloDatos::cadaDataSetAbre_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("llamante"); // empty: the module database
+    QTest::addColumn<QStringList>("parametros");
+
+    const QStringList empresa{"PARIDEMPRESAADMINISTRADOR", "PARORIGEN"};
+    QTest::newRow("tDocumentos") << "tDocumentos"
+                                 << "" << (QStringList{"PARIDDOCUMENTO"} + empresa);
+    QTest::newRow("qDocumentos") << "qDocumentos"
+                                 << "" << (QStringList{"PARIDLINEA"} + empresa);
+    QTest::newRow("qListaDocumentos") << "qListaDocumentos"
+                                      << "" << (QStringList{"PARIDDOCUMENTO"} + empresa);
+    QTest::newRow("qDatosDeCuenta")
+        << "qDatosDeCuenta"
+        << "" << QStringList{"PARCUENTA", "PARORIGEN", "PARIDADMINISTRADOR", "PARPROGRAMAORIGEN"};
+    QTest::newRow("tTiposDocumentos") << "tTiposDocumentos"
+                                      << "" << QStringList();
+    QTest::newRow("qTiposDocumentos") << "qTiposDocumentos"
+                                      << "" << QStringList();
+    QTest::newRow("tLineasTipoDocumentos") << "tLineasTipoDocumentos"
+                                           << "" << QStringList{"PARIDTIPODOCUMENTO"};
+    QTest::newRow("qTipos") << "qTipos"
+                            << "" << QStringList{"PARIDLINEATIPO"};
+    QTest::newRow("tAsociados") << "tAsociados"
+                                << "" << QStringList{"PARIDDOCUMENTO"};
+    QTest::newRow("tHistorico") << "tHistorico"
+                                << "" << QStringList{"PARIDDOCUMENTO"};
+    QTest::newRow("qHistorico") << "qHistorico"
+                                << "" << QStringList{"PARIDDOCUMENTO"};
+    QTest::newRow("qMantHistorico") << "qMantHistorico"
+                                    << "" << QStringList();
+    QTest::newRow("tPreferencias")
+        << "tPreferencias"
+        << "" << QStringList{"PARIDEMPRESAADMINISTRADOR", "PROGRAMA_ORIGEN"};
+    QTest::newRow("tFiltrosBusquedas") << "tFiltrosBusquedas"
+                                       << "" << QStringList{"USUARIO"};
+    QTest::newRow("tListados") << "tListados"
+                               << "" << QStringList();
+    QTest::newRow("qListados") << "qListados"
+                               << "" << QStringList();
+    QTest::newRow("tFormularios") << "tFormularios"
+                                  << "" << QStringList();
+    QTest::newRow("qFormularios") << "qFormularios"
+                                  << "" << QStringList();
+    QTest::newRow("qDatosClientesPlataforma") << "qDatosClientesPlataforma"
+                                              << "" << QStringList{"PARCODIGOCLIENTE"};
+    QTest::newRow("tGruposEmpresas") << "tGruposEmpresas"
+                                     << "" << QStringList{"PARIDGRUPOEMPRESAS"};
+    QTest::newRow("tEmpresas") << "tEmpresas"
+                               << "comercial" << QStringList();
+    QTest::newRow("qEmpresaR2") << "qEmpresaR2"
+                                << "contabilidad" << QStringList();
+    QTest::newRow("qAdministradorConta") << "qAdministradorConta"
+                                         << "administracion" << QStringList{"IDEJERCICIOS"};
+}
+
+// Opens every dataset by its name and prepares its write statements, so that
+// a wrong name, column or parameter fails here.
+void TestModuloDatos::cadaDataSetAbre()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, llamante);
+    QFETCH(QStringList, parametros);
+
+    if (llamante == QLatin1String("contabilidad"))
+        conectar(modulo_->sesion.BaseDatos_OR3, entorno_->contabilidad);
+    auto* ds = datos().findChild<db::SqlDataSet*>(nombre, Qt::FindDirectChildrenOnly);
+    QVERIFY(ds);
+    QStringList reales = ds->paramNames();
+    reales.sort();
+    parametros.sort();
+    QCOMPARE(reales, parametros);
+    ds->open();
+    QVERIFY(ds->isActive());
+    if (llamante == QLatin1String("comercial") || llamante == QLatin1String("contabilidad"))
+        QVERIFY(!ds->isEmpty());
+
+    if (auto* editable = qobject_cast<TkvIBDataSet*>(ds)) {
+        const QList<QStringList> escritura{editable->insertSql(), editable->modifySql(),
+                                           editable->deleteSql(), editable->refreshSql()};
+        for (const QStringList& lineas : escritura.mid(0, 3))
+            QVERIFY(!lineas.isEmpty());
+        for (const QStringList& lineas : escritura) {
+            if (lineas.isEmpty())
+                continue;
+            db::Statement st(*editable->database());
+            st.setSql(lineas.join(QLatin1Char('\n')));
+            st.prepare();
+        }
+    }
+    ds->close();
+}
+
+void TestModuloDatos::origenesDeDatos_data()
+{
+    QTest::addColumn<QString>("origen");
+    QTest::addColumn<QString>("dataSet");
+    QTest::addColumn<bool>("autoEdicion");
+
+    const std::tuple<const char*, const char*, bool> filas[] = {
+        {"dsDocumentos", "tDocumentos", false},
+        {"dsDocumentosQuery", "qDocumentos", false},
+        {"dsTiposDocumentos", "tTiposDocumentos", false},
+        {"dsTiposDocumentosQuery", "qTiposDocumentos", false},
+        {"dsLineasTipoDocumentos", "tLineasTipoDocumentos", false},
+        {"dsListaDocumentos", "qListaDocumentos", false},
+        {"dsHistorico", "qHistorico", false},
+        {"dsMantHistorico", "qMantHistorico", false},
+        {"dsDatosDeCuenta", "qDatosDeCuenta", false},
+        {"dsPreferencias", "tPreferencias", false},
+        {"dsEmpresas", "tEmpresas", false},
+        {"dsGruposEmpresas", "tGruposEmpresas", false},
+        {"dsFiltrosBusquedas", "tFiltrosBusquedas", false},
+        {"dsListados", "tListados", true},
+        {"dsListadosQuery", "qListados", false},
+        {"dsFormularios", "tFormularios", true},
+        {"dsFormulariosQuery", "qFormularios", false},
+        {"dsDatosClientesPlataforma", "qDatosClientesPlataforma", false},
+        {"dsIncidencias", "RxIncidencias", true},
+    };
+    for (const auto& [origen, dataSet, auto_] : filas)
+        QTest::newRow(origen) << origen << dataSet << auto_;
+}
+
+void TestModuloDatos::origenesDeDatos()
+{
+    QFETCH(QString, origen);
+    QFETCH(QString, dataSet);
+    QFETCH(bool, autoEdicion);
+    auto* ds = datos().findChild<db::DataSource*>(origen, Qt::FindDirectChildrenOnly);
+    QVERIFY(ds);
+    QVERIFY(ds->dataSet());
+    QCOMPARE(ds->dataSet()->objectName(), dataSet);
+    QCOMPARE(ds->autoEdit(), autoEdicion);
+}
+
+void TestModuloDatos::ajustesDeTransaccion_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("generador");
+    QTest::addColumn<QString>("pregunta"); // empty: commits without asking
+    QTest::addColumn<bool>("auditoria");
+
+    const QString filtro = QStringLiteral("¿Confirma los cambios para el Filtro?");
+    const QString listado = QStringLiteral("¿Confirma los cambios para el Listado?");
+    const QString formulario = QStringLiteral("¿Confirma los cambios para el Formulario?");
+    QTest::newRow("tDocumentos") << "tDocumentos"
+                                 << "GENIDDOCUMENTOS" << QString() << false;
+    QTest::newRow("tTiposDocumentos") << "tTiposDocumentos"
+                                      << "GENIDTIPOSDOCUMENTOS" << QString() << false;
+    QTest::newRow("tLineasTipoDocumentos") << "tLineasTipoDocumentos"
+                                           << "GENIDLINEASTIPODOCUMENTOS" << QString() << false;
+    QTest::newRow("tAsociados") << "tAsociados" << QString() << QString() << false;
+    QTest::newRow("tHistorico") << "tHistorico"
+                                << "GENIDHISTORICODOCUMENTOS" << QString() << false;
+    QTest::newRow("tPreferencias") << "tPreferencias"
+                                   << "GENIDPREFERENCIAS" << QString() << false;
+    QTest::newRow("tGruposEmpresas") << "tGruposEmpresas" << QString() << QString() << false;
+    QTest::newRow("tEmpresas") << "tEmpresas" << QString() << QString() << false;
+    QTest::newRow("tFiltrosBusquedas") << "tFiltrosBusquedas"
+                                       << "GENIDFILTROSBUSQUEDAS" << filtro << false;
+    QTest::newRow("tListados") << "tListados"
+                               << "GENIDLISTADOS" << listado << true;
+    QTest::newRow("tFormularios") << "tFormularios"
+                                  << "GENIDFORMULARIOS" << formulario << true;
+}
+
+void TestModuloDatos::ajustesDeTransaccion()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, generador);
+    QFETCH(QString, pregunta);
+    QFETCH(bool, auditoria);
+    auto* ds = datos().findChild<TkvIBDataSet*>(nombre, Qt::FindDirectChildrenOnly);
+    QVERIFY(ds);
+    QCOMPARE(ds->generator(), generador);
+    QVERIFY(ds->ControlTransacciones);
+    QVERIFY(ds->CommitOnPost);
+    QVERIFY(!ds->CommitOnScroll);
+    const bool pregunta_ = !pregunta.isEmpty();
+    QCOMPARE(ds->AvisoCommit, pregunta_);
+    QCOMPARE(ds->TextoAvisoCommit, pregunta);
+    QCOMPARE(ds->TextoAvisoRollback,
+             pregunta_ ? QStringLiteral("¿Confirma la cancelación?") : QString());
+    // The asking tables leave a delete for the connection's next commit.
+    QCOMPARE(ds->CommitOnDelete, !pregunta_);
+    QCOMPARE(ds->ControlAuditoria, auditoria);
+    QCOMPARE(ds->IdUsuarioActivo, -1);
+}
+
+// The missing-files window copies a list row into the memory row by name.
+void TestModuloDatos::incidenciasTienenLasColumnasDeLaLista()
+{
+    tipo(1, QStringLiteral("01"));
+    linea(10, 1);
+    db::DataSet& lista = abrirLista(QStringLiteral("qDocumentos"));
+    TkvRxMemoryData& rx = *datos().RxIncidencias;
+    QCOMPARE(rx.fieldList().first()->fieldName(), QStringLiteral("Seleccionar"));
+    for (db::Field* campo : rx.fieldList().mid(1)) {
+        const db::Field* deLista = lista.findField(campo->fieldName());
+        QVERIFY2(deLista && deLista->kind() == db::FieldKind::Data, qPrintable(campo->fieldName()));
+        QCOMPARE(campo->dataType(), deLista->dataType());
+        if (campo->dataType() == db::FieldType::String)
+            QCOMPARE(campo->size(), deLista->size());
+    }
+    rx.open();
+    rx.append();
+    rx.fieldByName(QStringLiteral("Seleccionar")).setValue(1);
+    rx.post();
+    QCOMPARE(rx.recordCount(), 1);
+}
+
+// ---- document lists ------------------------------------------------------------
+
+void TestModuloDatos::iconosDeLasListas_data()
+{
+    QTest::addColumn<QString>("lista");
+    QTest::addColumn<int>("salientes");
+    QTest::addColumn<int>("entrantes");
+    QTest::addColumn<QString>("tipoFichero");
+    QTest::addColumn<int>("iconoTipo");
+    QTest::addColumn<int>("iconoAsociados");
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("none") << "qDocumentos" << 0 << 0 << "P" << 0 << 13 << "";
+    QTest::newRow("incoming only") << "qDocumentos" << 0 << 1 << "W" << 1 << 14 << "";
+    QTest::newRow("outgoing only") << "qDocumentos" << 2 << 0 << "H" << 12 << 13 << "+2";
+    QTest::newRow("both") << "qDocumentos" << 12 << 1 << "Z" << -1 << 15 << "+12";
+    QTest::newRow("associate list") << "qListaDocumentos" << 12 << 1 << "X" << 9 << 15 << "+12";
+    QTest::newRow("account view") << "qDatosDeCuenta" << 0 << 3 << "E" << 2 << 14 << "";
+}
+
+void TestModuloDatos::iconosDeLasListas()
+{
+    QFETCH(QString, lista);
+    QFETCH(int, salientes);
+    QFETCH(int, entrantes);
+    QFETCH(QString, tipoFichero);
+    QFETCH(int, iconoTipo);
+    QFETCH(int, iconoAsociados);
+    QFETCH(QString, total);
+
+    tipo(1, QStringLiteral("01"));
+    linea(10, 1);
+    documento(1, 10, 1, QStringLiteral("O"), tipoFichero);
+    for (int i = 0; i < salientes; ++i)
+        asociar(1, 1000 + i);
+    for (int i = 0; i < entrantes; ++i)
+        asociar(2000 + i, 1);
+
+    db::DataSet& ds = abrirLista(lista, 10, -1);
+    QVERIFY(ds.locate(QStringLiteral("IDDOCUMENTOS"), 1));
+    QCOMPARE(ds.fieldByName(QStringLiteral("IconoTipo")).asInteger(), iconoTipo);
+    QCOMPARE(ds.fieldByName(QStringLiteral("IconoAsociados")).asInteger(), iconoAsociados);
+    QCOMPARE(ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS")).displayText(), total);
+}
+
+// Two small queries at most per fetched row; scrolling and painting cost none.
+void TestModuloDatos::consultasDeAsociadosUnaVezPorFila()
+{
+    tipo(1, QStringLiteral("01"));
+    linea(10, 1);
+    for (int id = 1; id <= 100; ++id) {
+        documento(id, 10);
+        if (id % 3 == 0)
+            asociar(id, id + 1);
+    }
+    const int antes = datos().ConsultasAsociados();
+    db::DataSet& ds = abrirLista(QStringLiteral("qDocumentos"));
+    ds.fetchAll();
+    QCOMPARE(ds.recordCount(), 100);
+    const int alAbrir = datos().ConsultasAsociados() - antes;
+    QVERIFY2(alAbrir > 0 && alAbrir <= 200, qPrintable(QString::number(alAbrir)));
+
+    ds.last();
+    for (ds.first(); !ds.eof(); ds.next()) {
+    }
+    for (ds.last(); !ds.bof(); ds.prior()) {
+    }
+    for (int fila = 0; fila < ds.recordCount(); ++fila) {
+        for (db::Field* campo : ds.fieldList())
+            ds.displayText(fila, *campo);
+    }
+    QCOMPARE(datos().ConsultasAsociados() - antes, alAbrir);
+    QVERIFY(ds.locate(QStringLiteral("IDDOCUMENTOS"), 4));
+    QCOMPARE(ds.fieldByName(QStringLiteral("IconoAsociados")).asInteger(), 14);
+}
+
+void TestModuloDatos::listasFiltranEmpresaYPrograma_data()
+{
+    QTest::addColumn<QString>("lista");
+    QTest::newRow("tDocumentos") << "tDocumentos";
+    QTest::newRow("qDocumentos") << "qDocumentos";
+    QTest::newRow("qListaDocumentos") << "qListaDocumentos";
+    QTest::newRow("qDatosDeCuenta") << "qDatosDeCuenta";
+}
+
+// A document of another company or of the other calling program never shows.
+void TestModuloDatos::listasFiltranEmpresaYPrograma()
+{
+    QFETCH(QString, lista);
+    tipo(1, QStringLiteral("01"));
+    linea(10, 1);
+    documento(1, 10);
+    documento(2, 10, 2, QStringLiteral("O"));
+    documento(3, 10, 1, QStringLiteral("R"));
+    QList<int> vistos;
+    if (lista == QLatin1String("tDocumentos")) {
+        for (int id : {1, 2, 3})
+            vistos << ids(abrirLista(lista, 10, id));
+    } else {
+        vistos = ids(abrirLista(lista, 10, -1));
+    }
+    QCOMPARE(vistos, QList<int>{1});
+}
+
+// The outer join's empty row of a folder without documents is dropped, and a
+// document whose line is gone is not reached through the lines.
+void TestModuloDatos::carpetaVaciaNoDaFilas()
+{
+    tipo(1, QStringLiteral("01"));
+    linea(10, 1);
+    linea(11, 1);
+    documento(1, 10);
+    documento(2, 99);
+    QVERIFY(abrirLista(QStringLiteral("qDocumentos"), 11).isEmpty());
+    QCOMPARE(ids(abrirLista(QStringLiteral("qDocumentos"), 10)), QList<int>{1});
+    QCOMPARE(ids(abrirLista(QStringLiteral("qDatosDeCuenta"))), QList<int>{1});
+}
+
+// ---- keys ----------------------------------------------------------------------
+
+void TestModuloDatos::mascaraDeClave_data()
+{
+    QTest::addColumn<QVariant>("clave");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("three characters") << QVariant(QStringLiteral("abc")) << "***";
+    QTest::newRow("null") << QVariant() << "";
+    QTest::newRow("empty") << QVariant(QString(QLatin1String(""))) << "";
+    QTest::newRow("with blanks") << QVariant(QStringLiteral("a b c ")) << "******";
+}
+
+void TestModuloDatos::mascaraDeClave()
+{
+    QFETCH(QVariant, clave);
+    QFETCH(QString, texto);
+    tipo(1, QStringLiteral("01"));
+    linea(10, 1, clave);
+    documento(1, 10);
+    datos().tLineasTipoDocumentos->setParam(QStringLiteral("ParIdTipoDocumento"), 1);
+    datos().tLineasTipoDocumentos->open();
+    QList<db::DataSet*> conjuntos{datos().tLineasTipoDocumentos};
+    conjuntos << &abrirLista(QStringLiteral("qDocumentos")) << &abrirLista("qDatosDeCuenta");
+    for (db::DataSet* ds : conjuntos) {
+        QVERIFY(!ds->isEmpty());
+        for (const char* nombre : {"CLAVE_ESCRITURA", "CLAVE_LECTURA"}) {
+            const db::Field& campo = ds->fieldByName(QLatin1String(nombre));
+            QCOMPARE(campo.displayText(), texto);
+            QCOMPARE(campo.text(), texto);
+            // The stored key stays readable for the key prompts.
+            QCOMPARE(campo.asString(), clave.toString());
+        }
+    }
+}
+
+void TestModuloDatos::claveNoSeGuardaComoMascara_data()
+{
+    QTest::addColumn<QVariant>("inicial");
+    QTest::addColumn<bool>("reescribirMascara"); // the editor writes back what it shows
+    QTest::addColumn<QString>("escrito");
+    QTest::addColumn<QVariant>("guardado");
+
+    const QVariant abc(QStringLiteral("abc"));
+    QTest::newRow("mask written back") << abc << true << QString() << abc;
+    QTest::newRow("new key") << abc << false << "xyz" << QVariant(QStringLiteral("xyz"));
+    QTest::newRow("new key of asterisks, other length")
+        << abc << false << "****" << QVariant(QStringLiteral("****"));
+    QTest::newRow("no key, nothing typed") << QVariant() << true << QString() << QVariant();
+    QTest::newRow("key removed") << abc << false << "" << QVariant(QString(QLatin1String("")));
+}
+
+void TestModuloDatos::claveNoSeGuardaComoMascara()
+{
+    QFETCH(QVariant, inicial);
+    QFETCH(bool, reescribirMascara);
+    QFETCH(QString, escrito);
+    QFETCH(QVariant, guardado);
+    tipo(1, QStringLiteral("01"));
+    linea(10, 1, inicial);
+    TkvIBDataSet& lineas = *datos().tLineasTipoDocumentos;
+    lineas.setParam(QStringLiteral("ParIdTipoDocumento"), 1);
+    lineas.open();
+    lineas.edit();
+    for (const char* nombre : {"CLAVE_ESCRITURA", "CLAVE_LECTURA"}) {
+        db::Field& campo = lineas.fieldByName(QLatin1String(nombre));
+        campo.setText(reescribirMascara ? campo.text() : escrito);
+    }
+    lineas.post();
+    for (const char* nombre : {"CLAVE_ESCRITURA", "CLAVE_LECTURA"}) {
+        const QVariant real =
+            valor(base(), QStringLiteral("SELECT %1 FROM LINEASTIPODOCUMENTOS").arg(nombre));
+        QCOMPARE(real.isNull(), guardado.isNull());
+        QCOMPARE(real.toString(), guardado.toString());
+    }
+}
+
+// ---- types, lines and preferences ----------------------------------------------
+
+void TestModuloDatos::siguienteCodigoDeTipo_data()
+{
+    QTest::addColumn<QStringList>("codigos");
+    QTest::addColumn<QString>("siguiente");
+    QTest::newRow("no types") << QStringList() << "0001";
+    QTest::newRow("default types")
+        << QStringList{"01", "02", "03", "04", "05", "06", "07", "08"} << "0009";
+    QTest::newRow("to four digits") << QStringList{"0999"} << "1000";
+    QTest::newRow("not a number") << QStringList{"01", "ABC", "0007"} << "0008";
+    QTest::newRow("only text") << QStringList{"X"} << "0001";
+}
+
+void TestModuloDatos::siguienteCodigoDeTipo()
+{
+    QFETCH(QStringList, codigos);
+    QFETCH(QString, siguiente);
+    for (qsizetype i = 0; i < codigos.size(); ++i)
+        tipo(static_cast<int>(i) + 1, codigos[i]);
+    TkvIBDataSet& tipos = *datos().tTiposDocumentos;
+    tipos.open();
+    tipos.append();
+    QCOMPARE(tipos.fieldByName(QStringLiteral("CODIGO")).asString(), siguiente);
+    tipos.cancel();
+}
+
+void TestModuloDatos::eventosDeTiposYLineas()
+{
+    tipo(1, QStringLiteral("01"), QStringLiteral("COMPRAS"));
+    tipo(2, QStringLiteral("02"), QStringLiteral("VENTAS"));
+    TkvIBDataSet& tipos = *datos().tTiposDocumentos;
+    tipos.open();
+    QVERIFY(tipos.locate(QStringLiteral("IDTIPOSDOCUMENTOS"), 2));
+    QCOMPARE(tipos.fieldByName(QStringLiteral("RutaConCarpeta")).asString(),
+             QStringLiteral("\\\\srv\\archivo\\VENTAS"));
+
+    TkvIBDataSet& lineas = *datos().tLineasTipoDocumentos;
+    lineas.setParam(QStringLiteral("ParIdTipoDocumento"), 2);
+    lineas.open();
+    lineas.append();
+    QCOMPARE(lineas.fieldByName(QStringLiteral("ID_TIPOSDOCUMENTOS")).asInteger(), 2);
+    lineas.fieldByName(QStringLiteral("CARPETACONTENEDORA")).setValue(QStringLiteral("FACTURAS"));
+    lineas.post();
+    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
+                                          "ID_TIPOSDOCUMENTOS = 2"))
+                 .toInt(),
+             1);
+}
+
+void TestModuloDatos::eventosDePreferencias()
+{
+    Sesion().ProgramaOrigen = QStringLiteral("R");
+    Sesion().IdEmpresaAdministrador = 7;
+    Sesion().NombreCarpetaEmpresa = QStringLiteral("EMPRESA SIETE");
+    ejecutar(base(),
+             QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, "
+                            "ID_EMPRESAADMINISTRADOR, PROGRAMA_ORIGEN) VALUES (90, 7, 'O')"));
+    TkvIBDataSet& pref = *datos().tPreferencias;
+    pref.setParam(QStringLiteral("ParIdEmpresaAdministrador"), 7);
+    pref.open();
+    QVERIFY(pref.isEmpty()); // the other program's row
+    pref.append();
+    QCOMPARE(pref.fieldByName(QStringLiteral("ID_EMPRESAADMINISTRADOR")).asInteger(), 7);
+    pref.post();
+    pref.close();
+    pref.open();
+    QCOMPARE(pref.recordCount(), 1);
+    QCOMPARE(pref.fieldByName(QStringLiteral("PROGRAMA_ORIGEN")).asString(), QStringLiteral("R"));
+    QCOMPARE(pref.fieldByName(QStringLiteral("NOMBRE_EMPRESA")).asString(),
+             QStringLiteral("EMPRESA SIETE"));
+}
+
+// ---- saved filters and templates -----------------------------------------------
+
+void TestModuloDatos::filtrosVisiblesParaElUsuario()
+{
+    const QString alta = QStringLiteral(
+        "INSERT INTO FILTROSBUSQUEDAS (IDFILTROSBUSQUEDAS, NOMBREFILTRO, NOMBREQUERY, PRIVADO, "
+        "USUARIOALTA) VALUES (:ID, :NOMBRE, 'qMantHistorico', :PRIVADO, :USUARIO)");
+    ejecutar(base(), alta, {1, QStringLiteral("publico de otro"), 0, QStringLiteral("otro")});
+    ejecutar(base(), alta, {2, QStringLiteral("privado propio"), 1, QStringLiteral("ana")});
+    ejecutar(base(), alta, {3, QStringLiteral("privado de otro"), 1, QStringLiteral("otro")});
+    datos().tFiltrosBusquedas->open();
+    QCOMPARE(ids(*datos().tFiltrosBusquedas, QStringLiteral("IDFILTROSBUSQUEDAS")),
+             (QList<int>{2, 1}));
+}
+
+void TestModuloDatos::nombreTablaActuacion_data()
+{
+    QTest::addColumn<QString>("consulta");
+    QTest::addColumn<QString>("actua");
+    QTest::newRow("qDocumentos") << "qDocumentos"
+                                 << "Documentos";
+    QTest::newRow("one character") << "q"
+                                   << "";
+    QTest::newRow("two characters") << "qM"
+                                    << "M";
+}
+
+void TestModuloDatos::nombreTablaActuacion()
+{
+    QFETCH(QString, consulta);
+    QFETCH(QString, actua);
+    ejecutar(base(),
+             QStringLiteral("INSERT INTO FILTROSBUSQUEDAS (IDFILTROSBUSQUEDAS, NOMBREQUERY, "
+                            "PRIVADO, USUARIOALTA) VALUES (1, :Q, 0, 'otro')"),
+             {consulta});
+    TkvIBDataSet& filtros = *datos().tFiltrosBusquedas;
+    filtros.open();
+    const db::Field& campo = filtros.fieldByName(QStringLiteral("NombreTablaActuacion"));
+    QCOMPARE(campo.displayLabel(), QStringLiteral("Actua Sobre"));
+    QCOMPARE(campo.asString(), actua);
+}
+
+void TestModuloDatos::preguntaAntesDeConfirmar_data()
+{
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<bool>("editar"); // false: a new row
+    QTest::addColumn<bool>("respuesta");
+    QTest::addColumn<QString>("pregunta");
+    QTest::addColumn<QString>("nombreGuardado"); // empty: no row
+    QTest::addColumn<QString>("usuarioAlta");
+
+    const QString filtro = QStringLiteral("¿Confirma los cambios para el Filtro?");
+    const QString listado = QStringLiteral("¿Confirma los cambios para el Listado?");
+    const QString formulario = QStringLiteral("¿Confirma los cambios para el Formulario?");
+    QTest::newRow("new filter, No") << "FILTROSBUSQUEDAS" << false << false << filtro << ""
+                                    << "";
+    QTest::newRow("new filter, Yes") << "FILTROSBUSQUEDAS" << false << true << filtro << "Nuevo"
+                                     << "ana";
+    QTest::newRow("changed filter, No") << "FILTROSBUSQUEDAS" << true << false << filtro << "Viejo"
+                                        << "ana";
+    QTest::newRow("new listing, No") << "LISTADOS" << false << false << listado << ""
+                                     << "";
+    QTest::newRow("new listing, Yes") << "LISTADOS" << false << true << listado << "Nuevo"
+                                      << "-1";
+    QTest::newRow("changed listing, No") << "LISTADOS" << true << false << listado << "Viejo"
+                                         << "ana";
+    QTest::newRow("new form, Yes") << "FORMULARIOS" << false << true << formulario << "Nuevo"
+                                   << "-1";
+    QTest::newRow("changed form, No") << "FORMULARIOS" << true << false << formulario << "Viejo"
+                                      << "ana";
+}
+
+// A post asks first; "No" rolls the change back and drops a new row.
+void TestModuloDatos::preguntaAntesDeConfirmar()
+{
+    QFETCH(QString, tabla);
+    QFETCH(bool, editar);
+    QFETCH(bool, respuesta);
+    QFETCH(QString, pregunta);
+    QFETCH(QString, nombreGuardado);
+    QFETCH(QString, usuarioAlta);
+
+    const bool esFiltro = tabla == QLatin1String("FILTROSBUSQUEDAS");
+    const QString campoNombre =
+        esFiltro ? QStringLiteral("NOMBREFILTRO") : QStringLiteral("NOMBRE");
+    TkvIBDataSet& ds = esFiltro                             ? *datos().tFiltrosBusquedas
+                       : tabla == QLatin1String("LISTADOS") ? *datos().tListados
+                                                            : *datos().tFormularios;
+    if (editar) {
+        const QString clave = QStringLiteral("ID") + tabla;
+        ejecutar(base(),
+                 QStringLiteral("INSERT INTO %1 (%2, %3, USUARIOALTA%4) VALUES (5, 'Viejo', "
+                                "'ana'%5)")
+                     .arg(tabla, clave, campoNombre,
+                          esFiltro ? QStringLiteral(", NOMBREQUERY, PRIVADO") : QString(),
+                          esFiltro ? QStringLiteral(", 'qMantHistorico', 0") : QString()));
+    }
+    ds.open();
+    if (editar) {
+        ds.edit();
+    } else {
+        ds.append();
+        if (esFiltro) {
+            ds.fieldByName(QStringLiteral("NOMBREQUERY"))
+                .setValue(QStringLiteral("qMantHistorico"));
+            ds.fieldByName(QStringLiteral("PRIVADO")).setValue(0);
+            ds.fieldByName(QStringLiteral("USUARIOALTA")).setValue(QStringLiteral("ana"));
+        }
+    }
+    ds.fieldByName(campoNombre)
+        .setValue(editar ? QStringLiteral("Cambiado") : QStringLiteral("Nuevo"));
+    presentador_->Responder(Tipo::PreguntaSiNo, respuesta);
+    ds.post();
+
+    const auto preguntas = presentador_->De(Tipo::PreguntaSiNo);
+    QCOMPARE(preguntas.size(), 1);
+    QCOMPARE(preguntas.first().texto, pregunta);
+    QCOMPARE(valor(base(), QStringLiteral("SELECT %1 FROM %2").arg(campoNombre, tabla)).toString(),
+             nombreGuardado);
+    QCOMPARE(ds.recordCount(), nombreGuardado.isEmpty() ? 0 : 1);
+    if (nombreGuardado.isEmpty())
+        return;
+    QCOMPARE(valor(base(), QStringLiteral("SELECT USUARIOALTA FROM ") + tabla).toString(),
+             usuarioAlta);
+    // Only the template tables stamp the creation date.
+    const bool sellada = !editar && !esFiltro;
+    QCOMPARE(!valor(base(), QStringLiteral("SELECT FECHAALTA FROM ") + tabla).isNull(), sellada);
+}
+
+// ---- reopening -----------------------------------------------------------------
+
+void TestModuloDatos::reabrirInformaDelFallo_data()
+{
+    QTest::addColumn<QString>("operacion");
+    QTest::addColumn<QString>("dataSet");
+    QTest::addColumn<bool>("deBaseDatos"); // false: an error of another kind
+    QTest::addColumn<QString>("aviso");    // empty: the shared reporter's text
+
+    QTest::newRow("history, database") << "MantHistorico"
+                                       << "qMantHistorico" << true << "";
+    QTest::newRow("types, database") << "TiposDocumentos"
+                                     << "qTiposDocumentos" << true << "";
+    QTest::newRow("listings, database") << "Listados"
+                                        << "tListados" << true << "";
+    QTest::newRow("listings, other")
+        << "Listados"
+        << "tListados" << false << "Error al abrir el DataSet en modo Ficha";
+    QTest::newRow("forms, other") << "Formularios"
+                                  << "tFormularios" << false
+                                  << "Error al abrir el DataSet en modo Ficha";
+}
+
+void TestModuloDatos::reabrirInformaDelFallo()
+{
+    QFETCH(QString, operacion);
+    QFETCH(QString, dataSet);
+    QFETCH(bool, deBaseDatos);
+    QFETCH(QString, aviso);
+
+    auto* ds = datos().findChild<db::SqlDataSet*>(dataSet, Qt::FindDirectChildrenOnly);
+    QVERIFY(ds);
+    if (deBaseDatos) {
+        for (QString& linea : ds->selectSql()) {
+            if (linea.startsWith(QLatin1String("FROM ")))
+                linea.replace(QRegularExpression(QStringLiteral("^FROM \\w+")),
+                              QStringLiteral("FROM TABLA_QUE_NO_EXISTE"));
+        }
+    } else {
+        ds->beforeOpen = [](db::DataSet&) { throw std::runtime_error("fallo"); };
+    }
+    const QHash<QString, void (TDatos::*)()> operaciones{
+        {QStringLiteral("MantHistorico"), &TDatos::RefrescarMantHistorico},
+        {QStringLiteral("TiposDocumentos"), &TDatos::RefrescarTiposDocumentos},
+        {QStringLiteral("Listados"), &TDatos::RefrescarListados},
+        {QStringLiteral("Formularios"), &TDatos::RefrescarFormularios}};
+    const auto refrescar = operaciones.value(operacion);
+
+    if (deBaseDatos)
+        QVERIFY_THROWS_EXCEPTION(EAbort, (datos().*refrescar)());
+    else
+        (datos().*refrescar)();
+    QVERIFY(!ds->isActive());
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QVERIFY(!avisos.isEmpty());
+    if (!aviso.isEmpty()) {
+        QCOMPARE(avisos.size(), 1);
+        QCOMPARE(avisos.first().aviso.Texto, aviso);
+    } else {
+        QVERIFY(avisos.last().aviso.Texto.contains(QStringLiteral("TABLA_QUE_NO_EXISTE")));
+    }
+}
+
+void TestModuloDatos::abrirMantHistoricoReabreLaLista()
+{
+    tipo(1, QStringLiteral("01"));
+    linea(10, 1);
+    documento(1, 10);
+    documento(2, 10);
+    const QString historia = QStringLiteral(
+        "INSERT INTO HISTORICODOCUMENTOS (IDHISTORICODOCUMENTOS, ID_DOCUMENTO, FECHAMOVIMIENTO, "
+        "USUARIO, TIPOOPERACION, RUTADOCUMENTOVERSION, FECHACREACION, FECHAMODIFICACION, "
+        "FECHAULTIMOACCESO) VALUES (:ID, :DOC, '2024-03-01', 'ana', 'DN', 'x', '2024-03-01', "
+        "'2024-03-01', '2024-03-01')");
+    ejecutar(base(), historia, {1, 2});
+    ejecutar(base(), historia, {2, 2});
+    ejecutar(base(), historia, {3, 77}); // its document is gone
+    AbrirMantHistorico();
+    QVERIFY(datos().qMantHistorico->isActive());
+    QCOMPARE(ids(*datos().qMantHistorico), QList<int>{2});
+    QVERIFY(presentador_->llamadas.isEmpty());
+}
+
+QTEST_MAIN(TestModuloDatos)
+#include "tst_modulodatos.moc"
