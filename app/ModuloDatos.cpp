@@ -87,6 +87,7 @@ TDatos::TDatos(TDatosSesion& sesion, QObject* parent) : QObject(parent), sesion_
     CrearVarios(modulo);
     CrearEmpresas(sesion.BaseDatos_OR3, sesion.IBDBAdministrador);
     CrearIncidencias();
+    CrearCopiador();
     instancia = this;
     DataModuleCreate();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CopyFile.h>
 #include <QDateTime>
 #include <QObject>
 #include <db/DataSource.h>
@@ -79,6 +80,8 @@ public:
     TkvIBQuery* qAdministradorConta = nullptr;
     // The documents whose archived file is missing.
     TkvRxMemoryData* RxIncidencias = nullptr;
+    // Makes every archive copy.
+    TCopyFile* Copiador = nullptr;
 
     db::DataSource* dsDocumentos = nullptr;
     db::DataSource* dsDocumentosQuery = nullptr;
@@ -143,6 +146,7 @@ private:
     void CrearVarios(db::Database& base);
     void CrearEmpresas(db::Database& base, db::Database& administracion);
     void CrearIncidencias();
+    void CrearCopiador();
 
     // Event handlers.
     void qDocumentosCalcFields(db::DataSet& ds);

@@ -571,6 +571,20 @@ void TDatos::CrearEmpresas(db::Database& base, db::Database& administracion)
         QStringLiteral("WHERE IDEJERCICIOS = :IDEJERCICIOS")});
 }
 
+void TDatos::CrearCopiador()
+{
+    Copiador = new TCopyFile(this);
+    Copiador->setObjectName(QStringLiteral("Copiador"));
+    Copiador->Filter = QStringLiteral("*.*");
+    Copiador->Progress = true;
+    Copiador->OnNotExists = QStringLiteral("No existe el fichero");
+    Copiador->ShowFileNames = true;
+    Copiador->Movefile = false;
+    Copiador->TransferTimeDate = false;
+    Copiador->TransferFileAttributes = false;
+    Copiador->ProgressKind = pkFile;
+}
+
 // The columns of a document row the missing-files window copies by name, with
 // the widths of the list's columns.
 void TDatos::CrearIncidencias()
