@@ -6,6 +6,11 @@ namespace db {
 
 DataSource::DataSource(QObject* parent) : QObject(parent) {}
 
+DataSet* DataSource::dataSet() const
+{
+    return dataSet_;
+}
+
 DataSource::~DataSource()
 {
     if (dataSet_)

@@ -21,7 +21,7 @@ public:
     ~DataSource() override;
 
     void setDataSet(DataSet* dataSet);
-    DataSet* dataSet() const { return dataSet_; }
+    DataSet* dataSet() const;
     bool autoEdit() const { return autoEdit_; }
     void setAutoEdit(bool on) { autoEdit_ = on; }
     // Puts the dataset into edit mode when autoEdit allows; true when editing.

@@ -1,0 +1,79 @@
+#include "kvControles.h"
+
+#include "kvPreguntas.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QWidget>
+#include <exception>
+
+bool EjecutarPaso(const QString& operacion, const std::function<void()>& paso)
+{
+    try {
+        paso();
+        return true;
+    } catch (const std::exception& e) {
+        PreguntasComponentes().MostrarMensaje(QStringLiteral("Error en ") + operacion +
+                                              QLatin1Char('\n') + TextoExcepcion(e));
+    } catch (...) {
+        PreguntasComponentes().MostrarMensaje(QStringLiteral("Error en ") + operacion);
+    }
+    return false;
+}
+
+namespace {
+
+bool dentroDe(const QWidget& control, const QWidget* w)
+{
+    return w && (w == &control || control.isAncestorOf(w));
+}
+
+} // namespace
+
+void EnviarTabulador(QWidget& control, bool adelante)
+{
+    QWidget* destino = control.parentWidget() ? control.parentWidget() : &control;
+    QWidget* ventana = control.window();
+    QWidget* anterior = ventana->focusWidget();
+    // A group may hand the focus from one of its own buttons to another: go
+    // on until it is out, or until a Tab moves nothing.
+    for (int vuelta = 0; vuelta < 64; ++vuelta) {
+        QKeyEvent tab(QEvent::KeyPress, adelante ? Qt::Key_Tab : Qt::Key_Backtab,
+                      adelante ? Qt::NoModifier : Qt::ShiftModifier);
+        QCoreApplication::sendEvent(destino, &tab);
+        QWidget* foco = ventana->focusWidget();
+        if (!dentroDe(control, foco) || foco == anterior)
+            return;
+        anterior = foco;
+    }
+}
+
+bool SalidaReal(const QFocusEvent& evento)
+{
+    if (evento.reason() == Qt::PopupFocusReason || evento.reason() == Qt::ActiveWindowFocusReason)
+        return false;
+    // Inside an open pop-up the focus moves on to the pop-up's own list.
+    return !QApplication::activePopupWidget();
+}
+
+bool TeclaModificaTexto(const QKeyEvent& evento)
+{
+    if (evento.matches(QKeySequence::Paste) || evento.matches(QKeySequence::Cut) ||
+        evento.matches(QKeySequence::Undo) || evento.matches(QKeySequence::Redo) ||
+        evento.matches(QKeySequence::DeleteEndOfWord) ||
+        evento.matches(QKeySequence::DeleteStartOfWord) ||
+        evento.matches(QKeySequence::DeleteEndOfLine))
+        return true;
+    switch (evento.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        break;
+    }
+    if (evento.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString texto = evento.text();
+    return !texto.isEmpty() && texto.at(0).isPrint();
+}

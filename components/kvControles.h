@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QFocusEvent;
+class QKeyEvent;
+class QWidget;
+
+// Runs one step of a control. An error is shown as "Error en " + operacion, a
+// line break and its message, and goes no further: nothing may be thrown
+// through Qt's event dispatch. True when the step ran without error.
+bool EjecutarPaso(const QString& operacion, const std::function<void()>& paso);
+
+// Moves the focus on from `control` as a typed Tab (Shift+Tab when !adelante)
+// would: the key is sent to the control's parent, so the window's own key
+// filters see it, and the focus leaves the control and everything inside it.
+void EnviarTabulador(QWidget& control, bool adelante);
+
+// Whether losing the focus is really leaving a control, and not its own pop-up
+// (a list, a calendar) taking the keys, or another window or application
+// taking the screen for a while.
+bool SalidaReal(const QFocusEvent& evento);
+
+// Whether a key changes the text of an edit box (typing, deleting, pasting).
+bool TeclaModificaTexto(const QKeyEvent& evento);

@@ -1,0 +1,9 @@
+#include "Error.h"
+
+namespace pdf {
+
+Error::Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message)
+{
+}
+
+} // namespace pdf
