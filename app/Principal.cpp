@@ -1,19 +1,27 @@
 #include "Principal.h"
 
 #include "Excepciones.h"
+#include "Guardia.h"
 #include "ModuloDatos.h"
 #include "ModuloSesion.h"
 #include "Presentador.h"
 #include "ValoresSesion.h"
 #include "Varios.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QToolButton>
 #include <db/DatabaseError.h>
 #include <files/PathRules.h>
 #include <files/ProgramFolder.h>
 #include <files/Version.h>
+#include <kvDBDateTimePicker.h>
 #include <kvPreguntas.h>
 
 namespace {
@@ -36,33 +44,15 @@ TFormPrincipalLegajario::TFormPrincipalLegajario(const QStringList& argumentos, 
     setObjectName(QStringLiteral("FormPrincipalLegajario"));
     instancia = this;
     CrearControles();
+    qApp->installEventFilter(this);
     FormCreate();
 }
 
 TFormPrincipalLegajario::~TFormPrincipalLegajario()
 {
+    qApp->removeEventFilter(this);
     if (instancia == this)
         instancia = nullptr;
-}
-
-void TFormPrincipalLegajario::CrearControles()
-{
-    resize(1300, 900);
-    auto* centro = new QWidget(this);
-    auto* disposicion = new QVBoxLayout(centro);
-    kvDBDateTimePickerFechaTrabajo = new QDateTimeEdit(centro);
-    kvDBDateTimePickerFechaTrabajo->setObjectName(QStringLiteral("kvDBDateTimePickerFechaTrabajo"));
-    kvDBDateTimePickerFechaTrabajo->setToolTip(
-        QStringLiteral("Fecha de Trabajo por defecto para altas de documentos"));
-    kvDBDateTimePickerFechaTrabajo->setCalendarPopup(true);
-    kvDBDateTimePickerFechaTrabajo->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    LabelInformacion = new QLabel(centro);
-    LabelInformacion->setObjectName(QStringLiteral("LabelInformacion"));
-    LabelInformacion->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    LabelInformacion->setWordWrap(true);
-    disposicion->addWidget(kvDBDateTimePickerFechaTrabajo, 0, Qt::AlignLeft);
-    disposicion->addWidget(LabelInformacion, 1);
-    setCentralWidget(centro);
 }
 
 void TFormPrincipalLegajario::FormCreate()
@@ -191,6 +181,7 @@ void TFormPrincipalLegajario::MostrarTitulo()
         version + QStringLiteral(" - ") + comentarios +
         QStringLiteral("\n\nArchivo de los documentos de la empresa: altas, consultas, versiones "
                        "y listados."));
+    LabelInformacion->adjustSize();
 }
 
 void TFormPrincipalLegajario::showEvent(QShowEvent* event)
@@ -208,4 +199,137 @@ void TFormPrincipalLegajario::FormShow()
     Sesion().ModoInicioDocumentos = Sesion().ModoInicio;
     // The first-run wizard and the windows of the start modes are wired here
     // as they are built.
+}
+
+// Only the entries whose window exists are live; the others stay disabled
+// until their window is built, so that none pretends to work.
+void TFormPrincipalLegajario::ConectarEntradas()
+{
+    for (QToolButton* boton : {dxWinXPBarArticulos, dxWinXPBarPreferencias, dxWinXPBarDocumentos,
+                               dxWinXPBarFicha, dxWinXPBarIncidencias, dxWinXPBarBuscar})
+        boton->setEnabled(false);
+    for (QAction* accion : {MenuEstructuraCarpetas, MenuMantenimientoDocumentos,
+                            MenuMantenimientoFormularios, MenuMantenimientoListados})
+        accion->setEnabled(false);
+
+    auto ayuda = [] { MostrarAyuda(QStringLiteral("3")); };
+    ConectarProtegido(BotonAyuda, &QToolButton::clicked, this, ayuda);
+    ConectarProtegido(MenuAyuda, &QAction::triggered, this, ayuda);
+    auto ventanas = [this] { MostrarMenuVentanasEnCursor(); };
+    ConectarProtegido(BotonVentanas, &QToolButton::clicked, this, ventanas);
+    ConectarProtegido(MenuVentanas, &QAction::triggered, this, ventanas);
+    for (QAction* salir : {MenuSalirFicheros, MenuSalir})
+        ConectarProtegido(salir, &QAction::triggered, this, [] { CerrarAplicacion(); });
+    ConectarProtegido(BotonSalir, &QToolButton::clicked, this, [] { CerrarAplicacion(); });
+}
+
+QString TFormPrincipalLegajario::NombreDiaSemana(const QDate& fecha)
+{
+    static const QStringList nombres{QStringLiteral("Lunes"),     QStringLiteral("Martes"),
+                                     QStringLiteral("Miércoles"), QStringLiteral("Jueves"),
+                                     QStringLiteral("Viernes"),   QStringLiteral("Sabado"),
+                                     QStringLiteral("Domingo")};
+    return fecha.isValid() ? nombres.at(fecha.dayOfWeek() - 1) : QString();
+}
+
+void TFormPrincipalLegajario::kvDBDateTimePickerFechaTrabajoChange()
+{
+    PanelDiaSemana->setText(NombreDiaSemana(kvDBDateTimePickerFechaTrabajo->date()));
+}
+
+int TFormPrincipalLegajario::AlineacionPropia(const QWidget* ventana)
+{
+    const QVariant propia = ventana ? ventana->property("OpcionMostrar") : QVariant();
+    return propia.isValid() ? propia.toInt() : TkvFormContainer::AlineacionCliente;
+}
+
+void TFormPrincipalLegajario::MostrarMenuVentanasEnCursor()
+{
+    RxVentanas->popup(QCursor::pos());
+}
+
+void TFormPrincipalLegajario::ConstruirMenuVentanas()
+{
+    RxVentanas->clear();
+    const QList<QWidget*> pila = kvFormContainer->Pila();
+    for (qsizetype i = 0; i < pila.size(); ++i) {
+        const int indice = int(i);
+        QAction* item =
+            RxVentanas->addAction(IconoMenuPeque(9), QStringLiteral("&") + QString::number(indice) +
+                                                         QLatin1Char(' ') + pila[i]->windowTitle());
+        item->setData(indice);
+        ConectarProtegido(item, &QAction::triggered, this,
+                          [this, indice] { ElegirVentana(indice); });
+    }
+    RxVentanas->addSeparator()->setData(-1);
+    QAction* cerrar =
+        RxVentanas->addAction(IconoMenuPeque(10), QStringLiteral("Cerrar Ventanas Abiertas"));
+    cerrar->setData(-1);
+    ConectarProtegido(cerrar, &QAction::triggered, this, [this] { ElegirVentana(-1); });
+}
+
+void TFormPrincipalLegajario::ElegirVentana(int indice)
+{
+    try {
+        if (indice < 0) {
+            if (!kvFormContainer->Formularios().isEmpty())
+                kvFormContainer->QuitarTodos();
+            return;
+        }
+        const QList<QWidget*> pila = kvFormContainer->Pila();
+        if (indice >= pila.size())
+            return;
+        QWidget* ventana = pila.at(indice);
+        if (ventana != kvFormContainer->FormularioActivo())
+            kvFormContainer->MostrarFormulario(ventana, 0, AlineacionPropia(ventana));
+    } catch (const std::exception& e) {
+        MensajeAviso(QStringLiteral("Error con los formularios:\r\n") + MensajeExcepcion(e));
+    }
+}
+
+QWidget* TFormPrincipalLegajario::BuscarFormularioPorClase(const QString& clase) const
+{
+    const QByteArray nombre = clase.toLatin1();
+    for (QWidget* ventana : QApplication::topLevelWidgets()) {
+        if (nombre == ventana->metaObject()->className())
+            return ventana;
+    }
+    for (QWidget* ventana : kvFormContainer->Formularios()) {
+        if (nombre == ventana->metaObject()->className())
+            return ventana;
+    }
+    return nullptr;
+}
+
+// The report preview comes up over the whole screen, wherever it was opened.
+void TFormPrincipalLegajario::ColocarVistaPrevia(QWidget& ventana)
+{
+    const QScreen* pantalla =
+        ventana.screen() ? ventana.screen() : QGuiApplication::primaryScreen();
+    if (!pantalla)
+        return;
+    const QRect zona = pantalla->availableGeometry();
+    ventana.move(zona.topLeft()); // the frame's corner
+    ventana.resize(zona.size());
+}
+
+bool TFormPrincipalLegajario::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::Show && objeto->isWidgetType()) {
+        auto* ventana = static_cast<QWidget*>(objeto);
+        if (ventana->isWindow() &&
+            qstrcmp(ventana->metaObject()->className(), "TQRStandardPreview") == 0) {
+            if (QWidget* vista = BuscarFormularioPorClase(QStringLiteral("TQRStandardPreview")))
+                ColocarVistaPrevia(*vista);
+        }
+    }
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
+void TFormPrincipalLegajario::closeEvent(QCloseEvent* event)
+{
+    if (CerrarVentanasHijas(true))
+        event->accept();
+    else
+        event->ignore();
 }

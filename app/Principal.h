@@ -1,13 +1,27 @@
 #pragma once
 
-#include <QDateTimeEdit>
-#include <QLabel>
-#include <QMainWindow>
-#include <QStringList>
+#include "Varios.h"
 
-// The main window. Its creation handler takes the caller's command line into
-// the session values and opens the databases; its first show dispatches the
-// start mode.
+#include <QDate>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <kvFormContainer.h>
+#include <kvPreguntas.h>
+
+class QAction;
+class QIcon;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+class TClickSplitter;
+class TkvDBDateTimePicker;
+
+// The program's only top-level window: the side bar of tasks, the main menu,
+// the work date and the container in which every child window is embedded.
+// Its creation handler takes the caller's command line into the session
+// values and opens the databases; its first show dispatches the start mode.
 class TFormPrincipalLegajario : public QMainWindow
 {
     Q_OBJECT
@@ -26,14 +40,83 @@ public:
     QString ErrorArranque() const { return errorArranque_; }
     bool SinParametros() const { return sinParametros_; }
 
-    QDateTimeEdit* kvDBDateTimePickerFechaTrabajo = nullptr;
+    // The common steps of every opener: a window already in front is left as
+    // it is; otherwise the class's window (its process-wide `variable`) is
+    // created in the container when it is not there, `preparar(window,
+    // created)` hands over the opener's values, and it is shown on top of the
+    // stack. A window that cannot be created is reported as "Error General"
+    // and leaves the container as it was; the result is then none.
+    template <class T, class Preparar>
+    T* AbrirFormulario(QPointer<T>& variable, int alineacion, Preparar&& preparar);
+    template <class T>
+    T* AbrirFormulario(QPointer<T>& variable, int alineacion = TkvFormContainer::AlineacionCliente)
+    {
+        return AbrirFormulario(variable, alineacion, [](T&, bool) {});
+    }
+
+    // The open-windows menu at the cursor, rebuilt from the container's stack.
+    void MostrarMenuVentanasEnCursor();
+    void ConstruirMenuVentanas();
+    // An item of the open-windows menu: a window of the stack by its index, or
+    // -1 to close them all.
+    void ElegirVentana(int indice);
+
+    // The first window whose class name is exactly `clase`: top-level windows
+    // first, then those embedded in the container.
+    QWidget* BuscarFormularioPorClase(const QString& clase) const;
+
+    // The weekday caption of the work date (Monday first, fixed names).
+    static QString NombreDiaSemana(const QDate& fecha);
+    // The placement a window is re-shown with: its own `OpcionMostrar` when it
+    // has one, else filling the container.
+    static int AlineacionPropia(const QWidget* ventana);
+    // The small menu pictures: 9 a folder, 10 a red prohibition sign.
+    static QIcon IconoMenuPeque(int numero);
+
+    QWidget* PanelMenuBotones = nullptr;
+    TClickSplitter* SplitterMenuBotones = nullptr;
+    QLabel* PanelDiaSemana = nullptr;
+    TkvDBDateTimePicker* kvDBDateTimePickerFechaTrabajo = nullptr;
+    QScrollArea* ScrollBoxContenedor = nullptr;
+    TkvFormContainer* kvFormContainer = nullptr;
     QLabel* LabelInformacion = nullptr;
+    QMenu* RxVentanas = nullptr;
+
+    // Side bar.
+    QToolButton* dxWinXPBarArticulos = nullptr; // "Estructura Carpetas"
+    QToolButton* dxWinXPBarPreferencias = nullptr;
+    QToolButton* dxWinXPBarDocumentos = nullptr;
+    QToolButton* dxWinXPBarFicha = nullptr;
+    QToolButton* dxWinXPBarIncidencias = nullptr;
+    QToolButton* dxWinXPBarBuscar = nullptr;
+    QToolButton* BotonAyuda = nullptr;
+    QToolButton* BotonVentanas = nullptr;
+    QToolButton* BotonSalir = nullptr;
+
+    // Main menu.
+    QAction* MenuEstructuraCarpetas = nullptr;
+    QAction* MenuMantenimientoDocumentos = nullptr;
+    QAction* MenuHistoricoDocumentos = nullptr;
+    QAction* MenuSalirFicheros = nullptr;
+    QAction* MenuMantenimientoFormularios = nullptr;
+    QAction* MenuMantenimientoListados = nullptr;
+    QAction* MenuVentanas = nullptr;
+    QAction* MenuAyuda = nullptr;
+    QAction* MenuSalir = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void CrearControles();
+    QWidget* CrearBarraLateral();
+    QWidget* CrearAreaTrabajo();
+    void CrearMenus();
+    void ConectarEntradas();
+    void kvDBDateTimePickerFechaTrabajoChange();
+    void ColocarVistaPrevia(QWidget& ventana);
     void AbrirBasesDeDatos();
     void AbrirAdministracion();
     QString NombreEmpresa() const;
@@ -45,3 +128,26 @@ private:
 };
 
 TFormPrincipalLegajario* FormPrincipalLegajario();
+
+template <class T, class Preparar>
+T* TFormPrincipalLegajario::AbrirFormulario(QPointer<T>& variable, int alineacion,
+                                            Preparar&& preparar)
+{
+    TkvCursorEspera espera;
+    if (variable && kvFormContainer->FormularioActivo() == variable.data())
+        return variable.data();
+    bool creada = false;
+    if (!variable || !kvFormContainer->ContieneFormulario(variable.data())) {
+        try {
+            // The container owns it; the variable forgets it when it goes.
+            variable = new T(kvFormContainer);
+            creada = true;
+        } catch (const std::exception& e) {
+            ErrorGeneral(e);
+            return nullptr;
+        }
+    }
+    preparar(*variable, creada);
+    kvFormContainer->MostrarFormulario(variable.data(), 0, alineacion);
+    return variable.data();
+}

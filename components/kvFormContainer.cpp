@@ -113,12 +113,33 @@ QList<QWidget*> TkvFormContainer::Pila() const
 
 QList<QWidget*> TkvFormContainer::Formularios() const
 {
-    return findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QList<QWidget*> ventanas = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ventanas.removeAll(informacion_.data());
+    return ventanas;
 }
 
 bool TkvFormContainer::ContieneFormulario(const QWidget* ventana) const
 {
-    return ventana && ventana->parentWidget() == this;
+    return ventana && ventana != informacion_ && ventana->parentWidget() == this;
+}
+
+void TkvFormContainer::setInformacion(QWidget* informacion)
+{
+    informacion_ = informacion;
+    if (!informacion)
+        return;
+    informacion->setParent(this);
+    informacion->lower();
+    informacion->show();
+    colocarInformacion();
+}
+
+void TkvFormContainer::colocarInformacion()
+{
+    if (!informacion_)
+        return;
+    informacion_->adjustSize();
+    informacion_->move(qMax(0, width() - informacion_->width()), 0);
 }
 
 void TkvFormContainer::QuitarTodos()
@@ -163,6 +184,7 @@ void TkvFormContainer::showEvent(QShowEvent* evento)
 void TkvFormContainer::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);
+    colocarInformacion();
     colocar();
 }
 

@@ -44,6 +44,10 @@ public:
     // Destroys every window it holds, the last first, and empties the stack.
     void QuitarTodos();
 
+    // A widget of the background (an information text) kept at the top right,
+    // under every window; it is not one of the container's windows.
+    void setInformacion(QWidget* informacion);
+
     // The background, stretched over the whole area.
     void setFondo(const QPixmap& fondo);
     QPixmap Fondo() const { return fondo_; }
@@ -64,6 +68,7 @@ private:
     Entrada* entrada(const QWidget* ventana) const;
     void ocultarLasDemas();
     void colocar();
+    void colocarInformacion();
     void enfocar(QWidget& ventana, QWidget* foco);
     void destruir(QWidget& ventana);
 
@@ -71,4 +76,5 @@ private:
     QPointer<QWidget> visible_;
     int alineacionVisible_ = AlineacionCliente;
     QPixmap fondo_;
+    QPointer<QWidget> informacion_;
 };
