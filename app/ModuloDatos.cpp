@@ -321,13 +321,3 @@ void TDatos::tFiltrosBusquedasCalcFields(db::DataSet& ds)
     ds.fieldByName(QStringLiteral("NombreTablaActuacion"))
         .setValue(consulta.size() < 2 ? QString() : consulta.mid(1));
 }
-
-// ---- filing ----------------------------------------------------------------
-
-void TDatos::tDocumentosNewRecord(db::DataSet&) {}
-
-void TDatos::tDocumentosAfterEdit(db::DataSet&) {}
-
-void TDatos::tDocumentosAfterPost(db::DataSet&) {}
-
-void TDatos::tDocumentosAfterDelete(db::DataSet&) {}

@@ -4,12 +4,14 @@
 #include <QDateTime>
 #include <QObject>
 #include <db/DataSource.h>
+#include <functional>
 #include <kvIBDataSet.h>
 #include <kvIBQuery.h>
 #include <kvRxMemoryData.h>
 #include <memory>
 
 class TDatosSesion;
+class TFichaEntradaDocumentos;
 
 namespace db {
 class Statement;
@@ -127,6 +129,67 @@ public:
     // since the module was created (each list row costs two at most).
     int ConsultasAsociados() const { return consultasAsociados_; }
 
+    // ---- filing, archive copy, history and viewing --------------------------
+
+    // The entry sheet the filing events show (not owned); nullptr removes it.
+    // Without one, a new or edited record that needs the sheet fails with
+    // ELegajario: the filing never goes on as if the sheet had confirmed it.
+    void EstablecerFichaEntrada(TFichaEntradaDocumentos* ficha) { ficha_ = ficha; }
+    TFichaEntradaDocumentos* FichaEntrada() const { return ficha_; }
+    // Ends the program after an automatic filing; when empty the application
+    // is asked to quit.
+    std::function<void()> TerminarModoAutomatico;
+
+    // Writes the source-document statement of the calling program and
+    // CodigoOrigenDocumento into qConsultasO3 (closed); empty for a code
+    // without a source row.
+    void PrepararConsultaDocumentoOrigen();
+    static QStringList SentenciaDocumentoOrigen(bool comercial, const QString& codigo);
+
+    // Copies `origen` into the archive as `destino` with "_1" (or the first
+    // free "_n") before the extension and writes the copy's path, name and
+    // version into the current record of tDocumentos. The name is claimed by
+    // creating it exclusively, so two programs never share one; a missing
+    // source, a failed or a cancelled copy leave no file and change nothing
+    // (ELegajario, the copier's errors, EAbort for a cancel).
+    void CopiarFicheroServidor(const QString& origen, const QString& destino);
+    // Appends the history row of an event of a document: 1 "DN", 2 "FM",
+    // 3 "DM"/"DC" (after a waiting AbrirFichero), 4 "FC", 5 "DA".
+    void RegistrarHistorico(int idDocumento, int idSegundo, int operacion);
+    // Opens a file with its associated program; with `esperar`, waits for it
+    // while the event loop runs (EsperandoVisor set meanwhile) and keeps the
+    // document and path being viewed for operation 3 of the history.
+    void AbrirFichero(const QString& ruta, const QString& parametros, bool esperar);
+    // A file time in local time: 1 creation, 2 last access, 3 last write; the
+    // zero date-time (30/12/1899) when the file cannot be read or the kind is
+    // another.
+    static QDateTime FechaFichero(const QString& ruta, int tipo);
+    static QDateTime FechaCero();
+    // The text after the last separator ("\" of a stored path, or "/").
+    static QString QuitarRuta(const QString& ruta);
+
+    // The parts of a new record's file.
+    struct TFicheroAlta
+    {
+        QString ruta;   // the original path, with ".PDF" appended when needed
+        QString nombre; // its file name
+        QString letra;  // TIPO_FICHERO
+    };
+    static TFicheroAlta FicheroAlta(const QString& rutaOriginal);
+    // The type letter of a file name's extension; empty when it has no letter.
+    static QString LetraTipoFichero(const QString& nombre);
+    // The archive path of a file in a folder line. Folder and file names are
+    // checked (files::PathError): none may leave its level.
+    static QString RutaArchivo(const QString& raiz, bool comercial, const QString& carpetaEmpresa,
+                               const QString& tipo, const QString& contenedora,
+                               const QString& subcarpeta, const QString& nombre);
+    // ORIGEN_DOCUMENTO by the folder names; empty when they decide nothing.
+    static QString OrigenPorCarpetas(const QString& tipo, const QString& contenedora);
+    static QString EtiquetaCortaOrigen(const QString& codigo);
+    static QString EtiquetaLargaOrigen(const QString& codigo);
+    // The archive name with "_n" before the extension of its file name.
+    static QString NombreVersionArchivo(const QString& destino, int n);
+
 private:
     TkvIBDataSet* nuevoDataSet(const QString& nombre, db::Database& base);
     TkvIBQuery* nuevaConsulta(const QString& nombre, db::Database& base);
@@ -167,6 +230,29 @@ private:
     void tDocumentosAfterPost(db::DataSet& ds);
     void tDocumentosAfterDelete(db::DataSet& ds);
 
+    // Steps of the filing event.
+    struct TDatosOrigen
+    {
+        QString referencia;
+        QString concepto;
+        QString documentoDiario;
+    };
+    void NumerarDocumento(db::DataSet& ds);
+    void SellarDocumento(db::DataSet& ds);
+    void AsignarFichero(db::DataSet& ds);
+    TDatosOrigen LeerOrigenContable(db::DataSet& ds);
+    TDatosOrigen LeerOrigenComercial(db::DataSet& ds);
+    bool AbrirDocumentoOrigen(const QString& parametro, const QVariant& valor);
+    void ComponerTextos(db::DataSet& ds, const TDatosOrigen& origen);
+    void MostrarFichaAlta(db::DataSet& ds);
+    void DepurarDuplicadosAutomatico(int idDocumento);
+    void AsegurarNumeroUnico(db::DataSet& ds);
+    // History.
+    void AnadirHistorico(int idDocumento, const QString& operacion, const QString& ruta,
+                         int version, const QDateTime& ultimoAcceso, const QDateTime& escritura);
+    int VersionDocumento(int idDocumento);
+    void SubirVersion(int idDocumento, int version);
+
     // Associations of a document: outgoing (it holds them) or incoming.
     int ContarAsociados(const QVariant& idDocumento, bool entrantes);
     void Reabrir(db::DataSource& origen, const QString& textoError);
@@ -175,6 +261,16 @@ private:
     std::unique_ptr<db::Statement> asociadosSalientes_;
     std::unique_ptr<db::Statement> asociadosEntrantes_;
     int consultasAsociados_ = 0;
+    TFichaEntradaDocumentos* ficha_ = nullptr;
+    // What the viewer was opened on, taken before the wait.
+    struct TVisor
+    {
+        bool activo = false;
+        int idDocumento = 0;
+        QString ruta;
+        QDateTime antes;
+    };
+    TVisor visor_;
 };
 
 TDatos& Datos();

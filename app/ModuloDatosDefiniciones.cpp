@@ -354,15 +354,19 @@ void TDatos::CrearAsociadosEHistorico(db::Database& base)
     QStringList historico = lineasSeleccion(QStringLiteral("SELECT"), kColumnasHistorico);
     historico << QStringLiteral("FROM HISTORICODOCUMENTOS")
               << QStringLiteral("WHERE (ID_DOCUMENTO = :ParIdDocumento)");
+    // A document's rows in the order they were written: the last one is its
+    // latest event.
+    QStringList historicoOrdenado = historico;
+    historicoOrdenado << QStringLiteral("ORDER BY IDHISTORICODOCUMENTOS");
     tHistorico = nuevoDataSet(QStringLiteral("tHistorico"), base);
-    tHistorico->setSelectSql(historico);
+    tHistorico->setSelectSql(historicoOrdenado);
     sentenciasPorClave(*tHistorico, QStringLiteral("HISTORICODOCUMENTOS"), kColumnasHistorico,
                        QStringLiteral("IDHISTORICODOCUMENTOS"));
     tHistorico->setGenerator(QStringLiteral("GENIDHISTORICODOCUMENTOS"),
                              QStringLiteral("IDHISTORICODOCUMENTOS"));
 
     qHistorico = nuevaConsulta(QStringLiteral("qHistorico"), base);
-    qHistorico->setSql(historico);
+    qHistorico->setSql(historicoOrdenado);
     qHistorico->setParam(QStringLiteral("ParIdDocumento"), 0);
     dsHistorico = nuevoOrigen(QStringLiteral("dsHistorico"), qHistorico, false);
 

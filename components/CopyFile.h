@@ -78,6 +78,10 @@ public:
     TProgForm* VentanaProgreso() const { return ventana_.get(); }
 
     void CopyNow();
+    // True when the destination's folder exists or the user let it be created;
+    // raises EDirectorioNoExiste when declined. CopyNow asks it too; callers
+    // that must claim the destination name before the copy ask it first.
+    bool ComprobarCarpetaDestino();
     void SetCaption(const QString& texto);
     virtual void CalcTotalSize(const QString& carpeta);
     virtual void BeginOperation();
@@ -87,7 +91,6 @@ public:
     qint64 SizeOfTree(const QString& carpeta);
 
 private:
-    bool ComprobarCarpetaDestino();
     void Copiar();
     void DoProgress(int valor);
     void DoEachFile(const QString& nombre);

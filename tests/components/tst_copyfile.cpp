@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <RespuestasGuion.h>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void origenQueFalta();
     void mismoFicheroRechazado();
     void fallaAlEscribirNoDejaFichero();
+    void dispositivoLlenoNoDejaFichero();
     void operacionesAnidadas();
     void sinVentanaYSinNombres();
     void arbolComoBase();
@@ -238,6 +241,43 @@ void TestCopyFile::fallaAlEscribirNoDejaFichero()
     QVERIFY(QFileInfo(c.CopyTo).isDir());
     QVERIFY(!c.EnOperacion());
     QVERIFY(!c.VentanaProgreso());
+}
+
+// A full disk: the file-size limit makes every write past it fail as ENOSPC
+// would, without needing a device of our own.
+void TestCopyFile::dispositivoLlenoNoDejaFichero()
+{
+    QTemporaryDir dir;
+    const QString origen = dir.filePath(QStringLiteral("grande.bin"));
+    escribir(origen, contenido(65536));
+    const QString destino = dir.filePath(QStringLiteral("archivo/grande.bin"));
+    escribir(destino, "lo que había");
+
+    rlimit antes{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = antes;
+    limite.rlim_cur = 20000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    TCopyFile c;
+    comoCopiador(c);
+    c.CopyFrom = origen;
+    c.CopyTo = destino;
+    bool fallo = false;
+    try {
+        c.CopyNow();
+    } catch (const ECopiaFichero&) {
+        fallo = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+
+    QVERIFY(fallo);
+    QCOMPARE(leer(destino), QByteArray("lo que había"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("archivo"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("grande.bin")});
+    QCOMPARE(leer(origen).size(), 65536);
+    QVERIFY(!c.EnOperacion());
 }
 
 void TestCopyFile::operacionesAnidadas()

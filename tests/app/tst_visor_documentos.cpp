@@ -1,0 +1,260 @@
+// Viewing an archived document with the desktop's program for its type and
+// recording it: "DM" with a version copy when the viewer changed the file, "DC"
+// when it did not, and no second view while one is waited for.
+
+#include <ArchivoPrueba.h>
+#include <PresentadorPrueba.h>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace prueba;
+using Tipo = TPresentadorPrueba::Tipo;
+
+class TestVisorDocumentos : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { entorno_.reset(); }
+
+    void visorQueCambiaElFichero();
+    void visorQueNoLoCambia_data();
+    void visorQueNoLoCambia();
+    void copiaDeVersionExistenteNoSeSobrescribe();
+    void segundaVisionMientrasSeEspera();
+    void ficheroInexistenteNoAbreNada();
+
+private:
+    db::Database& base() { return modulo_->sesion.BaseDatos; }
+    TDatos& datos() { return modulo_->datos; }
+    void asociar(const QString& tipo, const QString& escritorio, const QString& guion);
+    QString documento(int id, const QString& nombre, const QByteArray& contenido = "original");
+    int version(int id)
+    {
+        return Valor(base(),
+                     QStringLiteral("SELECT VERSION_DOCUMENTO FROM DOCUMENTOS WHERE "
+                                    "IDDOCUMENTOS = :ID"),
+                     {id})
+            .toInt();
+    }
+    QList<QVariantList> historia()
+    {
+        return Filas(base(), QStringLiteral("SELECT ID_DOCUMENTO, TIPOOPERACION, "
+                                            "RUTADOCUMENTOVERSION, VERSIONDOCUMENTO FROM "
+                                            "HISTORICODOCUMENTOS ORDER BY IDHISTORICODOCUMENTOS"));
+    }
+
+    QTemporaryDir escritorio_;
+    std::unique_ptr<EntornoArchivo> entorno_;
+    std::unique_ptr<TPresentadorPrueba> presentador_;
+    std::unique_ptr<ModuloArchivo> modulo_;
+    std::unique_ptr<QTemporaryDir> archivo_;
+};
+
+// A desktop of our own, set before GIO reads it: PDF files open in a viewer
+// that changes them, text files in one that only reads them, web pages in one
+// that stays open until the test creates "cerrar".
+void TestVisorDocumentos::initTestCase()
+{
+    PrepararProceso();
+    QVERIFY(escritorio_.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(escritorio_.filePath(QStringLiteral("datos"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(escritorio_.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_DIRS", "/usr/share");
+    QDir().mkpath(escritorio_.filePath(QStringLiteral("datos/applications")));
+    QDir().mkpath(escritorio_.filePath(QStringLiteral("config")));
+    asociar(QStringLiteral("application/pdf"), QStringLiteral("visor-cambia.desktop"),
+            QStringLiteral("#!/bin/sh\nsleep 0.05\necho cambiado >> \"$1\"\n"));
+    asociar(QStringLiteral("text/plain"), QStringLiteral("visor-lee.desktop"),
+            QStringLiteral("#!/bin/sh\ncat \"$1\" > /dev/null\n"));
+    asociar(QStringLiteral("text/html"), QStringLiteral("visor-espera.desktop"),
+            QStringLiteral("#!/bin/sh\nwhile [ ! -f '%1' ]; do sleep 0.05; done\n")
+                .arg(escritorio_.filePath(QStringLiteral("cerrar"))));
+    EscribirFichero(escritorio_.filePath(QStringLiteral("config/mimeapps.list")),
+                    "[Default Applications]\napplication/pdf=visor-cambia.desktop\n"
+                    "text/plain=visor-lee.desktop\ntext/html=visor-espera.desktop\n");
+    entorno_ = std::make_unique<EntornoArchivo>();
+    ModuloArchivo primero(entorno_->modulo, entorno_->comercial, entorno_->administracion);
+    primero.sesion.ActualizarBaseDatos();
+}
+
+void TestVisorDocumentos::asociar(const QString& tipo, const QString& escritorio,
+                                  const QString& guion)
+{
+    const QString programa = escritorio_.filePath(escritorio + QStringLiteral(".sh"));
+    EscribirFichero(programa, guion.toUtf8());
+    QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EscribirFichero(escritorio_.filePath(QStringLiteral("datos/applications/") + escritorio),
+                    QStringLiteral("[Desktop Entry]\nType=Application\nName=Visor\nExec=%1 %f\n"
+                                   "MimeType=%2;\n")
+                        .arg(programa, tipo)
+                        .toUtf8());
+}
+
+void TestVisorDocumentos::init()
+{
+    ReiniciarSesion();
+    Sesion().NombreUsuario = QStringLiteral("ana");
+    Sesion().ProgramaOrigen = QStringLiteral("O");
+    Sesion().IdEmpresaAdministrador = 1;
+    presentador_ = std::make_unique<TPresentadorPrueba>();
+    modulo_ = std::make_unique<ModuloArchivo>(entorno_->modulo, entorno_->comercial,
+                                              entorno_->administracion);
+    for (const char* tabla :
+         {"DOCUMENTOS", "LINEASTIPODOCUMENTOS", "TIPOSDOCUMENTOS", "HISTORICODOCUMENTOS"})
+        Ejecutar(base(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
+    archivo_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(archivo_->isValid());
+    CrearLinea(datos(), base(), archivo_->path());
+    QFile::remove(escritorio_.filePath(QStringLiteral("cerrar")));
+}
+
+void TestVisorDocumentos::cleanup()
+{
+    modulo_.reset();
+    if (presentador_) {
+        QVERIFY(presentador_->inesperadas.isEmpty());
+        QCOMPARE(presentador_->Pendientes(), 0);
+    }
+    presentador_.reset();
+}
+
+QString TestVisorDocumentos::documento(int id, const QString& nombre, const QByteArray& contenido)
+{
+    const QString ruta = archivo_->filePath(nombre);
+    EscribirFichero(ruta, contenido);
+    Ejecutar(base(),
+             QStringLiteral(
+                 "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, "
+                 "TIPO_FICHERO, FECHAALTA, USUARIOALTA, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, "
+                 "NUMERO_REGISTRO, VERSION_DOCUMENTO, RUTAFICHERO_SERVIDOR) VALUES (:ID, 10, "
+                 ":NOMBRE, 'P', '2024-03-01', 'ana', 1, 'O', :ID, 1, :RUTA)"),
+             {id, nombre, id, ruta});
+    return ruta;
+}
+
+void TestVisorDocumentos::visorQueCambiaElFichero()
+{
+    const QString ruta = documento(1, QStringLiteral("factura_1.pdf"));
+    AbrirDocumentos(datos(), 1);
+    for (int vez = 1; vez <= 2; ++vez) {
+        datos().AbrirFichero(ruta, QString(), true);
+        QCOMPARE(datos().EsperandoVisor, 0);
+        datos().RegistrarHistorico(1, 0, 3);
+        const QString copia = ruta + QLatin1Char('.') + QString::number(vez);
+        QCOMPARE(LeerFichero(copia), LeerFichero(ruta));
+        const auto filas = historia();
+        QCOMPARE(filas.size(), vez);
+        QCOMPARE(filas.last()[1].toString(), QStringLiteral("DM"));
+        QCOMPARE(filas.last()[2].toString(), copia);
+        QCOMPARE(filas.last()[3].toInt(), vez);
+        QCOMPARE(datos().RutaFicheroActual, copia);
+        QCOMPARE(version(1), vez + 1);
+        QCOMPARE(datos().tDocumentos->fieldByName(QStringLiteral("VERSION_DOCUMENTO")).asInteger(),
+                 vez + 1);
+    }
+    QCOMPARE(datos().tDocumentos->state(), db::DataSetState::Browse);
+}
+
+void TestVisorDocumentos::visorQueNoLoCambia_data()
+{
+    QTest::addColumn<bool>("barrasInvertidas");
+    QTest::newRow("native path") << false;
+    QTest::newRow("stored with backslashes") << true;
+}
+
+void TestVisorDocumentos::visorQueNoLoCambia()
+{
+    QFETCH(bool, barrasInvertidas);
+    const QString ruta = documento(1, QStringLiteral("nota_1.txt"));
+    AbrirDocumentos(datos(), 1);
+    QString guardada = ruta;
+    if (barrasInvertidas)
+        guardada.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    datos().AbrirFichero(guardada, QString(), true);
+    datos().RegistrarHistorico(1, 0, 3);
+    const auto filas = historia();
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][1].toString(), QStringLiteral("DC"));
+    QCOMPARE(filas[0][2].toString(), ruta);
+    QVERIFY(!QFileInfo::exists(ruta + QStringLiteral(".1")));
+    QCOMPARE(version(1), 1);
+    QCOMPARE(LeerFichero(ruta), QByteArray("original"));
+}
+
+void TestVisorDocumentos::copiaDeVersionExistenteNoSeSobrescribe()
+{
+    const QString ruta = documento(1, QStringLiteral("factura_1.pdf"));
+    EscribirFichero(ruta + QStringLiteral(".1"), "de otro");
+    AbrirDocumentos(datos(), 1);
+    datos().AbrirFichero(ruta, QString(), true);
+    datos().RegistrarHistorico(1, 0, 3);
+    QCOMPARE(LeerFichero(ruta + QStringLiteral(".1")), QByteArray("de otro"));
+    const auto filas = historia();
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][1].toString(), QStringLiteral("DM"));
+    QCOMPARE(filas[0][2].toString(), ruta + QStringLiteral(".1"));
+    QCOMPARE(version(1), 2);
+}
+
+// While the viewer is open the event loop runs: a second view is refused, its
+// history call writes nothing, and the browser moving to another document
+// does not move the first view's row or version.
+void TestVisorDocumentos::segundaVisionMientrasSeEspera()
+{
+    const QString ruta = documento(1, QStringLiteral("pagina_1.html"));
+    const QString otra = documento(2, QStringLiteral("otra_1.txt"));
+    AbrirDocumentos(datos(), 1);
+    int esperando = -1;
+    QTimer::singleShot(0, this, [&] {
+        esperando = datos().EsperandoVisor;
+        datos().AbrirFichero(otra, QString(), true);
+        datos().RegistrarHistorico(2, 0, 3);
+        AbrirDocumentos(datos(), 2);
+        EscribirFichero(escritorio_.filePath(QStringLiteral("cerrar")), "");
+    });
+    datos().AbrirFichero(ruta, QString(), true);
+    QCOMPARE(esperando, 1);
+    QCOMPARE(datos().EsperandoVisor, 0);
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    QCOMPARE(avisos[0].aviso.Texto,
+             QStringLiteral("\t\n\t\nAntes de visualizar otro documento debe cerrar el "
+                            "Documento: \t\n") +
+                 ruta);
+    QVERIFY(historia().isEmpty());
+
+    // The browser records on its current document, which is now another one.
+    datos().RegistrarHistorico(2, 0, 3);
+    const auto filas = historia();
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][0].toInt(), 1);
+    QCOMPARE(filas[0][1].toString(), QStringLiteral("DC"));
+    QCOMPARE(filas[0][2].toString(), ruta);
+    QCOMPARE(version(1), 1);
+    QCOMPARE(version(2), 1);
+}
+
+void TestVisorDocumentos::ficheroInexistenteNoAbreNada()
+{
+    AbrirDocumentos(datos());
+    datos().RutaFicheroActual = QStringLiteral("/antes");
+    datos().AbrirFichero(archivo_->filePath(QStringLiteral("no-existe.pdf")), QString(), true);
+    QCOMPARE(datos().EsperandoVisor, 0);
+    QCOMPARE(datos().RutaFicheroActual, QStringLiteral("/antes"));
+    QVERIFY(presentador_->llamadas.isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestVisorDocumentos prueba;
+    return QTest::qExec(&prueba, argc, argv);
+}
+
+#include "tst_visor_documentos.moc"

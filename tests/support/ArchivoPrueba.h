@@ -1,0 +1,229 @@
+#pragma once
+
+// The filing suites' harness: the module and caller databases of a run, the
+// two data modules on them, a folder line, and an entry sheet that confirms or
+// cancels as the real one would (history "DN", archive copy, post).
+
+#include "BaseDatosPrueba.h"
+
+#include <FichaEntrada.h>
+#include <ModuloDatos.h>
+#include <ModuloSesion.h>
+#include <QDir>
+#include <QFile>
+#include <QVariantList>
+#include <ValoresSesion.h>
+#include <db/Statement.h>
+#include <functional>
+
+namespace prueba {
+
+inline QString Fixture(const char* nombre)
+{
+    return QStringLiteral(LEGAJARIO_SOURCE_DIR "/tests/fixtures/") + QLatin1String(nombre);
+}
+
+// The databases, made once per suite.
+struct EntornoArchivo
+{
+    Carpeta carpeta;
+    QString modulo = carpeta.ruta(QStringLiteral("modulo.fdb"));
+    QString comercial = carpeta.ruta(QStringLiteral("comercial.fdb"));
+    QString contabilidad = carpeta.ruta(QStringLiteral("contabilidad.fdb"));
+    QString administracion = carpeta.ruta(QStringLiteral("administracion.fdb"));
+
+    EntornoArchivo()
+    {
+        qputenv("LEGAJARIO_HOME", QFile::encodeName(carpeta.raiz()));
+        CrearBaseModulo(modulo);
+        const std::pair<QString, const char*> llamantes[] = {
+            {comercial, "comercial.sql"},
+            {contabilidad, "contabilidad.sql"},
+            {administracion, "administracion.sql"}};
+        for (const auto& [ruta, guion] : llamantes) {
+            CrearBaseVacia(ruta);
+            EjecutarGuion(Fixture(guion), ruta);
+        }
+    }
+};
+
+inline void ConectarBase(db::Database& base, const QString& ruta)
+{
+    base.close();
+    base.setDatabaseName(Conexion(ruta));
+    base.setUserName(Usuario());
+    base.setPassword(Clave());
+    base.open();
+}
+
+// The program's two data modules; the caller's database by program.
+struct ModuloArchivo
+{
+    TDatosSesion sesion;
+    TDatos datos{sesion};
+
+    ModuloArchivo(const QString& modulo, const QString& llamante, const QString& administracion)
+    {
+        ConectarBase(sesion.BaseDatos, modulo);
+        ConectarBase(sesion.BaseDatos_OR3, llamante);
+        ConectarBase(sesion.IBDBAdministrador, administracion);
+    }
+};
+
+inline void Ejecutar(db::Database& base, const QString& sql, const QVariantList& valores = {})
+{
+    db::Statement st(base);
+    st.setSql(sql);
+    const QStringList nombres = st.paramNames();
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        st.setParam(nombres[i], valores.value(i));
+    st.execute();
+    st.close();
+    base.transaction().commitRetaining();
+}
+
+inline QVariant Valor(db::Database& base, const QString& sql, const QVariantList& valores = {})
+{
+    db::Statement st(base);
+    st.setSql(sql);
+    const QStringList nombres = st.paramNames();
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        st.setParam(nombres[i], valores.value(i));
+    st.execute();
+    const QVariant v = st.fetch() ? st.value(0) : QVariant();
+    st.close();
+    return v;
+}
+
+inline QList<QVariantList> Filas(db::Database& base, const QString& sql,
+                                 const QVariantList& valores = {})
+{
+    db::Statement st(base);
+    st.setSql(sql);
+    const QStringList nombres = st.paramNames();
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        st.setParam(nombres[i], valores.value(i));
+    st.execute();
+    QList<QVariantList> filas;
+    while (st.fetch()) {
+        QVariantList fila;
+        for (int c = 0; c < st.columnCount(); ++c)
+            fila << st.value(c);
+        filas << fila;
+    }
+    st.close();
+    return filas;
+}
+
+inline void EscribirFichero(const QString& ruta, const QByteArray& contenido)
+{
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size())
+        throw std::runtime_error("cannot write a test file");
+}
+
+inline QByteArray LeerFichero(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A type "VENTAS" rooted at `raiz` with the line FACTURAS/2024 (or the given
+// folders), and the folder context the browser would hand to the filing.
+inline void ContextoLinea(TDatos& datos, const QString& raiz, int idLinea = 10,
+                          const QString& tipo = QStringLiteral("VENTAS"),
+                          const QString& contenedora = QStringLiteral("FACTURAS"),
+                          const QString& subcarpeta = QStringLiteral("2024"))
+{
+    datos.IdLineaActual = idLinea;
+    datos.CodigoTipoActual = QStringLiteral("%1").arg(idLinea, 4, 10, QLatin1Char('0'));
+    datos.NombreTipoActual = tipo;
+    datos.RutaCompartidaActual = raiz;
+    datos.CarpetaContenedoraActual = contenedora;
+    datos.SubcarpetaActual = subcarpeta;
+    datos.TipoSeleccionado = tipo;
+    datos.CarpetaSeleccionada = contenedora;
+    datos.SubcarpetaSeleccionada = subcarpeta;
+}
+
+inline void CrearLinea(TDatos& datos, db::Database& base, const QString& raiz, int idLinea = 10,
+                       const QString& tipo = QStringLiteral("VENTAS"),
+                       const QString& contenedora = QStringLiteral("FACTURAS"),
+                       const QString& subcarpeta = QStringLiteral("2024"))
+{
+    Ejecutar(base,
+             QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
+                            "RUTACARPETACOMPARTIDA) VALUES (:ID, :CODIGO, :NOMBRE, :RUTA)"),
+             {idLinea, QStringLiteral("%1").arg(idLinea, 4, 10, QLatin1Char('0')), tipo, raiz});
+    Ejecutar(base,
+             QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                            "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES (:ID, "
+                            ":TIPO, :CONTENEDORA, :SUBCARPETA)"),
+             {idLinea, idLinea, contenedora, subcarpeta});
+    ContextoLinea(datos, raiz, idLinea, tipo, contenedora, subcarpeta);
+}
+
+// tDocumentos open on no document, ready for an insert.
+inline void AbrirDocumentos(TDatos& datos, int idDocumento = -1)
+{
+    datos.tDocumentos->close();
+    datos.tDocumentos->setParam(QStringLiteral("ParIdDocumento"), idDocumento);
+    datos.tDocumentos->setParam(QStringLiteral("ParIdEmpresaAdministrador"),
+                                Sesion().IdEmpresaAdministrador);
+    datos.tDocumentos->setParam(QStringLiteral("ParOrigen"), Sesion().ProgramaOrigen);
+    datos.tDocumentos->open();
+}
+
+// Confirms as the entry sheet does: history "DN", then what the browser's post
+// button does for a new document (archive copy, then the post); or cancels.
+class FichaPrueba : public TFichaEntradaDocumentos
+{
+public:
+    explicit FichaPrueba(TDatos& datos) : datos_(datos) { datos_.EstablecerFichaEntrada(this); }
+    ~FichaPrueba() override { datos_.EstablecerFichaEntrada(nullptr); }
+    FichaPrueba(const FichaPrueba&) = delete;
+    FichaPrueba& operator=(const FichaPrueba&) = delete;
+
+    bool confirmar = true;
+    int altas = 0;
+    int confirmadasSinVer = 0;
+    int ediciones = 0;
+    QString direccion;
+    // Runs while the sheet is "open", before it confirms or cancels.
+    std::function<void()> alAbrir;
+
+    void MostrarAlta(const QString& textoDireccion) override
+    {
+        ++altas;
+        direccion = textoDireccion;
+        Cerrar();
+    }
+    void ConfirmarAlta() override
+    {
+        ++confirmadasSinVer;
+        Cerrar();
+    }
+    void MostrarEdicion() override { ++ediciones; }
+
+private:
+    void Cerrar()
+    {
+        if (alAbrir)
+            alAbrir();
+        db::DataSet& ds = *datos_.tDocumentos;
+        if (!confirmar) {
+            ds.cancel();
+            return;
+        }
+        datos_.RegistrarHistorico(ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(), 0, 1);
+        datos_.CopiarFicheroServidor(
+            ds.fieldByName(QStringLiteral("RUTAFICHERO_ORIGINAL")).asString(),
+            ds.fieldByName(QStringLiteral("RUTAFICHERO_SERVIDOR")).asString());
+        ds.post();
+    }
+
+    TDatos& datos_;
+};
+
+} // namespace prueba
