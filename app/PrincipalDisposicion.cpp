@@ -181,7 +181,7 @@ QWidget* TFormPrincipalLegajario::CrearBarraLateral()
     caja->addStretch(1);
     tarea(BotonAyuda, "BotonAyuda", QStringLiteral("Ayuda"), QStyle::SP_DialogHelpButton);
     tarea(BotonVentanas, "BotonVentanas", QStringLiteral("Ventanas"),
-          QStyle::SP_TitleBarNormalButton);
+          QStyle::SP_FileDialogListView);
     tarea(BotonSalir, "BotonSalir", QStringLiteral("Salir"), QStyle::SP_DialogCloseButton);
     return PanelMenuBotones;
 }
