@@ -5,6 +5,7 @@
 #include "OpcionesEscaner.h"
 #include "Varios.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 #include <files/ProgramFolder.h>
 #include <kvDBEdit.h>
@@ -75,17 +75,13 @@ QImage ParaBmp(const QImage& imagen)
 
 void GrabarConQt(const QString& ruta, const QImage& imagen, const QByteArray& formato)
 {
-    QSaveFile fichero(ruta);
-    if (!fichero.open(QIODevice::WriteOnly))
-        throw ELegajario(pdf::writeFailure(ruta, fichero.errorString()));
-    QImageWriter escritor(&fichero, formato);
-    if (!escritor.write(imagen)) {
-        const QString motivo = escritor.errorString();
-        fichero.cancelWriting();
-        throw ELegajario(pdf::writeFailure(ruta, motivo));
-    }
-    if (!fichero.commit())
-        throw ELegajario(pdf::writeFailure(ruta, fichero.errorString()));
+    QByteArray bytes;
+    QBuffer memoria(&bytes);
+    memoria.open(QIODevice::WriteOnly);
+    QImageWriter escritor(&memoria, formato);
+    if (!escritor.write(imagen))
+        throw ELegajario(pdf::writeFailure(ruta, escritor.errorString()));
+    pdf::saveFile(ruta, bytes);
 }
 
 } // namespace

@@ -777,20 +777,12 @@ void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino
     exigirLongitud(elegido, tDocumentos->fieldByName(F("RUTAFICHERO_SERVIDOR")));
     exigirLongitud(QuitarRuta(elegido), tDocumentos->fieldByName(F("NOMBRE_FICHERO")));
 
-    // The copier ends a cancel quietly; its progress event tells.
-    bool cancelado = false;
-    const auto progresoPrevio = Copiador->OnOperationProgress;
-    auto restaurar = qScopeGuard([&] { Copiador->OnOperationProgress = progresoPrevio; });
-    Copiador->OnOperationProgress = [&](TCustomCopyFile& c, int valor, bool& cancelar) {
-        if (progresoPrevio)
-            progresoPrevio(c, valor, cancelar);
-        cancelado = cancelar;
-    };
     Copiador->CopyFrom = fuente;
     Copiador->CopyTo = elegido;
     Copiador->SetCaption(QStringLiteral("Copiando Fichero ..."));
     Copiador->CopyNow();
-    if (cancelado)
+    // The copier ends a cancel quietly: no copy means no record either.
+    if (Copiador->Cancelado())
         throw EAbort();
 
     if (!tDocumentos->isEditing()) {

@@ -75,6 +75,9 @@ public:
 
     int Processed() const { return processed_; }
     bool EnOperacion() const { return depth_ > 0; }
+    // The last copy was stopped by the progress window or OnOperationProgress;
+    // CopyNow itself ends a cancel without an error.
+    bool Cancelado() const { return cancel_; }
     TProgForm* VentanaProgreso() const { return ventana_.get(); }
 
     void CopyNow();

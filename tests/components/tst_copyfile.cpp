@@ -172,7 +172,8 @@ void TestCopyFile::cancelarNoDejaNadaNiBorraLoQueHabia()
     };
     c.CopyFrom = origen;
     c.CopyTo = destino;
-    c.CopyNow(); // a cancel raises nothing
+    c.CopyNow(); // a cancel raises nothing, but says so
+    QVERIFY(c.Cancelado());
     QVERIFY(c.Processed() >= 30 && c.Processed() < 100);
     QCOMPARE(leer(destino), QByteArray("lo que había"));
     QVERIFY(QFile::exists(origen));
