@@ -1,8 +1,8 @@
-#include "AplicacionLegajario.h"
-#include "ModuloDatos.h"
-#include "ModuloSesion.h"
-#include "Principal.h"
-#include "ValoresSesion.h"
+#include "data/ModuloDatos.h"
+#include "mainwindow/Principal.h"
+#include "startup/AplicacionLegajario.h"
+#include "startup/ModuloSesion.h"
+#include "startup/ValoresSesion.h"
 
 #include <ModuloDatosInformes.h>
 #include <QApplication>

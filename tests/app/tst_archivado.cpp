@@ -4,16 +4,16 @@
 // Firebird server.
 
 #include <ArchivoPrueba.h>
-#include <Codigos.h>
-#include <Excepciones.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include <data/Codigos.h>
 #include <files/Errors.h>
 #include <memory>
+#include <messages/Excepciones.h>
 
 using namespace prueba;
 

@@ -4,20 +4,20 @@
 #include "EsquemaEsperado.h"
 
 #include <BaseDatosPrueba.h>
-#include <Excepciones.h>
-#include <ModuloDatos.h>
 #include <ModuloDatosInformes.h>
-#include <ModuloSesion.h>
-#include <Principal.h>
 #include <QDir>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
-#include <ValoresSesion.h>
+#include <data/ModuloDatos.h>
 #include <db/Statement.h>
 #include <files/IniFile.h>
 #include <files/Version.h>
+#include <mainwindow/Principal.h>
 #include <memory>
+#include <messages/Excepciones.h>
+#include <startup/ModuloSesion.h>
+#include <startup/ValoresSesion.h>
 
 namespace {
 

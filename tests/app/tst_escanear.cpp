@@ -4,8 +4,6 @@
 // poppler-utils and Qt's image readers; scanimage scanning with the same
 // settings gives the page size to expect.
 
-#include <EscanearDocumento.h>
-#include <OpcionesEscaner.h>
 #include <PresentadorPrueba.h>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +27,8 @@
 #include <memory>
 #include <scan/Device.h>
 #include <scan/Session.h>
+#include <scanning/EscanearDocumento.h>
+#include <scanning/OpcionesEscaner.h>
 
 namespace {
 

@@ -2,7 +2,6 @@
 // cells, the progress window and the dataset left as it was.
 
 #include <BaseDatosPrueba.h>
-#include <ExportacionExcell.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QJsonArray>
@@ -16,6 +15,7 @@
 #include <db/Database.h>
 #include <db/MemoryDataSet.h>
 #include <db/Query.h>
+#include <messages/ExportacionExcell.h>
 #include <report/XlsWriter.h>
 
 using Tipo = TPresentadorPrueba::Tipo;

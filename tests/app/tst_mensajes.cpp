@@ -2,14 +2,8 @@
 // real dialogs driven by keys offscreen, the reporters' texts, the guard and
 // the application's last catch.
 
-#include <AplicacionLegajario.h>
 #include <BaseDatosPrueba.h>
-#include <DialogoAviso.h>
-#include <DialogoConfirmarProceso.h>
-#include <Excepciones.h>
-#include <Guardia.h>
 #include <PresentadorPrueba.h>
-#include <PresentadorVentanas.h>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,11 +20,17 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
-#include <ValoresSesion.h>
-#include <Varios.h>
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
+#include <messages/DialogoAviso.h>
+#include <messages/DialogoConfirmarProceso.h>
+#include <messages/Excepciones.h>
+#include <messages/Guardia.h>
+#include <messages/PresentadorVentanas.h>
+#include <messages/Varios.h>
 #include <new>
+#include <startup/AplicacionLegajario.h>
+#include <startup/ValoresSesion.h>
 #include <system_error>
 
 using Tipo = TPresentadorPrueba::Tipo;

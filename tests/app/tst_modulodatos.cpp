@@ -3,16 +3,16 @@
 // transaction settings of its editable datasets.
 
 #include <BaseDatosPrueba.h>
-#include <Codigos.h>
-#include <Excepciones.h>
-#include <ModuloDatos.h>
-#include <ModuloSesion.h>
 #include <PresentadorPrueba.h>
 #include <QRegularExpression>
 #include <QTest>
-#include <ValoresSesion.h>
+#include <data/Codigos.h>
+#include <data/ModuloDatos.h>
 #include <db/Statement.h>
 #include <memory>
+#include <messages/Excepciones.h>
+#include <startup/ModuloSesion.h>
+#include <startup/ValoresSesion.h>
 
 namespace {
 

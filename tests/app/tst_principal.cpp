@@ -4,11 +4,8 @@
 
 #include <BaseDatosPrueba.h>
 #include <ClickSplitter.h>
-#include <ModuloDatos.h>
 #include <ModuloDatosInformes.h>
-#include <ModuloSesion.h>
 #include <PresentadorPrueba.h>
-#include <Principal.h>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -16,10 +13,13 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
-#include <ValoresSesion.h>
-#include <Varios.h>
+#include <data/ModuloDatos.h>
 #include <kvDBDateTimePicker.h>
+#include <mainwindow/Principal.h>
 #include <memory>
+#include <messages/Varios.h>
+#include <startup/ModuloSesion.h>
+#include <startup/ValoresSesion.h>
 #include <stdexcept>
 
 // Child windows as the program's are: one class each, a process-wide

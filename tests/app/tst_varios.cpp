@@ -2,8 +2,6 @@
 // readers, the manual viewer, the program folder's files and the printers.
 
 #include <BaseDatosPrueba.h>
-#include <Excepciones.h>
-#include <Impresoras.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QFile>
@@ -15,12 +13,14 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <Varios.h>
-#include <VisorAyuda.h>
 #include <cerrno>
 #include <db/Database.h>
 #include <db/Query.h>
 #include <files/Version.h>
+#include <messages/Excepciones.h>
+#include <messages/Impresoras.h>
+#include <messages/Varios.h>
+#include <messages/VisorAyuda.h>
 
 using Tipo = TPresentadorPrueba::Tipo;
 

@@ -6,15 +6,15 @@
 
 #include "BaseDatosPrueba.h"
 
-#include <FichaEntrada.h>
-#include <ModuloDatos.h>
-#include <ModuloSesion.h>
 #include <QDir>
 #include <QFile>
 #include <QVariantList>
-#include <ValoresSesion.h>
+#include <data/FichaEntrada.h>
+#include <data/ModuloDatos.h>
 #include <db/Statement.h>
 #include <functional>
+#include <startup/ModuloSesion.h>
+#include <startup/ValoresSesion.h>
 
 namespace prueba {
 

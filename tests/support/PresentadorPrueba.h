@@ -1,10 +1,10 @@
 #pragma once
 
-#include <Presentador.h>
 #include <QHash>
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <messages/Presentador.h>
 #include <optional>
 
 // The scripted presenter of the program's dialogs. It records every call with

@@ -1,9 +1,9 @@
 #include "EscanearDocumento.h"
 
-#include "Excepciones.h"
-#include "Guardia.h"
 #include "OpcionesEscaner.h"
-#include "Varios.h"
+#include "messages/Excepciones.h"
+#include "messages/Guardia.h"
+#include "messages/Varios.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "ModuloDatos.h"
 
 #include "Codigos.h"
-#include "Excepciones.h"
-#include "ModuloSesion.h"
-#include "ValoresSesion.h"
-#include "Varios.h"
+#include "messages/Excepciones.h"
+#include "messages/Varios.h"
+#include "startup/ModuloSesion.h"
+#include "startup/ValoresSesion.h"
 
 #include <db/DatabaseError.h>
 #include <db/Statement.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Varios.h"
+#include "messages/Varios.h"
 
 #include <QDate>
 #include <QMainWindow>

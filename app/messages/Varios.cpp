@@ -1,9 +1,9 @@
 #include "Varios.h"
 
 #include "Excepciones.h"
-#include "Principal.h"
-#include "ValoresSesion.h"
 #include "VisorAyuda.h"
+#include "mainwindow/Principal.h"
+#include "startup/ValoresSesion.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,12 +1,12 @@
 // Filing a new document, its archive copy, its history and viewing it.
 
 #include "Codigos.h"
-#include "Excepciones.h"
 #include "FichaEntrada.h"
 #include "ModuloDatos.h"
-#include "ModuloSesion.h"
-#include "ValoresSesion.h"
-#include "Varios.h"
+#include "messages/Excepciones.h"
+#include "messages/Varios.h"
+#include "startup/ModuloSesion.h"
+#include "startup/ValoresSesion.h"
 
 #include <QCoreApplication>
 #include <QFile>

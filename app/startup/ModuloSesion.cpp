@@ -1,8 +1,8 @@
 #include "ModuloSesion.h"
 
-#include "Excepciones.h"
-#include "ModuloDatos.h"
-#include "Presentador.h"
+#include "data/ModuloDatos.h"
+#include "messages/Excepciones.h"
+#include "messages/Presentador.h"
 
 #include <QDate>
 #include <QFile>

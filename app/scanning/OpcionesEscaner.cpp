@@ -1,7 +1,7 @@
 #include "OpcionesEscaner.h"
 
-#include "Guardia.h"
-#include "Varios.h"
+#include "messages/Guardia.h"
+#include "messages/Varios.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresentadorVentanas.h"
+#include "messages/PresentadorVentanas.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "ValoresSesion.h"
 
-#include "Excepciones.h"
+#include "messages/Excepciones.h"
 
 namespace {
 TValoresSesion valoresSesion;

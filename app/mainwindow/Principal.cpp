@@ -1,12 +1,12 @@
 #include "Principal.h"
 
-#include "Excepciones.h"
-#include "Guardia.h"
-#include "ModuloDatos.h"
-#include "ModuloSesion.h"
-#include "Presentador.h"
-#include "ValoresSesion.h"
-#include "Varios.h"
+#include "data/ModuloDatos.h"
+#include "messages/Excepciones.h"
+#include "messages/Guardia.h"
+#include "messages/Presentador.h"
+#include "messages/Varios.h"
+#include "startup/ModuloSesion.h"
+#include "startup/ValoresSesion.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "AplicacionLegajario.h"
 
-#include "Guardia.h"
+#include "messages/Guardia.h"
 
 TAplicacionLegajario::TAplicacionLegajario(int& argc, char** argv) : QApplication(argc, argv)
 {
