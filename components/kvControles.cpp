@@ -1,5 +1,6 @@
 #include "kvControles.h"
 
+#include "kvFormContainer.h"
 #include "kvPreguntas.h"
 
 #include <QApplication>
@@ -31,9 +32,20 @@ bool dentroDe(const QWidget& control, const QWidget* w)
 
 } // namespace
 
+QWidget& VentanaDe(QWidget& control)
+{
+    QWidget* w = &control;
+    while (!w->isWindow() && !qobject_cast<TkvFormContainer*>(w->parentWidget()))
+        w = w->parentWidget();
+    return *w;
+}
+
 void EnviarTabulador(QWidget& control, bool adelante)
 {
-    QWidget* destino = control.parentWidget() ? control.parentWidget() : &control;
+    // Not to the parent: a panel or group box in between would be the only
+    // one to see the key. The window moves the focus on from its focused
+    // control, as for a typed Tab.
+    QWidget* destino = &VentanaDe(control);
     QWidget* ventana = control.window();
     QWidget* anterior = ventana->focusWidget();
     // A group may hand the focus from one of its own buttons to another: go

@@ -12,9 +12,14 @@ class QWidget;
 // through Qt's event dispatch. True when the step ran without error.
 bool EjecutarPaso(const QString& operacion, const std::function<void()>& paso);
 
+// The window a control is placed on: its top-level window, or the child
+// window of the main window's container that holds it.
+QWidget& VentanaDe(QWidget& control);
+
 // Moves the focus on from `control` as a typed Tab (Shift+Tab when !adelante)
-// would: the key is sent to the control's parent, so the window's own key
-// filters see it, and the focus leaves the control and everything inside it.
+// would: the key is sent to the control's window, however deep the control
+// sits in panels and group boxes, so the window's own key filters see it, and
+// the focus leaves the control and everything inside it.
 void EnviarTabulador(QWidget& control, bool adelante);
 
 // Whether losing the focus is really leaving a control, and not its own pop-up

@@ -34,6 +34,7 @@ TkvDBDateTimePicker::TkvDBDateTimePicker(QWidget* parent) : QDateTimeEdit(parent
     setMinimumDate(kNula);
     setSpecialValueText(QStringLiteral(" "));
     calendarWidget()->installEventFilter(this);
+    etiquetas_.setQuitaNegrita(true);
     enlace_.updateData = [this](db::Field& campo) {
         campo.setValue(EsNula() ? QVariant() : QVariant(dateTime()));
     };

@@ -9,7 +9,8 @@
 // it too), blank for a null date. A year typed with two digits falls in the
 // hundred years that start at Epoch. Enter and Down move on to the next
 // control, Up back to the previous one; its caption labels are highlighted
-// while it has the focus.
+// while it has the focus, and on leaving get back their colour but not their
+// bold.
 class TkvDBDateTimePicker : public QDateTimeEdit
 {
     Q_OBJECT

@@ -43,6 +43,12 @@ void TkvEtiquetas::Restaurar()
             continue;
         QLabel& e = *g.etiqueta;
         e.setPalette(g.paletaPropia ? g.paleta : QPalette());
-        e.setFont(g.fuentePropia ? g.fuente : QFont());
+        if (quitaNegrita_ && g.fuente.bold()) {
+            QFont sinNegrita = g.fuente;
+            sinNegrita.setBold(false);
+            e.setFont(sinNegrita);
+        } else {
+            e.setFont(g.fuentePropia ? g.fuente : QFont());
+        }
     }
 }

@@ -7,7 +7,8 @@
 
 // The caption labels of a data-entry control: while the control has the focus
 // they are red and bold, and on leaving they get back exactly the colour and
-// font they had when it took the focus. A label that goes away is forgotten.
+// font they had when it took the focus (or, with QuitaNegrita, that font
+// without bold). A label that goes away is forgotten.
 class TkvEtiquetas
 {
 public:
@@ -18,6 +19,9 @@ public:
     bool Etiqueta() const { return resaltar_; }
     void setEtiqueta(bool resaltar) { resaltar_ = resaltar; }
     bool QuedaAlguna() const { return Etiqueta1() || Etiqueta2(); }
+    // On leaving, only the colour is given back and the bold is taken away,
+    // also from a label designed bold (the date picker's way).
+    void setQuitaNegrita(bool quita) { quitaNegrita_ = quita; }
 
     void Resaltar();
     void Restaurar();
@@ -36,4 +40,5 @@ private:
 
     Guardada etiquetas_[2];
     bool resaltar_ = false;
+    bool quitaNegrita_ = false;
 };

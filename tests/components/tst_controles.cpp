@@ -6,6 +6,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -23,6 +25,7 @@
 #include <kvDBEdit.h>
 #include <kvDBLookupCombo.h>
 #include <kvDBRadioGroup.h>
+#include <kvFormContainer.h>
 #include <kvRadioGroup.h>
 #include <kvRxMemoryData.h>
 #include <memory>
@@ -211,6 +214,89 @@ struct Ficha
     db::Field& campo(const QString& nombre) { return datos.fieldByName(nombre); }
 };
 
+// The same controls deeper down, as the windows place them: inside a group
+// box inside a frame, followed by a plain edit outside both. The window is a
+// window of its own, or one embedded in the main window's container; the key
+// filter sits on it.
+struct FichaAnidada
+{
+    QWidget principal;
+    TkvFormContainer* contenedor = new TkvFormContainer(&principal);
+    std::unique_ptr<QWidget> suelta;
+    QWidget* ventana;
+    QFrame* marco;
+    QGroupBox* caja;
+    TkvDBEdit* primero;
+    TkvDBComboBox* tipo;
+    TkvDBLookupCombo* grupo;
+    TkvDBDateTimePicker* fecha;
+    TkvDBCheckBox* activo;
+    TkvDBRadioGroup* clase;
+    TkvDBEdit* ultimo;
+    QLineEdit* fuera;
+    FiltroTeclas filtro;
+
+    explicit FichaAnidada(bool incrustada)
+    {
+        if (incrustada) {
+            ventana = new QWidget(contenedor);
+        } else {
+            suelta = std::make_unique<QWidget>();
+            ventana = suelta.get();
+        }
+        marco = new QFrame(ventana);
+        caja = new QGroupBox(QStringLiteral("Datos"), marco);
+        primero = nombrar(new TkvDBEdit(caja), "primero");
+        tipo = nombrar(new TkvDBComboBox(caja), "tipo");
+        tipo->setItems({QStringLiteral("Cliente"), QStringLiteral("Proveedor")});
+        grupo = nombrar(new TkvDBLookupCombo(caja), "grupo");
+        fecha = nombrar(new TkvDBDateTimePicker(caja), "fecha");
+        activo = nombrar(new TkvDBCheckBox(QStringLiteral("Activo"), caja), "activo");
+        clase = nombrar(new TkvDBRadioGroup(caja), "clase");
+        clase->setItems({QStringLiteral("Alta"), QStringLiteral("Baja")});
+        ultimo = nombrar(new TkvDBEdit(caja), "ultimo");
+        fuera = nombrar(new QLineEdit(ventana), "fuera");
+        auto* enCaja = new QVBoxLayout(caja);
+        for (QWidget* w : QList<QWidget*>{primero, tipo, grupo, fecha, activo, clase, ultimo})
+            enCaja->addWidget(w);
+        (new QVBoxLayout(marco))->addWidget(caja);
+        auto* enVentana = new QVBoxLayout(ventana);
+        enVentana->addWidget(marco);
+        enVentana->addWidget(fuera);
+        ventana->installEventFilter(&filtro);
+
+        QWidget* arriba = incrustada ? &principal : ventana;
+        arriba->resize(400, 600);
+        contenedor->setGeometry(0, 0, 400, 600);
+        arriba->show();
+        if (incrustada)
+            contenedor->MostrarFormulario(ventana);
+        QApplication::setActiveWindow(arriba);
+    }
+
+    template <typename Control> Control* nombrar(Control* control, const char* nombre)
+    {
+        control->setObjectName(QLatin1String(nombre));
+        return control;
+    }
+
+    QWidget* receptor(const QString& nombreControl)
+    {
+        if (nombreControl == QLatin1String("clase"))
+            return clase->Boton(0);
+        return ventana->findChild<QWidget*>(nombreControl);
+    }
+
+    QString conFoco() const
+    {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+            if (!w->objectName().isEmpty())
+                return w->objectName();
+        }
+        return QString();
+    }
+};
+
 void teclear(QWidget* w, const QString& texto)
 {
     for (QChar c : texto) {
@@ -239,6 +325,8 @@ private Q_SLOTS:
 
     void enterRecorreLosControles_data();
     void enterRecorreLosControles();
+    void tabuladorDesdeDentro_data();
+    void tabuladorDesdeDentro();
     void flechaArribaEnCasilla_data();
     void flechaArribaEnCasilla();
     void etiquetasResaltadasYRestauradas_data();
@@ -307,6 +395,62 @@ void TestControles::enterRecorreLosControles()
         QVERIFY(ficha.filtro.teclas.contains(tecla == Qt::Key_Up ? Qt::Key_Backtab : Qt::Key_Tab));
 }
 
+void TestControles::tabuladorDesdeDentro_data()
+{
+    QTest::addColumn<bool>("incrustada");
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("hasta");
+
+    const struct
+    {
+        const char* nombre;
+        const char* desde;
+        Qt::Key tecla;
+        const char* hasta;
+    } casos[] = {
+        {"edit Enter", "primero", Qt::Key_Return, "tipo"},
+        {"combo Enter", "tipo", Qt::Key_Return, "grupo"},
+        {"lookup Enter", "grupo", Qt::Key_Return, "fecha"},
+        {"fecha Arriba", "fecha", Qt::Key_Up, "grupo"},
+        {"fecha Abajo", "fecha", Qt::Key_Down, "activo"},
+        {"casilla Enter", "activo", Qt::Key_Return, "clase"},
+        {"grupo Enter", "clase", Qt::Key_Return, "ultimo"},
+        {"edit Arriba", "ultimo", Qt::Key_Up, "clase"},
+        {"edit Enter sale de la caja y del marco", "ultimo", Qt::Key_Return, "fuera"},
+    };
+    for (bool incrustada : {false, true}) {
+        for (const auto& c : casos) {
+            QTest::addRow("%s, %s", incrustada ? "ventana incrustada" : "ventana", c.nombre)
+                << incrustada << QString::fromLatin1(c.desde) << int(c.tecla)
+                << QString::fromLatin1(c.hasta);
+        }
+    }
+}
+
+void TestControles::tabuladorDesdeDentro()
+{
+    QFETCH(bool, incrustada);
+    QFETCH(QString, desde);
+    QFETCH(int, tecla);
+    QFETCH(QString, hasta);
+    FichaAnidada ficha(incrustada);
+    QVERIFY(QTest::qWaitForWindowActive(ficha.ventana->window()));
+    QWidget* receptor = ficha.receptor(desde);
+    receptor->setFocus(Qt::TabFocusReason);
+    QCOMPARE(ficha.conFoco(), desde);
+    QSignalSpy pulsadas(ficha.ventana->findChild<QWidget*>(desde),
+                        SIGNAL(OnKeyDown(int, Qt::KeyboardModifiers)));
+
+    QTest::keyClick(receptor, Qt::Key(tecla));
+
+    QCOMPARE(ficha.conFoco(), hasta);
+    QCOMPARE(pulsadas.size(), 1);
+    // The window's own key filter saw the Tab, though the control is not
+    // its child.
+    QVERIFY(ficha.filtro.teclas.contains(tecla == Qt::Key_Up ? Qt::Key_Backtab : Qt::Key_Tab));
+}
+
 void TestControles::flechaArribaEnCasilla_data()
 {
     QTest::addColumn<bool>("enterToTab");
@@ -337,24 +481,28 @@ void TestControles::etiquetasResaltadasYRestauradas_data()
     QTest::addColumn<QString>("etiqueta");
     QTest::addColumn<bool>("negritaDeDiseno");
     QTest::addColumn<bool>("resalta");
+    QTest::addColumn<bool>("negritaQueda");
 
     QTest::newRow("edit") << "nombre"
-                          << "lNombre" << false << true;
+                          << "lNombre" << false << true << true;
     QTest::newRow("edit, su segunda etiqueta") << "nombre"
-                                               << "lNombre2" << false << true;
+                                               << "lNombre2" << false << true << true;
     QTest::newRow("edit con etiqueta en negrita") << "importe"
-                                                  << "lImporte" << true << true;
+                                                  << "lImporte" << true << true << true;
     QTest::newRow("combo") << "tipo"
-                           << "lTipo" << false << true;
+                           << "lTipo" << false << true << true;
+    QTest::newRow("combo con etiqueta en negrita") << "tipo"
+                                                   << "lTipo" << true << true << true;
     QTest::newRow("lookup") << "grupo"
-                            << "lGrupo" << false << true;
+                            << "lGrupo" << false << true << true;
     QTest::newRow("fecha") << "fecha"
-                           << "lFecha" << false << true;
-    // The platform's picker took the bold away for good; it is given back.
+                           << "lFecha" << false << true << true;
+    // The picker gives back only the colour: leaving it takes the bold away,
+    // also a bold the label was designed with.
     QTest::newRow("fecha con etiqueta en negrita") << "fecha"
-                                                   << "lFecha" << true << true;
+                                                   << "lFecha" << true << true << false;
     QTest::newRow("sin Etiqueta no cambia") << "importe"
-                                            << "lImporte" << false << false;
+                                            << "lImporte" << false << false << true;
 }
 
 void TestControles::etiquetasResaltadasYRestauradas()
@@ -363,6 +511,7 @@ void TestControles::etiquetasResaltadasYRestauradas()
     QFETCH(QString, etiqueta);
     QFETCH(bool, negritaDeDiseno);
     QFETCH(bool, resalta);
+    QFETCH(bool, negritaQueda);
     Ficha ficha;
     QVERIFY(QTest::qWaitForWindowActive(&ficha.ventana));
     const QMap<QString, QLabel*> etiquetas{
@@ -379,19 +528,21 @@ void TestControles::etiquetasResaltadasYRestauradas()
         l->setFont(f);
     }
     ficha.importe->setEtiqueta(resalta);
-    const QFont fuenteAntes = l->font();
+    QFont fuenteTrasSalir = l->font();
+    fuenteTrasSalir.setBold(negritaDeDiseno && negritaQueda);
     const bool fuentePropia = l->testAttribute(Qt::WA_SetFont);
 
     for (int visita = 0; visita < 2; ++visita) {
+        const bool negritaAntes = visita == 0 ? negritaDeDiseno : fuenteTrasSalir.bold();
         ficha.enfocar(control);
         QCOMPARE(rgb(l->palette().color(QPalette::WindowText)),
                  resalta ? rgb(Qt::red) : rgb(QColor(0, 0, 160)));
-        QCOMPARE(l->font().bold(), resalta || negritaDeDiseno);
+        QCOMPARE(l->font().bold(), resalta || negritaAntes);
 
         ficha.enfocar(QStringLiteral("notas"));
         QCOMPARE(rgb(l->palette().color(QPalette::WindowText)), rgb(QColor(0, 0, 160)));
-        QCOMPARE(l->font(), fuenteAntes);
-        QCOMPARE(l->font().bold(), negritaDeDiseno);
+        QCOMPARE(l->font(), fuenteTrasSalir);
+        QCOMPARE(l->font().bold(), fuenteTrasSalir.bold());
         QCOMPARE(l->testAttribute(Qt::WA_SetFont), fuentePropia);
     }
 }
