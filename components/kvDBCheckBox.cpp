@@ -31,26 +31,22 @@ TkvDBCheckBox::TkvDBCheckBox(const QString& texto, QWidget* parent) : QCheckBox(
         else
             campo.setText((isChecked() ? marcado_ : desmarcado_).section(QLatin1Char(';'), 0, 0));
     };
-    connect(&enlace_, &db::FieldLink::dataChanged, this, &TkvDBCheckBox::cargar);
-    connect(&enlace_, &db::FieldLink::activeChanged, this, &TkvDBCheckBox::cargar);
 }
 
 void TkvDBCheckBox::setValueChecked(const QString& valor)
 {
     marcado_ = valor;
-    cargar();
+    Cargar();
 }
 
 void TkvDBCheckBox::setValueUnchecked(const QString& valor)
 {
     desmarcado_ = valor;
-    cargar();
+    Cargar();
 }
 
-void TkvDBCheckBox::cargar()
+void TkvDBCheckBox::MostrarCampo()
 {
-    if (!enlazada() || cargando_)
-        return;
     db::Field* campo = enlace_.field();
     bool marcada = false;
     if (campo && enlace_.isActive() && !campo->isNull()) {
@@ -63,18 +59,13 @@ void TkvDBCheckBox::cargar()
 
 void TkvDBCheckBox::nextCheckState()
 {
-    if (!enlazada()) {
+    if (!Enlazada()) {
         QCheckBox::nextCheckState();
         return;
     }
-    if (!enlace_.isEditing()) {
-        cargando_ = true;
-        const bool editando = enlace_.edit();
-        cargando_ = false;
-        if (!editando) {
-            QApplication::beep();
-            return;
-        }
+    if (!PonerEnEdicion()) {
+        QApplication::beep();
+        return;
     }
     QCheckBox::nextCheckState();
     enlace_.setModified();
@@ -86,8 +77,8 @@ void TkvDBCheckBox::keyPressEvent(QKeyEvent* evento)
 {
     const int tecla = evento->key();
     Q_EMIT OnKeyDown(tecla, evento->modifiers());
-    if (enterToTab_ && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter ||
-                        tecla == Qt::Key_Down || tecla == Qt::Key_Up)) {
+    if (EnterToTab() && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter ||
+                         tecla == Qt::Key_Down || tecla == Qt::Key_Up)) {
         evento->accept();
         if (tecla != Qt::Key_Up)
             EnviarTabulador(*this, true);

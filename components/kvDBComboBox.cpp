@@ -18,8 +18,6 @@ TkvDBComboBox::TkvDBComboBox(QWidget* parent) : QComboBox(parent)
         const bool elegido = i >= 0 && (!isEditable() || itemText(i) == currentText());
         campo.setText(elegido ? Valor(i) : isEditable() ? currentText() : QString());
     };
-    connect(&enlace_, &db::FieldLink::dataChanged, this, &TkvDBComboBox::cargar);
-    connect(&enlace_, &db::FieldLink::activeChanged, this, &TkvDBComboBox::cargar);
     connect(this, &QComboBox::activated, this, &TkvDBComboBox::alElegir);
 }
 
@@ -52,13 +50,11 @@ void TkvDBComboBox::rellenar()
         addItem(e.section(QLatin1Char('\t'), 0, 0));
     setCurrentIndex(-1);
     cargando_ = false;
-    cargar();
+    Cargar();
 }
 
-void TkvDBComboBox::cargar()
+void TkvDBComboBox::MostrarCampo()
 {
-    if (!enlazada() || cargando_)
-        return;
     cargando_ = true;
     db::Field* campo = enlace_.field();
     const QString valor = campo && enlace_.isActive() ? campo->text() : QString();
@@ -75,23 +71,13 @@ void TkvDBComboBox::cargar()
     cargando_ = false;
 }
 
-bool TkvDBComboBox::ponerEnEdicion()
-{
-    if (enlace_.isEditing())
-        return true;
-    cargando_ = true;
-    const bool editando = enlace_.edit();
-    cargando_ = false;
-    return editando;
-}
-
 void TkvDBComboBox::alElegir(int)
 {
-    if (!enlazada() || cargando_)
+    if (!Enlazada() || cargando_)
         return;
-    if (!ponerEnEdicion()) {
+    if (!PonerEnEdicion()) {
         QApplication::beep();
-        cargar();
+        Cargar();
         return;
     }
     enlace_.setModified();
@@ -102,12 +88,12 @@ void TkvDBComboBox::alElegir(int)
 
 void TkvDBComboBox::alEditarTexto()
 {
-    if (!enlazada() || cargando_)
+    if (!Enlazada() || cargando_)
         return;
     const QString texto = currentText();
-    if (!ponerEnEdicion()) {
+    if (!PonerEnEdicion()) {
         QApplication::beep();
-        cargar();
+        Cargar();
         return;
     }
     if (currentText() != texto)
@@ -119,12 +105,12 @@ void TkvDBComboBox::keyPressEvent(QKeyEvent* evento)
 {
     const int tecla = evento->key();
     Q_EMIT OnKeyDown(tecla, evento->modifiers());
-    if (enterToTab_ && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+    if (EnterToTab() && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
         evento->accept();
         EnviarTabulador(*this, true);
         return;
     }
-    if (isEditable() && enlazada() && TeclaModificaTexto(*evento) && !ponerEnEdicion()) {
+    if (isEditable() && Enlazada() && TeclaModificaTexto(*evento) && !PonerEnEdicion()) {
         QApplication::beep();
         evento->accept();
         return;
@@ -136,20 +122,12 @@ void TkvDBComboBox::keyPressEvent(QKeyEvent* evento)
 
 void TkvDBComboBox::focusInEvent(QFocusEvent* evento)
 {
-    if (!conFoco_) {
-        conFoco_ = true;
-        etiquetas_.Resaltar();
-    }
+    Entrar();
     QComboBox::focusInEvent(evento);
 }
 
 void TkvDBComboBox::focusOutEvent(QFocusEvent* evento)
 {
-    if (SalidaReal(*evento) && conFoco_) {
-        conFoco_ = false;
-        if (enlazada())
-            EjecutarPaso(QStringLiteral("DoExit"), [this] { enlace_.updateRecord(); });
-        etiquetas_.Restaurar();
-    }
+    Salir(*evento);
     QComboBox::focusOutEvent(evento);
 }

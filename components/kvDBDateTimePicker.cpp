@@ -34,12 +34,10 @@ TkvDBDateTimePicker::TkvDBDateTimePicker(QWidget* parent) : QDateTimeEdit(parent
     setMinimumDate(kNula);
     setSpecialValueText(QStringLiteral(" "));
     calendarWidget()->installEventFilter(this);
-    etiquetas_.setQuitaNegrita(true);
+    Etiquetas().setQuitaNegrita(true);
     enlace_.updateData = [this](db::Field& campo) {
         campo.setValue(EsNula() ? QVariant() : QVariant(dateTime()));
     };
-    connect(&enlace_, &db::FieldLink::dataChanged, this, &TkvDBDateTimePicker::cargar);
-    connect(&enlace_, &db::FieldLink::activeChanged, this, &TkvDBDateTimePicker::cargar);
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &TkvDBDateTimePicker::alCambiar);
 }
 
@@ -63,10 +61,8 @@ void TkvDBDateTimePicker::setNula()
     setDateTime(QDateTime(minimumDate(), QTime(0, 0)));
 }
 
-void TkvDBDateTimePicker::cargar()
+void TkvDBDateTimePicker::MostrarCampo()
 {
-    if (!enlazada() || cargando_)
-        return;
     cargando_ = true;
     db::Field* campo = enlace_.field();
     const QDateTime valor = campo && enlace_.isActive() ? campo->asDateTime() : QDateTime();
@@ -77,23 +73,13 @@ void TkvDBDateTimePicker::cargar()
     cargando_ = false;
 }
 
-bool TkvDBDateTimePicker::ponerEnEdicion()
-{
-    if (enlace_.isEditing())
-        return true;
-    cargando_ = true;
-    const bool editando = enlace_.edit();
-    cargando_ = false;
-    return editando;
-}
-
 void TkvDBDateTimePicker::alCambiar()
 {
-    if (!enlazada() || cargando_)
+    if (!Enlazada() || cargando_)
         return;
-    if (!ponerEnEdicion()) {
+    if (!PonerEnEdicion()) {
         QApplication::beep();
-        cargar();
+        Cargar();
         return;
     }
     enlace_.setModified();
@@ -156,14 +142,14 @@ void TkvDBDateTimePicker::keyPressEvent(QKeyEvent* evento)
         AbrirCalendario();
         return;
     }
-    if (enterToTab_ && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter ||
-                        tecla == Qt::Key_Down || tecla == Qt::Key_Up)) {
+    if (EnterToTab() && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter ||
+                         tecla == Qt::Key_Down || tecla == Qt::Key_Up)) {
         evento->accept();
         aplicarEpoca();
         EnviarTabulador(*this, tecla != Qt::Key_Up);
         return;
     }
-    if (enlazada() && TeclaModificaTexto(*evento) && !isReadOnly() && !ponerEnEdicion()) {
+    if (Enlazada() && TeclaModificaTexto(*evento) && !isReadOnly() && !PonerEnEdicion()) {
         QApplication::beep();
         evento->accept();
         return;
@@ -179,21 +165,13 @@ void TkvDBDateTimePicker::keyPressEvent(QKeyEvent* evento)
 
 void TkvDBDateTimePicker::focusInEvent(QFocusEvent* evento)
 {
-    if (!conFoco_) {
-        conFoco_ = true;
-        etiquetas_.Resaltar();
-    }
+    Entrar();
     QDateTimeEdit::focusInEvent(evento);
 }
 
 void TkvDBDateTimePicker::focusOutEvent(QFocusEvent* evento)
 {
-    if (SalidaReal(*evento) && conFoco_) {
-        conFoco_ = false;
-        aplicarEpoca();
-        if (enlazada())
-            EjecutarPaso(QStringLiteral("DoExit"), [this] { enlace_.updateRecord(); });
-        etiquetas_.Restaurar();
-    }
+    // A short year is made whole before it is written.
+    Salir(*evento, [this] { aplicarEpoca(); });
     QDateTimeEdit::focusOutEvent(evento);
 }

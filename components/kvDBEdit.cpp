@@ -10,37 +10,9 @@
 
 TkvDBEdit::TkvDBEdit(QWidget* parent) : QLineEdit(parent), validador_(new TkvValidadorNumero(this))
 {
+    setOlvidaEtiquetas(true);
     enlace_.updateData = [this](db::Field& campo) { campo.setText(text()); };
-    connect(&enlace_, &db::FieldLink::dataChanged, this, &TkvDBEdit::cargar);
-    connect(&enlace_, &db::FieldLink::activeChanged, this, &TkvDBEdit::cargar);
     connect(this, &QLineEdit::textEdited, this, &TkvDBEdit::alEditarTexto);
-}
-
-void TkvDBEdit::setEtiqueta1(QLabel* etiqueta)
-{
-    etiquetas_.setEtiqueta1(etiqueta);
-    vigilar(etiqueta);
-}
-
-void TkvDBEdit::setEtiqueta2(QLabel* etiqueta)
-{
-    etiquetas_.setEtiqueta2(etiqueta);
-    vigilar(etiqueta);
-}
-
-void TkvDBEdit::vigilar(QLabel* etiqueta)
-{
-    if (!etiqueta)
-        return;
-    // With neither label left there is nothing to highlight.
-    connect(etiqueta, &QObject::destroyed, this, [this](QObject* ida) {
-        if (Etiqueta1() == ida)
-            etiquetas_.setEtiqueta1(nullptr);
-        if (Etiqueta2() == ida)
-            etiquetas_.setEtiqueta2(nullptr);
-        if (!etiquetas_.QuedaAlguna())
-            etiquetas_.setEtiqueta(false);
-    });
 }
 
 void TkvDBEdit::setTipoNumero(TipoNumero tipo)
@@ -55,16 +27,14 @@ void TkvDBEdit::aplicarTipo(TipoNumero tipo)
     setValidator(tipo == TipoNumero::Ninguno ? nullptr : validador_);
 }
 
-void TkvDBEdit::cargar()
+void TkvDBEdit::MostrarCampo()
 {
-    if (!enlazada() || cargando_)
-        return;
     db::Field* campo = enlace_.field();
     if (!tipoFijo_)
         aplicarTipo(TipoNumeroDe(campo));
     QString texto;
     if (campo && enlace_.isActive())
-        texto = conFoco_ ? TextoEdicion(*campo) : campo->displayText();
+        texto = ConFoco() ? TextoEdicion(*campo) : campo->displayText();
     const int longitud = campo && campo->dataType() == db::FieldType::String && campo->size() > 0
                              ? campo->size()
                              : 32767;
@@ -76,21 +46,15 @@ void TkvDBEdit::cargar()
 
 void TkvDBEdit::alEditarTexto()
 {
-    if (!enlazada())
+    if (!Enlazada())
         return;
     // Text that came some other way than a key (the context menu's paste)
     // still needs the dataset in edit mode, and must survive its reload.
     const QString texto = QLineEdit::text();
     const int cursor = cursorPosition();
-    bool editando = enlace_.isEditing();
-    if (!editando) {
-        cargando_ = true;
-        editando = enlace_.edit();
-        cargando_ = false;
-    }
-    if (!editando) {
+    if (!PonerEnEdicion()) {
         QApplication::beep();
-        cargar();
+        Cargar();
         return;
     }
     if (QLineEdit::text() != texto) {
@@ -119,20 +83,20 @@ void TkvDBEdit::keyPressEvent(QKeyEvent* evento)
 {
     const int tecla = evento->key();
     Q_EMIT OnKeyDown(tecla, evento->modifiers());
-    if (enterToTab_ && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter ||
-                        tecla == Qt::Key_Down || tecla == Qt::Key_Up)) {
+    if (EnterToTab() && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter ||
+                         tecla == Qt::Key_Down || tecla == Qt::Key_Up)) {
         evento->accept();
         EnviarTabulador(*this, tecla != Qt::Key_Up);
         return;
     }
-    if (tecla == Qt::Key_Escape && enlazada() && enlace_.isModified()) {
+    if (tecla == Qt::Key_Escape && Enlazada() && enlace_.isModified()) {
         // Back to what the field holds, dropping what was typed; the window
         // still sees the Escape.
         auto escribir = std::move(enlace_.updateData);
         enlace_.updateData = nullptr;
         enlace_.updateRecord();
         enlace_.updateData = std::move(escribir);
-        cargar();
+        Cargar();
         selectAll();
         evento->ignore();
         return;
@@ -142,15 +106,10 @@ void TkvDBEdit::keyPressEvent(QKeyEvent* evento)
         evento->accept();
         return;
     }
-    if (enlazada() && TeclaModificaTexto(*evento) && !isReadOnly() && !enlace_.isEditing()) {
-        cargando_ = true;
-        const bool editando = enlace_.edit();
-        cargando_ = false;
-        if (!editando) {
-            QApplication::beep();
-            evento->accept();
-            return;
-        }
+    if (Enlazada() && TeclaModificaTexto(*evento) && !isReadOnly() && !PonerEnEdicion()) {
+        QApplication::beep();
+        evento->accept();
+        return;
     }
     QLineEdit::keyPressEvent(evento);
 }
@@ -168,11 +127,8 @@ bool TkvDBEdit::dentroDeRejilla() const
 
 void TkvDBEdit::focusInEvent(QFocusEvent* evento)
 {
-    if (!conFoco_) {
-        etiquetas_.Resaltar();
-        conFoco_ = true;
-        cargar();
-    }
+    if (Entrar())
+        Cargar();
     QLineEdit::focusInEvent(evento);
     if (dentroDeRejilla())
         selectAll();
@@ -180,23 +136,22 @@ void TkvDBEdit::focusInEvent(QFocusEvent* evento)
 
 void TkvDBEdit::focusOutEvent(QFocusEvent* evento)
 {
-    if (SalidaReal(*evento) && conFoco_) {
-        const bool escrito = !enlazada() || EjecutarPaso(QStringLiteral("DoExit"),
-                                                         [this] { enlace_.updateRecord(); });
-        conFoco_ = false;
-        etiquetas_.Restaurar();
-        if (escrito) {
-            cargar();
-        } else {
-            // The field refused the text: back into the edit to mend it.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    setFocus(Qt::OtherFocusReason);
-                    selectAll();
-                },
-                Qt::QueuedConnection);
-        }
+    switch (Salir(*evento)) {
+    case Salida::Sigue:
+        break;
+    case Salida::Escrita:
+        Cargar();
+        break;
+    case Salida::Rechazada:
+        // The field refused the text: back into the edit to mend it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                setFocus(Qt::OtherFocusReason);
+                selectAll();
+            },
+            Qt::QueuedConnection);
+        break;
     }
     QLineEdit::focusOutEvent(evento);
 }

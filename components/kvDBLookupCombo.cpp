@@ -29,9 +29,9 @@ TkvDBLookupCombo::TkvDBLookupCombo(QWidget* parent)
     setModel(columnas_);
     setView(lista_);
     setModelColumn(0);
+    // A choice is written at once: leaving has nothing left to write.
+    setEscribeAlSalir(false);
     enlace_.updateData = [this](db::Field& campo) { campo.setValue(valor_); };
-    connect(&enlace_, &db::FieldLink::dataChanged, this, &TkvDBLookupCombo::cargar);
-    connect(&enlace_, &db::FieldLink::activeChanged, this, &TkvDBLookupCombo::cargar);
     connect(columnas_, &QAbstractItemModel::modelReset, this, [this] {
         ajustarLista();
         mostrarValor();
@@ -54,7 +54,7 @@ db::DataSet* TkvDBLookupCombo::LookupTable() const
 void TkvDBLookupCombo::setLookupField(const QString& campo)
 {
     campoClave_ = campo;
-    cargar();
+    Cargar();
 }
 
 void TkvDBLookupCombo::setSelected(const QStringList& lineas)
@@ -88,10 +88,8 @@ void TkvDBLookupCombo::setLookupValue(const QVariant& valor)
     mostrarValor();
 }
 
-void TkvDBLookupCombo::cargar()
+void TkvDBLookupCombo::MostrarCampo()
 {
-    if (!enlazada() || cargando_)
-        return;
     db::Field* campo = enlace_.field();
     valor_ = campo && enlace_.isActive() ? campo->value() : QVariant();
     mostrarValor();
@@ -119,20 +117,15 @@ void TkvDBLookupCombo::alElegir(int fila)
     db::DataSet* tabla = LookupTable();
     if (cargando_ || !tabla || !tabla->isActive() || fila < 0)
         return;
-    if (enlazada() && !enlace_.isEditing()) {
-        cargando_ = true;
-        const bool editando = enlace_.edit();
-        cargando_ = false;
-        if (!editando) {
-            QApplication::beep();
-            cargar();
-            return;
-        }
+    if (Enlazada() && !PonerEnEdicion()) {
+        QApplication::beep();
+        Cargar();
+        return;
     }
     const bool hecho = EjecutarPaso(QStringLiteral("CloseUp"), [&] {
         tabla->setRecNo(fila);
         valor_ = tabla->fieldByName(campoClave_).value();
-        if (enlazada()) {
+        if (Enlazada()) {
             enlace_.setModified();
             enlace_.updateRecord();
         }
@@ -163,7 +156,7 @@ void TkvDBLookupCombo::keyPressEvent(QKeyEvent* evento)
 {
     const int tecla = evento->key();
     Q_EMIT OnKeyDown(tecla, evento->modifiers());
-    if (enterToTab_ && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+    if (EnterToTab() && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
         evento->accept();
         EnviarTabulador(*this, true);
         return;
@@ -173,18 +166,12 @@ void TkvDBLookupCombo::keyPressEvent(QKeyEvent* evento)
 
 void TkvDBLookupCombo::focusInEvent(QFocusEvent* evento)
 {
-    if (!conFoco_) {
-        conFoco_ = true;
-        etiquetas_.Resaltar();
-    }
+    Entrar();
     QComboBox::focusInEvent(evento);
 }
 
 void TkvDBLookupCombo::focusOutEvent(QFocusEvent* evento)
 {
-    if (SalidaReal(*evento) && conFoco_) {
-        conFoco_ = false;
-        etiquetas_.Restaurar();
-    }
+    Salir(*evento);
     QComboBox::focusOutEvent(evento);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "kvEtiquetas.h"
+#include "kvControlDatos.h"
 
 #include <QComboBox>
-#include <QPointer>
 #include <QStringList>
-#include <db/DataSource.h>
+#include <QVariant>
 
 class TkvModeloColumnas;
 class QTableView;
@@ -20,19 +19,13 @@ class DataSetModel;
 // row's LookupField in the bound field. Without a bound field it is a chooser
 // whose choice is LookupValue. Enter moves on to the next control; Up and Down
 // choose in the list as usual.
-class TkvDBLookupCombo : public QComboBox
+class TkvDBLookupCombo : public QComboBox, public TkvControlEntrada
 {
     Q_OBJECT
 
 public:
     explicit TkvDBLookupCombo(QWidget* parent = nullptr);
     ~TkvDBLookupCombo() override;
-
-    void setDataSource(db::DataSource* fuente) { enlace_.setDataSource(fuente); }
-    db::DataSource* DataSource() const { return enlace_.dataSource(); }
-    void setDataField(const QString& campo) { enlace_.setFieldName(campo); }
-    QString DataField() const { return enlace_.fieldName(); }
-    db::Field* Field() const { return enlace_.field(); }
 
     void setLookupTable(db::DataSet* tabla);
     db::DataSet* LookupTable() const;
@@ -44,15 +37,6 @@ public:
     // The LookupField of the chosen row; null when none is chosen.
     QVariant LookupValue() const { return valor_; }
     void setLookupValue(const QVariant& valor);
-
-    bool EnterToTab() const { return enterToTab_; }
-    void setEnterToTab(bool on) { enterToTab_ = on; }
-    QLabel* Etiqueta1() const { return etiquetas_.Etiqueta1(); }
-    QLabel* Etiqueta2() const { return etiquetas_.Etiqueta2(); }
-    void setEtiqueta1(QLabel* etiqueta) { etiquetas_.setEtiqueta1(etiqueta); }
-    void setEtiqueta2(QLabel* etiqueta) { etiquetas_.setEtiqueta2(etiqueta); }
-    bool Etiqueta() const { return etiquetas_.Etiqueta(); }
-    void setEtiqueta(bool resaltar) { etiquetas_.setEtiqueta(resaltar); }
 
     void showPopup() override;
     void hidePopup() override;
@@ -68,22 +52,16 @@ protected:
     void focusOutEvent(QFocusEvent* evento) override;
 
 private:
-    bool enlazada() const { return enlace_.dataSource() && !enlace_.fieldName().isEmpty(); }
-    void cargar();
+    void MostrarCampo() override;
     void mostrarValor();
     void alElegir(int fila);
     void ajustarLista();
 
-    db::FieldLink enlace_;
-    TkvEtiquetas etiquetas_;
     db::DataSource* fuenteLista_;
     db::DataSetModel* filas_;
     TkvModeloColumnas* columnas_;
     QTableView* lista_;
     QString campoClave_;
     QVariant valor_;
-    bool enterToTab_ = true;
-    bool conFoco_ = false;
-    bool cargando_ = false;
     bool elegido_ = false;
 };

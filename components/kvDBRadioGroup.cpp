@@ -11,14 +11,12 @@ TkvDBRadioGroup::TkvDBRadioGroup(QWidget* parent) : TkvRadioGroup(parent)
     // Unlike the plain group, the skin may draw this one.
     setTag(0);
     enlace_.updateData = [this](db::Field& campo) { campo.setText(Valor(ItemIndex())); };
-    connect(&enlace_, &db::FieldLink::dataChanged, this, &TkvDBRadioGroup::cargar);
-    connect(&enlace_, &db::FieldLink::activeChanged, this, &TkvDBRadioGroup::cargar);
 }
 
 void TkvDBRadioGroup::setValues(const QStringList& valores)
 {
     valores_ = valores;
-    cargar();
+    Cargar();
 }
 
 QString TkvDBRadioGroup::Valor(int indice) const
@@ -29,10 +27,8 @@ QString TkvDBRadioGroup::Valor(int indice) const
     return valor.isEmpty() ? Items().at(indice) : valor;
 }
 
-void TkvDBRadioGroup::cargar()
+void TkvDBRadioGroup::MostrarCampo()
 {
-    if (!enlazada() || cargando_)
-        return;
     db::Field* campo = enlace_.field();
     const QString valor = campo && enlace_.isActive() ? campo->text() : QString();
     int indice = -1;
@@ -47,17 +43,12 @@ void TkvDBRadioGroup::cargar()
 
 bool TkvDBRadioGroup::PuedeCambiar(int)
 {
-    if (!enlazada() || enlace_.isEditing())
-        return true;
-    cargando_ = true;
-    const bool editando = enlace_.edit();
-    cargando_ = false;
-    return editando;
+    return !Enlazada() || PonerEnEdicion();
 }
 
 void TkvDBRadioGroup::AlCambiar(int)
 {
-    if (!enlazada())
+    if (!Enlazada())
         return;
     enlace_.setModified();
     EjecutarPaso(QStringLiteral("Click"), [this] { enlace_.updateRecord(); });
@@ -67,7 +58,7 @@ bool TkvDBRadioGroup::TeclaBoton(QKeyEvent& evento)
 {
     const int tecla = evento.key();
     Q_EMIT OnKeyDown(tecla, evento.modifiers());
-    if (!enterToTab_ || (tecla != Qt::Key_Return && tecla != Qt::Key_Enter))
+    if (!EnterToTab() || (tecla != Qt::Key_Return && tecla != Qt::Key_Enter))
         return false;
     EnviarTabulador(*this, true);
     return true;
