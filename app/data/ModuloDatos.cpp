@@ -265,15 +265,27 @@ QString TDatos::SiguienteCodigoTipo(const QStringList& codigosExistentes)
     return QString::number(maximo + 1).rightJustified(4, QLatin1Char('0'));
 }
 
+// The code only saves the user typing one: whatever fails here leaves it
+// empty for the user to fill in, and the new type is kept.
 void TDatos::tTiposDocumentosNewRecord(db::DataSet& ds)
 {
-    Query->close();
-    Query->setSql(QStringLiteral("SELECT CODIGO FROM TIPOSDOCUMENTOS"));
-    Query->open();
     QStringList codigos;
-    for (; !Query->eof(); Query->next())
-        codigos << Query->field(0).asString();
-    Query->close();
+    try {
+        Query->close();
+        Query->setSql(QStringLiteral("SELECT CODIGO FROM TIPOSDOCUMENTOS"));
+        Query->open();
+        for (; !Query->eof(); Query->next())
+            codigos << Query->field(0).asString();
+        Query->close();
+    } catch (const std::exception& e) {
+        qWarning("No se ha podido calcular el código del tipo nuevo: %s", e.what());
+        try {
+            Query->close();
+        } catch (const std::exception&) {
+            // The first error is the one worth the log.
+        }
+        return;
+    }
     ds.fieldByName(QStringLiteral("CODIGO")).setValue(SiguienteCodigoTipo(codigos));
 }
 

@@ -556,6 +556,17 @@ TDatos::TDatosOrigen TDatos::LeerOrigenComercial(db::DataSet& ds)
     return origen;
 }
 
+namespace {
+
+// The composed texts are cut by their columns: a long reference of the
+// source document must not make the document impossible to file.
+void asignarCortado(db::Field& campo, const QString& texto)
+{
+    campo.setValue(campo.size() > 0 ? texto.left(campo.size()) : texto);
+}
+
+} // namespace
+
 void TDatos::ComponerTextos(db::DataSet& ds, const TDatosOrigen& origen)
 {
     const TValoresSesion& s = Sesion();
@@ -566,8 +577,9 @@ void TDatos::ComponerTextos(db::DataSet& ds, const TDatosOrigen& origen)
     const QString titulo = corta.trimmed().isEmpty()
                                ? cuenta + '-' + nombre + '-' + numero
                                : cuenta + '-' + nombre + '-' + corta + ' ' + numero;
-    ds.fieldByName(F("TITULO_FICHERO")).setValue(titulo.left(100));
-    ds.fieldByName(F("OBSERVACIONES")).setValue(QStringLiteral("Referencia: ") + origen.referencia);
+    asignarCortado(ds.fieldByName(F("TITULO_FICHERO")), titulo);
+    asignarCortado(ds.fieldByName(F("OBSERVACIONES")),
+                   QStringLiteral("Referencia: ") + origen.referencia);
 
     QStringList partes;
     if (!s.EsProgramaComercial()) {
@@ -579,8 +591,8 @@ void TDatos::ComponerTextos(db::DataSet& ds, const TDatosOrigen& origen)
         partes << numero << nombre << origen.referencia;
     }
     const QString claves = partes.join(QLatin1Char(' '));
-    ds.fieldByName(F("PALABRAS_CLAVE"))
-        .setValue(claves.startsWith(QLatin1Char(' ')) ? QString() : claves);
+    asignarCortado(ds.fieldByName(F("PALABRAS_CLAVE")),
+                   claves.startsWith(QLatin1Char(' ')) ? QString() : claves);
 }
 
 void TDatos::MostrarFichaAlta(db::DataSet& ds)
