@@ -1,6 +1,7 @@
 #include "ModuloDatos.h"
 
 #include "Codigos.h"
+#include "ReglasArchivo.h"
 #include "messages/Excepciones.h"
 #include "messages/Varios.h"
 #include "startup/ModuloSesion.h"
@@ -100,12 +101,12 @@ TDatos::~TDatos()
 
 void TDatos::DataModuleCreate()
 {
-    EsperandoVisor = 0;
-    EdicionInterna = 0;
-    TextoDireccion.clear();
-    TipoSeleccionado.clear();
-    CarpetaSeleccionada.clear();
-    SubcarpetaSeleccionada.clear();
+    EsperandoVisor = false;
+    EdicionInterna = false;
+    CarpetaActual.TextoDireccion.clear();
+    CarpetaActual.TipoSeleccionado.clear();
+    CarpetaActual.CarpetaSeleccionada.clear();
+    CarpetaActual.SubcarpetaSeleccionada.clear();
 }
 
 TkvIBDataSet* TDatos::nuevoDataSet(const QString& nombre, db::Database& base)
@@ -221,11 +222,6 @@ void TDatos::qDocumentosCalcFields(db::DataSet& ds)
 
 // ---- keys ------------------------------------------------------------------
 
-QString TDatos::MascaraClave(const QString& clave)
-{
-    return QString(clave.size(), QLatin1Char('*'));
-}
-
 QString TDatos::tLineasTipoDocumentosCLAVE_ESCRITURAGetText(const db::Field& campo, bool)
 {
     return MascaraClave(campo.asString());
@@ -251,19 +247,6 @@ void TDatos::enmascararClaves(db::DataSet& ds, const QStringList& campos)
 }
 
 // ---- types and lines -------------------------------------------------------
-
-QString TDatos::SiguienteCodigoTipo(const QStringList& codigosExistentes)
-{
-    // Codes that are not numbers take no part: they must not block new types.
-    qint64 maximo = 0;
-    for (const QString& codigo : codigosExistentes) {
-        bool ok = false;
-        const qint64 n = codigo.trimmed().toLongLong(&ok);
-        if (ok)
-            maximo = qMax(maximo, n);
-    }
-    return QString::number(maximo + 1).rightJustified(4, QLatin1Char('0'));
-}
 
 // The code only saves the user typing one: whatever fails here leaves it
 // empty for the user to fill in, and the new type is kept.
