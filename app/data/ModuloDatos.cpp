@@ -29,9 +29,6 @@ const QStringList kAsociadosEntrantes{
     QStringLiteral("SELECT ID_DOCUMENTO, ID_DOCUMENTOASOCIADO"),
     QStringLiteral("FROM DOCUMENTOSASOCIADOS"),
     QStringLiteral("WHERE (ID_DOCUMENTOASOCIADO = :ParIdDocumento)")};
-
-// TOTALDOCASOCIADOS is four characters wide.
-constexpr int kAnchoTotalAsociados = 4;
 } // namespace
 
 TDatos& Datos()
@@ -212,8 +209,8 @@ void TDatos::qDocumentosCalcFields(db::DataSet& ds)
         if (id.toInt() > 0 && ContarAsociados(id, true) > 0)
             icono = IconoAsociadosEntrantes;
     } else {
-        ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS"))
-            .setValue((QLatin1Char('+') + QString::number(salientes)).left(kAnchoTotalAsociados));
+        db::Field& total = ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS"));
+        total.setValue((QLatin1Char('+') + QString::number(salientes)).left(total.size()));
         if (ContarAsociados(id, true) > 0)
             icono = IconoAsociadosEntrantesYSalientes;
     }
