@@ -1,6 +1,7 @@
 #include "ModuloDatos.h"
 
 #include "Codigos.h"
+#include "ReglasArchivo.h"
 #include "messages/Excepciones.h"
 #include "messages/Varios.h"
 #include "startup/ModuloSesion.h"
@@ -28,9 +29,6 @@ const QStringList kAsociadosEntrantes{
     QStringLiteral("SELECT ID_DOCUMENTO, ID_DOCUMENTOASOCIADO"),
     QStringLiteral("FROM DOCUMENTOSASOCIADOS"),
     QStringLiteral("WHERE (ID_DOCUMENTOASOCIADO = :ParIdDocumento)")};
-
-// TOTALDOCASOCIADOS is four characters wide.
-constexpr int kAnchoTotalAsociados = 4;
 } // namespace
 
 TDatos& Datos()
@@ -100,12 +98,12 @@ TDatos::~TDatos()
 
 void TDatos::DataModuleCreate()
 {
-    EsperandoVisor = 0;
-    EdicionInterna = 0;
-    TextoDireccion.clear();
-    TipoSeleccionado.clear();
-    CarpetaSeleccionada.clear();
-    SubcarpetaSeleccionada.clear();
+    EsperandoVisor = false;
+    EdicionInterna = false;
+    CarpetaActual.TextoDireccion.clear();
+    CarpetaActual.TipoSeleccionado.clear();
+    CarpetaActual.CarpetaSeleccionada.clear();
+    CarpetaActual.SubcarpetaSeleccionada.clear();
 }
 
 TkvIBDataSet* TDatos::nuevoDataSet(const QString& nombre, db::Database& base)
@@ -211,8 +209,8 @@ void TDatos::qDocumentosCalcFields(db::DataSet& ds)
         if (id.toInt() > 0 && ContarAsociados(id, true) > 0)
             icono = IconoAsociadosEntrantes;
     } else {
-        ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS"))
-            .setValue((QLatin1Char('+') + QString::number(salientes)).left(kAnchoTotalAsociados));
+        db::Field& total = ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS"));
+        total.setValue((QLatin1Char('+') + QString::number(salientes)).left(total.size()));
         if (ContarAsociados(id, true) > 0)
             icono = IconoAsociadosEntrantesYSalientes;
     }
@@ -220,11 +218,6 @@ void TDatos::qDocumentosCalcFields(db::DataSet& ds)
 }
 
 // ---- keys ------------------------------------------------------------------
-
-QString TDatos::MascaraClave(const QString& clave)
-{
-    return QString(clave.size(), QLatin1Char('*'));
-}
 
 QString TDatos::tLineasTipoDocumentosCLAVE_ESCRITURAGetText(const db::Field& campo, bool)
 {
@@ -252,28 +245,27 @@ void TDatos::enmascararClaves(db::DataSet& ds, const QStringList& campos)
 
 // ---- types and lines -------------------------------------------------------
 
-QString TDatos::SiguienteCodigoTipo(const QStringList& codigosExistentes)
-{
-    // Codes that are not numbers take no part: they must not block new types.
-    qint64 maximo = 0;
-    for (const QString& codigo : codigosExistentes) {
-        bool ok = false;
-        const qint64 n = codigo.trimmed().toLongLong(&ok);
-        if (ok)
-            maximo = qMax(maximo, n);
-    }
-    return QString::number(maximo + 1).rightJustified(4, QLatin1Char('0'));
-}
-
+// The code only saves the user typing one: whatever fails here leaves it
+// empty for the user to fill in, and the new type is kept.
 void TDatos::tTiposDocumentosNewRecord(db::DataSet& ds)
 {
-    Query->close();
-    Query->setSql(QStringLiteral("SELECT CODIGO FROM TIPOSDOCUMENTOS"));
-    Query->open();
     QStringList codigos;
-    for (; !Query->eof(); Query->next())
-        codigos << Query->field(0).asString();
-    Query->close();
+    try {
+        Query->close();
+        Query->setSql(QStringLiteral("SELECT CODIGO FROM TIPOSDOCUMENTOS"));
+        Query->open();
+        for (; !Query->eof(); Query->next())
+            codigos << Query->field(0).asString();
+        Query->close();
+    } catch (const std::exception& e) {
+        qWarning("No se ha podido calcular el código del tipo nuevo: %s", e.what());
+        try {
+            Query->close();
+        } catch (const std::exception&) {
+            // The first error is the one worth the log.
+        }
+        return;
+    }
     ds.fieldByName(QStringLiteral("CODIGO")).setValue(SiguienteCodigoTipo(codigos));
 }
 

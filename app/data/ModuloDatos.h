@@ -17,6 +17,37 @@ namespace db {
 class Statement;
 }
 
+// The folder the browser or the folder chooser is on, as they hand it to the
+// filing of a new document, the entry sheet and the scan.
+struct TCarpetaActual
+{
+    // The path chosen in the tree; type and container decide the origin code.
+    QString TipoSeleccionado;
+    QString CarpetaSeleccionada; // empty on the type level
+    QString SubcarpetaSeleccionada;
+    // The folder path the entry sheet shows as its address.
+    QString TextoDireccion;
+    // The folder line (0 = none) and what the filing reads of it.
+    int IdLineaActual = 0;
+    QString CodigoTipoActual;
+    QString NombreTipoActual;
+    QString RutaCompartidaActual; // root of the archive path
+    QString CarpetaContenedoraActual;
+    QString SubcarpetaActual;
+    // Where the browser positions its tree when it has no line id.
+    QString CarpetaAPosicionar;
+};
+
+// The events of a document the history records.
+enum class TOperacionHistorico
+{
+    DocumentoNuevo = 1,    // "DN"
+    FichaModificada = 2,   // "FM"
+    FicheroVisto = 3,      // "DM" or "DC", after a waiting AbrirFichero
+    FichaConsultada = 4,   // "FC"
+    DocumentoAsociado = 5, // "DA"
+};
+
 // The central data module: the datasets of the module database and of the
 // caller's databases, the folder context the browser hands to the filing
 // event, and the events that give new rows their codes and display fields.
@@ -30,24 +61,18 @@ public:
     explicit TDatos(TDatosSesion& sesion, QObject* parent = nullptr);
     ~TDatos() override;
 
-    // Folder context and state.
-    QString TipoSeleccionado;
-    QString CarpetaSeleccionada;
-    QString SubcarpetaSeleccionada;
-    QString TextoDireccion;
-    int EsperandoVisor = 0;
-    int IdLineaActual = 0;
-    QString CarpetaAPosicionar;
-    QString CodigoTipoActual;
-    QString NombreTipoActual;
-    QString RutaCompartidaActual;
-    QString CarpetaContenedoraActual;
-    QString SubcarpetaActual;
+    TCarpetaActual CarpetaActual;
+    // The file being filed, or the file last opened in the viewer.
     QString RutaFicheroActual;
     QDateTime FechaAntesVisor;
     QDateTime FechaDespuesVisor;
-    int EdicionInterna = 0;
-    int AltaSinDialogo = 0;
+    // While AbrirFichero waits for a viewer.
+    bool EsperandoVisor = false;
+    // While the module edits a document itself: the edit opens no entry sheet.
+    bool EdicionInterna = false;
+    // While the entry sheet files the further files of a several-files entry:
+    // the filing event shows no sheet.
+    bool AltaSinDialogo = false;
 
     // Module database.
     TkvIBDataSet* tDocumentos = nullptr;
@@ -116,11 +141,6 @@ public:
     void RefrescarListados();
     void RefrescarFormularios();
 
-    // The next type code: one more than the highest numeric code, padded to
-    // four digits ("0009" after "01".."08").
-    static QString SiguienteCodigoTipo(const QStringList& codigosExistentes);
-    // What a stored key shows: one "*" per character, nothing for none.
-    static QString MascaraClave(const QString& clave);
     // The selection every document list statement of qDocumentos starts with:
     // its columns and joins, up to (not including) the WHERE line.
     static QStringList SeleccionDocumentos();
@@ -144,7 +164,6 @@ public:
     // CodigoOrigenDocumento into qConsultasO3 (closed); empty for a code
     // without a source row.
     void PrepararConsultaDocumentoOrigen();
-    static QStringList SentenciaDocumentoOrigen(bool comercial, const QString& codigo);
 
     // Copies `origen` into the archive as `destino` with "_1" (or the first
     // free "_n") before the extension and writes the copy's path, name and
@@ -153,42 +172,12 @@ public:
     // source, a failed or a cancelled copy leave no file and change nothing
     // (ELegajario, the copier's errors, EAbort for a cancel).
     void CopiarFicheroServidor(const QString& origen, const QString& destino);
-    // Appends the history row of an event of a document: 1 "DN", 2 "FM",
-    // 3 "DM"/"DC" (after a waiting AbrirFichero), 4 "FC", 5 "DA".
-    void RegistrarHistorico(int idDocumento, int idSegundo, int operacion);
+    // Appends the history row of an event of a document.
+    void RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistorico operacion);
     // Opens a file with its associated program; with `esperar`, waits for it
     // while the event loop runs (EsperandoVisor set meanwhile) and keeps the
-    // document and path being viewed for operation 3 of the history.
+    // document and path being viewed for the history's FicheroVisto.
     void AbrirFichero(const QString& ruta, const QString& parametros, bool esperar);
-    // A file time in local time: 1 creation, 2 last access, 3 last write; the
-    // zero date-time (30/12/1899) when the file cannot be read or the kind is
-    // another.
-    static QDateTime FechaFichero(const QString& ruta, int tipo);
-    static QDateTime FechaCero();
-    // The text after the last separator ("\" of a stored path, or "/").
-    static QString QuitarRuta(const QString& ruta);
-
-    // The parts of a new record's file.
-    struct TFicheroAlta
-    {
-        QString ruta;   // the original path, with ".PDF" appended when needed
-        QString nombre; // its file name
-        QString letra;  // TIPO_FICHERO
-    };
-    static TFicheroAlta FicheroAlta(const QString& rutaOriginal);
-    // The type letter of a file name's extension; empty when it has no letter.
-    static QString LetraTipoFichero(const QString& nombre);
-    // The archive path of a file in a folder line. Folder and file names are
-    // checked (files::PathError): none may leave its level.
-    static QString RutaArchivo(const QString& raiz, bool comercial, const QString& carpetaEmpresa,
-                               const QString& tipo, const QString& contenedora,
-                               const QString& subcarpeta, const QString& nombre);
-    // ORIGEN_DOCUMENTO by the folder names; empty when they decide nothing.
-    static QString OrigenPorCarpetas(const QString& tipo, const QString& contenedora);
-    static QString EtiquetaCortaOrigen(const QString& codigo);
-    static QString EtiquetaLargaOrigen(const QString& codigo);
-    // The archive name with "_n" before the extension of its file name.
-    static QString NombreVersionArchivo(const QString& destino, int n);
 
 private:
     TkvIBDataSet* nuevoDataSet(const QString& nombre, db::Database& base);

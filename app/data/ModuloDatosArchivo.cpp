@@ -3,6 +3,7 @@
 #include "Codigos.h"
 #include "FichaEntrada.h"
 #include "ModuloDatos.h"
+#include "ReglasArchivo.h"
 #include "messages/Excepciones.h"
 #include "messages/Varios.h"
 #include "startup/ModuloSesion.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <db/Statement.h>
-#include <files/FileTimes.h>
 #include <files/PathRules.h>
 #include <shell/Viewer.h>
 
@@ -22,207 +22,6 @@ namespace {
 QString F(const char* nombre)
 {
     return QLatin1String(nombre);
-}
-
-struct EtiquetaOrigen
-{
-    const char* codigo;
-    const char* corta;
-    const char* larga;
-};
-
-constexpr EtiquetaOrigen kEtiquetas[] = {
-    {"PR", "Pres. Venta", "Presupuesto"},
-    {"PV", "Ped. Venta", "Pedido Venta"},
-    {"PC", "Ped. Compra", "Pedido Compra"},
-    {"AV", "Alb. Venta", "Albaran Venta"},
-    {"AC", "Alb. Compra", "Albaran Compra"},
-    {"FV", "Fra. Venta", "Factura Venta"},
-    {"FX", "Fra. Venta", "FacturaE Venta"},
-    {"FC", "Fra. Compra", "Factura Compra"},
-    {"FY", "Fra. Compra", "FacturaE Compra"},
-    {"RC", "Recibo Cobro", "Recibo Cobro"},
-    {"RP", "Recibo Pago", "Recibo Pago"},
-    {"RE", "Remesa", "Remesa"},
-    {"LV", "Listados", "Listados Varios"},
-    {"NO", "Nomina", "Nominas"},
-    {"MH", "Mod. Hacienda", "Modelos Hacienda"},
-    {"IA", "Inf. Anual", "Informes Anuales"},
-    {"CL", "Clientes", "Clientes"},
-    {"PO", "Proveedores", "Proveedores"},
-    {"MA", "Mandatos Cobro", "Mandatos Cobro"},
-    {"XX", "Otros", "Otros"},
-};
-
-const EtiquetaOrigen* etiqueta(const QString& codigo)
-{
-    for (const EtiquetaOrigen& e : kEtiquetas) {
-        if (codigo == QLatin1String(e.codigo))
-            return &e;
-    }
-    return nullptr;
-}
-
-struct OrigenCarpeta
-{
-    const char* tipo;
-    const char* contenedora;
-    const char* origen;
-};
-
-constexpr OrigenCarpeta kOrigenesCarpeta[] = {
-    {"FICHEROS", "CLIENTES", "CL"},
-    {"FICHEROS", "PROVEEDORES", "PO"},
-    {"FICHEROS", "MANDATOS_COBRO", "MA"},
-    {"COMPRAS", "PEDIDOS", "PC"},
-    {"COMPRAS", "ALBARANES", "AC"},
-    {"COMPRAS", "FACTURAS", "FC"},
-    {"COMPRAS", "FACTURAS_E", "FY"},
-    {"COMPRAS", "LISTADOS", "LV"},
-    {"VENTAS", "PRESUPUESTOS", "PR"},
-    {"VENTAS", "PEDIDOS", "PV"},
-    {"VENTAS", "ALBARANES", "AV"},
-    {"VENTAS", "FACTURAS", "FV"},
-    {"VENTAS", "FACTURAS_E", "FX"},
-    {"VENTAS", "LISTADOS", "LV"},
-    {"COBROS", "RECIBOS", "RC"},
-    {"COBROS", "LISTADOS", "LV"},
-    {"PAGOS", "RECIBOS", "RP"},
-    {"PAGOS", "LISTADOS", "LV"},
-    {"CONTABILIDAD", "1-FACTURAS COMPRA", "FC"},
-    {"CONTABILIDAD", "2-FACTURAS VENTA", "FV"},
-    {"CONTABILIDAD", "3-PAGOS", "RP"},
-    {"CONTABILIDAD", "4-COBROS", "RC"},
-    {"CONTABILIDAD", "5-APUNTES", "AP"},
-    {"CONTABILIDAD", "6-OTROS", "OT"},
-};
-
-struct LetraExtension
-{
-    const char* extension;
-    const char* letra;
-};
-
-constexpr LetraExtension kLetras[] = {
-    {".XML", "X"}, {".BZ2", "B"}, {".PDF", "P"},  {".RTF", "W"},
-    {".XLS", "E"}, {".MSG", "O"}, {".HTML", "H"}, {".HTM", "H"},
-};
-
-// A source document of the commercial program and where its columns come from.
-struct FuenteComercial
-{
-    const char* codigos; // separated by blanks
-    const char* tabla;
-    const char* clave;
-    const char* numero;
-    const char* fecha;
-    const char* sufijoParte; // names copied into the document; null: the party's own
-    const char* notas;       // null: none
-    const char* tablaSerie;  // null: no series
-    const char* campoSerie;
-    const char* claveSerie;
-    const char* codigoSerie;
-    const char* tablaParte;
-    const char* campoParte;
-    const char* claveParte;
-    const char* referencia;
-    const char* extra; // a further column, or null
-};
-
-constexpr FuenteComercial kFuentes[] = {
-    {"FV FX", "FACTURASVENTA", "IDFACTURASVENTA", "NUMERO", "FECHAALTAFACTURA", "CLIENTE",
-     "NOTASFACTURA", "SERIESFACTURAS", "SERIEFACTURA", "IDSERIESFACTURAS", "CODIGO", "CLIENTES",
-     "CLIENTE", "IDCLIENTES", "REFERENCIAALBARAN", nullptr},
-    {"FC FY", "FACTURASCOMPRA", "IDFACTURASCOMPRA", "NUMERO", "FECHAALTAFACTURA", "PROVEEDOR",
-     "NOTASFACTURA", "SERIESFACTURAS", "SERIEFACTURA", "IDSERIESFACTURAS", "CODIGO", "PROVEEDORES",
-     "PROVEEDOR", "IDPROVEEDORES", "REFERENCIAALBARAN", "NUMEROFACTURAPROVEEDOR"},
-    {"AV", "ALBARANESVENTA", "IDALBARANESVENTA", "NUMERO", "FECHAALBARAN", "CLIENTE",
-     "NOTASALBARAN", "SERIESDOCUMENTOS", "SERIEDOCUMENTO", "IDSERIESDOCUMENTOS", "CODIGO",
-     "CLIENTES", "CLIENTE", "IDCLIENTES", "REFERENCIAALBARAN", nullptr},
-    {"AC", "ALBARANESCOMPRA", "IDALBARANESCOMPRA", "NUMERO", "FECHAALBARAN", "PROVEEDOR",
-     "NOTASALBARAN", "SERIESDOCUMENTOS", "SERIEDOCUMENTO", "IDSERIESDOCUMENTOS", "CODIGO",
-     "PROVEEDORES", "PROVEEDOR", "IDPROVEEDORES", "REFERENCIAALBARAN", nullptr},
-    {"PV", "PEDIDOSVENTA", "IDPEDIDOSVENTA", "NUMERO", "FECHAPEDIDO", nullptr, "NOTASPEDIDO",
-     "SERIESDOCUMENTOS", "SERIEDOCUMENTO", "IDSERIESDOCUMENTOS", "CODIGO", "CLIENTES", "CLIENTE",
-     "IDCLIENTES", "REFERENCIAPEDIDO", nullptr},
-    {"PC", "PEDIDOSCOMPRA", "IDPEDIDOSCOMPRA", "NUMERO", "FECHAPEDIDO", nullptr, "NOTASPEDIDO",
-     "SERIESDOCUMENTOS", "SERIEDOCUMENTO", "IDSERIESDOCUMENTOS", "CODIGO", "PROVEEDORES",
-     "PROVEEDOR", "IDPROVEEDORES", "REFERENCIAPEDIDO", nullptr},
-    {"PR", "PRESUPUESTOSVENTA", "IDPRESUPUESTOSVENTA", "NUMERO", "FECHAPRESUPUESTO", "CLIENTE",
-     "NOTASPRESUPUESTO", "SERIESDOCUMENTOS", "SERIEDOCUMENTO", "IDSERIESDOCUMENTOS", "CODIGO",
-     "CLIENTES", "CLIENTE", "IDCLIENTES", "REFERENCIAPRESUPUESTO", nullptr},
-    {"RC", "DOCUMENTOSCOBRO", "IDDOCUMENTOSCOBRO", "NUMERODOCUMENTO", "FECHAVTOREAL", nullptr,
-     "OBSERVACIONES", "SERIESFACTURAS", "SERIEFACTURA", "IDSERIESFACTURAS", "CODIGO", "CLIENTES",
-     "CLIENTEORIGEN", "IDCLIENTES", "OBSERVACIONES", nullptr},
-    {"ST", "SATORDENES", "IDSATORDENES", "NUMERO_ORDEN_SOT", "FECHAORDEN_SOT", nullptr,
-     "PROBLEMA_SOT", "SATSERIESORDENES", "ID_SERIESORDENES_SOT", "IDSATSERIESORDENES", "CODIGO_SSO",
-     "CLIENTES", "ID_CLIENTE_SOT", "IDCLIENTES", "REFERENCIA_SOT", nullptr},
-    {"MA", "MANDATOS_ADEUDOS_SEPA", "IDMANDATOS_SEPA", "IDMANDATOS_SEPA", "FECHA_FIRMA", nullptr,
-     nullptr, nullptr, nullptr, nullptr, nullptr, "CLIENTES", "CLIENTE", "IDCLIENTES", "REFERENCIA",
-     nullptr},
-};
-
-QStringList sentenciaComercial(const FuenteComercial& f)
-{
-    auto col = [](const QString& expr, const char* alias) {
-        return QStringLiteral("  %1 AS %2,").arg(expr, F(alias));
-    };
-    QStringList l{QStringLiteral("SELECT")};
-    l << col(QStringLiteral("D.") + F(f.numero), "NUMERO")
-      << col(QStringLiteral("D.") + F(f.fecha), "FECHA");
-    for (const char* c : {"NOMBRE", "RAZONSOCIAL", "NIF"}) {
-        l << col(f.sufijoParte ? QStringLiteral("D.") + F(c) + F(f.sufijoParte)
-                               : QStringLiteral("P.") + F(c),
-                 c);
-    }
-    l << col(f.notas ? QStringLiteral("D.") + F(f.notas) : QStringLiteral("''"), "NOTAS")
-      << col(f.tablaSerie ? QStringLiteral("S.") + F(f.codigoSerie) : QStringLiteral("''"),
-             "SERIE");
-    for (const char* c : {"CODIGO", "CUENTACONTABLE", "TELEFONO1", "FAX"})
-        l << col(QStringLiteral("P.") + F(c), c);
-    if (f.extra)
-        l << col(QStringLiteral("D.") + F(f.extra), f.extra);
-    l << QStringLiteral("  D.%1 AS REFERENCIA").arg(F(f.referencia));
-    l << QStringLiteral("FROM %1 D").arg(F(f.tabla));
-    if (f.tablaSerie)
-        l << QStringLiteral("INNER JOIN %1 S ON (D.%2 = S.%3)")
-                 .arg(F(f.tablaSerie), F(f.campoSerie), F(f.claveSerie));
-    l << QStringLiteral("INNER JOIN %1 P ON (D.%2 = P.%3)")
-             .arg(F(f.tablaParte), F(f.campoParte), F(f.claveParte));
-    l << QStringLiteral("WHERE (D.%1 = :ParIdDocumento)").arg(F(f.clave));
-    return l;
-}
-
-QStringList sentenciaParte(const char* tabla)
-{
-    return {
-        QStringLiteral("SELECT NOMBRE, RAZONSOCIAL, NIF, CODIGO, CUENTACONTABLE, TELEFONO1, FAX"),
-        QStringLiteral("FROM ") + F(tabla), QStringLiteral("WHERE (CODIGO = :PARCUENTA)")};
-}
-
-const QStringList kSentenciaContable{
-    QStringLiteral("SELECT DATOSAUXILIARES.NIF_DAT, DATOSAUXILIARES.NOMBRE_DAT, "
-                   "DATOSAUXILIARES.DOMICILIO_SG_DAT, DATOSAUXILIARES.TELEFONO1_DAT,"),
-    QStringLiteral(
-        "  CUENTASAUXILIARES.NOMBRE_CTA, DIARIO.FECHAASIENTO_DIA, DIARIO.DOCUMENTO_DIA,"),
-    QStringLiteral("  LIBROIVA.SERIE_LIVA, LIBROIVA.NUMERO_LIVA, DIARIO.CONCEPTONOMBRE_DIA"),
-    QStringLiteral("FROM DIARIO"),
-    QStringLiteral("LEFT OUTER JOIN CUENTASAUXILIARES ON (DIARIO.CUENTA_DIA = "
-                   "CUENTASAUXILIARES.CODIGO_CTA)"),
-    QStringLiteral("LEFT OUTER JOIN DATOSAUXILIARES ON (CUENTASAUXILIARES.IDCUENTASAUXILIARES_CTA "
-                   "= DATOSAUXILIARES.ID_CUENTASAUXILIARES_DAT)"),
-    QStringLiteral("LEFT OUTER JOIN LIBROIVA ON (IDDIARIO_DIA = LIBROIVA.ID_DIARIO_LIVA)"),
-    QStringLiteral("WHERE (IDDIARIO_DIA = :PARIDDOCUMENTO)")};
-
-// Origin codes of the commercial program with no source row to read.
-const QStringList kSinDocumentoOrigen{"RP", "RE", "LV", "NO", "MH", "IA", "XX", "EX"};
-
-// The extension of a file name as the classic platform gave it: from the last
-// dot of the name on, dot included; empty without one.
-QString extension(const QString& nombre)
-{
-    const qsizetype punto = nombre.lastIndexOf(QLatin1Char('.'));
-    return punto < 0 ? QString() : nombre.mid(punto);
 }
 
 void exigirLongitud(const QString& valor, const db::Field& campo)
@@ -288,119 +87,12 @@ const QString kEsperaVisor =
 // More than this many clashes in a row means something else is wrong.
 constexpr int kIntentosNumero = 50;
 
+// The start mode whose new documents the entry sheet shows as "XX".
+constexpr int kModoInicioComoOtros = 21;
+
 } // namespace
 
-// ---- pure rules ------------------------------------------------------------
-
-QString TDatos::QuitarRuta(const QString& ruta)
-{
-    return files::fileName(ruta);
-}
-
-QDateTime TDatos::FechaCero()
-{
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-}
-
-QDateTime TDatos::FechaFichero(const QString& ruta, int tipo)
-{
-    const files::FileTimes tiempos = files::FileTimes::of(files::toNative(ruta));
-    QDateTime t;
-    switch (tipo) {
-    case 1:
-        t = tiempos.created;
-        break;
-    case 2:
-        t = tiempos.lastAccess;
-        break;
-    case 3:
-        t = tiempos.lastWrite;
-        break;
-    default:
-        break;
-    }
-    return t.isValid() ? t : FechaCero();
-}
-
-QString TDatos::LetraTipoFichero(const QString& nombre)
-{
-    const QString ext = extension(nombre).toUpper();
-    for (const LetraExtension& l : kLetras) {
-        if (ext == QLatin1String(l.extension))
-            return QLatin1String(l.letra);
-    }
-    return {};
-}
-
-TDatos::TFicheroAlta TDatos::FicheroAlta(const QString& rutaOriginal)
-{
-    TFicheroAlta f{rutaOriginal, QuitarRuta(rutaOriginal), {}};
-    f.letra = LetraTipoFichero(f.nombre);
-    if (f.letra.isEmpty()) {
-        f.ruta += QStringLiteral(".PDF");
-        f.nombre = QuitarRuta(f.ruta);
-        f.letra = QStringLiteral("P");
-    }
-    return f;
-}
-
-QString TDatos::RutaArchivo(const QString& raiz, bool comercial, const QString& carpetaEmpresa,
-                            const QString& tipo, const QString& contenedora,
-                            const QString& subcarpeta, const QString& nombre)
-{
-    using files::checkPathPart;
-    using files::EmptyPart;
-    using files::PathPart;
-    QStringList partes{files::toNative(raiz)};
-    if (!comercial)
-        partes << checkPathPart(carpetaEmpresa, PathPart::CompanyFolder, EmptyPart::Allowed);
-    for (const QString* carpeta : {&tipo, &contenedora, &subcarpeta})
-        partes << checkPathPart(*carpeta, PathPart::Folder, EmptyPart::Allowed);
-    partes << checkPathPart(nombre, PathPart::File);
-    return files::joinPath(partes);
-}
-
-QString TDatos::OrigenPorCarpetas(const QString& tipo, const QString& contenedora)
-{
-    for (const OrigenCarpeta& o : kOrigenesCarpeta) {
-        if (tipo == QLatin1String(o.tipo) && contenedora == QLatin1String(o.contenedora))
-            return QLatin1String(o.origen);
-    }
-    return {};
-}
-
-QString TDatos::EtiquetaCortaOrigen(const QString& codigo)
-{
-    const EtiquetaOrigen* e = etiqueta(codigo);
-    return e ? QLatin1String(e->corta) : QString();
-}
-
-QString TDatos::EtiquetaLargaOrigen(const QString& codigo)
-{
-    const EtiquetaOrigen* e = etiqueta(codigo);
-    return e ? QLatin1String(e->larga) : QString();
-}
-
-QString TDatos::NombreVersionArchivo(const QString& destino, int n)
-{
-    const QString ext = extension(QuitarRuta(destino));
-    return destino.left(destino.size() - ext.size()) + QLatin1Char('_') + QString::number(n) + ext;
-}
-
-QStringList TDatos::SentenciaDocumentoOrigen(bool comercial, const QString& codigo)
-{
-    if (!comercial)
-        return kSentenciaContable;
-    if (codigo == QLatin1String("CL"))
-        return sentenciaParte("CLIENTES");
-    if (codigo == QLatin1String("PO"))
-        return sentenciaParte("PROVEEDORES");
-    for (const FuenteComercial& f : kFuentes) {
-        if (QString::fromLatin1(f.codigos).split(QLatin1Char(' ')).contains(codigo))
-            return sentenciaComercial(f);
-    }
-    return {};
-}
+// ---- the source document ---------------------------------------------------
 
 void TDatos::PrepararConsultaDocumentoOrigen()
 {
@@ -427,9 +119,9 @@ void TDatos::SellarDocumento(db::DataSet& ds)
     const TValoresSesion& s = Sesion();
     ds.fieldByName(F("ID_EMPRESA")).setValue(s.IdEmpresaPrograma);
     ds.fieldByName(F("PLATAFORMAWEB_VISIBLESN")).setValue(1);
-    ds.fieldByName(F("ID_LINEATIPODOCUMENTO")).setValue(IdLineaActual);
-    ds.fieldByName(F("CODIGOTIPODOCUMENTO")).setValue(CodigoTipoActual);
-    ds.fieldByName(F("NOMBRETIPODOCUMENTO")).setValue(NombreTipoActual);
+    ds.fieldByName(F("ID_LINEATIPODOCUMENTO")).setValue(CarpetaActual.IdLineaActual);
+    ds.fieldByName(F("CODIGOTIPODOCUMENTO")).setValue(CarpetaActual.CodigoTipoActual);
+    ds.fieldByName(F("NOMBRETIPODOCUMENTO")).setValue(CarpetaActual.NombreTipoActual);
     ds.fieldByName(F("VERSION_DOCUMENTO")).setValue(1);
     ds.fieldByName(F("FECHAALTA")).setValue(QDateTime::currentDateTime());
     ds.fieldByName(F("USUARIOALTA")).setValue(s.NombreUsuario);
@@ -453,9 +145,10 @@ void TDatos::AsignarFichero(db::DataSet& ds)
     const TFicheroAlta fichero = FicheroAlta(s.RutaFicheroOriginal);
     exigirLongitud(fichero.nombre, ds.fieldByName(F("NOMBRE_FICHERO")));
     exigirLongitud(fichero.ruta, ds.fieldByName(F("RUTAFICHERO_ORIGINAL")));
-    const QString ruta =
-        RutaArchivo(RutaCompartidaActual, s.EsProgramaComercial(), s.NombreCarpetaEmpresa,
-                    NombreTipoActual, CarpetaContenedoraActual, SubcarpetaActual, fichero.nombre);
+    const QString ruta = RutaArchivo(CarpetaActual.RutaCompartidaActual, s.EsProgramaComercial(),
+                                     s.NombreCarpetaEmpresa, CarpetaActual.NombreTipoActual,
+                                     CarpetaActual.CarpetaContenedoraActual,
+                                     CarpetaActual.SubcarpetaActual, fichero.nombre);
     exigirLongitud(ruta, ds.fieldByName(F("RUTAFICHERO_SERVIDOR")));
     s.RutaFicheroOriginal = fichero.ruta;
     ds.fieldByName(F("NOMBRE_FICHERO")).setValue(fichero.nombre);
@@ -516,7 +209,9 @@ TDatos::TDatosOrigen TDatos::LeerOrigenComercial(db::DataSet& ds)
 {
     const TValoresSesion& s = Sesion();
     const QString& codigo = s.CodigoOrigenDocumento;
-    const bool porCuenta = codigo == QLatin1String("CL") || codigo == QLatin1String("PO");
+    const TOrigenDocumento* fila = BuscarOrigen(codigo);
+    const TLecturaOrigen lectura = fila ? fila->lectura : TLecturaOrigen::Ninguna;
+    const bool porCuenta = lectura == TLecturaOrigen::PorCuenta;
     auto campo = [this](const char* nombre) { return qConsultasO3->fieldByName(F(nombre)); };
     auto copiar = [&](const char* destino, const char* origen) {
         ds.fieldByName(F(destino)).setValue(campo(origen).value());
@@ -524,7 +219,7 @@ TDatos::TDatosOrigen TDatos::LeerOrigenComercial(db::DataSet& ds)
     TDatosOrigen origen;
     if (s.IdDocumentoOrigen != 0 && !codigo.isEmpty() && !porCuenta) {
         ds.fieldByName(F("ID_DOCUMENTO_O3")).setValue(s.IdDocumentoOrigen);
-        if (kSinDocumentoOrigen.contains(codigo) ||
+        if (lectura != TLecturaOrigen::PorDocumento ||
             !AbrirDocumentoOrigen(QStringLiteral("ParIdDocumento"), s.IdDocumentoOrigen))
             return origen;
         ds.fieldByName(F("NUMERO_DOCUMENTO"))
@@ -556,6 +251,17 @@ TDatos::TDatosOrigen TDatos::LeerOrigenComercial(db::DataSet& ds)
     return origen;
 }
 
+namespace {
+
+// The composed texts are cut by their columns: a long reference of the
+// source document must not make the document impossible to file.
+void asignarCortado(db::Field& campo, const QString& texto)
+{
+    campo.setValue(campo.size() > 0 ? texto.left(campo.size()) : texto);
+}
+
+} // namespace
+
 void TDatos::ComponerTextos(db::DataSet& ds, const TDatosOrigen& origen)
 {
     const TValoresSesion& s = Sesion();
@@ -566,8 +272,9 @@ void TDatos::ComponerTextos(db::DataSet& ds, const TDatosOrigen& origen)
     const QString titulo = corta.trimmed().isEmpty()
                                ? cuenta + '-' + nombre + '-' + numero
                                : cuenta + '-' + nombre + '-' + corta + ' ' + numero;
-    ds.fieldByName(F("TITULO_FICHERO")).setValue(titulo.left(100));
-    ds.fieldByName(F("OBSERVACIONES")).setValue(QStringLiteral("Referencia: ") + origen.referencia);
+    asignarCortado(ds.fieldByName(F("TITULO_FICHERO")), titulo);
+    asignarCortado(ds.fieldByName(F("OBSERVACIONES")),
+                   QStringLiteral("Referencia: ") + origen.referencia);
 
     QStringList partes;
     if (!s.EsProgramaComercial()) {
@@ -579,8 +286,8 @@ void TDatos::ComponerTextos(db::DataSet& ds, const TDatosOrigen& origen)
         partes << numero << nombre << origen.referencia;
     }
     const QString claves = partes.join(QLatin1Char(' '));
-    ds.fieldByName(F("PALABRAS_CLAVE"))
-        .setValue(claves.startsWith(QLatin1Char(' ')) ? QString() : claves);
+    asignarCortado(ds.fieldByName(F("PALABRAS_CLAVE")),
+                   claves.startsWith(QLatin1Char(' ')) ? QString() : claves);
 }
 
 void TDatos::MostrarFichaAlta(db::DataSet& ds)
@@ -593,9 +300,9 @@ void TDatos::MostrarFichaAlta(db::DataSet& ds)
         ficha_->ConfirmarAlta();
         return;
     }
-    if (Sesion().ModoInicioDocumentos == 21)
+    if (Sesion().ModoInicioDocumentos == kModoInicioComoOtros)
         ds.fieldByName(F("ORIGEN_DOCUMENTO")).setValue(QStringLiteral("XX"));
-    ficha_->MostrarAlta(TextoDireccion);
+    ficha_->MostrarAlta(CarpetaActual.TextoDireccion);
 }
 
 // The older filing of the same source document goes, one per run: only a
@@ -643,7 +350,8 @@ void TDatos::tDocumentosNewRecord(db::DataSet& ds)
     NumerarDocumento(ds);
     SellarDocumento(ds);
     AsignarFichero(ds);
-    QString origen = OrigenPorCarpetas(TipoSeleccionado, CarpetaSeleccionada);
+    QString origen =
+        OrigenPorCarpetas(CarpetaActual.TipoSeleccionado, CarpetaActual.CarpetaSeleccionada);
     if (origen.isEmpty())
         origen = Sesion().CodigoOrigenDocumento;
     ds.fieldByName(F("ORIGEN_DOCUMENTO")).setValue(origen);
@@ -737,7 +445,7 @@ void TDatos::tDocumentosAfterPost(db::DataSet& ds)
 void TDatos::tDocumentosAfterDelete(db::DataSet&)
 {
     qDocumentos->close();
-    qDocumentos->setParam(QStringLiteral("ParIdLinea"), IdLineaActual);
+    qDocumentos->setParam(QStringLiteral("ParIdLinea"), CarpetaActual.IdLineaActual);
     qDocumentos->setParam(QStringLiteral("ParIdEmpresaAdministrador"),
                           Sesion().IdEmpresaAdministrador);
     qDocumentos->setParam(QStringLiteral("ParOrigen"), Sesion().ProgramaOrigen);
@@ -787,15 +495,15 @@ void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino
 
     if (!tDocumentos->isEditing()) {
         // Part of a confirmation already under way: no second entry sheet.
-        EdicionInterna = 1;
-        auto fin = qScopeGuard([this] { EdicionInterna = 0; });
+        EdicionInterna = true;
+        auto fin = qScopeGuard([this] { EdicionInterna = false; });
         tDocumentos->edit();
     }
     tDocumentos->fieldByName(F("RUTAFICHERO_SERVIDOR")).setValue(elegido);
     tDocumentos->fieldByName(F("NOMBRE_FICHERO")).setValue(QuitarRuta(elegido));
     if (n > 1)
         tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(n);
-    EdicionInterna = 0;
+    EdicionInterna = false;
     liberar.dismiss();
 }
 
@@ -838,8 +546,8 @@ void TDatos::SubirVersion(int idDocumento, int version)
         tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(version + 1);
         return;
     }
-    EdicionInterna = 1;
-    auto fin = qScopeGuard([this] { EdicionInterna = 0; });
+    EdicionInterna = true;
+    auto fin = qScopeGuard([this] { EdicionInterna = false; });
     if (!tDocumentos->isEditing())
         tDocumentos->edit();
     tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(version + 1);
@@ -858,24 +566,25 @@ void TDatos::AnadirHistorico(int idDocumento, const QString& operacion, const QS
     campo("TIPOOPERACION").setValue(operacion);
     campo("RUTADOCUMENTOVERSION").setValue(ruta);
     campo("VERSIONDOCUMENTO").setValue(version);
-    campo("FECHACREACION").setValue(FechaFichero(ruta, 1));
+    campo("FECHACREACION").setValue(FechaFichero(ruta, TFechaFichero::Creacion));
     campo("FECHAMODIFICACION").setValue(escritura);
     campo("FECHAULTIMOACCESO").setValue(ultimoAcceso);
     campo("USUARIO").setValue(Sesion().NombreUsuario);
     tHistorico->post();
 }
 
-void TDatos::RegistrarHistorico(int idDocumento, int idSegundo, int operacion)
+void TDatos::RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistorico operacion)
 {
+    using Op = TOperacionHistorico;
     Q_UNUSED(idSegundo);
-    if (operacion < 1 || operacion > 5)
+    if (operacion < Op::DocumentoNuevo || operacion > Op::DocumentoAsociado)
         return;
     // Recorded right after a view: while a viewer is still waited for, this
     // can only follow a refused second view.
-    if (operacion == 3 && EsperandoVisor)
+    if (operacion == Op::FicheroVisto && EsperandoVisor)
         return;
     int id = idDocumento;
-    if (operacion == 3 && visor_.activo && visor_.idDocumento > 0)
+    if (operacion == Op::FicheroVisto && visor_.activo && visor_.idDocumento > 0)
         id = visor_.idDocumento;
     tHistorico->close();
     tHistorico->setParam(QStringLiteral("ParIdDocumento"), id);
@@ -883,31 +592,34 @@ void TDatos::RegistrarHistorico(int idDocumento, int idSegundo, int operacion)
     const int version = VersionDocumento(id);
 
     switch (operacion) {
-    case 1:
+    case Op::DocumentoNuevo:
         AnadirHistorico(id, OperacionDocumentoNuevo, RutaFicheroActual, version,
-                        QDateTime::currentDateTime(), FechaFichero(RutaFicheroActual, 3));
+                        QDateTime::currentDateTime(),
+                        FechaFichero(RutaFicheroActual, TFechaFichero::Escritura));
         return;
-    case 2:
-    case 4:
-    case 5: {
+    case Op::FichaModificada:
+    case Op::FichaConsultada:
+    case Op::DocumentoAsociado: {
         // "DA" names the document's latest file, as "FM" does.
         tHistorico->last();
         RutaFicheroActual = tHistorico->fieldByName(F("RUTADOCUMENTOVERSION")).asString();
-        const QString codigo = operacion == 2   ? QString(OperacionFichaModificada)
-                               : operacion == 4 ? QString(OperacionFichaConsultada)
-                                                : QString(OperacionDocumentoAsociado);
-        AnadirHistorico(id, codigo, RutaFicheroActual, version, FechaFichero(RutaFicheroActual, 2),
-                        FechaFichero(RutaFicheroActual, 3));
+        const QString codigo = operacion == Op::FichaModificada ? QString(OperacionFichaModificada)
+                               : operacion == Op::FichaConsultada
+                                   ? QString(OperacionFichaConsultada)
+                                   : QString(OperacionDocumentoAsociado);
+        AnadirHistorico(id, codigo, RutaFicheroActual, version,
+                        FechaFichero(RutaFicheroActual, TFechaFichero::UltimoAcceso),
+                        FechaFichero(RutaFicheroActual, TFechaFichero::Escritura));
         return;
     }
-    case 3:
+    case Op::FicheroVisto:
         break;
     }
 
     const QString ruta = visor_.activo ? visor_.ruta : RutaFicheroActual;
     const QDateTime antes = visor_.activo ? visor_.antes : FechaAntesVisor;
     visor_ = {};
-    FechaDespuesVisor = FechaFichero(ruta, 3);
+    FechaDespuesVisor = FechaFichero(ruta, TFechaFichero::Escritura);
     RutaFicheroActual = ruta;
     const bool cambiado = antes != FechaDespuesVisor;
     if (cambiado) {
@@ -918,7 +630,8 @@ void TDatos::RegistrarHistorico(int idDocumento, int idSegundo, int operacion)
     }
     AnadirHistorico(
         id, cambiado ? QString(OperacionFicheroModificado) : QString(OperacionFicheroConsultado),
-        RutaFicheroActual, version, FechaFichero(RutaFicheroActual, 2), FechaDespuesVisor);
+        RutaFicheroActual, version, FechaFichero(RutaFicheroActual, TFechaFichero::UltimoAcceso),
+        FechaDespuesVisor);
     if (cambiado)
         SubirVersion(id, version);
 }
@@ -941,7 +654,7 @@ void TDatos::AbrirFichero(const QString& ruta, const QString& parametros, bool e
     TVisor visor;
     visor.activo = esperar;
     visor.ruta = fichero;
-    visor.antes = FechaFichero(fichero, 3);
+    visor.antes = FechaFichero(fichero, TFechaFichero::Escritura);
     if (tDocumentos->isActive() && !tDocumentos->isEmpty() && !tDocumentos->isEditing())
         visor.idDocumento = tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger();
 
@@ -954,8 +667,8 @@ void TDatos::AbrirFichero(const QString& ruta, const QString& parametros, bool e
     visor_ = visor;
     FechaAntesVisor = visor.antes;
     RutaFicheroActual = fichero;
-    EsperandoVisor = 1;
-    auto fin = qScopeGuard([this] { EsperandoVisor = 0; });
+    EsperandoVisor = true;
+    auto fin = qScopeGuard([this] { EsperandoVisor = false; });
     if (pid)
         shell::Viewer::waitFor(*pid, 500);
 }

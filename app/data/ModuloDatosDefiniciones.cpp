@@ -39,14 +39,6 @@ const QStringList kColumnasDocumentos{"IDDOCUMENTOS",
                                       "NUMEROASIENTO",
                                       "FAROL_VISIBLESN"};
 
-// The document columns of the browser's list selection.
-QStringList columnasListaDocumentos()
-{
-    QStringList columnas = kColumnasDocumentos;
-    columnas.removeOne(QStringLiteral("NUMEROASIENTO"));
-    return columnas;
-}
-
 const QStringList kColumnasLinea{"CARPETACONTENEDORA", "SUBCARPETA", "CLAVE_LECTURA",
                                  "CLAVE_ESCRITURA"};
 
@@ -152,7 +144,7 @@ const QStringList kColumnasTipoDocumento{"TIPOSDOCUMENTOS.CODIGO AS CODIGOTIPODO
 
 QStringList TDatos::SeleccionDocumentos()
 {
-    QStringList columnas = calificadas(QStringLiteral("DOCUMENTOS"), columnasListaDocumentos());
+    QStringList columnas = calificadas(QStringLiteral("DOCUMENTOS"), kColumnasDocumentos);
     columnas << kColumnasTipoDocumento << QStringLiteral("TIPOSDOCUMENTOS.RUTACARPETACOMPARTIDA")
              << calificadas(QStringLiteral("LINEASTIPODOCUMENTOS"), kColumnasLinea)
              << QStringLiteral("LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS");
@@ -229,7 +221,7 @@ void TDatos::CrearListasDocumentos(db::Database& base)
     dsListaDocumentos = nuevoOrigen(QStringLiteral("dsListaDocumentos"), qListaDocumentos, false);
 
     qDatosDeCuenta = nuevaConsulta(QStringLiteral("qDatosDeCuenta"), base);
-    QStringList columnas = columnasListaDocumentos();
+    QStringList columnas = kColumnasDocumentos;
     for (const char* fuera : {"ID_EMPRESA", "PLATAFORMAWEB_VISIBLESN", "FAROL_VISIBLESN"})
         columnas.removeOne(QLatin1String(fuera));
     QStringList deCuenta = calificadas(QStringLiteral("DOCUMENTOS"), columnas);

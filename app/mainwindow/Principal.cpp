@@ -58,7 +58,7 @@ TFormPrincipalLegajario::~TFormPrincipalLegajario()
 void TFormPrincipalLegajario::FormCreate()
 {
     if (ExisteDatos())
-        Datos().AltaSinDialogo = 0;
+        Datos().AltaSinDialogo = false;
     kvDBDateTimePickerFechaTrabajo->setDateTime(QDateTime::currentDateTime());
 
     if (!files::ProgramFolder::ensureTempFolder()) {

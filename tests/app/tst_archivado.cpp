@@ -10,7 +10,7 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
-#include <data/Codigos.h>
+#include <data/ReglasArchivo.h>
 #include <files/Errors.h>
 #include <memory>
 #include <messages/Excepciones.h>
@@ -180,8 +180,8 @@ void TestArchivado::documento(int id, const QString& ruta, int origen, const QSt
                  "ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, NUMERO_REGISTRO, VERSION_DOCUMENTO, "
                  "RUTAFICHERO_SERVIDOR) VALUES (:ID, 10, :NOMBRE, :TIPO, '2024-03-01', 'ana', "
                  ":CODIGO, :ORIGEN, :EMPRESA, :PROGRAMA, :NUMERO, 1, :RUTA)"),
-             {id, TDatos::QuitarRuta(ruta), tipo, codigo, origen == 0 ? QVariant() : origen,
-              empresa, programa, id, ruta});
+             {id, QuitarRuta(ruta), tipo, codigo, origen == 0 ? QVariant() : origen, empresa,
+              programa, id, ruta});
 }
 
 // ---- pure rules ------------------------------------------------------------
@@ -256,7 +256,7 @@ void TestArchivado::ficheroDelAlta()
     QFETCH(QString, letra);
     QFETCH(QString, nombre);
     QFETCH(QString, rutaFinal);
-    const TDatos::TFicheroAlta f = TDatos::FicheroAlta(ruta);
+    const TFicheroAlta f = FicheroAlta(ruta);
     QCOMPARE(f.letra, letra);
     QCOMPARE(f.nombre, nombre);
     QCOMPARE(f.ruta, rutaFinal);
@@ -310,8 +310,8 @@ void TestArchivado::rutaDeArchivo()
     const QString raiz = QByteArray(QTest::currentDataTag()).contains("backslashes")
                              ? QStringLiteral("\\arch\\")
                              : QStringLiteral("/arch");
-    QCOMPARE(TDatos::RutaArchivo(raiz, comercial, empresa, tipo, contenedora, subcarpeta,
-                                 QStringLiteral("nota.pdf")),
+    QCOMPARE(RutaArchivo(raiz, comercial, empresa, tipo, contenedora, subcarpeta,
+                         QStringLiteral("nota.pdf")),
              esperada);
 }
 
@@ -337,9 +337,8 @@ void TestArchivado::carpetaQueSaleDeSuNivel()
     QFETCH(QString, contenedora);
     QFETCH(QString, nombre);
     QVERIFY_THROWS_EXCEPTION(files::PathError,
-                             TDatos::RutaArchivo(QStringLiteral("/arch"), false, empresa,
-                                                 QStringLiteral("VENTAS"), contenedora, QString(),
-                                                 nombre));
+                             RutaArchivo(QStringLiteral("/arch"), false, empresa,
+                                         QStringLiteral("VENTAS"), contenedora, QString(), nombre));
 }
 
 void TestArchivado::origenPorCarpetas_data()
@@ -386,7 +385,7 @@ void TestArchivado::origenPorCarpetas()
     QFETCH(QString, tipo);
     QFETCH(QString, contenedora);
     QFETCH(QString, origen);
-    QCOMPARE(TDatos::OrigenPorCarpetas(tipo, contenedora), origen);
+    QCOMPARE(OrigenPorCarpetas(tipo, contenedora), origen);
 }
 
 void TestArchivado::nombreVersion_data()
@@ -407,7 +406,7 @@ void TestArchivado::nombreVersion()
     QFETCH(QString, destino);
     QFETCH(int, n);
     QFETCH(QString, esperado);
-    QCOMPARE(TDatos::NombreVersionArchivo(destino, n), esperado);
+    QCOMPARE(NombreVersionArchivo(destino, n), esperado);
 }
 
 void TestArchivado::quitarRuta_data()
@@ -426,7 +425,7 @@ void TestArchivado::quitarRuta()
 {
     QFETCH(QString, ruta);
     QFETCH(QString, nombre);
-    QCOMPARE(TDatos::QuitarRuta(ruta), nombre);
+    QCOMPARE(QuitarRuta(ruta), nombre);
 }
 
 // ---- the filing event ------------------------------------------------------
@@ -622,7 +621,7 @@ void TestArchivado::datosDelDocumentoOrigen()
     Sesion().IdDocumentoOrigen = id;
     Sesion().CodigoCuenta = cuentaSesion;
     usarLlamante(programa == QLatin1String("O"));
-    datos().AltaSinDialogo = 1;
+    datos().AltaSinDialogo = true;
     AbrirDocumentos(datos());
     db::DataSet& ds = *datos().tDocumentos;
     ds.insert();
@@ -650,7 +649,7 @@ void TestArchivado::altaSellaYNumera()
     Sesion().RutaFicheroOriginal = original(QStringLiteral("fac001"));
     Sesion().NumeroAsientoOrigen = QStringLiteral("A-15");
     Sesion().CodigoOrigenDocumento = QStringLiteral("XX");
-    datos().AltaSinDialogo = 1;
+    datos().AltaSinDialogo = true;
     AbrirDocumentos(datos());
     db::DataSet& ds = *datos().tDocumentos;
     ds.insert();
@@ -686,7 +685,7 @@ void TestArchivado::altaDeContabilidadConCarpetaVacia()
     usarLlamante(false);
     ContextoLinea(datos(), QStringLiteral("/arch"), 10, QStringLiteral("CONTABILIDAD"),
                   QStringLiteral("5-APUNTES"), QString());
-    datos().AltaSinDialogo = 1;
+    datos().AltaSinDialogo = true;
     AbrirDocumentos(datos());
     db::DataSet& ds = *datos().tDocumentos;
     ds.insert();
@@ -699,9 +698,9 @@ void TestArchivado::altaDeContabilidadConCarpetaVacia()
 void TestArchivado::origenDeLaCarpetaGanaAlDeLaLinea()
 {
     Sesion().CodigoOrigenDocumento = QStringLiteral("FV");
-    datos().TipoSeleccionado = QStringLiteral("VENTAS");
-    datos().CarpetaSeleccionada = QStringLiteral("FACTURAS_E");
-    datos().AltaSinDialogo = 1;
+    datos().CarpetaActual.TipoSeleccionado = QStringLiteral("VENTAS");
+    datos().CarpetaActual.CarpetaSeleccionada = QStringLiteral("FACTURAS_E");
+    datos().AltaSinDialogo = true;
     AbrirDocumentos(datos());
     db::DataSet& ds = *datos().tDocumentos;
     ds.insert();
@@ -713,7 +712,7 @@ void TestArchivado::origenDeLaCarpetaGanaAlDeLaLinea()
              QStringLiteral("--Fra. Venta "));
     ds.cancel();
 
-    datos().TipoSeleccionado = QStringLiteral("SAT");
+    datos().CarpetaActual.TipoSeleccionado = QStringLiteral("SAT");
     ds.insert();
     QCOMPARE(ds.fieldByName(QStringLiteral("ORIGEN_DOCUMENTO")).asString(), QStringLiteral("FV"));
     ds.cancel();
@@ -729,7 +728,7 @@ void TestArchivado::modoInicio21MuestraOtros()
         origenMostrado =
             datos().tDocumentos->fieldByName(QStringLiteral("ORIGEN_DOCUMENTO")).asString();
     };
-    datos().TextoDireccion = QStringLiteral("VENTAS\\FACTURAS\\2024");
+    datos().CarpetaActual.TextoDireccion = QStringLiteral("VENTAS\\FACTURAS\\2024");
     AbrirDocumentos(datos());
     datos().tDocumentos->insert();
     QCOMPARE(ficha.altas, 1);
@@ -749,7 +748,7 @@ void TestArchivado::nombreDemasiadoLargoSeRechaza()
 {
     Sesion().RutaFicheroOriginal =
         QStringLiteral("/esc/") + QString(97, QLatin1Char('n')) + QStringLiteral(".pdf");
-    datos().AltaSinDialogo = 1;
+    datos().AltaSinDialogo = true;
     AbrirDocumentos(datos());
     QVERIFY_THROWS_EXCEPTION(ELegajario, datos().tDocumentos->insert());
     QCOMPARE(datos().tDocumentos->state(), db::DataSetState::Browse);
@@ -778,8 +777,8 @@ void TestArchivado::fichaConfirmadaArchivaYRegistra()
                                      "FECHAMODIFICACION FROM HISTORICODOCUMENTOS"));
     QCOMPARE(historia.size(), 1);
     QCOMPARE(historia[0][0].toString(), QStringLiteral("DN"));
-    QCOMPARE(historia[0][1].toDateTime(), TDatos::FechaCero());
-    QCOMPARE(historia[0][2].toDateTime(), TDatos::FechaCero());
+    QCOMPARE(historia[0][1].toDateTime(), FechaCero());
+    QCOMPARE(historia[0][2].toDateTime(), FechaCero());
 }
 
 void TestArchivado::fichaCanceladaNoDejaNada()
@@ -945,8 +944,8 @@ void TestArchivado::copiaLibre()
     const QByteArray contenido(30000, 'c');
     // A file without a known extension is filed as a PDF of that name plus ".PDF".
     Sesion().RutaFicheroOriginal = original(nombre, contenido);
-    EscribirFichero(TDatos::FicheroAlta(Sesion().RutaFicheroOriginal).ruta, contenido);
-    datos().AltaSinDialogo = 1;
+    EscribirFichero(FicheroAlta(Sesion().RutaFicheroOriginal).ruta, contenido);
+    datos().AltaSinDialogo = true;
     AbrirDocumentos(datos());
     db::DataSet& ds = *datos().tDocumentos;
     ds.insert();
@@ -966,7 +965,7 @@ void TestArchivado::copiaLibre()
 void TestArchivado::copiaOrigenInexistente()
 {
     Sesion().RutaFicheroOriginal = archivo_->filePath(QStringLiteral("escaneos/falta.pdf"));
-    datos().AltaSinDialogo = 1;
+    datos().AltaSinDialogo = true;
     AbrirDocumentos(datos());
     db::DataSet& ds = *datos().tDocumentos;
     ds.insert();
@@ -985,7 +984,7 @@ void TestArchivado::copiaCanceladaNoDejaNada()
     const QString carpeta = archivo_->filePath(QStringLiteral("archivo/VENTAS/FACTURAS/2024/"));
     EscribirFichero(carpeta + QStringLiteral("nota_1.pdf"), "previo");
     Sesion().RutaFicheroOriginal = original(QStringLiteral("nota.pdf"), QByteArray(200000, 'x'));
-    datos().AltaSinDialogo = 1;
+    datos().AltaSinDialogo = true;
     datos().Copiador->OnOperationProgress = [](TCustomCopyFile&, int valor, bool& cancelar) {
         cancelar = valor >= 20;
     };
@@ -1008,7 +1007,7 @@ void TestArchivado::copiaDesdeElPropioArchivo()
     const QString carpeta = archivo_->filePath(QStringLiteral("archivo/VENTAS/FACTURAS/2024/"));
     EscribirFichero(carpeta + QStringLiteral("x_1.pdf"), "el archivado");
     Sesion().RutaFicheroOriginal = carpeta + QStringLiteral("x_1.pdf");
-    datos().AltaSinDialogo = 1;
+    datos().AltaSinDialogo = true;
     AbrirDocumentos(datos());
     db::DataSet& ds = *datos().tDocumentos;
     ds.insert();
@@ -1034,7 +1033,7 @@ void TestArchivado::copiaConCarpetaNueva()
     QFETCH(bool, crear);
     QVERIFY(QDir(carpetaLinea()).removeRecursively());
     Sesion().RutaFicheroOriginal = original(QStringLiteral("nota.pdf"));
-    datos().AltaSinDialogo = 1;
+    datos().AltaSinDialogo = true;
     AbrirDocumentos(datos());
     db::DataSet& ds = *datos().tDocumentos;
     ds.insert();
@@ -1042,7 +1041,7 @@ void TestArchivado::copiaConCarpetaNueva()
     presentador_->Responder(Tipo::PreguntaSiNo, crear);
     if (crear) {
         datos().CopiarFicheroServidor(Sesion().RutaFicheroOriginal, destino);
-        QVERIFY(QFileInfo::exists(TDatos::NombreVersionArchivo(destino, 1)));
+        QVERIFY(QFileInfo::exists(NombreVersionArchivo(destino, 1)));
     } else {
         QVERIFY_THROWS_EXCEPTION(EDirectorioNoExiste, datos().CopiarFicheroServidor(
                                                           Sesion().RutaFicheroOriginal, destino));
@@ -1085,7 +1084,7 @@ void TestArchivado::historicoPorOperacion()
     Sesion().NombreUsuario = QStringLiteral("luis");
     // The history writer works from any current document: here another one.
     AbrirDocumentos(datos());
-    datos().RegistrarHistorico(1, 7, operacion);
+    datos().RegistrarHistorico(1, 7, static_cast<TOperacionHistorico>(operacion));
     const auto filas = Filas(base(), QStringLiteral("SELECT TIPOOPERACION, RUTADOCUMENTOVERSION, "
                                                     "VERSIONDOCUMENTO, USUARIO, FECHACREACION "
                                                     "FROM HISTORICODOCUMENTOS WHERE "
@@ -1095,7 +1094,7 @@ void TestArchivado::historicoPorOperacion()
     QCOMPARE(filas[0][1].toString(), rutaUltima ? ultima : QStringLiteral("/no/existe.pdf"));
     QCOMPARE(filas[0][2].toInt(), 2);
     QCOMPARE(filas[0][3].toString(), QStringLiteral("luis"));
-    QCOMPARE(filas[0][4].toDateTime() == TDatos::FechaCero(), !rutaUltima);
+    QCOMPARE(filas[0][4].toDateTime() == FechaCero(), !rutaUltima);
     QCOMPARE(datos().RutaFicheroActual, rutaUltima ? ultima : QStringLiteral("/no/existe.pdf"));
 }
 
@@ -1112,7 +1111,7 @@ void TestArchivado::historicoSigueElOrdenDeEscritura()
                                 ":RUTA, '2024-01-01', '2024-01-01', '2024-01-01')"),
                  {id, QString::fromLatin1(ruta)});
     AbrirDocumentos(datos());
-    datos().RegistrarHistorico(1, 0, 2);
+    datos().RegistrarHistorico(1, 0, TOperacionHistorico::FichaModificada);
     QCOMPARE(datos().RutaFicheroActual, QStringLiteral("/x/doc_1.pdf.2"));
     datos().qHistorico->close();
     datos().qHistorico->setParam(QStringLiteral("ParIdDocumento"), 1);
@@ -1130,7 +1129,7 @@ void TestArchivado::operacionDesconocidaNoEscribe()
     documento(1, QStringLiteral("/x/doc_1.pdf"));
     AbrirDocumentos(datos());
     for (int operacion : {0, 6, -1})
-        datos().RegistrarHistorico(1, 0, operacion);
+        datos().RegistrarHistorico(1, 0, static_cast<TOperacionHistorico>(operacion));
     QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS")).toInt(), 0);
 }
 

@@ -1,13 +1,16 @@
 // The central data module against a fresh module database and the callers'
-// fixture databases: statements, events, key mask, association counts and the
-// transaction settings of its editable datasets.
+// fixture databases: statements, events, key mask, association counts, the
+// transaction settings of its editable datasets and the texts a filing writes.
 
+#include <ArchivoPrueba.h>
 #include <BaseDatosPrueba.h>
 #include <PresentadorPrueba.h>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <data/Codigos.h>
 #include <data/ModuloDatos.h>
+#include <db/DatabaseError.h>
 #include <db/Statement.h>
 #include <memory>
 #include <messages/Excepciones.h>
@@ -126,6 +129,8 @@ private Q_SLOTS:
     void listasFiltranEmpresaYPrograma_data();
     void listasFiltranEmpresaYPrograma();
     void carpetaVaciaNoDaFilas();
+    void listasLeenElAsiento_data();
+    void listasLeenElAsiento();
 
     void mascaraDeClave_data();
     void mascaraDeClave();
@@ -134,6 +139,8 @@ private Q_SLOTS:
 
     void siguienteCodigoDeTipo_data();
     void siguienteCodigoDeTipo();
+    void codigoDeTipoSinConsultaQuedaVacio_data();
+    void codigoDeTipoSinConsultaQuedaVacio();
     void eventosDeTiposYLineas();
     void eventosDePreferencias();
 
@@ -146,6 +153,9 @@ private Q_SLOTS:
     void reabrirInformaDelFallo_data();
     void reabrirInformaDelFallo();
     void abrirMantHistoricoReabreLaLista();
+
+    void textosLargosSeCortanAlArchivar_data();
+    void textosLargosSeCortanAlArchivar();
 
 private:
     db::Database& base() { return modulo_->sesion.BaseDatos; }
@@ -592,6 +602,28 @@ void TestModuloDatos::carpetaVaciaNoDaFilas()
     QCOMPARE(ids(abrirLista(QStringLiteral("qDatosDeCuenta"))), QList<int>{1});
 }
 
+void TestModuloDatos::listasLeenElAsiento_data()
+{
+    QTest::addColumn<QString>("lista");
+    QTest::newRow("qDocumentos") << "qDocumentos";
+    QTest::newRow("qDatosDeCuenta") << "qDatosDeCuenta";
+}
+
+// The listing templates of the document family print the entry number.
+void TestModuloDatos::listasLeenElAsiento()
+{
+    QFETCH(QString, lista);
+    tipo(1, QStringLiteral("01"));
+    linea(10, 1);
+    documento(1, 10);
+    ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET NUMEROASIENTO = 'AS-2024/17'"));
+    db::DataSet& ds = abrirLista(lista);
+    QVERIFY(!ds.isEmpty());
+    const db::Field* asiento = ds.findField(QStringLiteral("NUMEROASIENTO"));
+    QVERIFY(asiento);
+    QCOMPARE(asiento->asString(), QStringLiteral("AS-2024/17"));
+}
+
 // ---- keys ----------------------------------------------------------------------
 
 void TestModuloDatos::mascaraDeClave_data()
@@ -693,6 +725,38 @@ void TestModuloDatos::siguienteCodigoDeTipo()
     tipos.append();
     QCOMPARE(tipos.fieldByName(QStringLiteral("CODIGO")).asString(), siguiente);
     tipos.cancel();
+}
+
+void TestModuloDatos::codigoDeTipoSinConsultaQuedaVacio_data()
+{
+    QTest::addColumn<bool>("deBaseDatos");
+    QTest::newRow("database error") << true;
+    QTest::newRow("other error") << false;
+}
+
+// The code is a convenience: a failure to read the existing codes must not
+// cost the user the new type.
+void TestModuloDatos::codigoDeTipoSinConsultaQuedaVacio()
+{
+    QFETCH(bool, deBaseDatos);
+    tipo(1, QStringLiteral("01"));
+    TkvIBDataSet& tipos = *datos().tTiposDocumentos;
+    tipos.open();
+    // The scratch query reports errors of its own preparation itself; what
+    // reaches the handler is an error of the open.
+    datos().Query->afterOpen = [deBaseDatos](db::DataSet&) {
+        if (deBaseDatos)
+            throw db::DatabaseError(QStringLiteral("connection lost"), QStringLiteral("Query"));
+        throw std::runtime_error("fallo");
+    };
+    tipos.append();
+    QCOMPARE(tipos.state(), db::DataSetState::Insert);
+    QVERIFY(tipos.fieldByName(QStringLiteral("CODIGO")).asString().isEmpty());
+    tipos.fieldByName(QStringLiteral("CODIGO")).setValue(QStringLiteral("0002"));
+    tipos.fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("COMPRAS"));
+    tipos.post();
+    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS")).toInt(), 2);
+    QVERIFY(presentador_->llamadas.isEmpty());
 }
 
 void TestModuloDatos::eventosDeTiposYLineas()
@@ -951,6 +1015,63 @@ void TestModuloDatos::abrirMantHistoricoReabreLaLista()
     QVERIFY(datos().qMantHistorico->isActive());
     QCOMPARE(ids(*datos().qMantHistorico), QList<int>{2});
     QVERIFY(presentador_->llamadas.isEmpty());
+}
+
+// ---- texts of a filing ---------------------------------------------------------
+
+void TestModuloDatos::textosLargosSeCortanAlArchivar_data()
+{
+    QTest::addColumn<int>("largoNotas"); // of the receipt's notes in the caller's database
+    QTest::newRow("notes fill the caller's column") << 1024;
+    QTest::newRow("notes fit with their prefix") << 1012;
+    QTest::newRow("one character too many") << 1013;
+}
+
+// A receipt's notes become the document's reference: the notes and the
+// keywords built from it are cut by their columns, and the filing goes on.
+void TestModuloDatos::textosLargosSeCortanAlArchivar()
+{
+    QFETCH(int, largoNotas);
+    db::Database& llamante = modulo_->sesion.BaseDatos_OR3;
+    QString referencia = QStringLiteral("Vencimiento único ");
+    while (referencia.size() < largoNotas)
+        referencia += QStringLiteral("ñ");
+    ejecutar(llamante,
+             QStringLiteral("INSERT INTO DOCUMENTOSCOBRO (IDDOCUMENTOSCOBRO, EMPRESA, "
+                            "SERIEFACTURA, NUMERODOCUMENTO, FECHAVTOREAL, CLIENTEORIGEN, "
+                            "OBSERVACIONES, IMPORTE) VALUES (890, 1, 1, '890-1', '2024-05-01', 1, "
+                            ":NOTAS, 10)"),
+             {referencia});
+    auto quitar = qScopeGuard([&] {
+        ejecutar(llamante, QStringLiteral("DELETE FROM DOCUMENTOSCOBRO WHERE IDDOCUMENTOSCOBRO "
+                                          "= 890"));
+    });
+
+    Sesion().CodigoOrigenDocumento = QStringLiteral("RC");
+    Sesion().IdDocumentoOrigen = 890;
+    prueba::Carpeta archivo;
+    const QString fuente = archivo.ruta(QStringLiteral("recibo.pdf"));
+    prueba::EscribirFichero(fuente, "%PDF-1.4\n");
+    Sesion().RutaFicheroOriginal = fuente;
+    prueba::CrearLinea(datos(), base(), archivo.ruta(QStringLiteral("archivo")), 10,
+                       QStringLiteral("COBROS"), QStringLiteral("RECIBOS"), QString());
+    QDir().mkpath(archivo.ruta(QStringLiteral("archivo/COBROS/RECIBOS")));
+    datos().Copiador->Progress = false;
+    prueba::FichaPrueba ficha(datos());
+    prueba::AbrirDocumentos(datos());
+    datos().tDocumentos->insert();
+
+    QCOMPARE(ficha.altas, 1);
+    const auto filas = prueba::Filas(
+        base(), QStringLiteral("SELECT OBSERVACIONES, PALABRAS_CLAVE, ORIGEN_DOCUMENTO, "
+                               "RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"));
+    QCOMPARE(filas.size(), 1);
+    const QString notas = QStringLiteral("Referencia: ") + referencia;
+    const QString claves = QStringLiteral("Recibo Cobro A/890-1 José Muñoz Pérez ") + referencia;
+    QCOMPARE(filas[0][0].toString(), notas.left(1024));
+    QCOMPARE(filas[0][1].toString(), claves.left(1024));
+    QCOMPARE(filas[0][2].toString(), QStringLiteral("RC"));
+    QVERIFY(QFileInfo::exists(filas[0][3].toString()));
 }
 
 QTEST_MAIN(TestModuloDatos)

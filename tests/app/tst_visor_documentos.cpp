@@ -144,8 +144,8 @@ void TestVisorDocumentos::visorQueCambiaElFichero()
     AbrirDocumentos(datos(), 1);
     for (int vez = 1; vez <= 2; ++vez) {
         datos().AbrirFichero(ruta, QString(), true);
-        QCOMPARE(datos().EsperandoVisor, 0);
-        datos().RegistrarHistorico(1, 0, 3);
+        QCOMPARE(datos().EsperandoVisor, false);
+        datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
         const QString copia = ruta + QLatin1Char('.') + QString::number(vez);
         QCOMPARE(LeerFichero(copia), LeerFichero(ruta));
         const auto filas = historia();
@@ -177,7 +177,7 @@ void TestVisorDocumentos::visorQueNoLoCambia()
     if (barrasInvertidas)
         guardada.replace(QLatin1Char('/'), QLatin1Char('\\'));
     datos().AbrirFichero(guardada, QString(), true);
-    datos().RegistrarHistorico(1, 0, 3);
+    datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
     const auto filas = historia();
     QCOMPARE(filas.size(), 1);
     QCOMPARE(filas[0][1].toString(), QStringLiteral("DC"));
@@ -193,7 +193,7 @@ void TestVisorDocumentos::copiaDeVersionExistenteNoSeSobrescribe()
     EscribirFichero(ruta + QStringLiteral(".1"), "de otro");
     AbrirDocumentos(datos(), 1);
     datos().AbrirFichero(ruta, QString(), true);
-    datos().RegistrarHistorico(1, 0, 3);
+    datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
     QCOMPARE(LeerFichero(ruta + QStringLiteral(".1")), QByteArray("de otro"));
     const auto filas = historia();
     QCOMPARE(filas.size(), 1);
@@ -210,17 +210,17 @@ void TestVisorDocumentos::segundaVisionMientrasSeEspera()
     const QString ruta = documento(1, QStringLiteral("pagina_1.html"));
     const QString otra = documento(2, QStringLiteral("otra_1.txt"));
     AbrirDocumentos(datos(), 1);
-    int esperando = -1;
+    bool esperando = false;
     QTimer::singleShot(0, this, [&] {
         esperando = datos().EsperandoVisor;
         datos().AbrirFichero(otra, QString(), true);
-        datos().RegistrarHistorico(2, 0, 3);
+        datos().RegistrarHistorico(2, 0, TOperacionHistorico::FicheroVisto);
         AbrirDocumentos(datos(), 2);
         EscribirFichero(escritorio_.filePath(QStringLiteral("cerrar")), "");
     });
     datos().AbrirFichero(ruta, QString(), true);
-    QCOMPARE(esperando, 1);
-    QCOMPARE(datos().EsperandoVisor, 0);
+    QCOMPARE(esperando, true);
+    QCOMPARE(datos().EsperandoVisor, false);
     const auto avisos = presentador_->De(Tipo::Aviso);
     QCOMPARE(avisos.size(), 1);
     QCOMPARE(avisos[0].aviso.Texto,
@@ -230,7 +230,7 @@ void TestVisorDocumentos::segundaVisionMientrasSeEspera()
     QVERIFY(historia().isEmpty());
 
     // The browser records on its current document, which is now another one.
-    datos().RegistrarHistorico(2, 0, 3);
+    datos().RegistrarHistorico(2, 0, TOperacionHistorico::FicheroVisto);
     const auto filas = historia();
     QCOMPARE(filas.size(), 1);
     QCOMPARE(filas[0][0].toInt(), 1);
@@ -245,7 +245,7 @@ void TestVisorDocumentos::ficheroInexistenteNoAbreNada()
     AbrirDocumentos(datos());
     datos().RutaFicheroActual = QStringLiteral("/antes");
     datos().AbrirFichero(archivo_->filePath(QStringLiteral("no-existe.pdf")), QString(), true);
-    QCOMPARE(datos().EsperandoVisor, 0);
+    QCOMPARE(datos().EsperandoVisor, false);
     QCOMPARE(datos().RutaFicheroActual, QStringLiteral("/antes"));
     QVERIFY(presentador_->llamadas.isEmpty());
 }

@@ -136,15 +136,16 @@ inline void ContextoLinea(TDatos& datos, const QString& raiz, int idLinea = 10,
                           const QString& contenedora = QStringLiteral("FACTURAS"),
                           const QString& subcarpeta = QStringLiteral("2024"))
 {
-    datos.IdLineaActual = idLinea;
-    datos.CodigoTipoActual = QStringLiteral("%1").arg(idLinea, 4, 10, QLatin1Char('0'));
-    datos.NombreTipoActual = tipo;
-    datos.RutaCompartidaActual = raiz;
-    datos.CarpetaContenedoraActual = contenedora;
-    datos.SubcarpetaActual = subcarpeta;
-    datos.TipoSeleccionado = tipo;
-    datos.CarpetaSeleccionada = contenedora;
-    datos.SubcarpetaSeleccionada = subcarpeta;
+    datos.CarpetaActual.IdLineaActual = idLinea;
+    datos.CarpetaActual.CodigoTipoActual =
+        QStringLiteral("%1").arg(idLinea, 4, 10, QLatin1Char('0'));
+    datos.CarpetaActual.NombreTipoActual = tipo;
+    datos.CarpetaActual.RutaCompartidaActual = raiz;
+    datos.CarpetaActual.CarpetaContenedoraActual = contenedora;
+    datos.CarpetaActual.SubcarpetaActual = subcarpeta;
+    datos.CarpetaActual.TipoSeleccionado = tipo;
+    datos.CarpetaActual.CarpetaSeleccionada = contenedora;
+    datos.CarpetaActual.SubcarpetaSeleccionada = subcarpeta;
 }
 
 inline void CrearLinea(TDatos& datos, db::Database& base, const QString& raiz, int idLinea = 10,
@@ -216,7 +217,8 @@ private:
             ds.cancel();
             return;
         }
-        datos_.RegistrarHistorico(ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(), 0, 1);
+        datos_.RegistrarHistorico(ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(), 0,
+                                  TOperacionHistorico::DocumentoNuevo);
         datos_.CopiarFicheroServidor(
             ds.fieldByName(QStringLiteral("RUTAFICHERO_ORIGINAL")).asString(),
             ds.fieldByName(QStringLiteral("RUTAFICHERO_SERVIDOR")).asString());
