@@ -2,7 +2,8 @@
 
 #include "Codigos.h"
 #include "messages/Excepciones.h"
-#include "messages/Varios.h"
+#include "messages/Mensajes.h"
+#include "messages/TratamientoErrores.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 

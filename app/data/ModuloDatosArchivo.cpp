@@ -4,7 +4,7 @@
 #include "FichaEntrada.h"
 #include "ModuloDatos.h"
 #include "messages/Excepciones.h"
-#include "messages/Varios.h"
+#include "messages/Mensajes.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 

@@ -1,9 +1,12 @@
 #include "Principal.h"
 
+#include "Navegacion.h"
 #include "data/ModuloDatos.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
+#include "messages/Mensajes.h"
 #include "messages/Presentador.h"
+#include "messages/TratamientoErrores.h"
 #include "messages/Varios.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"

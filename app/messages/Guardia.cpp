@@ -1,7 +1,7 @@
 #include "Guardia.h"
 
 #include "Excepciones.h"
-#include "Varios.h"
+#include "TratamientoErrores.h"
 
 #include <db/DatabaseError.h>
 

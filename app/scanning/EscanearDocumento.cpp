@@ -3,7 +3,8 @@
 #include "OpcionesEscaner.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
-#include "messages/Varios.h"
+#include "messages/Mensajes.h"
+#include "messages/TratamientoErrores.h"
 
 #include <QBuffer>
 #include <QCheckBox>

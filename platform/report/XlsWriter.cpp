@@ -12,11 +12,6 @@
 
 namespace report {
 
-XlsError::XlsError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message)
-{
-}
-
 namespace {
 
 // ---------------------------------------------------------------------------

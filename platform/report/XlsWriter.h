@@ -4,21 +4,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <stdexcept>
+#include <core/Error.h>
 #include <vector>
 
 namespace report {
 
-// An export that cannot be built or written. The message is the Spanish text
-// the user sees; what() gives it in UTF-8 for logs and test output.
-class XlsError : public std::runtime_error
+// An export that cannot be built or written.
+class XlsError : public core::Error
 {
 public:
-    explicit XlsError(const QString& message);
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using core::Error::Error;
 };
 
 // Builds one worksheet in memory and saves it as an Excel 97-2003 workbook

@@ -26,8 +26,9 @@
 #include <messages/DialogoConfirmarProceso.h>
 #include <messages/Excepciones.h>
 #include <messages/Guardia.h>
+#include <messages/Mensajes.h>
 #include <messages/PresentadorVentanas.h>
-#include <messages/Varios.h>
+#include <messages/TratamientoErrores.h>
 #include <new>
 #include <startup/AplicacionLegajario.h>
 #include <startup/ValoresSesion.h>

@@ -19,6 +19,7 @@
 #include <files/Version.h>
 #include <messages/Excepciones.h>
 #include <messages/Impresoras.h>
+#include <messages/TratamientoErrores.h>
 #include <messages/Varios.h>
 #include <messages/VisorAyuda.h>
 
