@@ -148,9 +148,6 @@ void TDatos::Reabrir(db::DataSource& origen, const QString& textoError)
     } catch (const db::DatabaseError& e) {
         ds->close();
         TratarErrorBaseDatos(e);
-    } catch (const EErrorMotorBaseDatos& e) {
-        ds->close();
-        TratarErrorBaseDatos(e);
     } catch (const std::exception&) {
         ds->close();
         MensajeAviso(textoError);

@@ -15,8 +15,6 @@ void Informar()
         // The operation was ended on purpose; nobody shows anything.
     } catch (const db::DatabaseError& e) {
         TratarErrorBaseDatos(e);
-    } catch (const EErrorMotorBaseDatos& e) {
-        TratarErrorBaseDatos(e);
     } catch (const std::exception& e) {
         TratarExcepcion(e);
     } catch (...) {

@@ -24,20 +24,10 @@ QString Guiones(int cuantos)
 
 } // namespace
 
-EErrorMotorBaseDatos::EErrorMotorBaseDatos(QList<TEntradaErrorMotor> errores)
-    : std::runtime_error(errores.isEmpty() ? std::string("Error de base de datos")
-                                           : errores.constLast().Mensaje.toStdString()),
-      errores_(std::move(errores))
-{
-}
-
 QString MensajeExcepcion(const std::exception& e)
 {
     if (const auto* propio = dynamic_cast<const core::Error*>(&e))
         return propio->message();
-    if (const auto* motor = dynamic_cast<const EErrorMotorBaseDatos*>(&e);
-        motor && !motor->Errores().isEmpty())
-        return motor->Errores().constLast().Mensaje;
     return QString::fromUtf8(e.what());
 }
 
@@ -154,11 +144,12 @@ QString SugerenciaCuenta()
            QString(21, QLatin1Char(' ')) + QStringLiteral("Clave  : ") + Asteriscos(clave) + CRLF;
 }
 
-TTextoMotor TextoServidor(int nativo, const QString& mensaje)
+// `fila` chooses the text, `nativo` is the SQL code it shows.
+TTextoMotor TextoServidor(int fila, int nativo, const QString& mensaje)
 {
     const QString interbase =
         QStringLiteral("Error InterBase: (") + QString::number(nativo) + QStringLiteral(")") + CR;
-    switch (nativo) {
+    switch (fila) {
     case -901:
         return {QStringLiteral("Error InterBase"),
                 QStringLiteral("Registro bloqueado por otro usuario.") + CR + CR +
@@ -184,41 +175,66 @@ TTextoMotor TextoServidor(int nativo, const QString& mensaje)
     }
 }
 
-TTextoMotor TextoMotor(const TEntradaErrorMotor& error)
+// The engine's error codes (ibase.h) that choose a connection text.
+constexpr long kErrorEntradaSalida = 335544344L; // isc_io_error
+constexpr long kFormatoNoValido = 335544323L;    // isc_bad_db_format
+constexpr long kUsuarioOClave = 335544472L;      // isc_login
+constexpr long kErrorDeRed = 335544721L;         // isc_network_error
+constexpr long kConexionFallida = 335544722L;    // isc_net_connect_err
+constexpr long kAperturaFallida = 335544734L;    // isc_io_open_err
+
+// The reporter's cases, named after the codes its texts were written for.
+enum class TCasoMotor
 {
-    const QString mensaje = OcultarClaves(error.Mensaje);
+    BaseNoEncontrada = 10014,
+    UsuarioOClave = 10015,
+    ServidorParado = 10036,
+    Servidor = 13059,
+};
+
+TCasoMotor CasoMotor(const db::DatabaseError& e)
+{
+    if (e.hasCode(kErrorDeRed) && e.hasCode(kConexionFallida))
+        return TCasoMotor::ServidorParado;
+    if (e.hasCode(kUsuarioOClave))
+        return TCasoMotor::UsuarioOClave;
+    if ((e.hasCode(kErrorEntradaSalida) && e.hasCode(kAperturaFallida)) ||
+        e.hasCode(kFormatoNoValido))
+        return TCasoMotor::BaseNoEncontrada;
+    return TCasoMotor::Servidor;
+}
+
+// The row of the server's texts: its SQL code, except that a no-wait update
+// conflict reads as the lock conflict whatever the server calls it (-913
+// deadlock on Firebird 3, -901 on older servers).
+int FilaServidor(const db::DatabaseError& e)
+{
+    return e.isLockConflict() ? -901 : e.sqlCode();
+}
+
+TTextoMotor TextoMotor(const db::DatabaseError& e)
+{
+    const QString mensaje = OcultarClaves(e.message());
     const QString bde =
-        QStringLiteral("Error BDE: (") + QString::number(error.Codigo) + QStringLiteral(")") + CR;
-    switch (error.Codigo) {
-    case 9729:
-        return {QStringLiteral("Error BDE: Clave duplicada"),
-                QStringLiteral("Error BDE: Clave duplicada") + CRLF +
-                    QStringLiteral("Ya hay un registro igual al selecionado.")};
-    case 10014:
+        QStringLiteral("Error BDE: (") + QString::number(e.errorCode()) + QStringLiteral(")") + CR;
+    switch (CasoMotor(e)) {
+    case TCasoMotor::BaseNoEncontrada:
         return {QStringLiteral("Error de conexión. No se encuentra la Base de Datos"),
                 QStringLiteral("Revise el equipo Servidor, el Tipo de Motor, el Nombre de "
                                "Usuario,Password y la Base de Datos que quiere utilizar.") +
                     CRLF + SugerenciaCuenta() + bde + mensaje};
-    case 10015:
+    case TCasoMotor::UsuarioOClave:
         return {QStringLiteral("Error de conexión."),
                 QStringLiteral("El Nombre de Usuario o el Password no son correctos") + CRLF +
                     SugerenciaCuenta() + bde + mensaje};
-    case 10036:
+    case TCasoMotor::ServidorParado:
         return {QStringLiteral("No es posible establecer conexión con el servidor InterBase"),
                 QStringLiteral("Compruebe que el servidor de InterBase está activado") + CRLF +
                     bde + mensaje};
-    case 10259:
-        return {QStringLiteral("Error BDE"),
-                QStringLiteral("Otro usuario ha modificado o borrado el registro mientras usted "
-                               "lo editaba.")};
-    case 13059:
-        return TextoServidor(error.CodigoNativo, mensaje);
-    default:
-        return {QStringLiteral("Error genérico de Base de Datos"),
-                QStringLiteral("Codigo Error BDE: (") + QString::number(error.Codigo) +
-                    QStringLiteral(")") + CR + QStringLiteral("Código Error Nativo: (") +
-                    QString::number(error.CodigoNativo) + QStringLiteral(")") + CR + mensaje};
+    case TCasoMotor::Servidor:
+        break;
     }
+    return TextoServidor(FilaServidor(e), e.sqlCode(), mensaje);
 }
 
 } // namespace
@@ -236,13 +252,14 @@ void TratarExcepcion(const std::exception& e)
 
 void TratarErrorBaseDatos(const std::exception& e)
 {
-    const auto* motor = dynamic_cast<const EErrorMotorBaseDatos*>(&e);
-    if (!motor || motor->Errores().isEmpty())
+    // The data layer's own errors (a value that does not fit, a closed
+    // dataset) carry no engine code: the general notice.
+    const auto* motor = dynamic_cast<const db::DatabaseError*>(&e);
+    if (!motor || motor->codes().isEmpty())
         TratarExcepcion(e);
-    const TEntradaErrorMotor& ultimo = motor->Errores().constLast();
-    const TTextoMotor texto = TextoMotor(ultimo);
+    const TTextoMotor texto = TextoMotor(*motor);
     MensajeAvisoError(texto.Corto, texto.Largo, 0);
-    if (ultimo.Codigo == 10036) {
+    if (CasoMotor(*motor) == TCasoMotor::ServidorParado) {
         TerminarPrograma();
         throw EAbort(); // only when a test kept the program alive
     }
