@@ -64,6 +64,10 @@ public:
     int rowCount() const { return static_cast<int>(rows_.size()); }
     int columnCount() const { return columnCount_; }
 
+    // Each column that holds a value is as wide as its widest value as shown
+    // (bold text a little wider, a long text up to Excel's limit of 255
+    // characters); an empty column keeps the default width.
+    //
     // Writes the workbook through a temporary file in the destination folder
     // that replaces the destination only once complete: on failure the
     // previous file, if any, is untouched. Throws XlsError.
@@ -94,6 +98,9 @@ private:
     bool toCell(const QVariant& value, Style style, Cell& cell);
     quint32 internString(const QString& text);
     void putCell(std::vector<Cell>& row, const Cell& cell);
+    int shownChars(const Cell& cell) const;
+    // In 1/256 of a character, 0 for a column without cells.
+    std::vector<int> columnWidths() const;
     QByteArray workbookStream() const;
 
     QString sheetName_;
