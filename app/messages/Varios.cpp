@@ -25,12 +25,26 @@ QString LeerInfoVersion(const QString& ejecutable, const QString& nombre)
             QString::number(error));
         return QString();
     }
-    const QString valor = files::Version::productInfo(nombre);
+    const QString valor = InfoVersionPrograma(nombre);
     if (valor.isEmpty()) {
         Presentador().Mensaje(QStringLiteral("No existe esa información en este ejecutable ") +
                               QString::number(ENODATA));
     }
     return valor;
+}
+
+QString InfoVersionPrograma(const QString& nombre)
+{
+    const auto es = [&](QStringView clave) {
+        return nombre.compare(clave, Qt::CaseInsensitive) == 0;
+    };
+    if (es(u"FileVersion") || es(u"ProductVersion"))
+        return files::Version::current().text();
+    if (es(u"FileDescription") || es(u"ProductName") || es(u"CompanyName"))
+        return QStringLiteral("Legajario");
+    if (es(u"Comments"))
+        return QStringLiteral("Gestión documental");
+    return {};
 }
 
 QString VersionFichero(const QString& ejecutable)

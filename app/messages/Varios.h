@@ -12,6 +12,11 @@ class Query;
 // A value of the executable's version strings ("FileVersion", "Comments",
 // "FileDescription"); empty, after a plain message, when the file carries none.
 QString LeerInfoVersion(const QString& ejecutable, const QString& nombre);
+// A string of the program's own version resource, as the Windows build carried
+// them ("FileVersion", "FileDescription", "Comments", "CompanyName",
+// "ProductName", "ProductVersion"; names ignore letter case); empty for any
+// other name.
+QString InfoVersionPrograma(const QString& nombre);
 // "a.b.c.d" for the program's executable; empty for any other file.
 QString VersionFichero(const QString& ejecutable);
 // The manual "Manuales/M54_MANUAL_LEGAJARIO.pdf" of the program folder at a

@@ -19,6 +19,13 @@ public:
     using FileError::FileError;
 };
 
+// A file that cannot be written.
+class WriteError : public FileError
+{
+public:
+    using FileError::FileError;
+};
+
 // An INI file that cannot be written, or a name or value it cannot hold.
 class IniError : public FileError
 {

@@ -720,8 +720,10 @@ QByteArray XlsWriter::workbookStream() const
     record(out, kInterfaceEnd, {});
     {
         QByteArray body;
-        putString(body, QStringLiteral("Legajario"));
-        body.append(112 - body.size(), ' '); // the record has a fixed size
+        // The record has a fixed size: 3 bytes of header, then the name.
+        const qsizetype room = needsWide(author_) ? 54 : 109;
+        putString(body, author_.left(room));
+        body.append(112 - body.size(), ' ');
         record(out, kWriteAccess, body);
     }
     record16(out, kCodePage, 1200); // UTF-16

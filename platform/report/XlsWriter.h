@@ -54,6 +54,11 @@ public:
     void setSheetName(const QString& name);
     QString sheetName() const { return sheetName_; }
 
+    // The name the workbook records as its last writer (Excel's "last saved
+    // by"); empty by default. A name longer than the record holds is cut.
+    void setAuthor(const QString& author) { author_ = author; }
+    QString author() const { return author_; }
+
     // Appends a row after the last one; a title row is just the first row,
     // usually in bold. Throws XlsError past MaxRows rows or MaxColumns values.
     void addRow(const QVariantList& values, Style style = Style::Plain);
@@ -104,6 +109,7 @@ private:
     QByteArray workbookStream() const;
 
     QString sheetName_;
+    QString author_;
     std::vector<std::vector<Cell>> rows_; // each sorted by column
     int columnCount_ = 0;
     QStringList strings_;

@@ -47,6 +47,7 @@ print(json.dumps({
     "hojas": libro.nsheets,
     "filas": [[[c.ctype, valor(c)] for c in hoja.row(r)] for r in range(hoja.nrows)],
     "negrita": [negrita(0, c) for c in range(hoja.ncols)] if hoja.nrows else [],
+    "autor": libro.user_name,
     "anchos": [hoja.colinfo_map[c].width if c in hoja.colinfo_map else None
                for c in range(hoja.ncols)],
 }, ensure_ascii=False))
@@ -223,6 +224,7 @@ void TestExportacion::exportaLasFilas()
 
     const QJsonObject libro = Leer(ruta);
     QCOMPARE(libro.value("hojas").toInt(), 1);
+    QCOMPARE(libro.value("autor").toString(), QStringLiteral("Legajario"));
     const QJsonArray filas = libro.value("filas").toArray();
     QCOMPARE(filas.size(), 1 + Base::Filas);
     QCOMPARE(filas[0].toArray(),

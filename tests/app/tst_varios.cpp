@@ -245,6 +245,10 @@ void TestVarios::leerInfoVersion_data()
                               << "Gestión documental" << QStringList{};
     QTest::newRow("FileDescription") << propio << "FileDescription"
                                      << "Legajario" << QStringList{};
+    QTest::newRow("en minúsculas")
+        << propio << "productversion" << LEGAJARIO_VERSION << QStringList{};
+    QTest::newRow("CompanyName") << propio << "CompanyName"
+                                 << "Legajario" << QStringList{};
     QTest::newRow("nombre que no existe")
         << propio << "NoExiste" << QString()
         << QStringList{

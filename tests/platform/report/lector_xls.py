@@ -248,6 +248,7 @@ def main():
         "nrows": sheet.nrows,
         "ncols": sheet.ncols,
         "datemode": book.datemode,
+        "user": book.user_name,
     }
     out.update(structure(path))
 

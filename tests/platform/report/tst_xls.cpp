@@ -91,6 +91,8 @@ private slots:
     void limitesAdmitidos();
     void nombreDeHoja_data();
     void nombreDeHoja();
+    void autor_data();
+    void autor();
     void destinoNoEscribible_data();
     void destinoNoEscribible();
     void falloAMitadDeEscrituraConservaElAnterior();
@@ -723,6 +725,33 @@ void TestXls::nombreDeHoja()
     libro.addRow({1});
     LEER(r, guardarYLeer(libro, QStringLiteral("nombre.xls")));
     QCOMPARE(r.value(QStringLiteral("sheets")).toArray(), QJsonArray{esperado});
+}
+
+// The workbook's last writer is the caller's, never a built-in name.
+void TestXls::autor_data()
+{
+    QTest::addColumn<QString>("autor");
+    QTest::addColumn<QString>("leido");
+    QTest::newRow("sin autor") << QString() << QString();
+    QTest::newRow("latino") << QStringLiteral("Muñoz") << QStringLiteral("Muñoz");
+    QTest::newRow("ancho") << QStringLiteral("Ana €") << QStringLiteral("Ana €");
+    QTest::newRow("largo: se corta")
+        << QString(200, QLatin1Char('a')) << QString(109, QLatin1Char('a'));
+    QTest::newRow("largo y ancho: se corta")
+        << QString(200, QChar(0x20AC)) << QString(54, QChar(0x20AC));
+}
+
+void TestXls::autor()
+{
+    QFETCH(QString, autor);
+    QFETCH(QString, leido);
+
+    XlsWriter libro;
+    if (!autor.isNull())
+        libro.setAuthor(autor);
+    libro.addRow({1});
+    LEER(r, guardarYLeer(libro, QStringLiteral("autor.xls")));
+    QCOMPARE(r.value(QStringLiteral("user")).toString(), leido);
 }
 
 void TestXls::destinoNoEscribible_data()
