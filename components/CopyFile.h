@@ -4,21 +4,16 @@
 
 #include <QObject>
 #include <QString>
+#include <core/Error.h>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
-class ECopiaFichero : public std::runtime_error
+class ECopiaFichero : public core::Error
 {
 public:
-    explicit ECopiaFichero(const QString& mensaje)
-        : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje)
-    {
-    }
-    const QString& Mensaje() const { return mensaje_; }
-
-private:
-    QString mensaje_;
+    using core::Error::Error;
+    QString Mensaje() const { return message(); }
 };
 
 // The source to copy is missing (the copier's OnNotExists text).

@@ -3,7 +3,8 @@
 #include "Codigos.h"
 #include "ReglasArchivo.h"
 #include "messages/Excepciones.h"
-#include "messages/Varios.h"
+#include "messages/Mensajes.h"
+#include "messages/TratamientoErrores.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
@@ -143,9 +144,6 @@ void TDatos::Reabrir(db::DataSource& origen, const QString& textoError)
     } catch (const EAbort&) {
         throw;
     } catch (const db::DatabaseError& e) {
-        ds->close();
-        TratarErrorBaseDatos(e);
-    } catch (const EErrorMotorBaseDatos& e) {
         ds->close();
         TratarErrorBaseDatos(e);
     } catch (const std::exception&) {

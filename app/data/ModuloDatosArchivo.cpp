@@ -5,7 +5,7 @@
 #include "ModuloDatos.h"
 #include "ReglasArchivo.h"
 #include "messages/Excepciones.h"
-#include "messages/Varios.h"
+#include "messages/Mensajes.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 

@@ -424,7 +424,8 @@ QString RutaArchivo(const QString& raiz, bool comercial, const QString& carpetaE
     using files::PathPart;
     QStringList partes{files::toNative(raiz)};
     if (!comercial)
-        partes << checkPathPart(carpetaEmpresa, PathPart::CompanyFolder, EmptyPart::Allowed);
+        partes << checkPathPart(carpetaEmpresa, QStringLiteral("carpeta de empresa"),
+                                EmptyPart::Allowed);
     for (const QString* carpeta : {&tipo, &contenedora, &subcarpeta})
         partes << checkPathPart(*carpeta, PathPart::Folder, EmptyPart::Allowed);
     partes << checkPathPart(nombre, PathPart::File);

@@ -1,9 +1,12 @@
 #include "Principal.h"
 
+#include "Navegacion.h"
 #include "data/ModuloDatos.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
+#include "messages/Mensajes.h"
 #include "messages/Presentador.h"
+#include "messages/TratamientoErrores.h"
 #include "messages/Varios.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
@@ -20,7 +23,6 @@
 #include <db/DatabaseError.h>
 #include <files/PathRules.h>
 #include <files/ProgramFolder.h>
-#include <files/Version.h>
 #include <kvDBDateTimePicker.h>
 #include <kvPreguntas.h>
 
@@ -150,7 +152,7 @@ void TFormPrincipalLegajario::AbrirAdministracion()
     q.close();
     // The name becomes a level of every archive path of the company.
     if (!carpeta.isEmpty())
-        files::checkPathPart(carpeta, files::PathPart::CompanyFolder);
+        files::checkPathPart(carpeta, QStringLiteral("carpeta de empresa"));
     s.NombreCarpetaEmpresa = carpeta;
 }
 
@@ -170,9 +172,9 @@ QString TFormPrincipalLegajario::NombreEmpresa() const
 
 void TFormPrincipalLegajario::MostrarTitulo()
 {
-    const QString descripcion = files::Version::productInfo(QStringLiteral("FileDescription"));
-    const QString version = files::Version::productInfo(QStringLiteral("FileVersion"));
-    const QString comentarios = files::Version::productInfo(QStringLiteral("Comments"));
+    const QString descripcion = InfoVersionPrograma(QStringLiteral("FileDescription"));
+    const QString version = InfoVersionPrograma(QStringLiteral("FileVersion"));
+    const QString comentarios = InfoVersionPrograma(QStringLiteral("Comments"));
     setWindowTitle(QStringLiteral("  ") + descripcion + QStringLiteral(" Ver_") + version +
                    QStringLiteral("  -  ") + NombreEmpresa() + QStringLiteral("  -   Usuario:  ") +
                    Sesion().NombreUsuario);

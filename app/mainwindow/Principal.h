@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messages/Varios.h"
+#include "messages/Mensajes.h"
 
 #include <QDate>
 #include <QMainWindow>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
+#include <core/Error.h>
+#include <exception>
 
 // The silent abort: ends the operation in progress; nobody shows anything for it.
 class EAbort : public std::exception
@@ -11,15 +12,9 @@ public:
 };
 
 // An error of the program with a text for the user.
-class ELegajario : public std::runtime_error
+class ELegajario : public core::Error
 {
 public:
-    explicit ELegajario(const QString& mensaje)
-        : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje)
-    {
-    }
-    const QString& Mensaje() const { return mensaje_; }
-
-private:
-    QString mensaje_;
+    using core::Error::Error;
+    QString Mensaje() const { return message(); }
 };

@@ -53,6 +53,7 @@ void EscribirExcel(db::DataSet& datos, const QString& ruta, const std::function<
 {
     const QList<db::Field*> campos = CamposExportados(datos);
     report::XlsWriter hoja;
+    hoja.setAuthor(QStringLiteral("Legajario"));
     QVariantList fila;
     for (const db::Field* campo : campos)
         fila.append(campo->displayLabel());

@@ -1,7 +1,7 @@
 #include "Guardia.h"
 
 #include "Excepciones.h"
-#include "Varios.h"
+#include "TratamientoErrores.h"
 
 #include <db/DatabaseError.h>
 
@@ -14,8 +14,6 @@ void Informar()
     } catch (const EAbort&) {
         // The operation was ended on purpose; nobody shows anything.
     } catch (const db::DatabaseError& e) {
-        TratarErrorBaseDatos(e);
-    } catch (const EErrorMotorBaseDatos& e) {
         TratarErrorBaseDatos(e);
     } catch (const std::exception& e) {
         TratarExcepcion(e);

@@ -3,7 +3,8 @@
 #include "OpcionesEscaner.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
-#include "messages/Varios.h"
+#include "messages/Mensajes.h"
+#include "messages/TratamientoErrores.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -18,10 +19,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <files/ProgramFolder.h>
+#include <files/SaveFile.h>
 #include <kvDBEdit.h>
 #include <pdf/Jpeg.h>
 #include <pdf/OnePagePdf.h>
-#include <pdf/SaveFile.h>
 #include <scan/Acquisition.h>
 #include <scan/Device.h>
 #include <scan/Error.h>
@@ -53,10 +54,10 @@ QLabel* Etiqueta(const QString& texto, bool negrita = false)
 void PrepararFichero(const QString& ruta)
 {
     if (!files::ProgramFolder::ensureTempFolder())
-        throw ELegajario(pdf::writeFailure(ruta, QStringLiteral("no se puede crear la carpeta")));
+        throw ELegajario(files::writeFailure(ruta, QStringLiteral("no se puede crear la carpeta")));
     QFile anterior(ruta);
     if (QFileInfo(ruta).isFile() && !anterior.remove())
-        throw ELegajario(pdf::writeFailure(ruta, anterior.errorString()));
+        throw ELegajario(files::writeFailure(ruta, anterior.errorString()));
 }
 
 // BMP has no 16-bit gray and no 48-bit colour: those go down to 8 bits per
@@ -80,8 +81,8 @@ void GrabarConQt(const QString& ruta, const QImage& imagen, const QByteArray& fo
     memoria.open(QIODevice::WriteOnly);
     QImageWriter escritor(&memoria, formato);
     if (!escritor.write(imagen))
-        throw ELegajario(pdf::writeFailure(ruta, escritor.errorString()));
-    pdf::saveFile(ruta, bytes);
+        throw ELegajario(files::writeFailure(ruta, escritor.errorString()));
+    files::saveFile(ruta, bytes);
 }
 
 } // namespace

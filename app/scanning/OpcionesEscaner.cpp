@@ -1,7 +1,7 @@
 #include "OpcionesEscaner.h"
 
 #include "messages/Guardia.h"
-#include "messages/Varios.h"
+#include "messages/Mensajes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,18 +5,16 @@
 namespace db {
 
 namespace {
-std::string whatText(const QString& message, const QString& context)
+QString whatText(const QString& message, const QString& context)
 {
-    return (context.isEmpty() ? message : context + QStringLiteral(": ") + message)
-        .toLocal8Bit()
-        .toStdString();
+    return context.isEmpty() ? message : context + QStringLiteral(": ") + message;
 }
 } // namespace
 
 DatabaseError::DatabaseError(const QString& message, const QString& context, const QString& sql,
                              long errorCode, int sqlCode, QList<long> codes)
-    : std::runtime_error(whatText(message, context)), message_(message), context_(context),
-      sql_(sql), errorCode_(errorCode), sqlCode_(sqlCode), codes_(std::move(codes))
+    : core::Error(message, whatText(message, context)), context_(context), sql_(sql),
+      errorCode_(errorCode), sqlCode_(sqlCode), codes_(std::move(codes))
 {
     if (codes_.isEmpty() && errorCode_ != 0)
         codes_.append(errorCode_);

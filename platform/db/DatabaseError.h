@@ -2,7 +2,7 @@
 
 #include <QList>
 #include <QString>
-#include <stdexcept>
+#include <core/Error.h>
 
 namespace db {
 
@@ -11,7 +11,7 @@ namespace db {
 // text; errors of the layer itself (a value that does not fit, a missing field)
 // have errorCode() 0. context() says where it came from ("Statement::prepare",
 // the dataset's name, ...), sql() the statement text when there was one.
-class DatabaseError : public std::runtime_error
+class DatabaseError : public core::Error
 {
 public:
     DatabaseError(const QString& message, const QString& context = {}, const QString& sql = {},
@@ -21,7 +21,6 @@ public:
     static DatabaseError fromStatus(const long* status, const QString& context,
                                     const QString& sql = {});
 
-    QString message() const { return message_; }
     QString context() const { return context_; }
     QString sql() const { return sql_; }
     long errorCode() const { return errorCode_; }
@@ -36,7 +35,6 @@ public:
     bool isLockConflict() const;
 
 private:
-    QString message_;
     QString context_;
     QString sql_;
     long errorCode_ = 0;

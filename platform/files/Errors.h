@@ -1,24 +1,26 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
+#include <core/Error.h>
 
 namespace files {
 
-// Base of the file services' errors. The message is the Spanish text the user
-// sees; what() gives it in UTF-8 for logs and test output.
-class FileError : public std::runtime_error
+// Base of the file services' errors.
+class FileError : public core::Error
 {
 public:
-    explicit FileError(const QString& message);
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using core::Error::Error;
 };
 
 // A path part that would leave the intended folder or cannot name a file.
 class PathError : public FileError
+{
+public:
+    using FileError::FileError;
+};
+
+// A file that cannot be written.
+class WriteError : public FileError
 {
 public:
     using FileError::FileError;

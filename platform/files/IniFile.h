@@ -28,11 +28,9 @@ namespace files {
 // one, never half of it). A caller that writes many keys in a row may turn
 // write-through off and call save() itself.
 //
-// Another program may change the file while an IniFile is open (the e-mail
-// program reads ListaDireccionesEMail.ini, DatosEmpresa is written outside the
-// program): when nothing is pending, every read and write first reloads the
-// file if it changed on disk, so reads see the file's current text and writes
-// do not undo the other program's changes.
+// Another program may change the file while an IniFile is open: when nothing is pending, every read
+// and write first reloads the file if it changed on disk, so reads see the file's current text and
+// writes do not undo the other program's changes.
 //
 // Reads never throw. An existing file that cannot be read reads as empty, and
 // save() then refuses to replace it.

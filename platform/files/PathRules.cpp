@@ -19,8 +19,6 @@ QString partNoun(PathPart what)
         return QStringLiteral("carpeta");
     case PathPart::File:
         return QStringLiteral("fichero");
-    case PathPart::CompanyFolder:
-        return QStringLiteral("carpeta de empresa");
     }
     return QStringLiteral("carpeta");
 }
@@ -92,7 +90,11 @@ QString toNative(const QString& storedPath)
 
 const QString& checkPathPart(const QString& part, PathPart what, EmptyPart empty)
 {
-    const QString noun = partNoun(what);
+    return checkPathPart(part, partNoun(what), empty);
+}
+
+const QString& checkPathPart(const QString& part, const QString& noun, EmptyPart empty)
+{
     if (part.isEmpty()) {
         if (empty == EmptyPart::Allowed)
             return part;

@@ -33,7 +33,6 @@ enum class PathPart
 {
     Folder,
     File,
-    CompanyFolder,
 };
 
 enum class EmptyPart
@@ -47,6 +46,10 @@ enum class EmptyPart
 // "..", or a control character; and an empty part unless the caller allows it.
 // Returns the part, so calls can be nested in joinPath().
 const QString& checkPathPart(const QString& part, PathPart what,
+                             EmptyPart empty = EmptyPart::Refused);
+// The same for a part of the caller's own kind: `noun` is what the message
+// calls it ("El nombre de <noun> ...").
+const QString& checkPathPart(const QString& part, const QString& noun,
                              EmptyPart empty = EmptyPart::Refused);
 
 // True when `path` is `root` or lies below it, comparing the cleaned absolute

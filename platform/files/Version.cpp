@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#ifndef LEGAJARIO_VERSION
-#error "LEGAJARIO_VERSION must come from the project version (top-level CMakeLists.txt)"
+#ifndef PROGRAM_VERSION
+#error "PROGRAM_VERSION must come from the project version (platform/files/CMakeLists.txt)"
 #endif
 
 namespace files {
@@ -39,8 +39,8 @@ constexpr std::optional<Version> parse(const char* text)
     return Version(parts[0], parts[1], parts[2], parts[3]);
 }
 
-constexpr std::optional<Version> kCurrent = parse(LEGAJARIO_VERSION);
-static_assert(kCurrent.has_value(), "LEGAJARIO_VERSION must be four numbers a.b.c.d");
+constexpr std::optional<Version> kCurrent = parse(PROGRAM_VERSION);
+static_assert(kCurrent.has_value(), "PROGRAM_VERSION must be four numbers a.b.c.d");
 
 QString runningExecutable()
 {
@@ -87,20 +87,6 @@ QString Version::fileVersion(const QString& path)
         return {};
     if (target == QFileInfo(runningExecutable()).canonicalFilePath())
         return current().text();
-    return {};
-}
-
-QString Version::productInfo(const QString& name)
-{
-    const auto is = [&](QStringView key) { return name.compare(key, Qt::CaseInsensitive) == 0; };
-    if (is(u"FileVersion") || is(u"ProductVersion"))
-        return current().text();
-    if (is(u"FileDescription") || is(u"ProductName"))
-        return product::FileDescription.toString();
-    if (is(u"Comments"))
-        return product::Comments.toString();
-    if (is(u"CompanyName"))
-        return product::CompanyName.toString();
     return {};
 }
 

@@ -1,25 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
 #include <optional>
 
 namespace files {
 
-// The strings of the executable's version resource, as the Windows build
-// carried them. The main window's caption is
-//   "  " + FileDescription + " Ver_" + FileVersion + "  -  " + company + ...
-// and its information label ends "Módulo Legajario v" + FileVersion + " - " +
-// Comments; CompanyName is not shown anywhere and is kept for productInfo().
-namespace product {
-inline constexpr QStringView FileDescription = u"Legajario";
-inline constexpr QStringView Comments = u"Gestión documental";
-inline constexpr QStringView CompanyName = u"Legajario";
-} // namespace product
-
 // A four-part file version: major.minor.release.build. The executable's own
-// comes from the CMake project version (LEGAJARIO_VERSION); the schema upgrade
-// compares only the release part.
+// comes from the CMake project version (PROGRAM_VERSION, set by the build).
 class Version
 {
 public:
@@ -38,7 +25,7 @@ public:
     int minor() const { return minor_; }
     int release() const { return release_; }
     int build() const { return build_; }
-    // "%d.%d.%d.%d", as recorded in VersionLegajario.ini.
+    // "%d.%d.%d.%d".
     QString text() const;
 
     friend bool operator==(const Version&, const Version&) = default;
@@ -47,11 +34,6 @@ public:
     // path is compared after resolving links), empty for any other file,
     // because Linux ELF files carry no version resource.
     static QString fileVersion(const QString& path);
-
-    // A named string of our own version resource ("FileVersion",
-    // "FileDescription", "Comments", "CompanyName", "ProductName",
-    // "ProductVersion"; names ignore letter case); empty for any other name.
-    static QString productInfo(const QString& name);
 
 private:
     int major_ = 0;

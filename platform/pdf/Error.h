@@ -1,21 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include <core/Error.h>
 
 namespace pdf {
 
-// An image that cannot be encoded or a file that cannot be written. The
-// message is the Spanish text the user sees; what() gives it in UTF-8 for logs
-// and test output.
-class Error : public std::runtime_error
+// An image that cannot be encoded or a file that cannot be written.
+class Error : public core::Error
 {
 public:
-    explicit Error(const QString& message);
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using core::Error::Error;
 };
 
 } // namespace pdf

@@ -1,13 +1,13 @@
 #include "Jpeg.h"
 
 #include "Error.h"
-#include "SaveFile.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <files/SaveFile.h>
 // libjpeg's header needs FILE and size_t declared first.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -172,7 +172,7 @@ JpegImage encodeJpeg(const QImage& image, int quality)
 
 void writeJpegFile(const QString& path, const QImage& image, int quality)
 {
-    saveFile(path, encodeJpeg(image, quality).data);
+    files::saveFile(path, encodeJpeg(image, quality).data);
 }
 
 } // namespace pdf

@@ -27,7 +27,8 @@ bool isGrayImage(const QImage& image);
 // carries goes into the JFIF header. Throws Error.
 JpegImage encodeJpeg(const QImage& image, int quality = DefaultJpegQuality);
 
-// The image as a ".jpg" file, replaced atomically. Throws Error.
+// The image as a ".jpg" file, replaced atomically (files::saveFile). Throws
+// Error, or files::WriteError when the file cannot be written.
 void writeJpegFile(const QString& path, const QImage& image, int quality = DefaultJpegQuality);
 
 } // namespace pdf

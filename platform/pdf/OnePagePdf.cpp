@@ -1,9 +1,9 @@
 #include "OnePagePdf.h"
 
 #include "Error.h"
-#include "SaveFile.h"
 
 #include <QList>
+#include <files/SaveFile.h>
 #include <zlib.h>
 
 namespace pdf {
@@ -131,7 +131,7 @@ QByteArray onePagePdf(const JpegImage& jpeg, QSize minimumPage, const QByteArray
 void writeImagePdf(const QString& path, const QImage& image, QSize minimumPage,
                    const QByteArray& imageName, int quality)
 {
-    saveFile(path, onePagePdf(encodeJpeg(image, quality), minimumPage, imageName));
+    files::saveFile(path, onePagePdf(encodeJpeg(image, quality), minimumPage, imageName));
 }
 
 } // namespace pdf

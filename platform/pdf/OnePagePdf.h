@@ -23,7 +23,9 @@ QByteArray pageContent(QSize image, QSize page, const QByteArray& imageName);
 // digits, '-', '_', '.'). Throws Error.
 QByteArray onePagePdf(const JpegImage& jpeg, QSize minimumPage, const QByteArray& imageName);
 
-// Encodes the image (encodeJpeg) and saves the one-page PDF atomically (saveFile).
+// Encodes the image (encodeJpeg) and saves the one-page PDF atomically
+// (files::saveFile). Throws Error, or files::WriteError when the file cannot be
+// written.
 void writeImagePdf(const QString& path, const QImage& image, QSize minimumPage,
                    const QByteArray& imageName, int quality = DefaultJpegQuality);
 

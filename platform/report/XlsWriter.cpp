@@ -12,11 +12,6 @@
 
 namespace report {
 
-XlsError::XlsError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message)
-{
-}
-
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -127,6 +122,7 @@ enum : quint16
     kContinue = 0x003C,
     kExtSst = 0x00FF,
     kDefColWidth = 0x0055,
+    kColInfo = 0x007D,
     kWsBool = 0x0081,
     kDimensions = 0x0200,
     kWindow2 = 0x023E,
@@ -465,6 +461,29 @@ QString sanitizedSheetName(const QString& name)
     return clean;
 }
 
+// Column widths are in 1/256 of the width of the default font's "0".
+constexpr quint16 kDefaultWidth = 10;
+constexpr int kMaxWidth = 255 * 256;
+// Bold glyphs are wider; a little room keeps the text off the grid line.
+constexpr double kBoldFactor = 1.1;
+constexpr double kPadding = 1.5;
+
+// The characters of the longest line of a text.
+int longestLine(const QString& text)
+{
+    int longest = 0;
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        longest = std::max(longest, static_cast<int>(line.size()));
+    return longest;
+}
+
+// The characters a number shows with the General format: up to ten
+// significant digits.
+int numberChars(double x)
+{
+    return static_cast<int>(QString::number(x, 'g', 10).size());
+}
+
 QString fileError(const QString& path, const QString& reason)
 {
     return QStringLiteral("No se puede escribir el fichero «%1»: %2")
@@ -631,6 +650,46 @@ void XlsWriter::setCell(int row, int column, const QVariant& value, Style style)
     columnCount_ = std::max(columnCount_, column + 1);
 }
 
+int XlsWriter::shownChars(const Cell& cell) const
+{
+    switch (cell.kind) {
+    case Kind::Text:
+        return longestLine(strings_.at(static_cast<qsizetype>(cell.text)));
+    case Kind::Number:
+        return numberChars(cell.number);
+    case Kind::Date:
+        return 10; // dd/mm/yyyy
+    case Kind::DateTime:
+        return 19; // dd/mm/yyyy hh:mm:ss
+    case Kind::Time:
+        return 8; // hh:mm:ss
+    case Kind::Boolean:
+        return 9; // VERDADERO
+    case Kind::Error:
+        return 5; // #NUM!
+    }
+    return 0;
+}
+
+std::vector<int> XlsWriter::columnWidths() const
+{
+    std::vector<double> widest(static_cast<size_t>(columnCount_), -1);
+    for (const auto& row : rows_) {
+        for (const Cell& cell : row) {
+            double& w = widest[cell.column];
+            w = std::max(w, shownChars(cell) * (cell.bold ? kBoldFactor : 1.0));
+        }
+    }
+    std::vector<int> widths(widest.size(), 0);
+    for (size_t column = 0; column < widest.size(); ++column) {
+        if (widest[column] >= 0) {
+            const long units = std::lround((widest[column] + kPadding) * 256);
+            widths[column] = static_cast<int>(std::min<long>(kMaxWidth, units));
+        }
+    }
+    return widths;
+}
+
 QByteArray XlsWriter::workbookStream() const
 {
     // Only strings some cell still uses go to the table, in order of use.
@@ -661,8 +720,10 @@ QByteArray XlsWriter::workbookStream() const
     record(out, kInterfaceEnd, {});
     {
         QByteArray body;
-        putString(body, QStringLiteral("Legajario"));
-        body.append(112 - body.size(), ' '); // the record has a fixed size
+        // The record has a fixed size: 3 bytes of header, then the name.
+        const qsizetype room = needsWide(author_) ? 54 : 109;
+        putString(body, author_.left(room));
+        body.append(112 - body.size(), ' ');
         record(out, kWriteAccess, body);
     }
     record16(out, kCodePage, 1200); // UTF-16
@@ -727,7 +788,20 @@ QByteArray XlsWriter::workbookStream() const
     patch32(out, sheetOffsetAt, static_cast<quint32>(out.size()));
     bof(out, 0x0010);
     record16(out, kWsBool, 0x04C1); // Excel's defaults: page breaks shown, totals below
-    record16(out, kDefColWidth, 10);
+    record16(out, kDefColWidth, kDefaultWidth);
+    const std::vector<int> widths = columnWidths();
+    for (size_t column = 0; column < widths.size(); ++column) {
+        if (widths[column] == 0)
+            continue; // no cell: the default width
+        QByteArray body;
+        put16(body, static_cast<quint16>(column));
+        put16(body, static_cast<quint16>(column));
+        put16(body, static_cast<quint16>(widths[column]));
+        put16(body, kFirstCellXf);
+        put16(body, 0x0006); // set by the writer, fitted to the contents
+        put16(body, 0);
+        record(out, kColInfo, body);
+    }
     {
         quint32 firstRow = 0, lastRow = 0;
         quint16 firstColumn = 0, lastColumn = 0;

@@ -4,21 +4,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <stdexcept>
+#include <core/Error.h>
 #include <vector>
 
 namespace report {
 
-// An export that cannot be built or written. The message is the Spanish text
-// the user sees; what() gives it in UTF-8 for logs and test output.
-class XlsError : public std::runtime_error
+// An export that cannot be built or written.
+class XlsError : public core::Error
 {
 public:
-    explicit XlsError(const QString& message);
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using core::Error::Error;
 };
 
 // Builds one worksheet in memory and saves it as an Excel 97-2003 workbook
@@ -59,6 +54,11 @@ public:
     void setSheetName(const QString& name);
     QString sheetName() const { return sheetName_; }
 
+    // The name the workbook records as its last writer (Excel's "last saved
+    // by"); empty by default. A name longer than the record holds is cut.
+    void setAuthor(const QString& author) { author_ = author; }
+    QString author() const { return author_; }
+
     // Appends a row after the last one; a title row is just the first row,
     // usually in bold. Throws XlsError past MaxRows rows or MaxColumns values.
     void addRow(const QVariantList& values, Style style = Style::Plain);
@@ -69,6 +69,10 @@ public:
     int rowCount() const { return static_cast<int>(rows_.size()); }
     int columnCount() const { return columnCount_; }
 
+    // Each column that holds a value is as wide as its widest value as shown
+    // (bold text a little wider, a long text up to Excel's limit of 255
+    // characters); an empty column keeps the default width.
+    //
     // Writes the workbook through a temporary file in the destination folder
     // that replaces the destination only once complete: on failure the
     // previous file, if any, is untouched. Throws XlsError.
@@ -99,9 +103,13 @@ private:
     bool toCell(const QVariant& value, Style style, Cell& cell);
     quint32 internString(const QString& text);
     void putCell(std::vector<Cell>& row, const Cell& cell);
+    int shownChars(const Cell& cell) const;
+    // In 1/256 of a character, 0 for a column without cells.
+    std::vector<int> columnWidths() const;
     QByteArray workbookStream() const;
 
     QString sheetName_;
+    QString author_;
     std::vector<std::vector<Cell>> rows_; // each sorted by column
     int columnCount_ = 0;
     QStringList strings_;

@@ -4,10 +4,7 @@
 
 namespace scan {
 
-Error::Error(const QString& message, int status)
-    : std::runtime_error(message.toStdString()), message_(message), status_(status)
-{
-}
+Error::Error(const QString& message, int status) : core::Error(message), status_(status) {}
 
 Error Error::fromStatus(const QString& what, int status)
 {

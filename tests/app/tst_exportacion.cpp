@@ -47,6 +47,9 @@ print(json.dumps({
     "hojas": libro.nsheets,
     "filas": [[[c.ctype, valor(c)] for c in hoja.row(r)] for r in range(hoja.nrows)],
     "negrita": [negrita(0, c) for c in range(hoja.ncols)] if hoja.nrows else [],
+    "autor": libro.user_name,
+    "anchos": [hoja.colinfo_map[c].width if c in hoja.colinfo_map else None
+               for c in range(hoja.ncols)],
 }, ensure_ascii=False))
 )";
 
@@ -166,6 +169,7 @@ private Q_SLOTS:
     void ordenDeLosCampos();
     void tiposDeCelda_data();
     void tiposDeCelda();
+    void anchoSegunElContenido();
     void datosVacios();
     void dialogoCancelado();
     void falloDelEscritor();
@@ -220,6 +224,7 @@ void TestExportacion::exportaLasFilas()
 
     const QJsonObject libro = Leer(ruta);
     QCOMPARE(libro.value("hojas").toInt(), 1);
+    QCOMPARE(libro.value("autor").toString(), QStringLiteral("Legajario"));
     const QJsonArray filas = libro.value("filas").toArray();
     QCOMPARE(filas.size(), 1 + Base::Filas);
     QCOMPARE(filas[0].toArray(),
@@ -326,6 +331,37 @@ void TestExportacion::tiposDeCelda()
     const QJsonArray filas = Leer(ruta).value("filas").toArray();
     QCOMPARE(filas.size(), 2);
     QCOMPARE(filas[1].toArray()[1].toArray(), Celda(tipoCelda, leido));
+}
+
+// Every column is at least as wide as its title and its values, so that a
+// long title is not cut on screen.
+void TestExportacion::anchoSegunElContenido()
+{
+    Base b;
+    auto q = b.Consulta(QStringLiteral("WHERE ID <= 2"));
+    const QString titulo = QStringLiteral("Importe total de la factura con impuestos");
+    q->fieldByName(QStringLiteral("IMPORTE")).setDisplayLabel(titulo);
+    db::DataSource fuente;
+    fuente.setDataSet(q.get());
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("anchos.xls"));
+    TPresentadorPrueba p;
+    p.ResponderTexto(Tipo::Fichero, ruta);
+    ExportarExcel(&fuente);
+
+    const QJsonObject libro = Leer(ruta);
+    const QJsonArray anchos = libro.value("anchos").toArray();
+    // Código, Razón social (its longest value), Fecha, the long title, ALTA
+    // (a date and time).
+    const QList<qsizetype> minimos{6, QStringLiteral("Muñoz Ibáñez, José").size(), 10,
+                                   titulo.size(), 19};
+    QCOMPARE(anchos.size(), minimos.size());
+    for (int c = 0; c < minimos.size(); ++c) {
+        QVERIFY2(anchos[c].toDouble() >= minimos[c] * 256.0,
+                 qPrintable(QStringLiteral("columna %1: %2").arg(c).arg(anchos[c].toDouble())));
+    }
+    // Fitted, not just wide: the short date column stays narrower.
+    QVERIFY(anchos[2].toDouble() < anchos[3].toDouble() / 2);
 }
 
 void TestExportacion::datosVacios()

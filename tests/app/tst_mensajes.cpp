@@ -26,8 +26,9 @@
 #include <messages/DialogoConfirmarProceso.h>
 #include <messages/Excepciones.h>
 #include <messages/Guardia.h>
+#include <messages/Mensajes.h>
 #include <messages/PresentadorVentanas.h>
-#include <messages/Varios.h>
+#include <messages/TratamientoErrores.h>
 #include <new>
 #include <startup/AplicacionLegajario.h>
 #include <startup/ValoresSesion.h>
@@ -122,21 +123,50 @@ QString Bloqueo(int guiones)
            Guiones(guiones) + QStringLiteral("\rError InterBase: (");
 }
 
-Lanzador Motor(int codigo, int nativo, const QString& mensaje)
-{
-    return [=] {
-        throw EErrorMotorBaseDatos(
-            {{QStringLiteral("primera entrada"), 1, 1, 1, 1}, {mensaje, 3, codigo, 7, nativo}});
-    };
-}
-
-Lanzador ErrorDatos(const QString& mensaje, QList<long> codigos = {335544569L})
+// An error of the data layer: with engine codes and an SQL code as the engine
+// reported them, or without (the layer's own, such as a value too long).
+Lanzador ErrorDatos(const QString& mensaje, QList<long> codigos = {}, int sqlCode = 0)
 {
     return [=] {
         throw db::DatabaseError(mensaje, QStringLiteral("Statement::execute"),
-                                QStringLiteral("UPDATE T SET A = 1"), codigos.first(), -913,
-                                codigos);
+                                QStringLiteral("UPDATE T SET A = 1"),
+                                codigos.isEmpty() ? 0 : codigos.first(), sqlCode, codigos);
     };
+}
+
+// Engine codes (ibase.h) of the cases below.
+constexpr long kDsql = 335544569L;             // isc_dsql_error
+constexpr long kTablaDesconocida = 335544580L; // isc_dsql_relation_err
+constexpr long kBloqueo = 335544345L;          // isc_lock_conflict
+constexpr long kInterbloqueo = 335544336L;     // isc_deadlock
+constexpr long kConflicto = 335544451L;        // isc_update_conflict
+constexpr long kEntradaSalida = 335544344L;    // isc_io_error
+constexpr long kApertura = 335544734L;         // isc_io_open_err
+constexpr long kLogin = 335544472L;            // isc_login
+
+// Runs a statement that the engine refuses; the error as the data layer
+// raised it.
+db::DatabaseError Rechazo(db::Database& base, const QString& sql)
+{
+    try {
+        base.executeImmediate(sql);
+    } catch (const db::DatabaseError& e) {
+        return e;
+    }
+    QTest::qFail(qPrintable(QStringLiteral("el motor aceptó: ") + sql), __FILE__, __LINE__);
+    return db::DatabaseError(QString());
+}
+
+// What TratarErrorBaseDatos does with an error: whether it ended the operation
+// with the silent abort.
+bool AbortaPorLaBase(const std::exception& e)
+{
+    try {
+        TratarErrorBaseDatos(e);
+    } catch (const EAbort&) {
+        return true;
+    }
+    return false;
 }
 
 // A presenter that shows the real dialogs while it lives.
@@ -250,6 +280,9 @@ private Q_SLOTS:
     void textosDeLosInformes_data();
     void textosDeLosInformes();
     void bloqueoReal();
+    void erroresRealesDelMotor_data();
+    void erroresRealesDelMotor();
+    void baseNoEncontrada();
     void servidorParadoTerminaElPrograma();
 
     void guardia_data();
@@ -505,14 +538,17 @@ void TestMensajes::textosDeLosInformes_data()
     QTest::newRow("aborto silencioso por la base")
         << Lanzador([] { throw EAbort(); }) << true << sinIni << sinClave << true << Vistos{};
 
-    // The data layer's errors are the client kind: the general notice.
-    const QString tabla = QStringLiteral("Dynamic SQL Error\nTable unknown\nXYZ");
-    QTest::newRow("error de datos") << ErrorDatos(tabla) << true << sinIni << sinClave << true
-                                    << Vistos{Aviso(QStringLiteral("Aviso\r\n") + tabla)};
+    // The data layer's own errors carry no engine code: the general notice.
+    const QString largo =
+        QStringLiteral("El valor de \"NOMBRE\" es demasiado largo (30 caracteres).");
+    QTest::newRow("error propio de la capa de datos")
+        << ErrorDatos(largo) << true << sinIni << sinClave << true
+        << Vistos{Aviso(QStringLiteral("Aviso\r\n") + largo)};
+    // TratarExcepcion on a lock conflict: its own window, then the notice.
     for (const auto& [nombre, codigos] :
-         {std::pair{"bloqueo de servidores antiguos", QList<long>{335544345L}},
-          std::pair{"bloqueo de Firebird 3", QList<long>{335544336L, 335544451L}}}) {
-        QTest::newRow(nombre) << ErrorDatos(m, codigos) << true << sinIni << sinClave << true
+         {std::pair{"bloqueo de servidores antiguos", QList<long>{kBloqueo}},
+          std::pair{"bloqueo de Firebird 3", QList<long>{kInterbloqueo, kConflicto}}}) {
+        QTest::newRow(nombre) << ErrorDatos(m, codigos, -913) << false << sinIni << sinClave << true
                               << Vistos{Error(QStringLiteral("Aviso"), Bloqueo(39) + m + ")"),
                                         Pitido(), Aviso(QStringLiteral("Aviso\r\n") + m)};
     }
@@ -533,88 +569,59 @@ void TestMensajes::textosDeLosInformes_data()
         << false << sinIni << QStringLiteral("Clave#2024") << true
         << Vistos{Aviso(QStringLiteral("Aviso\r\nfalló con ********** al entrar"))};
 
-    // The engine kind: a text by the last entry's code, then back to the caller.
-    QTest::newRow("9729") << Motor(9729, -803, m) << true << sinIni << sinClave << false
-                          << Vistos{Error(QStringLiteral("Error BDE: Clave duplicada"),
-                                          QStringLiteral("Error BDE: Clave duplicada\r\nYa hay "
-                                                         "un registro igual al selecionado.")),
-                                    Pitido()};
+    // Engine errors: a text by the case, then back to the caller.
     const QString revise =
         QStringLiteral("Revise el equipo Servidor, el Tipo de Motor, el Nombre de Usuario,Password "
                        "y la Base de Datos que quiere utilizar.\r\n");
-    QTest::newRow("10014 sin cuenta de ejemplo")
-        << Motor(10014, 0, m) << true << sinIni << sinClave << false
+    const QString bdeApertura = QStringLiteral("Error BDE: (%1)\r").arg(kEntradaSalida);
+    QTest::newRow("base no encontrada sin cuenta de ejemplo")
+        << ErrorDatos(m, {kEntradaSalida, kApertura}, -902) << true << sinIni << sinClave << false
         << Vistos{Error(QStringLiteral("Error de conexión. No se encuentra la Base de Datos"),
-                        revise + QStringLiteral("Error BDE: (10014)\r") + m),
+                        revise + bdeApertura + m),
                   Pitido()};
     const QByteArray ini = "[Conexion]\r\nUsuarioEjemplo=DEMO\r\nClaveEjemplo=Ejemplo1\r\n";
     const QString sugerencia = QStringLiteral("Pruebe a entrar como Usuario: DEMO\r\n") +
                                QString(21, QLatin1Char(' ')) +
                                QStringLiteral("Clave  : ********\r\n");
-    QTest::newRow("10014 con cuenta de ejemplo")
-        << Motor(10014, 0, m) << true << ini << sinClave << false
+    QTest::newRow("base no encontrada con cuenta de ejemplo")
+        << ErrorDatos(m, {kEntradaSalida, kApertura}, -902) << true << ini << sinClave << false
         << Vistos{Error(QStringLiteral("Error de conexión. No se encuentra la Base de Datos"),
-                        revise + sugerencia + QStringLiteral("Error BDE: (10014)\r") + m),
+                        revise + sugerencia + bdeApertura + m),
                   Pitido()};
-    QTest::newRow("10015 con cuenta de ejemplo")
-        << Motor(10015, 0, m) << true << ini << sinClave << false
+    QTest::newRow("usuario o clave con cuenta de ejemplo")
+        << ErrorDatos(m, {kLogin}, -902) << true << ini << sinClave << false
         << Vistos{Error(QStringLiteral("Error de conexión."),
                         QStringLiteral("El Nombre de Usuario o el Password no son correctos\r\n") +
-                            sugerencia + QStringLiteral("Error BDE: (10015)\r") + m),
+                            sugerencia + QStringLiteral("Error BDE: (%1)\r").arg(kLogin) + m),
                   Pitido()};
-    QTest::newRow("10259") << Motor(10259, 0, m) << true << sinIni << sinClave << false
-                           << Vistos{Error(QStringLiteral("Error BDE"),
-                                           QStringLiteral("Otro usuario ha modificado o borrado "
-                                                          "el registro mientras usted lo "
-                                                          "editaba.")),
-                                     Pitido()};
-    QTest::newRow("13059 -901")
-        << Motor(13059, -901, m) << true << sinIni << sinClave << false
-        << Vistos{Error(QStringLiteral("Error InterBase"),
-                        QStringLiteral("Registro bloqueado por otro usuario.\r\rEspere mientras se "
-                                       "libera o consulte a otros usuarios\r\r") +
-                            Guiones(53) + QStringLiteral("\r\rError InterBase: (-901)\r") + m),
-                  Pitido()};
-    QTest::newRow("13059 -803")
-        << Motor(13059, -803, m) << true << sinIni << sinClave << false
-        << Vistos{Error(QStringLiteral("Clave duplicada"),
-                        QStringLiteral("Ya hay un registro igual al selecionado.\r\n\r\nError "
-                                       "InterBase: (-803)\r") +
-                            m),
-                  Pitido()};
-    QTest::newRow("13059 -530")
-        << Motor(13059, -530, m) << true << sinIni << sinClave << false
-        << Vistos{Error(QStringLiteral("Error al eliminar clave externa"),
-                        QStringLiteral("Error InterBase: (-530)\r") + m +
-                            QStringLiteral("\rEs posible que el registro que intenta borrar esté "
-                                           "enlazado en otra tabla,\r\ndebe asegurarse antes de "
-                                           "eliminarlo que no se utiliza en otras tablas")),
-                  Pitido()};
-    QTest::newRow("13059 0") << Motor(13059, 0, m) << true << sinIni << sinClave << false
-                             << Vistos{Error(QStringLiteral("Aviso"),
-                                             Bloqueo(40) + QStringLiteral("0)\r") + m),
-                                       Pitido()};
-    QTest::newRow("13059 otro nativo")
-        << Motor(13059, -204, m) << true << sinIni << sinClave << false
+    // Any other engine error: the server's text by its SQL code.
+    const QString bloqueado =
+        QStringLiteral("Registro bloqueado por otro usuario.\r\rEspere mientras se libera o "
+                       "consulte a otros usuarios\r\r") +
+        Guiones(53) + QStringLiteral("\r\rError InterBase: (");
+    QTest::newRow("bloqueo de servidores antiguos por la base")
+        << ErrorDatos(m, {kBloqueo}, -901) << true << sinIni << sinClave << false
+        << Vistos{
+               Error(QStringLiteral("Error InterBase"), bloqueado + QStringLiteral("-901)\r") + m),
+               Pitido()};
+    QTest::newRow("cero") << ErrorDatos(m, {kDsql}, 0) << true << sinIni << sinClave << false
+                          << Vistos{Error(QStringLiteral("Aviso"),
+                                          Bloqueo(40) + QStringLiteral("0)\r") + m),
+                                    Pitido()};
+    QTest::newRow("otro código SQL")
+        << ErrorDatos(m, {kDsql, kTablaDesconocida}, -204) << true << sinIni << sinClave << false
         << Vistos{Error(QStringLiteral("Error InterBase"),
                         QStringLiteral("Error InterBase: (-204)\r") + m),
                   Pitido()};
-    QTest::newRow("otro código")
-        << Motor(8708, -1, m) << true << sinIni << sinClave << false
-        << Vistos{
-               Error(QStringLiteral("Error genérico de Base de Datos"),
-                     QStringLiteral("Codigo Error BDE: (8708)\rCódigo Error Nativo: (-1)\r") + m),
-               Pitido()};
     QTest::newRow("motor con clave en el mensaje")
-        << Motor(8708, -1, QStringLiteral("login password=abc123")) << true << sinIni << sinClave
-        << false
-        << Vistos{Error(QStringLiteral("Error genérico de Base de Datos"),
-                        QStringLiteral("Codigo Error BDE: (8708)\rCódigo Error Nativo: (-1)\rlogin "
-                                       "password=****")),
+        << ErrorDatos(QStringLiteral("login password=abc123"), {kDsql}, -104) << true << sinIni
+        << sinClave << false
+        << Vistos{Error(QStringLiteral("Error InterBase"),
+                        QStringLiteral("Error InterBase: (-104)\rlogin password=****")),
                   Pitido()};
-    // The engine kind handed to TratarExcepcion is just another exception.
+    // An engine error handed to TratarExcepcion is just another exception.
     QTest::newRow("motor por TratarExcepcion")
-        << Motor(9729, 0, m) << false << sinIni << sinClave << true
+        << ErrorDatos(m, {kDsql}, -803) << false << sinIni << sinClave << true
         << Vistos{Aviso(QStringLiteral("Aviso\r\n") + m)};
 }
 
@@ -653,8 +660,8 @@ void TestMensajes::textosDeLosInformes()
     CompararVistos(Registro(p), vistos);
 }
 
-// Two attachments, a no-wait update conflict: the lock text, the general
-// notice, then the silent abort.
+// Two attachments, a no-wait update conflict handed to TratarExcepcion: the
+// lock text, the general notice, then the silent abort.
 void TestMensajes::bloqueoReal()
 {
     prueba::Carpeta carpeta;
@@ -678,7 +685,7 @@ void TestMensajes::bloqueoReal()
                 QStringLiteral("UPDATE FILAS SET NOMBRE = \"tuya\" WHERE ID = 1"));
         } catch (const db::DatabaseError& e) {
             mensaje = e.message();
-            TratarErrorBaseDatos(e);
+            TratarExcepcion(e);
             siguio = true;
         }
     });
@@ -691,6 +698,136 @@ void TestMensajes::bloqueoReal()
     una->transaction().rollback();
 }
 
+namespace {
+
+// Two attachments to a database of a parent table and a child table whose
+// foreign key refers to it, with one parent and one child.
+struct BaseConClaves
+{
+    prueba::Carpeta carpeta;
+    std::unique_ptr<db::Database> una;
+    std::unique_ptr<db::Database> otra;
+
+    BaseConClaves()
+    {
+        const QString ruta = carpeta.ruta(QStringLiteral("claves.fdb"));
+        prueba::CrearBaseVacia(ruta);
+        una = prueba::Conectar(ruta);
+        for (const char* sql :
+             {"CREATE TABLE PADRES (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20))",
+              "CREATE TABLE HIJOS (ID INTEGER NOT NULL PRIMARY KEY, PADRE INTEGER NOT NULL "
+              "REFERENCES PADRES (ID))",
+              "INSERT INTO PADRES VALUES (1, \"uno\")", "INSERT INTO HIJOS VALUES (10, 1)"}) {
+            una->executeImmediate(QString::fromUtf8(sql));
+            una->transaction().commit();
+        }
+        otra = prueba::Conectar(ruta);
+    }
+    ~BaseConClaves()
+    {
+        otra->transaction().rollback();
+        una->transaction().rollback();
+    }
+};
+
+using Provocar = std::function<db::DatabaseError(BaseConClaves&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Provocar)
+
+// Errors the engine really raises reach the text of their SQL code and the
+// operation goes on after the window.
+void TestMensajes::erroresRealesDelMotor_data()
+{
+    QTest::addColumn<Provocar>("provocar");
+    QTest::addColumn<int>("sqlCode");
+    QTest::addColumn<QString>("corto");
+    QTest::addColumn<QString>("antes"); // the detail up to the engine's message
+    QTest::addColumn<QString>("despues");
+
+    QTest::newRow("clave duplicada")
+        << Provocar([](BaseConClaves& b) {
+               return Rechazo(*b.una, QStringLiteral("INSERT INTO PADRES VALUES (1, \"otro\")"));
+           })
+        << -803 << QStringLiteral("Clave duplicada")
+        << QStringLiteral("Ya hay un registro igual al selecionado.\r\n\r\nError InterBase: "
+                          "(-803)\r")
+        << QString();
+    QTest::newRow("clave externa")
+        << Provocar([](BaseConClaves& b) {
+               return Rechazo(*b.una, QStringLiteral("DELETE FROM PADRES WHERE ID = 1"));
+           })
+        << -530 << QStringLiteral("Error al eliminar clave externa")
+        << QStringLiteral("Error InterBase: (-530)\r")
+        << QStringLiteral("\rEs posible que el registro que intenta borrar esté enlazado en otra "
+                          "tabla,\r\ndebe asegurarse antes de eliminarlo que no se utiliza en "
+                          "otras tablas");
+    // Firebird 3 reports the no-wait conflict as a deadlock (-913).
+    QTest::newRow("registro bloqueado")
+        << Provocar([](BaseConClaves& b) {
+               b.una->executeImmediate(
+                   QStringLiteral("UPDATE PADRES SET NOMBRE = \"mía\" WHERE ID = 1"));
+               return Rechazo(*b.otra,
+                              QStringLiteral("UPDATE PADRES SET NOMBRE = \"tuya\" WHERE ID = 1"));
+           })
+        << -913 << QStringLiteral("Error InterBase")
+        << QStringLiteral("Registro bloqueado por otro usuario.\r\rEspere mientras se libera o "
+                          "consulte a otros usuarios\r\r") +
+               QString(53, QLatin1Char('-')) + QStringLiteral("\r\rError InterBase: (-913)\r")
+        << QString();
+}
+
+void TestMensajes::erroresRealesDelMotor()
+{
+    QFETCH(Provocar, provocar);
+    QFETCH(int, sqlCode);
+    QFETCH(QString, corto);
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+
+    BaseConClaves base;
+    const db::DatabaseError error = provocar(base);
+    QCOMPARE(error.sqlCode(), sqlCode);
+    TPresentadorPrueba p;
+    QVERIFY(!AbortaPorLaBase(error));
+    CompararVistos(Registro(p), {Error(corto, antes + error.message() + despues), Pitido()});
+}
+
+// A database file that is not there: the connection text, and the caller goes
+// on.
+void TestMensajes::baseNoEncontrada()
+{
+    prueba::Carpeta carpeta;
+    db::Database base;
+    base.setDatabaseName(prueba::Conexion(carpeta.ruta(QStringLiteral("no-existe.fdb"))));
+    base.setUserName(prueba::Usuario());
+    base.setPassword(prueba::Clave());
+    QString mensaje;
+    QString codigo;
+    TPresentadorPrueba p;
+    bool abortado = true;
+    try {
+        base.open();
+        QFAIL("se abrió una base que no existe");
+    } catch (const db::DatabaseError& e) {
+        mensaje = e.message();
+        codigo = QString::number(e.errorCode());
+        abortado = AbortaPorLaBase(e);
+    }
+    QVERIFY(!abortado);
+    CompararVistos(
+        Registro(p),
+        {Error(QStringLiteral("Error de conexión. No se encuentra la Base de Datos"),
+               QStringLiteral("Revise el equipo Servidor, el Tipo de Motor, el Nombre de "
+                              "Usuario,Password y la Base de Datos que quiere utilizar.\r\nError "
+                              "BDE: (") +
+                   codigo + QStringLiteral(")\r") + mensaje),
+         Pitido()});
+}
+
+// A server that does not answer (nothing listens on port 1 of loopback): the
+// window, its beep, then the program ends.
 void TestMensajes::servidorParadoTerminaElPrograma()
 {
     TPresentadorPrueba p;
@@ -700,16 +837,30 @@ void TestMensajes::servidorParadoTerminaElPrograma()
         finales.append(codigo);
         vistosAlTerminar = static_cast<int>(p.llamadas.size());
     });
-    QVERIFY_THROWS_EXCEPTION(EAbort, TratarErrorBaseDatos(EErrorMotorBaseDatos(
-                                         {{QStringLiteral("network error"), 0, 10036, 0, 0}})));
+    db::Database base;
+    base.setDatabaseName(QStringLiteral("127.0.0.1/1:/tmp/no-existe.fdb"));
+    base.setUserName(QStringLiteral("SYSDBA"));
+    base.setPassword(QStringLiteral("masterkey"));
+    QString mensaje;
+    QString codigo;
+    bool abortado = false;
+    try {
+        base.open();
+        QFAIL("se abrió una base en un servidor que no existe");
+    } catch (const db::DatabaseError& e) {
+        mensaje = e.message();
+        codigo = QString::number(e.errorCode());
+        abortado = AbortaPorLaBase(e);
+    }
+    QVERIFY(abortado);
     QCOMPARE(finales, QList<int>{1});
-    // The window came first, its beep too.
     QCOMPARE(vistosAlTerminar, 2);
     CompararVistos(Registro(p),
                    {Error(QStringLiteral("No es posible establecer conexión con el servidor "
                                          "InterBase"),
                           QStringLiteral("Compruebe que el servidor de InterBase está "
-                                         "activado\r\nError BDE: (10036)\rnetwork error")),
+                                         "activado\r\nError BDE: (") +
+                              codigo + QStringLiteral(")\r") + mensaje),
                     Pitido()});
 }
 
@@ -728,7 +879,7 @@ void TestMensajes::guardia_data()
                               << false << Vistos{Aviso(QStringLiteral("Aviso\r\nFalta algo"))};
     QTest::newRow("datos") << ErrorDatos(QStringLiteral("violation")) << false
                            << Vistos{Aviso(QStringLiteral("Aviso\r\nviolation"))};
-    QTest::newRow("motor") << Motor(13059, -803, QStringLiteral("dup")) << false
+    QTest::newRow("motor") << ErrorDatos(QStringLiteral("dup"), {kDsql}, -803) << false
                            << Vistos{Error(QStringLiteral("Clave duplicada"),
                                            QStringLiteral("Ya hay un registro igual al "
                                                           "selecionado.\r\n\r\nError InterBase: "

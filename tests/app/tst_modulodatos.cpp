@@ -941,7 +941,7 @@ void TestModuloDatos::reabrirInformaDelFallo_data()
     QTest::addColumn<QString>("operacion");
     QTest::addColumn<QString>("dataSet");
     QTest::addColumn<bool>("deBaseDatos"); // false: an error of another kind
-    QTest::addColumn<QString>("aviso");    // empty: the shared reporter's text
+    QTest::addColumn<QString>("aviso");    // empty: the engine error's window
 
     QTest::newRow("history, database") << "MantHistorico"
                                        << "qMantHistorico" << true << "";
@@ -982,18 +982,18 @@ void TestModuloDatos::reabrirInformaDelFallo()
         {QStringLiteral("Formularios"), &TDatos::RefrescarFormularios}};
     const auto refrescar = operaciones.value(operacion);
 
-    if (deBaseDatos)
-        QVERIFY_THROWS_EXCEPTION(EAbort, (datos().*refrescar)());
-    else
-        (datos().*refrescar)();
+    // An engine error gets the server's text and the refresh returns.
+    (datos().*refrescar)();
     QVERIFY(!ds->isActive());
-    const auto avisos = presentador_->De(Tipo::Aviso);
-    QVERIFY(!avisos.isEmpty());
     if (!aviso.isEmpty()) {
+        const auto avisos = presentador_->De(Tipo::Aviso);
         QCOMPARE(avisos.size(), 1);
         QCOMPARE(avisos.first().aviso.Texto, aviso);
     } else {
-        QVERIFY(avisos.last().aviso.Texto.contains(QStringLiteral("TABLA_QUE_NO_EXISTE")));
+        const auto errores = presentador_->De(Tipo::AvisoError);
+        QCOMPARE(errores.size(), 1);
+        QCOMPARE(errores.first().error.TextoCorto, QStringLiteral("Error InterBase"));
+        QVERIFY(errores.first().error.TextoLargo.contains(QStringLiteral("TABLA_QUE_NO_EXISTE")));
     }
 }
 

@@ -15,9 +15,9 @@
 #include <QToolButton>
 #include <data/ModuloDatos.h>
 #include <kvDBDateTimePicker.h>
+#include <mainwindow/Navegacion.h>
 #include <mainwindow/Principal.h>
 #include <memory>
-#include <messages/Varios.h>
 #include <startup/ModuloSesion.h>
 #include <startup/ValoresSesion.h>
 #include <stdexcept>

@@ -19,6 +19,7 @@
 #include <files/Version.h>
 #include <messages/Excepciones.h>
 #include <messages/Impresoras.h>
+#include <messages/TratamientoErrores.h>
 #include <messages/Varios.h>
 #include <messages/VisorAyuda.h>
 
@@ -244,6 +245,10 @@ void TestVarios::leerInfoVersion_data()
                               << "Gestión documental" << QStringList{};
     QTest::newRow("FileDescription") << propio << "FileDescription"
                                      << "Legajario" << QStringList{};
+    QTest::newRow("en minúsculas")
+        << propio << "productversion" << LEGAJARIO_VERSION << QStringList{};
+    QTest::newRow("CompanyName") << propio << "CompanyName"
+                                 << "Legajario" << QStringList{};
     QTest::newRow("nombre que no existe")
         << propio << "NoExiste" << QString()
         << QStringList{

@@ -7,6 +7,7 @@
 #include <files/IniFile.h>
 #include <files/PathRules.h>
 #include <files/ProgramFolder.h>
+#include <files/SaveFile.h>
 #include <files/Version.h>
 #include <memory>
 
@@ -73,6 +74,10 @@ private slots:
     void fileTimes();
     void fileTimesUnreadable_data();
     void fileTimesUnreadable();
+
+    void saveFileReplaces();
+    void saveFileFailures_data();
+    void saveFileFailures();
 
     void versionOfExecutable();
     void versionFromText_data();
@@ -484,52 +489,57 @@ void TstFiles::iniFailedSaveKeepsFile()
 void TstFiles::checkPathPart_data()
 {
     QTest::addColumn<QString>("part");
-    QTest::addColumn<files::PathPart>("what");
+    QTest::addColumn<QVariant>("what"); // a files::PathPart, or the caller's own noun
     QTest::addColumn<files::EmptyPart>("empty");
     QTest::addColumn<QString>("message"); // empty: accepted
 
     using files::EmptyPart;
-    using files::PathPart;
-    QTest::newRow("plain") << QStringLiteral("FACTURAS 2024") << PathPart::Folder
-                           << EmptyPart::Refused << QString();
+    const QVariant folder = QVariant::fromValue(files::PathPart::Folder);
+    const QVariant file = QVariant::fromValue(files::PathPart::File);
+    const QVariant company = QStringLiteral("carpeta de empresa");
+    QTest::newRow("plain") << QStringLiteral("FACTURAS 2024") << folder << EmptyPart::Refused
+                           << QString();
     QTest::newRow("latin letters")
-        << QStringLiteral("Año") << PathPart::Folder << EmptyPart::Refused << QString();
+        << QStringLiteral("Año") << folder << EmptyPart::Refused << QString();
     QTest::newRow("file with dots")
-        << QStringLiteral("..nota.pdf") << PathPart::File << EmptyPart::Refused << QString();
-    QTest::newRow("empty allowed")
-        << QString() << PathPart::CompanyFolder << EmptyPart::Allowed << QString();
-    QTest::newRow("slash") << QStringLiteral("a/b") << PathPart::Folder << EmptyPart::Refused
+        << QStringLiteral("..nota.pdf") << file << EmptyPart::Refused << QString();
+    QTest::newRow("empty allowed") << QString() << company << EmptyPart::Allowed << QString();
+    QTest::newRow("slash") << QStringLiteral("a/b") << folder << EmptyPart::Refused
                            << QStringLiteral("El nombre de carpeta \"a/b\" no es válido: no "
                                              "puede contener los caracteres \"/\" ni \"\\\".");
     QTest::newRow("backslash")
-        << QStringLiteral("a\\b") << PathPart::File << EmptyPart::Refused
+        << QStringLiteral("a\\b") << file << EmptyPart::Refused
         << QStringLiteral("El nombre de fichero \"a\\b\" no es válido: no puede contener los "
                           "caracteres \"/\" ni \"\\\".");
-    QTest::newRow("dot dot") << QStringLiteral("..") << PathPart::Folder << EmptyPart::Allowed
+    QTest::newRow("dot dot") << QStringLiteral("..") << folder << EmptyPart::Allowed
                              << QStringLiteral("El nombre de carpeta \"..\" no es válido: no "
                                                "puede ser \".\" ni \"..\".");
-    QTest::newRow("dot") << QStringLiteral(".") << PathPart::CompanyFolder << EmptyPart::Refused
+    QTest::newRow("dot") << QStringLiteral(".") << company << EmptyPart::Refused
                          << QStringLiteral("El nombre de carpeta de empresa \".\" no es válido: "
                                            "no puede ser \".\" ni \"..\".");
-    QTest::newRow("control") << QStringLiteral("x\u0001") << PathPart::Folder << EmptyPart::Refused
+    QTest::newRow("control") << QStringLiteral("x\u0001") << folder << EmptyPart::Refused
                              << QStringLiteral("El nombre de carpeta \"x\\x01\" no es válido: "
                                                "contiene caracteres de control.");
-    QTest::newRow("tab") << QStringLiteral("a\tb") << PathPart::File << EmptyPart::Refused
+    QTest::newRow("tab") << QStringLiteral("a\tb") << file << EmptyPart::Refused
                          << QStringLiteral("El nombre de fichero \"a\\x09b\" no es válido: "
                                            "contiene caracteres de control.");
-    QTest::newRow("empty refused") << QString() << PathPart::Folder << EmptyPart::Refused
+    QTest::newRow("empty refused") << QString() << folder << EmptyPart::Refused
                                    << QStringLiteral("El nombre de carpeta no puede estar vacío.");
 }
 
 void TstFiles::checkPathPart()
 {
     QFETCH(QString, part);
-    QFETCH(files::PathPart, what);
+    QFETCH(QVariant, what);
     QFETCH(files::EmptyPart, empty);
     QFETCH(QString, message);
 
     try {
-        QCOMPARE(files::checkPathPart(part, what, empty), part);
+        const QString& checked =
+            what.typeId() == QMetaType::QString
+                ? files::checkPathPart(part, what.toString(), empty)
+                : files::checkPathPart(part, what.value<files::PathPart>(), empty);
+        QCOMPARE(checked, part);
         QVERIFY2(message.isEmpty(), "the part was accepted");
     } catch (const files::PathError& error) {
         QCOMPARE(error.message(), message);
@@ -740,6 +750,42 @@ void TstFiles::fileTimesUnreadable()
     QVERIFY(!times.lastAccess.isValid());
 }
 
+void TstFiles::saveFileReplaces()
+{
+    const QString target = path(QStringLiteral("Fichero.bmp"));
+    files::saveFile(target, "anterior");
+    files::saveFile(target, "nuevo");
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("nuevo"));
+    // No temporary file stays behind.
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"Fichero.bmp"});
+}
+
+void TstFiles::saveFileFailures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder missing") << QStringLiteral("falta/Fichero.bmp");
+    QTest::newRow("name taken by a folder") << QStringLiteral("carpeta");
+}
+
+void TstFiles::saveFileFailures()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("carpeta")));
+    const QString target = path(name);
+    try {
+        files::saveFile(target, "datos");
+        QFAIL("the write did not fail");
+    } catch (const files::WriteError& e) {
+        const QString start = QStringLiteral("No se puede grabar el fichero \"") +
+                              QDir::toNativeSeparators(target) + QStringLiteral("\": ");
+        QVERIFY2(e.message().startsWith(start), qPrintable(e.message()));
+        QCOMPARE(QString::fromUtf8(e.what()), e.message());
+    }
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList());
+}
+
 void TstFiles::versionOfExecutable()
 {
     const files::Version version = files::Version::current();
@@ -760,13 +806,6 @@ void TstFiles::versionOfExecutable()
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), other));
     QCOMPARE(files::Version::fileVersion(other), QString());
     QCOMPARE(files::Version::fileVersion(path(QStringLiteral("no-existe"))), QString());
-
-    QCOMPARE(files::Version::productInfo(QStringLiteral("FileDescription")),
-             QStringLiteral("Legajario"));
-    QCOMPARE(files::Version::productInfo(QStringLiteral("fileversion")), version.text());
-    QCOMPARE(files::Version::productInfo(QStringLiteral("Comments")),
-             files::product::Comments.toString());
-    QCOMPARE(files::Version::productInfo(QStringLiteral("LegalTrademarks")), QString());
 }
 
 void TstFiles::versionFromText_data()

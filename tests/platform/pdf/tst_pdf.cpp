@@ -10,10 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtMath>
+#include <files/Errors.h>
+#include <files/SaveFile.h>
 #include <pdf/Error.h>
 #include <pdf/Jpeg.h>
 #include <pdf/OnePagePdf.h>
-#include <pdf/SaveFile.h>
 
 namespace {
 
@@ -244,7 +245,7 @@ private slots:
             pdf::writeImagePdf(path, blackImage(QSize(10, 10), QImage::Format_Grayscale8),
                                QSize(3500, 3500), "Image2");
             QFAIL("the write did not fail");
-        } catch (const pdf::Error& e) {
+        } catch (const files::WriteError& e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("No se puede grabar el fichero \"") +
                                             QDir::toNativeSeparators(path) +
                                             QStringLiteral("\": ")),
@@ -258,7 +259,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Fichero.pdf"));
-        pdf::saveFile(path, "anterior");
+        files::saveFile(path, "anterior");
         try {
             pdf::writeImagePdf(path, QImage(), QSize(3500, 3500), "Image2");
             QFAIL("a null image was written");

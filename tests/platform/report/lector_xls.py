@@ -2,6 +2,9 @@
 
 usage: lector_xls.py cells|summary FILE
 
+In cells mode the column widths come too, as xlrd reads them from COLINFO (in
+1/256 of a character; null for a column that keeps the default width).
+
 The cells come from xlrd. The structure checks read the Workbook stream through
 xlrd's own compound-file reader and hold it to the rules Excel enforces but xlrd
 forgives: record sizes, the shared string table's splitting into CONTINUE
@@ -245,6 +248,7 @@ def main():
         "nrows": sheet.nrows,
         "ncols": sheet.ncols,
         "datemode": book.datemode,
+        "user": book.user_name,
     }
     out.update(structure(path))
 
@@ -269,6 +273,9 @@ def main():
                 })
             cells.append(line)
         out["cells"] = cells
+        out["defcolwidth"] = sheet.defcolwidth
+        out["widths"] = [sheet.colinfo_map[c].width if c in sheet.colinfo_map else None
+                         for c in range(sheet.ncols)]
     else:
         types = {}
         sums = [0.0] * sheet.ncols

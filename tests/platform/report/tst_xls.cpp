@@ -77,6 +77,9 @@ private slots:
     void tiposDeCelda();
     void tituloEnNegritaYFilas();
     void reemplazarYBorrarCeldas();
+    void anchoDeLasColumnas_data();
+    void anchoDeLasColumnas();
+    void columnaVaciaConAnchoPorDefecto();
     void extensionDeLaHoja_data();
     void extensionDeLaHoja();
     void hojasGrandes_data();
@@ -88,6 +91,8 @@ private slots:
     void limitesAdmitidos();
     void nombreDeHoja_data();
     void nombreDeHoja();
+    void autor_data();
+    void autor();
     void destinoNoEscribible_data();
     void destinoNoEscribible();
     void falloAMitadDeEscrituraConservaElAnterior();
@@ -411,6 +416,72 @@ void TestXls::reemplazarYBorrarCeldas()
     QCOMPARE(valor(2, 2), QStringLiteral("uno"));
 }
 
+// A column as wide as its widest value as shown, so that a long title is not
+// cut on screen; bounds in characters.
+void TestXls::anchoDeLasColumnas_data()
+{
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QVariantList>("valores");
+    QTest::addColumn<double>("minimo");
+    QTest::addColumn<double>("maximo");
+
+    const QString largo = QStringLiteral("Descripción del documento archivado"); // 35
+    QTest::newRow("título largo en negrita")
+        << largo << QVariantList{QStringLiteral("a"), QStringLiteral("bb")} << 35.0 * 1.1 << 42.0;
+    const QString observacion = QStringLiteral("una observación bastante más larga que su título");
+    QTest::newRow("dato más largo que el título")
+        << QStringLiteral("Obs") << QVariantList{QStringLiteral("x"), observacion}
+        << double(observacion.size()) << observacion.size() + 3.0;
+    QTest::newRow("número") << QStringLiteral("N") << QVariantList{7, 123456789} << 9.0 << 12.0;
+    QTest::newRow("decimales") << QStringLiteral("N") << QVariantList{-1234.5} << 7.0 << 10.0;
+    QTest::newRow("fecha") << QStringLiteral("F") << QVariantList{QDate(2024, 2, 29)} << 10.0
+                           << 13.0;
+    QTest::newRow("fecha y hora") << QStringLiteral("F")
+                                  << QVariantList{QDateTime(QDate(2024, 2, 29), QTime(13, 45))}
+                                  << 19.0 << 22.0;
+    QTest::newRow("varias líneas: la más larga")
+        << QStringLiteral("T") << QVariantList{QStringLiteral("corta\nuna línea algo más larga")}
+        << 24.0 << 27.0;
+    QTest::newRow("texto enorme: el límite de Excel")
+        << QStringLiteral("T") << QVariantList{QString(1000, QLatin1Char('x'))} << 255.0 << 255.0;
+}
+
+void TestXls::anchoDeLasColumnas()
+{
+    QFETCH(QString, titulo);
+    QFETCH(QVariantList, valores);
+    QFETCH(double, minimo);
+    QFETCH(double, maximo);
+
+    XlsWriter libro;
+    libro.addRow({titulo}, XlsWriter::Style::Bold);
+    for (const QVariant& valor : valores)
+        libro.addRow({valor});
+    LEER(r, guardarYLeer(libro, QStringLiteral("anchos.xls")));
+    const QJsonArray anchos = r.value(QStringLiteral("widths")).toArray();
+    QCOMPARE(anchos.size(), 1);
+    QVERIFY2(anchos[0].isDouble(), "la columna no tiene ancho propio");
+    const double caracteres = anchos[0].toDouble() / 256;
+    QVERIFY2(caracteres >= minimo && caracteres <= maximo,
+             qPrintable(QStringLiteral("%1 caracteres").arg(caracteres)));
+}
+
+void TestXls::columnaVaciaConAnchoPorDefecto()
+{
+    XlsWriter libro;
+    libro.addRow({QStringLiteral("Código"), QVariant(), QStringLiteral("Nombre")},
+                 XlsWriter::Style::Bold);
+    libro.addRow({1, QVariant(), QStringLiteral("Muñoz Ibáñez, José")});
+    LEER(r, guardarYLeer(libro, QStringLiteral("vacia.xls")));
+    const QJsonArray anchos = r.value(QStringLiteral("widths")).toArray();
+    QCOMPARE(anchos.size(), 3);
+    QVERIFY(anchos[0].isDouble());
+    QVERIFY(anchos[1].isNull());
+    QCOMPARE(r.value(QStringLiteral("defcolwidth")).toInt(), 10);
+    // The longer name gives the wider column.
+    QVERIFY(anchos[2].toDouble() > anchos[0].toDouble());
+}
+
 void TestXls::extensionDeLaHoja_data()
 {
     QTest::addColumn<int>("primeraFila");
@@ -654,6 +725,33 @@ void TestXls::nombreDeHoja()
     libro.addRow({1});
     LEER(r, guardarYLeer(libro, QStringLiteral("nombre.xls")));
     QCOMPARE(r.value(QStringLiteral("sheets")).toArray(), QJsonArray{esperado});
+}
+
+// The workbook's last writer is the caller's, never a built-in name.
+void TestXls::autor_data()
+{
+    QTest::addColumn<QString>("autor");
+    QTest::addColumn<QString>("leido");
+    QTest::newRow("sin autor") << QString() << QString();
+    QTest::newRow("latino") << QStringLiteral("Muñoz") << QStringLiteral("Muñoz");
+    QTest::newRow("ancho") << QStringLiteral("Ana €") << QStringLiteral("Ana €");
+    QTest::newRow("largo: se corta")
+        << QString(200, QLatin1Char('a')) << QString(109, QLatin1Char('a'));
+    QTest::newRow("largo y ancho: se corta")
+        << QString(200, QChar(0x20AC)) << QString(54, QChar(0x20AC));
+}
+
+void TestXls::autor()
+{
+    QFETCH(QString, autor);
+    QFETCH(QString, leido);
+
+    XlsWriter libro;
+    if (!autor.isNull())
+        libro.setAuthor(autor);
+    libro.addRow({1});
+    LEER(r, guardarYLeer(libro, QStringLiteral("autor.xls")));
+    QCOMPARE(r.value(QStringLiteral("user")).toString(), leido);
 }
 
 void TestXls::destinoNoEscribible_data()

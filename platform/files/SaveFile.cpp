@@ -1,11 +1,11 @@
 #include "SaveFile.h"
 
-#include "Error.h"
+#include "Errors.h"
 
 #include <QDir>
 #include <QSaveFile>
 
-namespace pdf {
+namespace files {
 
 QString writeFailure(const QString& path, const QString& reason)
 {
@@ -17,14 +17,14 @@ void saveFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(writeFailure(path, file.errorString()));
+        throw WriteError(writeFailure(path, file.errorString()));
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw Error(writeFailure(path, reason));
+        throw WriteError(writeFailure(path, reason));
     }
     if (!file.commit())
-        throw Error(writeFailure(path, file.errorString()));
+        throw WriteError(writeFailure(path, file.errorString()));
 }
 
-} // namespace pdf
+} // namespace files
