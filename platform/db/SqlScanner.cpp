@@ -4,26 +4,58 @@ namespace db {
 
 namespace {
 
-// ASCII first: statement text is nearly all ASCII, and QChar's tables are
-// only needed for the rest.
+// What a character can start; statement text is nearly all ASCII, so a table
+// decides those and QChar's tables only the rest.
+enum class CharClass : quint8
+{
+    Other, // first: what the table holds unless set
+    Blank,
+    Letter, // also "_" and "$"
+    Digit,
+    Quote,
+    Minus,
+    Slash,
+    Colon,
+    Open,
+    Close
+};
+
+constexpr std::array<CharClass, 128> asciiTable()
+{
+    std::array<CharClass, 128> t{};
+    for (char16_t c = u'\t'; c <= u'\r'; ++c)
+        t[c] = CharClass::Blank;
+    t[u' '] = CharClass::Blank;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        t[c] = t[c + (u'a' - u'A')] = CharClass::Letter;
+    t[u'_'] = t[u'$'] = CharClass::Letter;
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        t[c] = CharClass::Digit;
+    t[u'\''] = t[u'"'] = CharClass::Quote;
+    t[u'-'] = CharClass::Minus;
+    t[u'/'] = CharClass::Slash;
+    t[u':'] = CharClass::Colon;
+    t[u'('] = CharClass::Open;
+    t[u')'] = CharClass::Close;
+    return t;
+}
+
+constexpr std::array<CharClass, 128> kAscii = asciiTable();
+
+CharClass classOf(char16_t c)
+{
+    if (c < 0x80)
+        return kAscii[c];
+    const QChar q(c);
+    if (q.isSpace())
+        return CharClass::Blank;
+    return q.isLetterOrNumber() ? CharClass::Letter : CharClass::Other;
+}
+
 bool isNameChar(char16_t c)
 {
-    if (c < 0x80)
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-               c == u'_' || c == u'$';
-    return QChar(c).isLetterOrNumber();
-}
-
-bool isDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-bool isBlank(char16_t c)
-{
-    if (c < 0x80)
-        return c == u' ' || (c >= u'\t' && c <= u'\r');
-    return QChar(c).isSpace();
+    const CharClass k = classOf(c);
+    return k == CharClass::Letter || k == CharClass::Digit;
 }
 
 } // namespace
@@ -62,57 +94,72 @@ qsizetype SqlScanner::skipComment(qsizetype i) const
 bool SqlScanner::next(SqlToken& token)
 {
     const qsizetype n = sql_.size();
-    qsizetype i = pos_;
+    const qsizetype i = pos_;
     if (i >= n)
         return false;
     const char16_t* s = sql_.utf16();
-    const char16_t c = s[i];
-    const char16_t following = i + 1 < n ? s[i + 1] : u'\0';
+    const auto following = [&] { return i + 1 < n ? s[i + 1] : u'\0'; };
     SqlTokenKind kind = SqlTokenKind::Symbol;
     int depth = depth_;
     qsizetype end = i + 1;
 
-    if (isBlank(c)) {
-        kind = SqlTokenKind::Space;
-        while (end < n && isBlank(s[end]))
+    switch (classOf(s[i])) {
+    case CharClass::Letter:
+        kind = SqlTokenKind::Word;
+        while (end < n && isNameChar(s[end]))
             ++end;
-    } else if (c == u'\'' || c == u'"') {
+        break;
+    case CharClass::Blank:
+        kind = SqlTokenKind::Space;
+        while (end < n && classOf(s[end]) == CharClass::Blank)
+            ++end;
+        break;
+    case CharClass::Digit:
+        // A decimal point belongs to the number: "1.5" is one value.
+        kind = SqlTokenKind::Number;
+        while (end < n && (isNameChar(s[end]) || s[end] == u'.'))
+            ++end;
+        break;
+    case CharClass::Quote:
         kind = SqlTokenKind::String;
         end = skipQuoted(i);
-    } else if ((c == u'-' && following == u'-') || (c == u'/' && following == u'*')) {
-        kind = SqlTokenKind::Comment;
-        end = skipComment(i);
-    } else if (c == u':' && following == u':') {
-        kind = SqlTokenKind::EscapedColon;
-        end = i + 2;
-    } else if (c == u':' && isNameChar(following)) {
-        kind = SqlTokenKind::Parameter;
-        end = i + 2;
-        while (end < n && isNameChar(s[end]))
-            ++end;
-    } else if (isNameChar(c)) {
-        kind = isDigit(c) ? SqlTokenKind::Number : SqlTokenKind::Word;
-        while (end < n && isNameChar(s[end]))
-            ++end;
-        // A decimal point belongs to the number: "1.5" is one value.
-        if (kind == SqlTokenKind::Number) {
-            while (end < n && (isNameChar(s[end]) || s[end] == u'.'))
+        break;
+    case CharClass::Minus:
+    case CharClass::Slash:
+        if (following() == (s[i] == u'-' ? u'-' : u'*')) {
+            kind = SqlTokenKind::Comment;
+            end = skipComment(i);
+        }
+        break;
+    case CharClass::Colon:
+        if (following() == u':') {
+            kind = SqlTokenKind::EscapedColon;
+            end = i + 2;
+        } else if (isNameChar(following())) {
+            kind = SqlTokenKind::Parameter;
+            end = i + 2;
+            while (end < n && isNameChar(s[end]))
                 ++end;
         }
-    } else if (c == u'(') {
+        break;
+    case CharClass::Open:
         kind = SqlTokenKind::OpenParen;
         ++depth_;
-    } else if (c == u')') {
+        break;
+    case CharClass::Close:
         kind = SqlTokenKind::CloseParen;
         if (depth_ > 0)
             --depth_;
         depth = depth_;
+        break;
+    case CharClass::Other:
+        break;
     }
 
     token.kind = kind;
     token.depth = depth;
     token.start = i;
-    token.text = sql_.sliced(i, end - i);
+    token.text = QStringView(s + i, end - i);
     pos_ = end;
     return true;
 }
