@@ -55,7 +55,7 @@ struct SqlToken
         return kind != SqlTokenKind::Space && kind != SqlTokenKind::Comment;
     }
     // A word that is `keyword` (given in upper case), in any letter case. A
-    // word only contains a keyword (FROMDATE, ORDERS) is not it.
+    // word that only contains a keyword (FROMDATE, ORDERS) is not it.
     bool isKeyword(QLatin1StringView keyword) const;
     bool isSymbol(char c) const
     {
