@@ -10,6 +10,7 @@
 
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
+#include <db/StatementHelpers.h>
 
 namespace {
 TDatos* instancia = nullptr;
@@ -182,13 +183,8 @@ int TDatos::ContarAsociados(const QVariant& idDocumento, bool entrantes)
         st->setSql((entrantes ? kAsociadosEntrantes : kAsociadosSalientes).join(QLatin1Char('\n')));
     }
     ++consultasAsociados_;
-    st->setParam(QStringLiteral("ParIdDocumento"), idDocumento);
-    st->execute();
-    int total = 0;
-    while (st->fetch())
-        ++total;
-    st->close();
-    return total;
+    return static_cast<int>(
+        db::rows(*st, {{QStringLiteral("ParIdDocumento"), idDocumento}}).size());
 }
 
 // Runs once per row the list fetches; the dataset keeps the values, so

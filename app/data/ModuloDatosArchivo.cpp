@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <db/Statement.h>
+#include <db/StatementHelpers.h>
 #include <files/PathRules.h>
 #include <shell/Viewer.h>
 
@@ -32,28 +32,6 @@ void exigirLongitud(const QString& valor, const db::Field& campo)
                              .arg(valor, campo.fieldName())
                              .arg(valor.size())
                              .arg(campo.size()));
-}
-
-void ejecutar(db::Database& base, const QString& sql, const QVariantMap& parametros)
-{
-    db::Statement st(base);
-    st.setSql(sql);
-    for (auto it = parametros.begin(); it != parametros.end(); ++it)
-        st.setParam(it.key(), it.value());
-    st.execute();
-    st.close();
-}
-
-QVariant valor(db::Database& base, const QString& sql, const QVariantMap& parametros)
-{
-    db::Statement st(base);
-    st.setSql(sql);
-    for (auto it = parametros.begin(); it != parametros.end(); ++it)
-        st.setParam(it.key(), it.value());
-    st.execute();
-    const QVariant v = st.fetch() ? st.value(0) : QVariant();
-    st.close();
-    return v;
 }
 
 // Copies into a name that nobody holds yet; false, leaving nothing, when the
@@ -311,26 +289,25 @@ void TDatos::MostrarFichaAlta(db::DataSet& ds)
 void TDatos::DepurarDuplicadosAutomatico(int idDocumento)
 {
     db::Database& base = sesion_.BaseDatos;
-    db::Statement nuevo(base);
-    nuevo.setSql(QStringLiteral(
-        "SELECT ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, ORIGEN_DOCUMENTO, ID_DOCUMENTO_O3, "
-        "TIPO_FICHERO FROM DOCUMENTOS WHERE IDDOCUMENTOS = :ParIdDocumento"));
-    nuevo.setParam(QStringLiteral("ParIdDocumento"), idDocumento);
-    nuevo.execute();
-    if (!nuevo.fetch())
+    const std::optional<QVariantList> nuevo = db::row(
+        base,
+        QStringLiteral(
+            "SELECT ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, ORIGEN_DOCUMENTO, ID_DOCUMENTO_O3, "
+            "TIPO_FICHERO FROM DOCUMENTOS WHERE IDDOCUMENTOS = :ParIdDocumento"),
+        {{QStringLiteral("ParIdDocumento"), idDocumento}});
+    if (!nuevo)
         return;
-    QVariantMap claves{{QStringLiteral("ParEmpresa"), nuevo.value(0)},
-                       {QStringLiteral("ParPrograma"), nuevo.value(1)},
-                       {QStringLiteral("ParOrigen"), nuevo.value(2)},
-                       {QStringLiteral("ParIdOrigen"), nuevo.value(3)},
-                       {QStringLiteral("ParTipo"), nuevo.value(4)},
+    QVariantMap claves{{QStringLiteral("ParEmpresa"), nuevo->at(0)},
+                       {QStringLiteral("ParPrograma"), nuevo->at(1)},
+                       {QStringLiteral("ParOrigen"), nuevo->at(2)},
+                       {QStringLiteral("ParIdOrigen"), nuevo->at(3)},
+                       {QStringLiteral("ParTipo"), nuevo->at(4)},
                        {QStringLiteral("ParIdDocumento"), idDocumento}};
-    nuevo.close();
     const QString tipo = claves.value(QStringLiteral("ParTipo")).toString();
     if (claves.value(QStringLiteral("ParIdOrigen")).toInt() == 0 ||
         (tipo != QLatin1String("P") && tipo != QLatin1String("X")))
         return;
-    const QVariant anterior = valor(
+    const QVariant anterior = db::value(
         base,
         QStringLiteral("SELECT FIRST 1 IDDOCUMENTOS FROM DOCUMENTOS WHERE ID_DOCUMENTO_O3 = "
                        ":ParIdOrigen AND TIPO_FICHERO = :ParTipo AND ID_EMPRESAADMINISTRADOR = "
@@ -339,8 +316,8 @@ void TDatos::DepurarDuplicadosAutomatico(int idDocumento)
         claves);
     if (anterior.isNull())
         return;
-    ejecutar(base, QStringLiteral("DELETE FROM DOCUMENTOS WHERE IDDOCUMENTOS = :ParIdDocumento"),
-             {{QStringLiteral("ParIdDocumento"), anterior}});
+    db::execute(base, QStringLiteral("DELETE FROM DOCUMENTOS WHERE IDDOCUMENTOS = :ParIdDocumento"),
+                {{QStringLiteral("ParIdDocumento"), anterior}});
     // The program ends next, and closing a connection rolls back.
     base.transaction().commitRetaining();
 }
@@ -412,23 +389,24 @@ void TDatos::AsegurarNumeroUnico(db::DataSet& ds)
         const QVariantMap parametros{{QStringLiteral("ParNumero"), numero},
                                      {QStringLiteral("ParIdDocumento"), id}};
         const int iguales =
-            valor(base,
-                  QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE NUMERO_REGISTRO = "
-                                 ":ParNumero AND IDDOCUMENTOS <> :ParIdDocumento"),
-                  parametros)
+            db::value(base,
+                      QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE NUMERO_REGISTRO = "
+                                     ":ParNumero AND IDDOCUMENTOS <> :ParIdDocumento"),
+                      parametros)
                 .toInt();
         if (iguales == 0)
             break;
         if (intento == kIntentosNumero)
             throw ELegajario(
                 QStringLiteral("No se ha podido dar un número de registro único al documento."));
-        numero =
-            valor(base, QStringLiteral("SELECT MAX(NUMERO_REGISTRO) FROM DOCUMENTOS"), {}).toInt() +
-            1;
-        ejecutar(base,
-                 QStringLiteral("UPDATE DOCUMENTOS SET NUMERO_REGISTRO = :ParNumero WHERE "
-                                "IDDOCUMENTOS = :ParIdDocumento"),
-                 {{QStringLiteral("ParNumero"), numero}, {QStringLiteral("ParIdDocumento"), id}});
+        numero = db::value(base, QStringLiteral("SELECT MAX(NUMERO_REGISTRO) FROM DOCUMENTOS"), {})
+                     .toInt() +
+                 1;
+        db::execute(
+            base,
+            QStringLiteral("UPDATE DOCUMENTOS SET NUMERO_REGISTRO = :ParNumero WHERE "
+                           "IDDOCUMENTOS = :ParIdDocumento"),
+            {{QStringLiteral("ParNumero"), numero}, {QStringLiteral("ParIdDocumento"), id}});
         base.transaction().commitRetaining();
         cambiado = true;
     }
@@ -516,10 +494,10 @@ int TDatos::VersionDocumento(int idDocumento)
     if (tDocumentos->isActive() && (tDocumentos->isEditing() || !tDocumentos->isEmpty()) &&
         tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == idDocumento)
         return tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).asInteger();
-    return valor(sesion_.BaseDatos,
-                 QStringLiteral("SELECT VERSION_DOCUMENTO FROM DOCUMENTOS WHERE IDDOCUMENTOS = "
-                                ":ParIdDocumento"),
-                 {{QStringLiteral("ParIdDocumento"), idDocumento}})
+    return db::value(sesion_.BaseDatos,
+                     QStringLiteral("SELECT VERSION_DOCUMENTO FROM DOCUMENTOS WHERE IDDOCUMENTOS = "
+                                    ":ParIdDocumento"),
+                     {{QStringLiteral("ParIdDocumento"), idDocumento}})
         .toInt();
 }
 
@@ -531,14 +509,15 @@ void TDatos::SubirVersion(int idDocumento, int version)
                           (tDocumentos->isEditing() || !tDocumentos->isEmpty()) &&
                           tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == idDocumento;
     if (!esActual) {
-        ejecutar(sesion_.BaseDatos,
-                 QStringLiteral("UPDATE DOCUMENTOS SET VERSION_DOCUMENTO = :ParVersion, "
-                                "FECHAMODIFICACION = :ParFecha, USUARIOMODIFICACION = :ParUsuario "
-                                "WHERE IDDOCUMENTOS = :ParIdDocumento"),
-                 {{QStringLiteral("ParVersion"), version + 1},
-                  {QStringLiteral("ParFecha"), QDateTime::currentDateTime()},
-                  {QStringLiteral("ParUsuario"), Sesion().NombreUsuario},
-                  {QStringLiteral("ParIdDocumento"), idDocumento}});
+        db::execute(
+            sesion_.BaseDatos,
+            QStringLiteral("UPDATE DOCUMENTOS SET VERSION_DOCUMENTO = :ParVersion, "
+                           "FECHAMODIFICACION = :ParFecha, USUARIOMODIFICACION = :ParUsuario "
+                           "WHERE IDDOCUMENTOS = :ParIdDocumento"),
+            {{QStringLiteral("ParVersion"), version + 1},
+             {QStringLiteral("ParFecha"), QDateTime::currentDateTime()},
+             {QStringLiteral("ParUsuario"), Sesion().NombreUsuario},
+             {QStringLiteral("ParIdDocumento"), idDocumento}});
         sesion_.BaseDatos.transaction().commitRetaining();
         return;
     }

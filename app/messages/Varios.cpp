@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <db/Query.h>
+#include <db/SqlScanner.h>
 #include <files/ProgramFolder.h>
 #include <files/Version.h>
 
@@ -77,91 +78,6 @@ void LiberarMemoria()
 
 namespace {
 
-bool EsLetraDeNombre(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
-// The word at `pos` (upper case), when it stands alone.
-bool PalabraEn(const QString& texto, qsizetype pos, QLatin1String palabra)
-{
-    if (pos > 0 && EsLetraDeNombre(texto.at(pos - 1)))
-        return false;
-    if (texto.mid(pos, palabra.size()).compare(palabra, Qt::CaseInsensitive) != 0)
-        return false;
-    const qsizetype fin = pos + palabra.size();
-    return fin >= texto.size() || !EsLetraDeNombre(texto.at(fin));
-}
-
-bool EsOrderBy(const QString& texto, qsizetype pos)
-{
-    if (!PalabraEn(texto, pos, QLatin1String("ORDER")))
-        return false;
-    qsizetype i = pos + 5;
-    const qsizetype blancos = i;
-    while (i < texto.size() && texto.at(i).isSpace())
-        ++i;
-    return i > blancos && PalabraEn(texto, i, QLatin1String("BY"));
-}
-
-// Where the statement's own FROM and ORDER BY start: outside literals,
-// comments and parentheses, so a subselect's FROM does not count.
-struct TClausulas
-{
-    qsizetype From = -1;
-    qsizetype OrderBy = -1;
-};
-
-qsizetype SaltarLiteral(const QString& t, qsizetype i)
-{
-    const QChar comilla = t.at(i);
-    for (++i; i < t.size(); ++i) {
-        if (t.at(i) == comilla) {
-            if (i + 1 < t.size() && t.at(i + 1) == comilla)
-                ++i; // a doubled quote stays inside
-            else
-                return i;
-        }
-    }
-    return i;
-}
-
-qsizetype SaltarComentario(const QString& t, qsizetype i)
-{
-    if (t.at(i) == QLatin1Char('-')) {
-        const qsizetype fin = t.indexOf(QLatin1Char('\n'), i);
-        return fin < 0 ? t.size() : fin;
-    }
-    const qsizetype fin = t.indexOf(QStringLiteral("*/"), i + 2);
-    return fin < 0 ? t.size() : fin + 1;
-}
-
-TClausulas BuscarClausulas(const QString& t)
-{
-    TClausulas c;
-    int nivel = 0;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar ch = t.at(i);
-        const QChar sig = i + 1 < t.size() ? t.at(i + 1) : QChar();
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"'))
-            i = SaltarLiteral(t, i);
-        else if ((ch == QLatin1Char('-') && sig == QLatin1Char('-')) ||
-                 (ch == QLatin1Char('/') && sig == QLatin1Char('*')))
-            i = SaltarComentario(t, i);
-        else if (ch == QLatin1Char('('))
-            ++nivel;
-        else if (ch == QLatin1Char(')'))
-            --nivel;
-        else if (nivel == 0 && c.From < 0 && PalabraEn(t, i, QLatin1String("FROM")))
-            c.From = i;
-        else if (nivel == 0 && c.From >= 0 && EsOrderBy(t, i)) {
-            c.OrderBy = i;
-            break;
-        }
-    }
-    return c;
-}
-
 // A clause that starts its line takes the whole line, as it was written.
 qsizetype InicioDeLinea(const QString& t, qsizetype pos)
 {
@@ -175,13 +91,16 @@ QStringList SentenciaCuenta(const QStringList& lineas)
 {
     QStringList resultado{QStringLiteral("SELECT COUNT(*) AS CUENTA")};
     const QString texto = lineas.join(QLatin1Char('\n'));
-    const TClausulas clausulas = BuscarClausulas(texto);
-    if (clausulas.From < 0)
+    // The statement's own FROM and ORDER BY, not a subselect's.
+    const db::SqlClauses clausulas = db::findSqlClauses(texto);
+    const db::SqlClauseSpan& from = clausulas[db::SqlClause::From];
+    const db::SqlClauseSpan& orderBy = clausulas[db::SqlClause::OrderBy];
+    if (!from.isFound())
         return resultado; // nothing to count from: the engine says why
-    const qsizetype desde = InicioDeLinea(texto, clausulas.From);
+    const qsizetype desde = InicioDeLinea(texto, from.start);
     qsizetype hasta = texto.size();
-    if (clausulas.OrderBy >= 0) {
-        hasta = InicioDeLinea(texto, clausulas.OrderBy);
+    if (orderBy.isFound()) {
+        hasta = InicioDeLinea(texto, orderBy.start);
         if (hasta > desde && texto.at(hasta - 1) == QLatin1Char('\n'))
             --hasta;
     }

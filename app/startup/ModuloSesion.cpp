@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QFile>
 #include <db/DatabaseError.h>
+#include <db/TransactionUnit.h>
 #include <files/IniFile.h>
 #include <files/ProgramFolder.h>
 #include <files/Version.h>
@@ -162,23 +163,21 @@ bool TDatosSesion::EjecutarSentenciaInterna(const QString& sentencia)
 {
     db::Transaction& tr = IBTransaccion();
     try {
+        {
+            // Schema changes are done at commit: a failed one would fail every
+            // later commit of the same transaction, so the unit rolls it back.
+            db::TransactionUnit unidad(tr);
+            IBSQLActualizacionInterna->close();
+            IBSQLActualizacionInterna->setParamCheck(false);
+            IBSQLActualizacionInterna->setSql(sentencia);
+            IBSQLActualizacionInterna->execute();
+            unidad.commit();
+        }
         tr.startIfNeeded();
-        IBSQLActualizacionInterna->close();
-        IBSQLActualizacionInterna->setParamCheck(false);
-        IBSQLActualizacionInterna->setSql(sentencia);
-        IBSQLActualizacionInterna->execute();
-        if (tr.isActive())
-            tr.commit();
-        if (!tr.isActive())
-            tr.start();
         return true;
     } catch (const std::exception&) {
-        // Schema changes are done at commit: a failed one would fail every
-        // later commit of the same transaction, so it goes.
         try {
-            if (tr.isActive())
-                tr.rollback();
-            tr.start();
+            tr.startIfNeeded();
         } catch (const std::exception&) {
             // The next statement tries again to start a transaction.
         }

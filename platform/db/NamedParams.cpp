@@ -1,61 +1,35 @@
 #include "NamedParams.h"
 
-namespace db {
+#include "SqlScanner.h"
 
-namespace {
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-} // namespace
+namespace db {
 
 PositionalSql toPositional(const QString& sql)
 {
     PositionalSql out;
-    out.sql.reserve(sql.size());
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // Literal up to the closing quote; a doubled quote stays inside.
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            const qsizetype end = qMin(j + 1, n);
-            out.sql += QStringView(sql).mid(i, end - i);
-            i = end;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
-            if (j < 0)
-                j = n;
-            out.sql += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            out.sql += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char(':') && i + 1 < n && isNameChar(sql.at(i + 1))) {
-            qsizetype j = i + 1;
-            while (j < n && isNameChar(sql.at(j)))
-                ++j;
-            out.names.append(sql.mid(i + 1, j - i - 1).toUpper());
+    const QStringView text(sql);
+    qsizetype copied = 0; // text before this is in out.sql already
+    SqlScanner scanner(text);
+    SqlToken token;
+    while (scanner.next(token)) {
+        if (token.kind == SqlTokenKind::Parameter) {
+            if (copied == 0)
+                out.sql.reserve(sql.size());
+            out.sql += text.sliced(copied, token.start - copied);
             out.sql += QLatin1Char('?');
-            i = j;
-        } else {
-            out.sql += c;
-            ++i;
+            out.names.append(token.parameterName().toString().toUpper());
+            copied = token.end();
+        } else if (token.kind == SqlTokenKind::EscapedColon) {
+            if (copied == 0)
+                out.sql.reserve(sql.size());
+            out.sql += text.sliced(copied, token.start + 1 - copied);
+            copied = token.end();
         }
     }
+    if (copied == 0)
+        out.sql = sql; // nothing to translate: share the text
+    else
+        out.sql += text.sliced(copied);
     return out;
 }
 

@@ -14,8 +14,9 @@ struct PositionalSql
     QStringList names;
 };
 
-// Skips string literals ("..." and '...', with doubled quotes inside) and
-// comments (-- to the end of the line, /* ... */).
+// Literals, comments and the "::" escape are read as SqlScanner reads them:
+// a colon inside a literal or a comment starts no parameter, and "::" becomes
+// one ":".
 PositionalSql toPositional(const QString& sql);
 
 } // namespace db

@@ -11,7 +11,9 @@
 #include <QVariantList>
 #include <data/FichaEntrada.h>
 #include <data/ModuloDatos.h>
-#include <db/Statement.h>
+#include <db/SqlScanner.h>
+#include <db/StatementHelpers.h>
+#include <db/Transaction.h>
 #include <functional>
 #include <startup/ModuloSesion.h>
 #include <startup/ValoresSesion.h>
@@ -70,49 +72,31 @@ struct ModuloArchivo
     }
 };
 
+// The values in the order the statement's parameter names first appear.
+inline QVariantMap ParametrosEnOrden(const QString& sql, const QVariantList& valores)
+{
+    QVariantMap parametros;
+    const QStringList nombres = db::sqlParameterNames(sql);
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        parametros.insert(nombres[i], valores.value(i));
+    return parametros;
+}
+
 inline void Ejecutar(db::Database& base, const QString& sql, const QVariantList& valores = {})
 {
-    db::Statement st(base);
-    st.setSql(sql);
-    const QStringList nombres = st.paramNames();
-    for (qsizetype i = 0; i < nombres.size(); ++i)
-        st.setParam(nombres[i], valores.value(i));
-    st.execute();
-    st.close();
+    db::execute(base, sql, ParametrosEnOrden(sql, valores));
     base.transaction().commitRetaining();
 }
 
 inline QVariant Valor(db::Database& base, const QString& sql, const QVariantList& valores = {})
 {
-    db::Statement st(base);
-    st.setSql(sql);
-    const QStringList nombres = st.paramNames();
-    for (qsizetype i = 0; i < nombres.size(); ++i)
-        st.setParam(nombres[i], valores.value(i));
-    st.execute();
-    const QVariant v = st.fetch() ? st.value(0) : QVariant();
-    st.close();
-    return v;
+    return db::value(base, sql, ParametrosEnOrden(sql, valores));
 }
 
 inline QList<QVariantList> Filas(db::Database& base, const QString& sql,
                                  const QVariantList& valores = {})
 {
-    db::Statement st(base);
-    st.setSql(sql);
-    const QStringList nombres = st.paramNames();
-    for (qsizetype i = 0; i < nombres.size(); ++i)
-        st.setParam(nombres[i], valores.value(i));
-    st.execute();
-    QList<QVariantList> filas;
-    while (st.fetch()) {
-        QVariantList fila;
-        for (int c = 0; c < st.columnCount(); ++c)
-            fila << st.value(c);
-        filas << fila;
-    }
-    st.close();
-    return filas;
+    return db::rows(base, sql, ParametrosEnOrden(sql, valores));
 }
 
 inline void EscribirFichero(const QString& ruta, const QByteArray& contenido)
