@@ -271,6 +271,19 @@ private:
         QDateTime antes;
     };
     TVisor visor_;
+    // The filing under way: its "DN" row and its archive copy stand only once
+    // its record is posted; a failed or abandoned filing takes them back.
+    struct TAltaPendiente
+    {
+        int idDocumento = 0;
+        QVariant idHistorico;
+        QString copia;
+        QVariantList campos; // path, name and version before the copy
+    };
+    TAltaPendiente alta_;
+    void DeshacerAlta();
+    void DeshacerCopiaAlta();
+    int CopiarVersion(const QString& ruta, int version);
 };
 
 TDatos& Datos();
