@@ -282,7 +282,9 @@ private:
     };
     TAltaPendiente alta_;
     void DeshacerAlta();
+    void DeshacerAltaTrasError() noexcept;
     void DeshacerCopiaAlta();
+    void CopiarAlArchivo(const QString& origen, const QString& destino);
     int CopiarVersion(const QString& ruta, int version);
 };
 

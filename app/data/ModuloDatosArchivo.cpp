@@ -582,13 +582,7 @@ void TDatos::MostrarFichaAlta(db::DataSet& ds)
             ficha_->MostrarAlta(TextoDireccion);
         }
     } catch (const std::exception&) {
-        // The error that stopped the filing is what the user must see; a
-        // failure to take its copy back only joins the log.
-        try {
-            DeshacerAlta();
-        } catch (const std::exception& e) {
-            qWarning("%s", e.what());
-        }
+        DeshacerAltaTrasError();
         throw;
     }
     // A sheet closed without its record posted keeps nothing of it.
@@ -685,11 +679,7 @@ void TDatos::tDocumentosAfterEdit(db::DataSet& ds)
     try {
         ficha_->MostrarEdicion();
     } catch (const std::exception&) {
-        try {
-            DeshacerAlta();
-        } catch (const std::exception& e) {
-            qWarning("%s", e.what());
-        }
+        DeshacerAltaTrasError();
         throw;
     }
     DeshacerAlta();
@@ -755,7 +745,18 @@ void TDatos::tDocumentosAfterDelete(db::DataSet&)
 
 // ---- archive copy ----------------------------------------------------------
 
+// A filing whose copy fails keeps nothing either, its "DN" row included.
 void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino)
+{
+    try {
+        CopiarAlArchivo(origen, destino);
+    } catch (const std::exception&) {
+        DeshacerAltaTrasError();
+        throw;
+    }
+}
+
+void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino)
 {
     const QString fuente = files::toNative(origen);
     if (!QFileInfo(fuente).isFile())
@@ -826,6 +827,17 @@ void TDatos::DeshacerCopiaAlta()
     }
     alta_.copia.clear();
     alta_.campos.clear();
+}
+
+// The error that stopped the filing is what the user must see; a failure to
+// take its copy back only joins the log.
+void TDatos::DeshacerAltaTrasError() noexcept
+{
+    try {
+        DeshacerAlta();
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
 }
 
 // Takes back what a filing that was not posted wrote: its copy, its "DN" row
