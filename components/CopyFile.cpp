@@ -6,12 +6,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const QString TCustomCopyFile::PrefijoTemporal = QStringLiteral(".legajario-tmp-");
 
 namespace {
 
 constexpr qint64 kBloque = 8192;
+// More names than this in a row taken means something else is wrong.
+constexpr int kNombresOcupados = 100000;
 
 // Halves go to the even neighbour, as the classic Round did.
 int porcentaje(qint64 hecho, qint64 base)
@@ -28,6 +39,139 @@ QDateTime resolucionDos(const QDateTime& t)
     const qint64 segundos = t.toSecsSinceEpoch();
     return QDateTime::fromSecsSinceEpoch(segundos - (segundos % 2));
 }
+
+QString errorSistema(int codigo)
+{
+    return QString::fromLocal8Bit(std::strerror(codigo));
+}
+
+bool mismoFichero(int fd, const QByteArray& ruta)
+{
+    struct stat abierto
+    {
+    }, nombrado{};
+    return ::fstat(fd, &abierto) == 0 && ::lstat(ruta.constData(), &nombrado) == 0 &&
+           abierto.st_dev == nombrado.st_dev && abierto.st_ino == nombrado.st_ino;
+}
+
+// The copy under way: a hidden file in the destination folder, locked for as
+// long as it is written so that the cleaning of another copy leaves it alone.
+// Until it takes its final name, destroying it removes it.
+class Temporal
+{
+public:
+    explicit Temporal(const QString& carpeta)
+    {
+        for (int intento = 0; intento < 100; ++intento) {
+            ruta_ = carpeta + QDir::separator() + TCustomCopyFile::PrefijoTemporal +
+                    QString::number(QRandomGenerator::global()->generate64(), 16);
+            nombre_ = QFile::encodeName(ruta_);
+            fd_ = ::open(nombre_.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0) {
+                if (errno == EEXIST)
+                    continue;
+                throw ECopiaFichero(QStringLiteral("No se puede crear el fichero %1: %2")
+                                        .arg(ruta_, errorSistema(errno)));
+            }
+            // A cleaner may have taken it for a stale one before it was locked.
+            if (::flock(fd_, LOCK_EX) == 0 && mismoFichero(fd_, nombre_))
+                return;
+            ::close(fd_);
+            fd_ = -1;
+        }
+        throw ECopiaFichero(
+            QStringLiteral("No se puede crear un fichero temporal en %1").arg(carpeta));
+    }
+    ~Temporal()
+    {
+        if (!nombre_.isEmpty())
+            ::unlink(nombre_.constData());
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Temporal(const Temporal&) = delete;
+    Temporal& operator=(const Temporal&) = delete;
+
+    const QString& Ruta() const { return ruta_; }
+
+    bool Escribir(const char* datos, qint64 tamano)
+    {
+        while (tamano > 0) {
+            const ssize_t hecho = ::write(fd_, datos, static_cast<size_t>(tamano));
+            if (hecho < 0 && errno == EINTR)
+                continue;
+            if (hecho <= 0) {
+                error_ = hecho < 0 ? errno : ENOSPC;
+                return false;
+            }
+            datos += hecho;
+            tamano -= hecho;
+        }
+        return true;
+    }
+    void FijarFechaEscritura(const QDateTime& fecha)
+    {
+        const timespec tiempos[2] = {{0, UTIME_NOW}, {fecha.toSecsSinceEpoch(), 0}};
+        ::futimens(fd_, tiempos);
+    }
+    void FijarPermisos(const QString& origen)
+    {
+        struct stat info
+        {
+        };
+        if (::stat(QFile::encodeName(origen).constData(), &info) == 0)
+            ::fchmod(fd_, info.st_mode & 07777);
+    }
+    // On disk before it takes a name that a record may keep.
+    bool Sincronizar()
+    {
+        if (::fdatasync(fd_) == 0)
+            return true;
+        error_ = errno;
+        return false;
+    }
+    int Error() const { return error_; }
+
+    // Takes `destino`, replacing what was there.
+    void Reemplazar(const QString& destino)
+    {
+        if (::rename(nombre_.constData(), QFile::encodeName(destino).constData()) != 0)
+            throw ECopiaFichero(QStringLiteral("No se puede crear el fichero %1: %2")
+                                    .arg(destino, errorSistema(errno)));
+        nombre_.clear();
+    }
+    // Takes `destino` only when no file holds it; false when one does.
+    bool Enlazar(const QString& destino)
+    {
+        const QByteArray final = QFile::encodeName(destino);
+        if (::link(nombre_.constData(), final.constData()) != 0) {
+            if (errno == EEXIST)
+                return false;
+            // Without hard links, a rename that refuses to replace.
+            if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK &&
+                errno != ENOSYS)
+                throw ECopiaFichero(QStringLiteral("No se puede crear el fichero %1: %2")
+                                        .arg(destino, errorSistema(errno)));
+            if (::renameat2(AT_FDCWD, nombre_.constData(), AT_FDCWD, final.constData(),
+                            RENAME_NOREPLACE) != 0) {
+                if (errno == EEXIST)
+                    return false;
+                throw ECopiaFichero(QStringLiteral("No se puede crear el fichero %1: %2")
+                                        .arg(destino, errorSistema(errno)));
+            }
+        } else {
+            ::unlink(nombre_.constData());
+        }
+        nombre_.clear();
+        return true;
+    }
+
+private:
+    QString ruta_;
+    QByteArray nombre_; // empty once the copy has its final name
+    int fd_ = -1;
+    int error_ = 0;
+};
 
 } // namespace
 
@@ -65,57 +209,96 @@ bool TCustomCopyFile::ComprobarCarpetaDestino()
     throw EDirectorioNoExiste(QString());
 }
 
-void TCustomCopyFile::CopyNow()
+void TCustomCopyFile::LimpiarTemporales(const QString& carpeta)
+{
+    const QDir dir(carpeta);
+    const QStringList nombres =
+        dir.entryList({PrefijoTemporal + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString& nombre : nombres) {
+        const QByteArray ruta = QFile::encodeName(dir.filePath(nombre));
+        const int fd = ::open(ruta.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // A copy under way holds its lock; only a dead one's can be taken.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && mismoFichero(fd, ruta))
+            ::unlink(ruta.constData());
+        ::close(fd);
+    }
+}
+
+bool TCustomCopyFile::Preparar(bool reemplaza)
 {
     const QFileInfo origen(CopyFrom);
     if (!origen.isFile() || CopyTo.isEmpty()) {
         if (!OnNotExists.isEmpty())
             throw EOrigenNoExiste(OnNotExists);
-        return;
+        return false;
     }
     const QFileInfo destino(CopyTo);
-    if (destino.exists() && destino.canonicalFilePath() == origen.canonicalFilePath())
+    if (reemplaza && destino.exists() && destino.canonicalFilePath() == origen.canonicalFilePath())
         throw ECopiaFichero(
             QStringLiteral("No se puede copiar el fichero %1 sobre sí mismo.").arg(CopyFrom));
     ComprobarCarpetaDestino();
+    return true;
+}
 
+void TCustomCopyFile::CopyNow()
+{
+    if (Preparar(true))
+        Ejecutar(nullptr, 0);
+}
+
+int TCustomCopyFile::CopyNowToFreeName(const std::function<QString(int)>& candidato, int primero)
+{
+    CopyTo = candidato(primero);
+    return Preparar(false) ? Ejecutar(&candidato, primero) : 0;
+}
+
+int TCustomCopyFile::Ejecutar(const std::function<QString(int)>* candidato, int primero)
+{
     if (ProgressKind == pkFile || total_ == 0)
         running_ = 0;
     BeginOperation();
+    int tomado = 0;
     try {
-        Copiar();
+        tomado = Copiar(candidato, primero);
     } catch (...) {
         EndOperation();
         throw;
     }
     EndOperation();
+    return tomado;
 }
 
-void TCustomCopyFile::Copiar()
+int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int primero)
 {
     const qint64 base = (ProgressKind == pkFile || total_ == 0) ? SizeOfFile(CopyFrom) : total_;
     DoEachFile(QFileInfo(CopyFrom).fileName());
+    // A cancel stops every later file of the same operation, even an empty one.
+    if (cancel_)
+        return 0;
 
     QFile origen(CopyFrom);
     if (!origen.open(QIODevice::ReadOnly))
         throw ECopiaFichero(QStringLiteral("No se puede abrir el fichero %1: %2")
                                 .arg(CopyFrom, origen.errorString()));
-    QSaveFile destino(CopyTo);
-    destino.setDirectWriteFallback(false);
-    if (!destino.open(QIODevice::WriteOnly))
-        throw ECopiaFichero(QStringLiteral("No se puede crear el fichero %1: %2")
-                                .arg(CopyTo, destino.errorString()));
+    const QString carpeta = QFileInfo(CopyTo).absolutePath();
+    LimpiarTemporales(carpeta);
+    Temporal destino(carpeta);
+    auto fallo = [&](const QString& causa) {
+        return ECopiaFichero(
+            QStringLiteral("Error al copiar %1 en %2: %3").arg(CopyFrom, CopyTo, causa));
+    };
 
     const qint64 tamano = origen.size();
     qint64 copiado = 0;
     QByteArray bloque;
     while (!cancel_ && copiado < tamano) {
         bloque = origen.read(qMin(kBloque, tamano - copiado));
-        if (bloque.isEmpty() || destino.write(bloque) != bloque.size())
-            throw ECopiaFichero(
-                QStringLiteral("Error al copiar %1 en %2: %3")
-                    .arg(CopyFrom, CopyTo,
-                         bloque.isEmpty() ? origen.errorString() : destino.errorString()));
+        if (bloque.isEmpty())
+            throw fallo(origen.errorString());
+        if (!destino.Escribir(bloque.constData(), bloque.size()))
+            throw fallo(errorSistema(destino.Error()));
         copiado += bloque.size();
         running_ += bloque.size();
         processed_ = porcentaje(running_, base);
@@ -125,24 +308,34 @@ void TCustomCopyFile::Copiar()
         processed_ = porcentaje(running_, base);
         DoProgress(processed_);
     }
-    if (cancel_) {
-        destino.cancelWriting();
-        return; // the source stays, and the file that was there too
-    }
-    if (!destino.commit())
-        throw ECopiaFichero(QStringLiteral("Error al copiar %1 en %2: %3")
-                                .arg(CopyFrom, CopyTo, destino.errorString()));
-    origen.close();
-    if (TransferTimeDate) {
-        QFile copia(CopyTo);
-        if (copia.open(QIODevice::ReadWrite))
-            copia.setFileTime(resolucionDos(QFileInfo(CopyFrom).lastModified()),
-                              QFileDevice::FileModificationTime);
-    }
+    if (cancel_)
+        return 0; // the source stays, and the file that was there too
+    if (TransferTimeDate)
+        destino.FijarFechaEscritura(resolucionDos(QFileInfo(CopyFrom).lastModified()));
     if (TransferFileAttributes)
-        QFile::setPermissions(CopyTo, QFile::permissions(CopyFrom));
+        destino.FijarPermisos(CopyFrom);
+    if (!destino.Sincronizar())
+        throw fallo(errorSistema(destino.Error()));
+    origen.close();
+
+    int tomado = 1;
+    if (!candidato) {
+        destino.Reemplazar(CopyTo);
+    } else {
+        for (tomado = primero;; ++tomado) {
+            if (tomado - primero > kNombresOcupados)
+                throw ECopiaFichero(
+                    QStringLiteral("No queda ningún nombre libre para el fichero %1").arg(CopyTo));
+            const QString nombre = tomado == primero ? CopyTo : (*candidato)(tomado);
+            if (destino.Enlazar(nombre)) {
+                CopyTo = nombre;
+                break;
+            }
+        }
+    }
     if (Movefile)
         QFile::remove(CopyFrom);
+    return tomado;
 }
 
 void TCustomCopyFile::DoProgress(int valor)

@@ -38,9 +38,11 @@ enum TProgressKind
 
 // Copies one file in 8192-byte blocks while a small window shows the name and
 // a percentage, keeping the rest of the program responsive. The copy is
-// written under a temporary name in the destination folder and takes the
-// destination name only when complete: a failed or cancelled copy leaves no
-// partial file and never destroys the file that was there.
+// written under a hidden temporary name in the destination folder (held locked
+// while it is written) and takes the destination name only when complete: a
+// failed or cancelled copy leaves no partial file and never destroys the file
+// that was there, and a killed one leaves at most its temporary, which the
+// next copy into that folder removes.
 class TCustomCopyFile : public QObject
 {
     Q_OBJECT
@@ -76,6 +78,14 @@ public:
     TProgForm* VentanaProgreso() const { return ventana_.get(); }
 
     void CopyNow();
+    // Copies CopyFrom under the first name of candidato(primero),
+    // candidato(primero + 1), ... that no file holds. The name is taken
+    // atomically when the copy is complete, so two programs never share one,
+    // and no file is ever replaced. CopyTo then names the copy; returns the
+    // index taken, or 0 when the copy was cancelled or the source is missing
+    // without an OnNotExists text (nothing is left then). candidato may throw
+    // to refuse a name; the copy is then removed and the error goes on.
+    int CopyNowToFreeName(const std::function<QString(int)>& candidato, int primero = 1);
     // True when the destination's folder exists or the user let it be created;
     // raises EDirectorioNoExiste when declined. CopyNow asks it too; callers
     // that must claim the destination name before the copy ask it first.
@@ -88,8 +98,16 @@ public:
     static qint64 SizeOfFile(const QString& ruta);
     qint64 SizeOfTree(const QString& carpeta);
 
+    // How the copier's temporary files begin: hidden, one per copy under way.
+    static const QString PrefijoTemporal;
+    // Removes the temporaries in `carpeta` that no copy under way holds (those
+    // of a copy that was killed); other files are never touched.
+    static void LimpiarTemporales(const QString& carpeta);
+
 private:
-    void Copiar();
+    bool Preparar(bool reemplaza);
+    int Ejecutar(const std::function<QString(int)>* candidato, int primero);
+    int Copiar(const std::function<QString(int)>* candidato, int primero);
     void DoProgress(int valor);
     void DoEachFile(const QString& nombre);
     qint64 Recorrer(const QString& raiz, const QString& relativa);

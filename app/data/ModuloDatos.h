@@ -167,10 +167,12 @@ public:
 
     // Copies `origen` into the archive as `destino` with "_1" (or the first
     // free "_n") before the extension and writes the copy's path, name and
-    // version into the current record of tDocumentos. The name is claimed by
-    // creating it exclusively, so two programs never share one; a missing
+    // version into the current record of tDocumentos. The copy takes its name
+    // atomically once complete, so two programs never share one; a missing
     // source, a failed or a cancelled copy leave no file and change nothing
-    // (ELegajario, the copier's errors, EAbort for a cancel).
+    // (ELegajario, the copier's errors, EAbort for a cancel). Until the record
+    // is posted the copy and its "DN" row are the filing's: a failed post, a
+    // failed copy or a sheet left without posting takes both back.
     void CopiarFicheroServidor(const QString& origen, const QString& destino);
     // Appends the history row of an event of a document.
     void RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistorico operacion);
@@ -260,6 +262,21 @@ private:
         QDateTime antes;
     };
     TVisor visor_;
+    // The filing under way: its "DN" row and its archive copy stand only once
+    // its record is posted; a failed or abandoned filing takes them back.
+    struct TAltaPendiente
+    {
+        int idDocumento = 0;
+        QVariant idHistorico;
+        QString copia;
+        QVariantList campos; // path, name and version before the copy
+    };
+    TAltaPendiente alta_;
+    void DeshacerAlta();
+    void DeshacerAltaTrasError() noexcept;
+    void DeshacerCopiaAlta();
+    void CopiarAlArchivo(const QString& origen, const QString& destino);
+    int CopiarVersion(const QString& ruta, int version);
 };
 
 TDatos& Datos();

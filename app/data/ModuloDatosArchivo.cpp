@@ -34,29 +34,11 @@ void exigirLongitud(const QString& valor, const db::Field& campo)
                              .arg(campo.size()));
 }
 
-// Copies into a name that nobody holds yet; false, leaving nothing, when the
-// name is taken or the copy fails.
-bool copiarSinSobrescribir(const QString& origen, const QString& destino)
+// A name is taken when anything holds it, a dangling link included.
+bool ocupado(const QString& ruta)
 {
-    QFile entrada(origen);
-    if (!entrada.open(QIODevice::ReadOnly))
-        return false;
-    QFile salida(destino);
-    if (!salida.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    auto borrar = qScopeGuard([&] {
-        salida.close();
-        salida.remove();
-    });
-    while (!entrada.atEnd()) {
-        const QByteArray bloque = entrada.read(64 * 1024);
-        if (bloque.isEmpty() || salida.write(bloque) != bloque.size())
-            return false;
-    }
-    if (!salida.flush())
-        return false;
-    borrar.dismiss();
-    return true;
+    const QFileInfo info(ruta);
+    return info.exists() || info.isSymLink();
 }
 
 const QString kEsperaVisor =
@@ -274,13 +256,22 @@ void TDatos::MostrarFichaAlta(db::DataSet& ds)
         return;
     if (!ficha_)
         throw ELegajario(QStringLiteral("No hay ficha de entrada para el documento nuevo."));
-    if (Sesion().ModoAutomatico) {
-        ficha_->ConfirmarAlta();
-        return;
+    // What an abandoned filing left goes before this one starts.
+    DeshacerAlta();
+    try {
+        if (Sesion().ModoAutomatico) {
+            ficha_->ConfirmarAlta();
+        } else {
+            if (Sesion().ModoInicioDocumentos == kModoInicioComoOtros)
+                ds.fieldByName(F("ORIGEN_DOCUMENTO")).setValue(QStringLiteral("XX"));
+            ficha_->MostrarAlta(CarpetaActual.TextoDireccion);
+        }
+    } catch (const std::exception&) {
+        DeshacerAltaTrasError();
+        throw;
     }
-    if (Sesion().ModoInicioDocumentos == kModoInicioComoOtros)
-        ds.fieldByName(F("ORIGEN_DOCUMENTO")).setValue(QStringLiteral("XX"));
-    ficha_->MostrarAlta(CarpetaActual.TextoDireccion);
+    // A sheet closed without its record posted keeps nothing of it.
+    DeshacerAlta();
 }
 
 // The older filing of the same source document goes, one per run: only a
@@ -370,7 +361,13 @@ void TDatos::tDocumentosAfterEdit(db::DataSet& ds)
         ds.cancel();
         throw ELegajario(QStringLiteral("No hay ficha de entrada para el documento."));
     }
-    ficha_->MostrarEdicion();
+    try {
+        ficha_->MostrarEdicion();
+    } catch (const std::exception&) {
+        DeshacerAltaTrasError();
+        throw;
+    }
+    DeshacerAlta();
 }
 
 // Numbers are the maximum plus one, taken when the record was started: another
@@ -416,6 +413,8 @@ void TDatos::AsegurarNumeroUnico(db::DataSet& ds)
 
 void TDatos::tDocumentosAfterPost(db::DataSet& ds)
 {
+    // Posted and committed: the copy and the "DN" row are the record's now.
+    alta_ = {};
     if (tDocumentos->UltimaOperacion() == TkvIBDataSet::OperacionInsertar)
         AsegurarNumeroUnico(ds);
 }
@@ -432,44 +431,57 @@ void TDatos::tDocumentosAfterDelete(db::DataSet&)
 
 // ---- archive copy ----------------------------------------------------------
 
+// A filing whose copy fails keeps nothing either, its "DN" row included.
 void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino)
+{
+    try {
+        CopiarAlArchivo(origen, destino);
+    } catch (const std::exception&) {
+        DeshacerAltaTrasError();
+        throw;
+    }
+}
+
+void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino)
 {
     const QString fuente = files::toNative(origen);
     if (!QFileInfo(fuente).isFile())
         throw ELegajario(QStringLiteral("No existe el fichero ") + origen);
     if (!tDocumentos->isActive())
         throw ELegajario(QStringLiteral("No hay documento al que copiar el fichero ") + origen);
-    const QString objetivo = files::toNative(destino);
-
-    // The folder first: the name is claimed inside it.
-    Copiador->CopyTo = NombreVersionArchivo(objetivo, 1);
-    Copiador->ComprobarCarpetaDestino();
-    int n = 1;
-    QString elegido;
-    for (;; ++n) {
-        const QString candidato = NombreVersionArchivo(objetivo, n);
-        QFile reserva(candidato);
-        if (reserva.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            elegido = candidato;
-            break;
-        }
-        const QFileInfo ocupado(candidato);
-        if (!ocupado.exists() && !ocupado.isSymLink())
-            throw ELegajario(QStringLiteral("No se puede crear el fichero %1: %2")
-                                 .arg(candidato, reserva.errorString()));
+    QString objetivo = files::toNative(destino);
+    db::Field& ruta = tDocumentos->fieldByName(F("RUTAFICHERO_SERVIDOR"));
+    db::Field& nombre = tDocumentos->fieldByName(F("NOMBRE_FICHERO"));
+    db::Field& version = tDocumentos->fieldByName(F("VERSION_DOCUMENTO"));
+    // A retry after a failed post: that attempt's copy goes, and the record
+    // gets back the name it is filed under.
+    if (!alta_.copia.isEmpty()) {
+        const bool reintento = objetivo == alta_.copia;
+        DeshacerCopiaAlta();
+        if (reintento)
+            objetivo = files::toNative(ruta.asString());
     }
-    // Until the record names it, the claimed file is ours to remove.
-    auto liberar = qScopeGuard([&] { QFile::remove(elegido); });
-    exigirLongitud(elegido, tDocumentos->fieldByName(F("RUTAFICHERO_SERVIDOR")));
-    exigirLongitud(QuitarRuta(elegido), tDocumentos->fieldByName(F("NOMBRE_FICHERO")));
+    auto candidato = [&](int n) {
+        const QString c = NombreVersionArchivo(objetivo, n);
+        exigirLongitud(c, ruta);
+        exigirLongitud(QuitarRuta(c), nombre);
+        return c;
+    };
+    // A name that will not fit its column is refused before anything is copied.
+    int libre = 1;
+    while (ocupado(NombreVersionArchivo(objetivo, libre)))
+        ++libre;
+    candidato(libre);
 
     Copiador->CopyFrom = fuente;
-    Copiador->CopyTo = elegido;
     Copiador->SetCaption(QStringLiteral("Copiando Fichero ..."));
-    Copiador->CopyNow();
+    const int n = Copiador->CopyNowToFreeName(candidato);
     // The copier ends a cancel quietly: no copy means no record either.
-    if (Copiador->Cancelado())
+    if (n == 0 || Copiador->Cancelado())
         throw EAbort();
+    const QString elegido = Copiador->CopyTo;
+    // Until the record names it, the copy is ours to remove.
+    auto liberar = qScopeGuard([&] { QFile::remove(elegido); });
 
     if (!tDocumentos->isEditing()) {
         // Part of a confirmation already under way: no second entry sheet.
@@ -477,12 +489,68 @@ void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino
         auto fin = qScopeGuard([this] { EdicionInterna = false; });
         tDocumentos->edit();
     }
-    tDocumentos->fieldByName(F("RUTAFICHERO_SERVIDOR")).setValue(elegido);
-    tDocumentos->fieldByName(F("NOMBRE_FICHERO")).setValue(QuitarRuta(elegido));
+    alta_.idDocumento = tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger();
+    alta_.campos = {ruta.value(), nombre.value(), version.value()};
+    ruta.setValue(elegido);
+    nombre.setValue(QuitarRuta(elegido));
     if (n > 1)
-        tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(n);
+        version.setValue(n);
     EdicionInterna = false;
+    alta_.copia = elegido;
     liberar.dismiss();
+}
+
+void TDatos::DeshacerCopiaAlta()
+{
+    if (alta_.copia.isEmpty())
+        return;
+    QFile::remove(alta_.copia);
+    if (tDocumentos->isEditing() && alta_.campos.size() == 3 &&
+        tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == alta_.idDocumento) {
+        tDocumentos->fieldByName(F("RUTAFICHERO_SERVIDOR")).setValue(alta_.campos[0]);
+        tDocumentos->fieldByName(F("NOMBRE_FICHERO")).setValue(alta_.campos[1]);
+        tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(alta_.campos[2]);
+    }
+    alta_.copia.clear();
+    alta_.campos.clear();
+}
+
+// The error that stopped the filing is what the user must see; a failure to
+// take its copy back only joins the log.
+void TDatos::DeshacerAltaTrasError() noexcept
+{
+    try {
+        DeshacerAlta();
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+}
+
+// Takes back what a filing that was not posted wrote: its copy, its "DN" row
+// and, when the post ran but its commit failed, the row itself.
+void TDatos::DeshacerAlta()
+{
+    if (alta_.copia.isEmpty() && alta_.idHistorico.isNull())
+        return;
+    const TAltaPendiente alta = alta_;
+    DeshacerCopiaAlta();
+    alta_ = {};
+    if (tDocumentos->isActive() && !tDocumentos->isEditing() && !tDocumentos->isEmpty() &&
+        tDocumentos->Pendiente() &&
+        tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == alta.idDocumento)
+        tDocumentos->CancelarTransaccion(false);
+    if (alta.idHistorico.isNull())
+        return;
+    db::Database& base = sesion_.BaseDatos;
+    db::execute(base,
+                QStringLiteral("DELETE FROM HISTORICODOCUMENTOS WHERE IDHISTORICODOCUMENTOS = "
+                               ":ParIdHistorico"),
+                {{QStringLiteral("ParIdHistorico"), alta.idHistorico}});
+    base.transaction().commitRetaining();
+    if (tHistorico->isActive()) {
+        tHistorico->close();
+        tHistorico->open();
+    }
 }
 
 // ---- history ---------------------------------------------------------------
@@ -565,17 +633,33 @@ void TDatos::RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistor
     int id = idDocumento;
     if (operacion == Op::FicheroVisto && visor_.activo && visor_.idDocumento > 0)
         id = visor_.idDocumento;
+    // "DN" of the record being filed: it stands or falls with that record.
+    const bool alta = operacion == Op::DocumentoNuevo && tDocumentos->isActive() &&
+                      tDocumentos->state() == db::DataSetState::Insert &&
+                      tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == id;
+    if (alta)
+        DeshacerAlta(); // what a failed attempt of this filing left
     tHistorico->close();
     tHistorico->setParam(QStringLiteral("ParIdDocumento"), id);
     tHistorico->open();
     const int version = VersionDocumento(id);
 
     switch (operacion) {
-    case Op::DocumentoNuevo:
+    case Op::DocumentoNuevo: {
+        // Left to the record's own commit, so that a filing killed before its
+        // post leaves no row; a failed post deletes it.
+        const bool comprometer = tHistorico->CommitOnPost;
+        tHistorico->CommitOnPost = comprometer && !alta;
+        auto restaurar = qScopeGuard([&] { tHistorico->CommitOnPost = comprometer; });
         AnadirHistorico(id, OperacionDocumentoNuevo, RutaFicheroActual, version,
                         QDateTime::currentDateTime(),
                         FechaFichero(RutaFicheroActual, TFechaFichero::Escritura));
+        if (alta) {
+            alta_.idDocumento = id;
+            alta_.idHistorico = tHistorico->fieldByName(F("IDHISTORICODOCUMENTOS")).value();
+        }
         return;
+    }
     case Op::FichaModificada:
     case Op::FichaConsultada:
     case Op::DocumentoAsociado: {
@@ -601,18 +685,56 @@ void TDatos::RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistor
     FechaDespuesVisor = FechaFichero(ruta, TFechaFichero::Escritura);
     RutaFicheroActual = ruta;
     const bool cambiado = antes != FechaDespuesVisor;
+    int versionCopia = version;
+    QString copia;
     if (cambiado) {
-        const QString copia = ruta + QLatin1Char('.') + QString::number(version);
-        // An existing version copy stays as it is; the row still names it.
-        copiarSinSobrescribir(ruta, copia);
+        versionCopia = CopiarVersion(ruta, version);
+        copia = ruta + QLatin1Char('.') + QString::number(versionCopia);
         RutaFicheroActual = copia;
     }
+    // A copy that no history row names is not kept.
+    auto quitar = qScopeGuard([&] {
+        if (!copia.isEmpty())
+            QFile::remove(copia);
+    });
     AnadirHistorico(
         id, cambiado ? QString(OperacionFicheroModificado) : QString(OperacionFicheroConsultado),
-        RutaFicheroActual, version, FechaFichero(RutaFicheroActual, TFechaFichero::UltimoAcceso),
-        FechaDespuesVisor);
+        RutaFicheroActual, versionCopia,
+        FechaFichero(RutaFicheroActual, TFechaFichero::UltimoAcceso), FechaDespuesVisor);
+    quitar.dismiss();
     if (cambiado)
-        SubirVersion(id, version);
+        SubirVersion(id, versionCopia);
+}
+
+// The version copy: the archive path + "." + the version, or the next free
+// version when another file holds that name (never recorded as this one).
+// Written through the copier, so that a kill leaves no truncated copy; a path
+// too long for the history is refused before anything is copied. Returns the
+// version the copy took.
+int TDatos::CopiarVersion(const QString& ruta, int version)
+{
+    const db::Field& campo = tHistorico->fieldByName(F("RUTADOCUMENTOVERSION"));
+    auto candidato = [&](int n) {
+        const QString copia = ruta + QLatin1Char('.') + QString::number(n);
+        if (campo.size() > 0 && copia.size() > campo.size())
+            throw ELegajario(QStringLiteral("No se puede guardar la versión modificada del "
+                                            "documento: la ruta %1 tiene %2 caracteres y el "
+                                            "histórico admite %3.")
+                                 .arg(copia)
+                                 .arg(copia.size())
+                                 .arg(campo.size()));
+        return copia;
+    };
+    int libre = version;
+    while (ocupado(ruta + QLatin1Char('.') + QString::number(libre)))
+        ++libre;
+    candidato(libre);
+    Copiador->CopyFrom = ruta;
+    Copiador->SetCaption(QStringLiteral("Copiando Fichero ..."));
+    const int tomada = Copiador->CopyNowToFreeName(candidato, version);
+    if (tomada == 0 || Copiador->Cancelado())
+        throw EAbort();
+    return tomada;
 }
 
 // ---- viewing ---------------------------------------------------------------

@@ -187,6 +187,7 @@ void TDatos::CrearDocumentos(db::Database& base)
     tDocumentos->onNewRecord = [this](db::DataSet& ds) { tDocumentosNewRecord(ds); };
     tDocumentos->afterEdit = [this](db::DataSet& ds) { tDocumentosAfterEdit(ds); };
     tDocumentos->afterPost = [this](db::DataSet& ds) { tDocumentosAfterPost(ds); };
+    tDocumentos->onPostError = [this](db::DataSet&) { DeshacerAltaTrasError(); };
     tDocumentos->afterDelete = [this](db::DataSet& ds) { tDocumentosAfterDelete(ds); };
     dsDocumentos = nuevoOrigen(QStringLiteral("dsDocumentos"), tDocumentos, false);
 }

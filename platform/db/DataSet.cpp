@@ -724,6 +724,16 @@ void DataSet::checkRequiredFields()
 
 void DataSet::post()
 {
+    try {
+        postSteps();
+    } catch (...) {
+        doOnPostError();
+        throw;
+    }
+}
+
+void DataSet::postSteps()
+{
     checkActive();
     updateRecord();
     if (!isEditing())

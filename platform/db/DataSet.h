@@ -62,6 +62,8 @@ public:
     Handler beforeDelete, afterDelete, beforeScroll, afterScroll;
     Handler beforeRefresh, afterRefresh;
     Handler onNewRecord, onCalcFields;
+    // A post that failed, before its error goes on to the caller; it must not throw.
+    Handler onPostError;
 
     // Fields. Fields declared before the first open stay across reopens; the
     // columns of the result that no declared field names get fields of their
@@ -175,6 +177,7 @@ protected:
     virtual void doAfterRefresh() { call(afterRefresh); }
     virtual void doOnNewRecord() { call(onNewRecord); }
     virtual void doOnCalcFields() { call(onCalcFields); }
+    virtual void doOnPostError() { call(onPostError); }
     // An open failed after its before-open step began: undo what it set up.
     virtual void doOpenFailed() {}
 
@@ -200,6 +203,7 @@ private:
         if (handler)
             handler(*this);
     }
+    void postSteps();
     Field& newField(const QString& name, FieldType type, FieldKind kind, int size);
     void reindexFields();
     Record* activeRecord() const;

@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include <data/Codigos.h>
 #include <data/ReglasArchivo.h>
+#include <db/DatabaseError.h>
 #include <files/Errors.h>
 #include <memory>
 #include <messages/Excepciones.h>
@@ -24,6 +26,58 @@ using Tipo = TPresentadorPrueba::Tipo;
 // What a child process of the concurrency test files.
 constexpr int kAltasPorHijo = 6;
 const char* const kArgumentoHijo = "--archivar-hijo";
+
+// A sheet that stays open after a failed confirmation, as the window does
+// when its guard has shown the error: the user then confirms again or leaves.
+class FichaQueReintenta : public TFichaEntradaDocumentos
+{
+public:
+    explicit FichaQueReintenta(TDatos& datos) : datos_(datos)
+    {
+        datos_.EstablecerFichaEntrada(this);
+    }
+    ~FichaQueReintenta() override { datos_.EstablecerFichaEntrada(nullptr); }
+    FichaQueReintenta(const FichaQueReintenta&) = delete;
+    FichaQueReintenta& operator=(const FichaQueReintenta&) = delete;
+
+    bool reintentar = true;
+    std::function<void()> antesDelPrimero;
+    std::function<void()> trasElFallo;
+    QStringList errores;
+
+    void MostrarAlta(const QString&) override
+    {
+        if (antesDelPrimero)
+            antesDelPrimero();
+        try {
+            Confirmar();
+        } catch (const std::exception& e) {
+            errores << QString::fromUtf8(e.what());
+        }
+        if (trasElFallo)
+            trasElFallo();
+        if (reintentar)
+            Confirmar();
+        else
+            datos_.tDocumentos->cancel();
+    }
+    void ConfirmarAlta() override { MostrarAlta(QString()); }
+    void MostrarEdicion() override {}
+
+private:
+    void Confirmar()
+    {
+        db::DataSet& ds = *datos_.tDocumentos;
+        datos_.RegistrarHistorico(ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(), 0,
+                                  TOperacionHistorico::DocumentoNuevo);
+        datos_.CopiarFicheroServidor(
+            ds.fieldByName(QStringLiteral("RUTAFICHERO_ORIGINAL")).asString(),
+            ds.fieldByName(QStringLiteral("RUTAFICHERO_SERVIDOR")).asString());
+        ds.post();
+    }
+
+    TDatos& datos_;
+};
 
 } // namespace
 
@@ -60,6 +114,10 @@ private Q_SLOTS:
     void nombreDemasiadoLargoSeRechaza();
     void fichaConfirmadaArchivaYRegistra();
     void fichaCanceladaNoDejaNada();
+    void postFallidoNoDejaNada();
+    void reintentoTrasPostFallido_data();
+    void reintentoTrasPostFallido();
+    void altaMatadaAMitadDeCopia();
     void numeroRepetidoSeCorrigeAlGuardar();
 
     void automaticoBorraElDuplicadoAnterior();
@@ -100,6 +158,13 @@ private:
         return QDir(carpetaLinea()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     QString original(const QString& nombre, const QByteArray& contenido = "%PDF-1.4\n");
+    // Takes the key of the record being filed, so that the engine refuses its post.
+    void ocuparClave();
+    int filasDe(const char* tabla)
+    {
+        return Valor(base(), QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla))
+            .toInt();
+    }
     void documento(int id, const QString& ruta, int origen = 0, const QString& tipo = "P",
                    int empresa = 1, const QString& programa = "O", const QString& codigo = "FV");
 
@@ -791,6 +856,115 @@ void TestArchivado::fichaCanceladaNoDejaNada()
     QCOMPARE(datos().tDocumentos->state(), db::DataSetState::Browse);
     QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt(), 0);
     QVERIFY(carpetaVacia());
+}
+
+void TestArchivado::ocuparClave()
+{
+    documento(datos().tDocumentos->fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(),
+              QStringLiteral("/otro/ocupa_1.pdf"));
+}
+
+// The engine refuses the post after "DN" and the copy were written: neither
+// stays, and the engine's error is what reaches the user.
+void TestArchivado::postFallidoNoDejaNada()
+{
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("factura.pdf"));
+    FichaPrueba ficha(datos());
+    ficha.alAbrir = [this] { ocuparClave(); };
+    AbrirDocumentos(datos());
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, datos().tDocumentos->insert());
+    QVERIFY(carpetaVacia());
+    QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS")),
+             QVariant(QStringLiteral("/otro/ocupa_1.pdf")));
+    QVERIFY(QFileInfo::exists(Sesion().RutaFicheroOriginal));
+}
+
+void TestArchivado::reintentoTrasPostFallido_data()
+{
+    QTest::addColumn<bool>("reintentar");
+    QTest::newRow("confirmed again") << true;
+    QTest::newRow("left") << false;
+}
+
+// A sheet kept open after a failed post: confirming again files the document
+// once, under the name the first attempt would have taken; leaving it keeps
+// nothing.
+void TestArchivado::reintentoTrasPostFallido()
+{
+    QFETCH(bool, reintentar);
+    const QByteArray contenido(20000, 'r');
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("factura.pdf"), contenido);
+    FichaQueReintenta ficha(datos());
+    ficha.reintentar = reintentar;
+    int ocupada = 0;
+    ficha.antesDelPrimero = [&] {
+        ocupada = datos().tDocumentos->fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger();
+        ocuparClave();
+    };
+    ficha.trasElFallo = [&] {
+        QVERIFY(carpetaVacia());
+        QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
+        Ejecutar(base(), QStringLiteral("DELETE FROM DOCUMENTOS WHERE IDDOCUMENTOS = :ID"),
+                 {ocupada});
+    };
+    AbrirDocumentos(datos());
+    datos().tDocumentos->insert();
+    QCOMPARE(ficha.errores.size(), 1);
+    if (!reintentar) {
+        QVERIFY(carpetaVacia());
+        QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
+        QCOMPARE(filasDe("DOCUMENTOS"), 0);
+        return;
+    }
+    QCOMPARE(QDir(carpetaLinea()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("factura_1.pdf")});
+    QCOMPARE(LeerFichero(carpetaLinea() + QStringLiteral("factura_1.pdf")), contenido);
+    const auto filas = Filas(base(), QStringLiteral("SELECT RUTAFICHERO_SERVIDOR, NOMBRE_FICHERO, "
+                                                    "VERSION_DOCUMENTO FROM DOCUMENTOS"));
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][0].toString(), carpetaLinea() + QStringLiteral("factura_1.pdf"));
+    QCOMPARE(filas[0][1].toString(), QStringLiteral("factura_1.pdf"));
+    QCOMPARE(filas[0][2].toInt(), 1);
+    QCOMPARE(Filas(base(), QStringLiteral("SELECT TIPOOPERACION FROM HISTORICODOCUMENTOS")),
+             QList<QVariantList>{{QStringLiteral("DN")}});
+}
+
+// A program killed while it copies a new document into the archive leaves no
+// record, no "DN" row and no file at a "_n" name; the next copy into the
+// folder removes the temporary it left.
+void TestArchivado::altaMatadaAMitadDeCopia()
+{
+    const QString fuente = original(QStringLiteral("factura.pdf"), QByteArray(100000, 'k'));
+    const QString marca = archivo_->filePath(QStringLiteral("copiando"));
+    modulo_.reset(); // the helper attaches to the databases
+    QProcess ayudante;
+    ayudante.setProcessChannelMode(QProcess::ForwardedChannels);
+    ayudante.start(QStringLiteral(AYUDANTE_ARCHIVO),
+                   {QStringLiteral("alta"), entorno_->modulo, entorno_->comercial,
+                    entorno_->administracion, archivo_->filePath(QStringLiteral("archivo")), fuente,
+                    marca});
+    QVERIFY(ayudante.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marca) || ayudante.state() == QProcess::NotRunning,
+                             120000);
+    QVERIFY(QFileInfo::exists(marca));
+    ayudante.kill();
+    QVERIFY(ayudante.waitForFinished());
+    usarLlamante(true);
+
+    QCOMPARE(filasDe("DOCUMENTOS"), 0);
+    QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
+    const QStringList quedan = QDir(carpetaLinea()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(quedan.size(), 1);
+    QVERIFY(quedan[0].startsWith(TCustomCopyFile::PrefijoTemporal));
+
+    Sesion().RutaFicheroOriginal = fuente;
+    FichaPrueba ficha(datos());
+    AbrirDocumentos(datos());
+    datos().tDocumentos->insert();
+    QCOMPARE(QDir(carpetaLinea()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("factura_1.pdf")});
+    QCOMPARE(filasDe("DOCUMENTOS"), 1);
 }
 
 void TestArchivado::numeroRepetidoSeCorrigeAlGuardar()

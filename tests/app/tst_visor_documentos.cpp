@@ -5,9 +5,11 @@
 #include <ArchivoPrueba.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <messages/Excepciones.h>
 
 using namespace prueba;
 using Tipo = TPresentadorPrueba::Tipo;
@@ -25,7 +27,10 @@ private Q_SLOTS:
     void visorQueCambiaElFichero();
     void visorQueNoLoCambia_data();
     void visorQueNoLoCambia();
-    void copiaDeVersionExistenteNoSeSobrescribe();
+    void copiaDeVersionAjenaSeRespeta();
+    void rutaDeVersionQueNoCabe_data();
+    void rutaDeVersionQueNoCabe();
+    void copiaDeVersionMatada();
     void segundaVisionMientrasSeEspera();
     void ficheroInexistenteNoAbreNada();
 
@@ -41,6 +46,10 @@ private:
                                     "IDDOCUMENTOS = :ID"),
                      {id})
             .toInt();
+    }
+    QStringList enCarpeta(const QString& carpeta)
+    {
+        return QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
     QList<QVariantList> historia()
     {
@@ -134,7 +143,7 @@ QString TestVisorDocumentos::documento(int id, const QString& nombre, const QByt
                  "TIPO_FICHERO, FECHAALTA, USUARIOALTA, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, "
                  "NUMERO_REGISTRO, VERSION_DOCUMENTO, RUTAFICHERO_SERVIDOR) VALUES (:ID, 10, "
                  ":NOMBRE, 'P', '2024-03-01', 'ana', 1, 'O', :ID, 1, :RUTA)"),
-             {id, nombre, id, ruta});
+             {id, QFileInfo(nombre).fileName(), id, ruta});
     return ruta;
 }
 
@@ -187,7 +196,9 @@ void TestVisorDocumentos::visorQueNoLoCambia()
     QCOMPARE(LeerFichero(ruta), QByteArray("original"));
 }
 
-void TestVisorDocumentos::copiaDeVersionExistenteNoSeSobrescribe()
+// A file at the version's name is another one: it stays as it is, and the
+// copy takes the next free version, which the row and the record follow.
+void TestVisorDocumentos::copiaDeVersionAjenaSeRespeta()
 {
     const QString ruta = documento(1, QStringLiteral("factura_1.pdf"));
     EscribirFichero(ruta + QStringLiteral(".1"), "de otro");
@@ -195,10 +206,94 @@ void TestVisorDocumentos::copiaDeVersionExistenteNoSeSobrescribe()
     datos().AbrirFichero(ruta, QString(), true);
     datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
     QCOMPARE(LeerFichero(ruta + QStringLiteral(".1")), QByteArray("de otro"));
+    QCOMPARE(LeerFichero(ruta + QStringLiteral(".2")), LeerFichero(ruta));
     const auto filas = historia();
     QCOMPARE(filas.size(), 1);
     QCOMPARE(filas[0][1].toString(), QStringLiteral("DM"));
-    QCOMPARE(filas[0][2].toString(), ruta + QStringLiteral(".1"));
+    QCOMPARE(filas[0][2].toString(), ruta + QStringLiteral(".2"));
+    QCOMPARE(filas[0][3].toInt(), 2);
+    QCOMPARE(version(1), 3);
+    QCOMPARE(enCarpeta(archivo_->path()),
+             (QStringList{QStringLiteral("factura_1.pdf"), QStringLiteral("factura_1.pdf.1"),
+                          QStringLiteral("factura_1.pdf.2")}));
+}
+
+void TestVisorDocumentos::rutaDeVersionQueNoCabe_data()
+{
+    QTest::addColumn<int>("largo"); // of the archive path
+    QTest::addColumn<bool>("cabe");
+    QTest::newRow("198: the version path fills the column") << 198 << true;
+    QTest::newRow("199") << 199 << false;
+    QTest::newRow("200") << 200 << false;
+}
+
+// The history keeps 200 characters of the version's path: one that will not
+// fit is refused before anything is copied, the user told, nothing written.
+void TestVisorDocumentos::rutaDeVersionQueNoCabe()
+{
+    QFETCH(int, largo);
+    QFETCH(bool, cabe);
+    const QString nombre = QStringLiteral("factura_1.pdf");
+    const int carpeta = largo - archivo_->path().size() - 2 - nombre.size();
+    QVERIFY(carpeta > 0 && carpeta < 200);
+    const QString ruta = documento(1, QString(carpeta, QLatin1Char('c')) + '/' + nombre);
+    QCOMPARE(ruta.size(), largo);
+    AbrirDocumentos(datos(), 1);
+    datos().AbrirFichero(ruta, QString(), true);
+    if (cabe) {
+        datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
+        QCOMPARE(historia().size(), 1);
+        QCOMPARE(historia()[0][2].toString(), ruta + QStringLiteral(".1"));
+        QCOMPARE(version(1), 2);
+        return;
+    }
+    try {
+        datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
+        QFAIL("a version path too long for the history must be refused");
+    } catch (const ELegajario& e) {
+        QVERIFY2(e.Mensaje().contains(ruta + QStringLiteral(".1")), qPrintable(e.Mensaje()));
+    }
+    QCOMPARE(enCarpeta(QFileInfo(ruta).absolutePath()), QStringList{nombre});
+    QVERIFY(historia().isEmpty());
+    QCOMPARE(version(1), 1);
+}
+
+// A kill while the version copy is written leaves no copy at its name, no row
+// and the version where it was; the next copy into the folder removes what
+// the killed one left.
+void TestVisorDocumentos::copiaDeVersionMatada()
+{
+    const QString ruta = documento(1, QStringLiteral("factura_1.pdf"), QByteArray(100000, 'v'));
+    const QString marca = escritorio_.filePath(QStringLiteral("copiando"));
+    QFile::remove(marca);
+    modulo_.reset(); // the helper attaches to the module database
+    QProcess ayudante;
+    ayudante.setProcessChannelMode(QProcess::ForwardedChannels);
+    ayudante.start(QStringLiteral(AYUDANTE_ARCHIVO),
+                   {QStringLiteral("version"), entorno_->modulo, entorno_->comercial,
+                    entorno_->administracion, archivo_->path(), ruta, marca, QStringLiteral("1")});
+    QVERIFY(ayudante.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marca) || ayudante.state() == QProcess::NotRunning,
+                             120000);
+    QVERIFY(QFileInfo::exists(marca));
+    ayudante.kill();
+    QVERIFY(ayudante.waitForFinished());
+    modulo_ = std::make_unique<ModuloArchivo>(entorno_->modulo, entorno_->comercial,
+                                              entorno_->administracion);
+
+    const QStringList quedan = enCarpeta(archivo_->path());
+    QCOMPARE(quedan.size(), 2);
+    QCOMPARE(quedan[1], QStringLiteral("factura_1.pdf"));
+    QVERIFY(quedan[0].startsWith(TCustomCopyFile::PrefijoTemporal));
+    QVERIFY(historia().isEmpty());
+    QCOMPARE(version(1), 1);
+
+    AbrirDocumentos(datos(), 1);
+    datos().AbrirFichero(ruta, QString(), true);
+    datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
+    QCOMPARE(enCarpeta(archivo_->path()),
+             (QStringList{QStringLiteral("factura_1.pdf"), QStringLiteral("factura_1.pdf.1")}));
+    QCOMPARE(historia().size(), 1);
     QCOMPARE(version(1), 2);
 }
 

@@ -6,11 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <RespuestasGuion.h>
 #include <csignal>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +54,17 @@ void comoCopiador(TCopyFile& c)
     c.ProgressKind = pkFile;
 }
 
+QStringList temporales(const QString& carpeta)
+{
+    return QDir(carpeta).entryList({TCustomCopyFile::PrefijoTemporal + QLatin1Char('*')},
+                                   QDir::Files | QDir::Hidden);
+}
+
+QStringList todos(const QString& carpeta)
+{
+    return QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 } // namespace
 
 class TestCopyFile : public QObject
@@ -62,6 +78,14 @@ private Q_SLOTS:
     void carpetaDeDestinoQueFalta_data();
     void carpetaDeDestinoQueFalta();
     void cancelarNoDejaNadaNiBorraLoQueHabia();
+    void cancelarDetieneLosSiguientes_data();
+    void cancelarDetieneLosSiguientes();
+    void nombreLibre_data();
+    void nombreLibre();
+    void nombreRechazadoNoDejaNada();
+    void temporalesHuerfanosSeLimpian();
+    void copiaMatadaDejaSoloSuTemporal_data();
+    void copiaMatadaDejaSoloSuTemporal();
     void mover();
     void origenQueFalta();
     void mismoFicheroRechazado();
@@ -183,6 +207,187 @@ void TestCopyFile::cancelarNoDejaNadaNiBorraLoQueHabia()
     c.CopyTo = dir.filePath(QStringLiteral("otro.bin"));
     c.CopyNow();
     QVERIFY(!QFile::exists(c.CopyTo));
+}
+
+void TestCopyFile::cancelarDetieneLosSiguientes_data()
+{
+    QTest::addColumn<bool>("ventana");
+    QTest::newRow("progress window") << true;
+    QTest::newRow("no window") << false;
+}
+
+// One operation over several files: after a cancel, no later file is copied,
+// an empty one included, and what was at their names stays.
+void TestCopyFile::cancelarDetieneLosSiguientes()
+{
+    QFETCH(bool, ventana);
+    QTemporaryDir dir;
+    escribir(dir.filePath(QStringLiteral("a")), contenido(50000));
+    escribir(dir.filePath(QStringLiteral("b")), QByteArray());
+    escribir(dir.filePath(QStringLiteral("c")), "tercero");
+    escribir(dir.filePath(QStringLiteral("destino/c")), "lo que había");
+    TCopyFile c;
+    comoCopiador(c);
+    c.Progress = ventana;
+    bool cancelado = false;
+    c.OnOperationProgress = [&](TCustomCopyFile&, int, bool& cancelar) {
+        if (!cancelado)
+            cancelar = cancelado = true;
+    };
+    c.BeginOperation();
+    for (const char* nombre : {"a", "b", "c"}) {
+        c.CopyFrom = dir.filePath(QLatin1String(nombre));
+        c.CopyTo = dir.filePath(QStringLiteral("destino/") + QLatin1String(nombre));
+        c.CopyNow();
+        QVERIFY(c.Cancelado());
+    }
+    c.EndOperation();
+    QCOMPARE(todos(dir.filePath(QStringLiteral("destino"))), QStringList{QStringLiteral("c")});
+    QCOMPARE(leer(dir.filePath(QStringLiteral("destino/c"))), QByteArray("lo que había"));
+
+    // The next operation starts afresh.
+    c.CopyFrom = dir.filePath(QStringLiteral("b"));
+    c.CopyTo = dir.filePath(QStringLiteral("destino/b"));
+    c.CopyNow();
+    QVERIFY(!c.Cancelado());
+    QVERIFY(QFileInfo(c.CopyTo).isFile());
+}
+
+void TestCopyFile::nombreLibre_data()
+{
+    QTest::addColumn<QStringList>("ocupados");
+    QTest::addColumn<int>("tomado");
+    QTest::newRow("first free") << QStringList() << 1;
+    QTest::newRow("taken ones kept") << QStringList{"n_1", "n_2"} << 3;
+    QTest::newRow("a gap is used") << QStringList{"n_1", "n_3"} << 2;
+    QTest::newRow("a dangling link holds its name") << QStringList{"@n_1"} << 2;
+}
+
+void TestCopyFile::nombreLibre()
+{
+    QFETCH(QStringList, ocupados);
+    QFETCH(int, tomado);
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("archivo"));
+    QDir().mkpath(carpeta);
+    for (QString nombre : ocupados) {
+        if (nombre.startsWith(QLatin1Char('@'))) {
+            nombre.remove(0, 1);
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("nada")), carpeta + '/' + nombre));
+        } else {
+            escribir(carpeta + '/' + nombre, "previo " + nombre.toUtf8());
+        }
+    }
+    escribir(dir.filePath(QStringLiteral("origen")), contenido(20000));
+    TCopyFile c;
+    comoCopiador(c);
+    c.CopyFrom = dir.filePath(QStringLiteral("origen"));
+    QCOMPARE(c.CopyNowToFreeName([&](int n) { return carpeta + QStringLiteral("/n_%1").arg(n); }),
+             tomado);
+    QCOMPARE(c.CopyTo, carpeta + QStringLiteral("/n_%1").arg(tomado));
+    QCOMPARE(leer(c.CopyTo), contenido(20000));
+    for (const QString& nombre : ocupados) {
+        if (!nombre.startsWith(QLatin1Char('@')))
+            QCOMPARE(leer(carpeta + '/' + nombre), "previo " + nombre.toUtf8());
+    }
+    QCOMPARE(todos(carpeta).size(), ocupados.size() + 1);
+}
+
+// A name the caller refuses (too long for its record, say) leaves nothing.
+void TestCopyFile::nombreRechazadoNoDejaNada()
+{
+    QTemporaryDir dir;
+    escribir(dir.filePath(QStringLiteral("origen")), contenido(20000));
+    escribir(dir.filePath(QStringLiteral("archivo/n_1")), "previo");
+    TCopyFile c;
+    comoCopiador(c);
+    c.CopyFrom = dir.filePath(QStringLiteral("origen"));
+    auto candidato = [&](int n) {
+        if (n > 1)
+            throw std::runtime_error("no cabe");
+        return dir.filePath(QStringLiteral("archivo/n_1"));
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.CopyNowToFreeName(candidato));
+    QCOMPARE(todos(dir.filePath(QStringLiteral("archivo"))), QStringList{QStringLiteral("n_1")});
+    QVERIFY(!c.EnOperacion());
+}
+
+// Only the copier's own temporaries that no copy holds go; a copy under way
+// (here one whose lock is held) and every other file stay.
+void TestCopyFile::temporalesHuerfanosSeLimpian()
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("archivo"));
+    const QString huerfano = carpeta + '/' + TCustomCopyFile::PrefijoTemporal + "muerto";
+    const QString vivo = carpeta + '/' + TCustomCopyFile::PrefijoTemporal + "vivo";
+    escribir(huerfano, "a medias");
+    escribir(vivo, "copiando");
+    for (const char* ajeno : {".oculto", "factura_1.pdf.tmp", "legajario-tmp-x"})
+        escribir(carpeta + '/' + QLatin1String(ajeno), "ajeno");
+    const int fd = ::open(QFile::encodeName(vivo).constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+    escribir(dir.filePath(QStringLiteral("origen")), "nuevo");
+    TCopyFile c;
+    comoCopiador(c);
+    c.CopyFrom = dir.filePath(QStringLiteral("origen"));
+    c.CopyTo = carpeta + QStringLiteral("/copia");
+    c.CopyNow();
+    ::close(fd);
+    QCOMPARE(todos(carpeta),
+             (QStringList{QStringLiteral(".legajario-tmp-vivo"), QStringLiteral(".oculto"),
+                          QStringLiteral("copia"), QStringLiteral("factura_1.pdf.tmp"),
+                          QStringLiteral("legajario-tmp-x")}));
+    QCOMPARE(leer(vivo), QByteArray("copiando"));
+}
+
+void TestCopyFile::copiaMatadaDejaSoloSuTemporal_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("previo"); // the file at the destination's name
+    QTest::newRow("replacing a file") << "reemplazar"
+                                      << "grande";
+    QTest::newRow("under a free name") << "libre"
+                                       << "grande_1";
+}
+
+// A copy killed mid-way leaves neither a partial file at its name nor a
+// changed one; its temporary goes with the next copy into that folder.
+void TestCopyFile::copiaMatadaDejaSoloSuTemporal()
+{
+    QFETCH(QString, modo);
+    QFETCH(QString, previo);
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("archivo"));
+    const QString origen = dir.filePath(QStringLiteral("grande.bin"));
+    const QString marca = dir.filePath(QStringLiteral("copiando"));
+    escribir(origen, contenido(100000));
+    escribir(carpeta + '/' + previo, "lo que había");
+
+    QProcess ayudante;
+    ayudante.setProcessChannelMode(QProcess::ForwardedChannels);
+    ayudante.start(QStringLiteral(AYUDANTE_COPIA),
+                   {modo, origen, carpeta + QStringLiteral("/grande"), marca});
+    QVERIFY(ayudante.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marca) || ayudante.state() == QProcess::NotRunning,
+                             60000);
+    QVERIFY(QFileInfo::exists(marca));
+    ayudante.kill();
+    QVERIFY(ayudante.waitForFinished());
+    QCOMPARE(ayudante.exitStatus(), QProcess::CrashExit);
+
+    const QStringList quedan = temporales(carpeta);
+    QCOMPARE(quedan.size(), 1);
+    QCOMPARE(QFileInfo(carpeta + '/' + quedan[0]).size(), qint64(8192));
+    QCOMPARE(todos(carpeta), QStringList{quedan[0]} << previo);
+    QCOMPARE(leer(carpeta + '/' + previo), QByteArray("lo que había"));
+
+    TCopyFile c;
+    comoCopiador(c);
+    c.CopyFrom = origen;
+    c.CopyTo = carpeta + QStringLiteral("/otro");
+    c.CopyNow();
+    QCOMPARE(todos(carpeta), (QStringList{previo, QStringLiteral("otro")}));
 }
 
 void TestCopyFile::mover()
