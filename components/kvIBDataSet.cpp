@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <db/Database.h>
+#include <db/UsageError.h>
 #include <exception>
 
 TkvIBDataSet::TkvIBDataSet(QObject* parent) : db::EditableDataSet(parent)
@@ -50,6 +51,8 @@ bool TkvIBDataSet::CancelarTransaccion(bool Preguntar)
         ReleerTrasRollback();
     } catch (const db::DatabaseError&) {
         // The result stays True: the caller only learns that it was asked to undo.
+    } catch (const db::UsageError&) {
+        // Re-reading the rows shown is a courtesy; the rollback itself is done.
     }
     return true;
 }

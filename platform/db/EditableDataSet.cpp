@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DatabaseError.h"
+#include "UsageError.h"
 
 namespace db {
 
@@ -21,8 +22,8 @@ qint64 EditableDataSet::nextGeneratorValue(const QString& generator, int increme
 {
     for (const QChar c : generator) {
         if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$'))
-            throw DatabaseError(QStringLiteral("Nombre de generador no válido: %1").arg(generator),
-                                contextName());
+            throw UsageError(QStringLiteral("Nombre de generador no válido: %1").arg(generator),
+                             contextName());
     }
     if (!generatorStatement_)
         generatorStatement_ = std::make_unique<Statement>(requireDatabase());
@@ -74,9 +75,9 @@ void EditableDataSet::run(std::unique_ptr<Statement>& statement, const QStringLi
                           const Record& record, const Record* old, const char* what)
 {
     if (sql.isEmpty())
-        throw DatabaseError(QStringLiteral("El conjunto de datos no tiene sentencia de %1.")
-                                .arg(QLatin1String(what)),
-                            contextName());
+        throw UsageError(QStringLiteral("El conjunto de datos no tiene sentencia de %1.")
+                             .arg(QLatin1String(what)),
+                         contextName());
     if (!statement)
         statement = std::make_unique<Statement>(requireDatabase());
     statement->setSql(sql.join(QLatin1Char('\n')));

@@ -5,6 +5,7 @@
 #include "EngineBuffers.h"
 #include "Latin1.h"
 #include "NamedParams.h"
+#include "UsageError.h"
 
 namespace db {
 
@@ -123,8 +124,8 @@ void Statement::prepare()
     if (d->prepared)
         return;
     if (!database_.isOpen())
-        throw DatabaseError(QStringLiteral("La base de datos no está abierta."),
-                            QStringLiteral("Statement::prepare"), sql_);
+        throw UsageError(QStringLiteral("La base de datos no está abierta."),
+                         QStringLiteral("Statement::prepare"), sql_);
     Transaction& tr = database_.transaction();
     tr.startIfNeeded();
 
@@ -165,8 +166,8 @@ void Statement::prepare()
     }
     if (d->in->sqld != positionalNames_.size()) {
         // Positional '?' markers written by hand would leave values unbound.
-        const DatabaseError error(QStringLiteral("La sentencia tiene parámetros sin nombre."),
-                                  QStringLiteral("Statement::prepare"), sql_);
+        const UsageError error(QStringLiteral("La sentencia tiene parámetros sin nombre."),
+                               QStringLiteral("Statement::prepare"), sql_);
         unprepare();
         throw error;
     }
@@ -227,8 +228,8 @@ bool Statement::hasParam(const QString& name)
 void Statement::setParam(const QString& name, const QVariant& value)
 {
     if (!hasParam(name))
-        throw DatabaseError(QStringLiteral("Parámetro \"%1\" no encontrado.").arg(name),
-                            QStringLiteral("Statement::setParam"), sql_);
+        throw UsageError(QStringLiteral("Parámetro \"%1\" no encontrado.").arg(name),
+                         QStringLiteral("Statement::setParam"), sql_);
     values_.insert(name.toUpper(), value);
 }
 
@@ -402,8 +403,8 @@ QVariant Statement::valueByName(const QString& name)
 {
     const int i = columnIndex(name);
     if (i < 0)
-        throw DatabaseError(QStringLiteral("Columna \"%1\" no encontrada.").arg(name),
-                            QStringLiteral("Statement::value"), sql_);
+        throw UsageError(QStringLiteral("Columna \"%1\" no encontrada.").arg(name),
+                         QStringLiteral("Statement::value"), sql_);
     return value(i);
 }
 

@@ -8,6 +8,7 @@
 #include <db/Database.h>
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
+#include <db/UsageError.h>
 #include <kvIBDataSet.h>
 #include <kvIBQuery.h>
 #include <kvRxMemoryData.h>
@@ -392,7 +393,8 @@ void TestKvDataSets::selloAuditoriaSinFechaAltaNoEscribe()
     ds->open();
     ds->append();
     ds->fieldByName(QStringLiteral("ID")).setValue(1);
-    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, ds->post());
+    // The missing "FechaAlta" is the dataset's field-not-found error.
+    QVERIFY_THROWS_EXCEPTION(db::UsageError, ds->post());
     QCOMPARE(ds->state(), db::DataSetState::Insert);
     ds->cancel();
     QCOMPARE(e.confirmado(QStringLiteral("SELECT COUNT(*) FROM SINFECHA")).toInt(), 0);

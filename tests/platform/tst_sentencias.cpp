@@ -168,7 +168,7 @@ void TstSentencias::parametroInexistente()
 {
     db::Statement st(db());
     st.setSql(QStringLiteral("SELECT ID FROM FILAS WHERE ID = :ID"));
-    const auto error = ErrorDe([&] { st.setParam(QStringLiteral("NOEXISTE"), 1); });
+    const auto error = ErrorDeUso([&] { st.setParam(QStringLiteral("NOEXISTE"), 1); });
     QVERIFY(error);
     QVERIFY2(error->message().contains(QLatin1String("NOEXISTE")), qPrintable(error->message()));
     QCOMPARE(error->sql(), st.sql());
