@@ -14,6 +14,8 @@ TkvIBDataSet::~TkvIBDataSet() = default;
 
 bool TkvIBDataSet::ConfirmarTransaccion(bool Preguntar)
 {
+    // A failure is told by the call whose commit failed, never by a later one.
+    errorCommit_.reset();
     db::Transaction* tr = transaction();
     if (!tr || !tr->isActive() || !pendiente_ || !ControlTransacciones)
         return true;
@@ -28,7 +30,6 @@ bool TkvIBDataSet::ConfirmarTransaccion(bool Preguntar)
         tr->commitRetaining();
         CursorPorDefecto();
         pendiente_ = false;
-        errorCommit_.reset();
         return true;
     } catch (const db::DatabaseError& e) {
         errorCommit_ = e;

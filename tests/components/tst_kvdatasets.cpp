@@ -115,6 +115,8 @@ private Q_SLOTS:
     void abrirConsultaConfirmaLoPendiente();
     void errorAlPrepararSeMuestraYRestauraCursor();
     void commitFallidoNoPareceGuardado();
+    void errorDeCommitAnteriorNoVuelve_data();
+    void errorDeCommitAnteriorNoVuelve();
     void conflictoDeBloqueo();
     void selloAuditoria();
     void selloAuditoriaSinFechaAltaNoEscribe();
@@ -320,6 +322,86 @@ void TestKvDataSets::commitFallidoNoPareceGuardado()
     QVERIFY_THROWS_EXCEPTION(db::DatabaseError, ds->post());
     QVERIFY(ds->Pendiente());
     QCOMPARE(e.filasConfirmadas(QStringLiteral("NOMBRE = 'Perdida'")), 0);
+}
+
+void TestKvDataSets::errorDeCommitAnteriorNoVuelve_data()
+{
+    QTest::addColumn<QString>("paso");
+    QTest::newRow("antes de editar") << "editar";
+    QTest::newRow("alrededor de un borrado") << "borrar";
+}
+
+// A commit that an earlier step swallowed belongs to that step: a later post
+// whose question is answered "No" rolls back and reports nothing; a later
+// commit that fails reports its own error once.
+void TestKvDataSets::errorDeCommitAnteriorNoVuelve()
+{
+    QFETCH(QString, paso);
+
+    Entorno e;
+    // Any commit fails while a row named "Rechazada" is pending.
+    e.base->executeImmediate(QStringLiteral("CREATE EXCEPTION RECHAZO 'Compromiso rechazado'"));
+    e.base->transaction().commit();
+    e.base->executeImmediate(
+        QStringLiteral("CREATE TRIGGER RECHAZAR ON TRANSACTION COMMIT AS BEGIN "
+                       "IF (EXISTS (SELECT 1 FROM FICHAS WHERE NOMBRE = 'Rechazada')) THEN "
+                       "EXCEPTION RECHAZO; END"));
+    e.base->transaction().commit();
+
+    RespuestasGuion guion;
+    auto ds = e.fichas();
+    ds->ControlTransacciones = true;
+    ds->CommitOnPost = true;
+    ds->CommitOnDelete = true;
+    ds->AvisoCommit = true;
+    ds->TextoAvisoCommit = QStringLiteral("¿Confirma los cambios para el Filtro?");
+    ds->open();
+    e.base->executeImmediate(
+        QStringLiteral("UPDATE FICHAS SET NOMBRE = 'Rechazada' WHERE ID = 100"));
+    if (paso == QLatin1String("editar")) {
+        ds->last();
+        ds->edit(); // its commit fails and is swallowed
+    } else {
+        ds->last();
+        ds->remove(); // both commits fail and are swallowed
+        ds->first();
+        ds->edit();
+    }
+    QVERIFY(ds->ErrorUltimoCommit().has_value());
+    ds->fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("Descartada"));
+    guion.Responder(false);
+    QVERIFY_THROWS_NO_EXCEPTION(ds->post()); // "No": all rolled back, nothing to report
+    QCOMPARE(guion.preguntas.size(), 1);
+    QCOMPARE(ds->state(), db::DataSetState::Browse);
+    QVERIFY(!ds->Pendiente());
+    QVERIFY(!ds->ErrorUltimoCommit().has_value());
+    QCOMPARE(e.filasConfirmadas(), 2);
+    QCOMPARE(e.filasConfirmadas(QStringLiteral("NOMBRE IN ('Rechazada', 'Descartada')")), 0);
+
+    // A commit that fails now reports its own error, once.
+    e.base->executeImmediate(
+        QStringLiteral("UPDATE FICHAS SET NOMBRE = 'Rechazada' WHERE ID = 200"));
+    ds->first();
+    ds->edit();
+    ds->fieldByName(QStringLiteral("IMPORTE")).setValue(9.0);
+    guion.Responder(true);
+    try {
+        ds->post();
+        QFAIL("the failed commit should be reported");
+    } catch (const db::DatabaseError& error) {
+        QVERIFY2(error.message().contains(QLatin1String("Compromiso rechazado")),
+                 qPrintable(error.message()));
+    }
+    QVERIFY(!ds->ErrorUltimoCommit().has_value());
+    ds->CancelarTransaccion(false);
+    ds->edit();
+    ds->fieldByName(QStringLiteral("IMPORTE")).setValue(8.0);
+    guion.Responder(true);
+    ds->post();
+    QVERIFY(!ds->Pendiente());
+    QCOMPARE(e.confirmado(QStringLiteral("SELECT IMPORTE FROM FICHAS WHERE ID = 100")).toDouble(),
+             8.0);
+    QVERIFY2(guion.inesperadas.isEmpty(), qPrintable(guion.inesperadas.join(';')));
 }
 
 void TestKvDataSets::conflictoDeBloqueo()
