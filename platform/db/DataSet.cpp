@@ -190,6 +190,10 @@ void DataSet::defineColumns(const std::vector<ColumnInfo>& columns)
         if (field->size() == 0)
             field->setSize(c.size);
         field->setColumnIndex(i);
+        // A joined column or one the insert leaves to its default is not the
+        // dataset's to demand; the engine's NOT NULL is, for what it writes.
+        if (!c.nullable && !c.relation.isEmpty() && writesField(field->fieldName()))
+            field->setRequired(true);
         if (field->origin().isEmpty())
             field->setOrigin(c.origin());
         dataPos = qMax(dataPos, field->index() + 1);

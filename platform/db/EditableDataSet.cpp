@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DatabaseError.h"
+#include "NamedParams.h"
 #include "UsageError.h"
 
 namespace db {
@@ -45,6 +46,21 @@ void EditableDataSet::doOnNewRecord()
         setBufferValue(field, nextGeneratorValue(generator_, increment_));
     }
     SqlDataSet::doOnNewRecord();
+}
+
+void EditableDataSet::openCursor()
+{
+    written_.clear();
+    for (const QStringList* sql : {&insertSql_, &modifySql_}) {
+        for (const QString& name : toPositional(sql->join(QLatin1Char('\n'))).names)
+            written_.insert(name);
+    }
+    SqlDataSet::openCursor();
+}
+
+bool EditableDataSet::writesField(const QString& fieldName) const
+{
+    return written_.contains(fieldName.toUpper());
 }
 
 void EditableDataSet::closeCursor()

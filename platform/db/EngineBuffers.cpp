@@ -122,7 +122,7 @@ ColumnInfo describeColumn(const XSQLVAR& v)
     c.type = fieldTypeOf(v);
     c.size = (c.type == FieldType::String) ? v.sqllen : 0;
     c.scale = v.sqlscale;
-    c.nullable = true;
+    c.nullable = (v.sqltype & 1) != 0;
     return c;
 }
 

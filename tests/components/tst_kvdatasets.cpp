@@ -121,6 +121,8 @@ private Q_SLOTS:
     void selloAuditoria();
     void selloAuditoriaSinFechaAltaNoEscribe();
     void valoresDeNuevoRegistro();
+    void obligatoriosDeLaBaseModulo_data();
+    void obligatoriosDeLaBaseModulo();
     void cancelarTransaccionPregunta();
     void memoriaErrorAlAbrir();
     void cerrarConfirma();
@@ -514,6 +516,110 @@ void TestKvDataSets::valoresDeNuevoRegistro()
     QCOMPARE(m.UltimaOperacion(), TkvRxMemoryData::OperacionInsertar);
     m.post();
     QCOMPARE(m.recordCount(), 1);
+}
+
+void TestKvDataSets::obligatoriosDeLaBaseModulo_data()
+{
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QVariantMap>("valores");
+    QTest::addColumn<QString>("error");
+
+    const QVariantMap documento{{"ID_LINEATIPODOCUMENTO", 1},
+                                {"NOMBRE_FICHERO", "a_1.pdf"},
+                                {"TIPO_FICHERO", "P"},
+                                {"FECHAALTA", QDateTime(QDate(2024, 3, 1), QTime(9, 30))}};
+    QVariantMap documentoConUsuario = documento;
+    documentoConUsuario.insert(QStringLiteral("USUARIOALTA"), QStringLiteral("ANA"));
+
+    QTest::newRow("tipo sin nombre") << "TIPOSDOCUMENTOS" << QVariantMap{{"CODIGO", "01"}}
+                                     << "El campo 'NOMBRE' debe tener un valor.";
+    QTest::newRow("tipo completo")
+        << "TIPOSDOCUMENTOS" << QVariantMap{{"CODIGO", "01"}, {"NOMBRE", "COMPRAS"}} << "";
+    QTest::newRow("línea sin tipo")
+        << "LINEASTIPODOCUMENTOS" << QVariantMap{{"CARPETACONTENEDORA", "FACTURAS"}}
+        << "El campo 'ID_TIPOSDOCUMENTOS' debe tener un valor.";
+    QTest::newRow("línea: la columna unida no se exige")
+        << "LINEASTIPODOCUMENTOS" << QVariantMap{{"ID_TIPOSDOCUMENTOS", 7}} << "";
+    QTest::newRow("documento sin usuario")
+        << "DOCUMENTOS" << documento << "El campo 'USUARIOALTA' debe tener un valor.";
+    QTest::newRow("documento: lo que se deja al valor por defecto no se exige")
+        << "DOCUMENTOS" << documentoConUsuario << "";
+}
+
+// NOT NULL columns of the module database are required fields of the datasets
+// that write them: the dataset's own text, not the engine's, and nothing stored.
+void TestKvDataSets::obligatoriosDeLaBaseModulo()
+{
+    QFETCH(QString, tabla);
+    QFETCH(QVariantMap, valores);
+    QFETCH(QString, error);
+
+    prueba::Carpeta carpeta;
+    const QString ruta = carpeta.ruta(QStringLiteral("modulo.fdb"));
+    prueba::CrearBaseModulo(ruta);
+    auto base = prueba::Conectar(ruta);
+    auto otra = prueba::Conectar(ruta);
+
+    // Insert statements name the columns the program writes; the document's
+    // visibility flags are left to their defaults.
+    const QMap<QString, QStringList> escritas{
+        {"TIPOSDOCUMENTOS", {"IDTIPOSDOCUMENTOS", "CODIGO", "NOMBRE", "RUTACARPETACOMPARTIDA"}},
+        {"LINEASTIPODOCUMENTOS",
+         {"IDLINEASTIPODOCUMENTOS", "ID_TIPOSDOCUMENTOS", "CARPETACONTENEDORA", "SUBCARPETA"}},
+        {"DOCUMENTOS",
+         {"IDDOCUMENTOS", "ID_LINEATIPODOCUMENTO", "NOMBRE_FICHERO", "TIPO_FICHERO", "FECHAALTA",
+          "USUARIOALTA"}},
+    };
+    const QStringList columnas = escritas.value(tabla);
+    TkvIBDataSet ds;
+    ds.setObjectName(QStringLiteral("t") + tabla);
+    ds.setDatabase(base.get());
+    ds.ControlTransacciones = true;
+    ds.CommitOnPost = true;
+    if (tabla == QLatin1String("LINEASTIPODOCUMENTOS"))
+        ds.setSelectSql({QStringLiteral("SELECT L.*, T.NOMBRE AS NOMBRETIPO"),
+                         QStringLiteral("FROM LINEASTIPODOCUMENTOS L LEFT JOIN TIPOSDOCUMENTOS T "
+                                        "ON T.IDTIPOSDOCUMENTOS = L.ID_TIPOSDOCUMENTOS")});
+    else
+        ds.setSelectSql({QStringLiteral("SELECT * FROM ") + tabla});
+    ds.setInsertSql({QStringLiteral("INSERT INTO %1 (%2)").arg(tabla, columnas.join(", ")),
+                     QStringLiteral("VALUES (:%1)").arg(columnas.join(", :"))});
+    ds.setGenerator(QStringLiteral("GENID") + tabla, columnas.first());
+    ds.open();
+    ds.append();
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        ds.fieldByName(it.key()).setValue(it.value());
+
+    auto guardadas = [&] {
+        otra->transaction().commitRetaining();
+        db::Statement st(*otra);
+        st.setSql(QStringLiteral("SELECT COUNT(*) FROM ") + tabla);
+        st.execute();
+        return st.fetch() ? st.value(0).toInt() : -1;
+    };
+    if (!error.isEmpty()) {
+        try {
+            ds.post();
+            QFAIL("the post should be refused");
+        } catch (const db::DatabaseError& e) {
+            QCOMPARE(e.message(), error);
+        }
+        QCOMPARE(ds.state(), db::DataSetState::Insert);
+        QCOMPARE(guardadas(), 0);
+        ds.cancel();
+        return;
+    }
+    ds.post();
+    QCOMPARE(guardadas(), 1);
+    if (tabla == QLatin1String("DOCUMENTOS")) {
+        db::Statement st(*otra);
+        st.setSql(
+            QStringLiteral("SELECT PLATAFORMAWEB_VISIBLESN, FAROL_VISIBLESN FROM DOCUMENTOS"));
+        st.execute();
+        QVERIFY(st.fetch());
+        QCOMPARE(st.value(0), QVariant(1));
+        QCOMPARE(st.value(1), QVariant(1));
+    }
 }
 
 void TestKvDataSets::cancelarTransaccionPregunta()

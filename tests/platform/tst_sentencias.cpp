@@ -62,6 +62,7 @@ private Q_SLOTS:
     void ddlConExecute();
     void dialectoUno();
     void muchasColumnas();
+    void columnasNulables();
     void idaYVuelta_data();
     void idaYVuelta();
     void nulos();
@@ -275,6 +276,23 @@ void TstSentencias::muchasColumnas()
         QCOMPARE(st.value(i), QVariant(i + 1));
     QCOMPARE(st.valueByName(QStringLiteral("fin")), QVariant(QStringLiteral("último")));
     QCOMPARE(st.column(39).name, QStringLiteral("C40"));
+}
+
+// Whether a column may hold NULL, as the engine describes it.
+void TstSentencias::columnasNulables()
+{
+    db::Statement st(db());
+    st.setSql(QStringLiteral("SELECT T.ID, T.TEXTO, F.ID AS FILA, F.NOMBRE FROM TIPOS T "
+                             "JOIN FILAS F ON F.ID = T.ID"));
+    QCOMPARE(st.columnCount(), 4);
+    QCOMPARE(st.column(0).nullable, false);
+    QCOMPARE(st.column(1).nullable, true);
+    QCOMPARE(st.column(2).nullable, false);
+    QCOMPARE(st.column(3).nullable, true);
+    QCOMPARE(st.column(2).relation, QStringLiteral("FILAS"));
+    // Fetching still reads NULLs into every column.
+    st.execute();
+    QVERIFY(!st.fetch());
 }
 
 void TstSentencias::idaYVuelta_data()
