@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <climits>
 #include <ibase.h>
 
 static_assert(sizeof(isc_db_handle) == sizeof(unsigned int), "handle size");
@@ -15,13 +16,77 @@ static_assert(sizeof(isc_db_handle) == sizeof(unsigned int), "handle size");
 namespace db {
 
 namespace {
-void appendItem(QByteArray& dpb, char item, const QByteArray& value)
+
+// Items of the classic parameter buffer hold at most 255 bytes; the attach
+// call takes the path's length as a 16-bit count. Longer values are refused,
+// never cut: a cut value names another user or another database.
+constexpr qsizetype kMaxItem = 255;
+constexpr qsizetype kMaxPath = 65535;
+
+void checkNoNul(const QByteArray& value, const QString& what)
 {
-    // Items are limited to 255 bytes in the classic parameter buffer.
-    dpb.append(item);
-    dpb.append(static_cast<char>(qMin<qsizetype>(value.size(), 255)));
-    dpb.append(value.left(255));
+    if (value.contains('\0'))
+        throw DatabaseError(QStringLiteral("%1 contiene un carácter nulo.").arg(what),
+                            QStringLiteral("Database::open"));
 }
+
+// A connection value and how the messages name it.
+struct ItemText
+{
+    QString subject; // "El nombre de usuario"
+    QString tooLong; // "El nombre de usuario es demasiado largo"
+};
+
+const ItemText kUserText{QStringLiteral("El nombre de usuario"),
+                         QStringLiteral("El nombre de usuario es demasiado largo")};
+const ItemText kPasswordText{QStringLiteral("La contraseña"),
+                             QStringLiteral("La contraseña es demasiado larga")};
+const ItemText kRoleText{QStringLiteral("El rol"), QStringLiteral("El rol es demasiado largo")};
+const ItemText kCharsetText{QStringLiteral("El juego de caracteres"),
+                            QStringLiteral("El juego de caracteres es demasiado largo")};
+
+void checkItem(const QByteArray& value, const ItemText& text)
+{
+    if (value.size() > kMaxItem)
+        throw DatabaseError(QStringLiteral("%1 (%2 caracteres; caben %3).")
+                                .arg(text.tooLong)
+                                .arg(value.size())
+                                .arg(kMaxItem),
+                            QStringLiteral("Database::open"));
+    checkNoNul(value, text.subject);
+}
+
+void appendItem(QByteArray& dpb, char item, const QByteArray& value, const ItemText& text)
+{
+    checkItem(value, text);
+    dpb.append(item);
+    dpb.append(static_cast<char>(value.size()));
+    dpb.append(value);
+}
+
+QByteArray checkedPath(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    if (path.size() > kMaxPath)
+        throw DatabaseError(
+            QStringLiteral("La ruta de la base de datos es demasiado larga (%1 caracteres; "
+                           "caben %2).")
+                .arg(path.size())
+                .arg(kMaxPath),
+            QStringLiteral("Database::open"));
+    checkNoNul(path, QStringLiteral("La ruta de la base de datos"));
+    return path;
+}
+
+// The values of CREATE DATABASE travel inside the statement text, which the
+// engine reads up to its first null character.
+void checkCreateValues(const QString& path, const QString& user, const QString& password)
+{
+    checkedPath(path);
+    checkItem(toLatin1Checked(user, QStringLiteral("user_name")), kUserText);
+    checkItem(toLatin1Checked(password, QStringLiteral("password")), kPasswordText);
+}
+
 } // namespace
 
 Database::Database() : transaction_(std::make_unique<Transaction>(*this)) {}
@@ -57,11 +122,14 @@ QByteArray Database::parameterBuffer() const
 {
     QByteArray dpb;
     dpb.append(static_cast<char>(isc_dpb_version1));
-    appendItem(dpb, isc_dpb_user_name, toLatin1Checked(user_, QStringLiteral("user_name")));
-    appendItem(dpb, isc_dpb_password, toLatin1Checked(password_, QStringLiteral("password")));
+    appendItem(dpb, isc_dpb_user_name, toLatin1Checked(user_, QStringLiteral("user_name")),
+               kUserText);
+    appendItem(dpb, isc_dpb_password, toLatin1Checked(password_, QStringLiteral("password")),
+               kPasswordText);
     if (!role_.isEmpty())
-        appendItem(dpb, isc_dpb_sql_role_name, toLatin1Checked(role_, QStringLiteral("role")));
-    appendItem(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("ISO8859_1"));
+        appendItem(dpb, isc_dpb_sql_role_name, toLatin1Checked(role_, QStringLiteral("role")),
+                   kRoleText);
+    appendItem(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("ISO8859_1"), kCharsetText);
     dpb.append(static_cast<char>(isc_dpb_sql_dialect));
     dpb.append(char(1));
     dpb.append(char(1));
@@ -77,11 +145,14 @@ void Database::open()
     // time it converts: one system call per date read. Fix the zone once.
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    const QByteArray path = QFile::encodeName(name_);
+    const QByteArray path = checkedPath(name_);
     const QByteArray dpb = parameterBuffer();
+    // A length that a signed 16-bit count cannot hold goes as 0: the engine
+    // then reads the path up to its terminating null, which is its only one.
+    const auto pathLength = static_cast<short>(path.size() <= SHRT_MAX ? path.size() : 0);
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
-    if (isc_attach_database(status, static_cast<short>(path.size()), path.constData(), &handle,
+    if (isc_attach_database(status, pathLength, path.constData(), &handle,
                             static_cast<short>(dpb.size()), dpb.constData())) {
         throw DatabaseError::fromStatus(status, QStringLiteral("Database::open(%1)").arg(name_));
     }
@@ -118,6 +189,7 @@ void Database::executeImmediate(const QString& sql)
 void Database::create(const QString& path, const QString& user, const QString& password,
                       int pageSize)
 {
+    checkCreateValues(path, user, password);
     ensurePrivateLockFolder();
     auto quoted = [](const QString& s) {
         return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) +

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void transacciones();
     void conflictoDeBloqueo();
     void cerrarConexion();
+    void longitudesDeConexion_data();
+    void longitudesDeConexion();
 
 private:
     BaseTemporal& base()
@@ -618,6 +620,68 @@ void TstSentencias::cerrarConexion()
     insert.execute();
     db().transaction().commit();
     QCOMPARE(Valor(*otra, QStringLiteral("SELECT COUNT(*) FROM FILAS")), QVariant(6));
+}
+
+void TstSentencias::longitudesDeConexion_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("longitud");
+    QTest::addColumn<QString>("error"); // empty: no length error
+
+    QTest::newRow("usuario de 10.000 caracteres")
+        << "usuario" << 10000
+        << "El nombre de usuario es demasiado largo (10000 caracteres; caben 255).";
+    QTest::newRow("usuario de 255 caracteres") << "usuario" << 255 << "";
+    QTest::newRow("contraseña de 256 caracteres")
+        << "clave" << 256 << "La contraseña es demasiado larga (256 caracteres; caben 255).";
+    QTest::newRow("rol de 300 caracteres")
+        << "rol" << 300 << "El rol es demasiado largo (300 caracteres; caben 255).";
+    // 65,536 more than the path of a database that exists: cut to 16 bits,
+    // it would name that database.
+    QTest::newRow("ruta que daría la vuelta")
+        << "ruta" << -1
+        << "La ruta de la base de datos es demasiado larga (%1 caracteres; caben 65535).";
+}
+
+// Values too long for the client library are refused before the attach, never
+// cut; nothing is attached.
+void TstSentencias::longitudesDeConexion()
+{
+    QFETCH(QString, campo);
+    QFETCH(int, longitud);
+    QFETCH(QString, error);
+
+    prueba::Carpeta carpeta;
+    const QString real = prueba::Conexion(carpeta.ruta(QStringLiteral("existe.fdb")));
+    prueba::CrearBaseVacia(carpeta.ruta(QStringLiteral("existe.fdb")));
+    db::Database base;
+    base.setDatabaseName(real);
+    base.setUserName(prueba::Usuario());
+    base.setPassword(prueba::Clave());
+    const QString largo(qMax(longitud, 0), QLatin1Char('a'));
+    if (campo == QLatin1String("usuario"))
+        base.setUserName(largo);
+    else if (campo == QLatin1String("clave"))
+        base.setPassword(largo);
+    else if (campo == QLatin1String("rol"))
+        base.setRole(largo);
+    else {
+        const QString ruta = real + QLatin1Char('/');
+        base.setDatabaseName(ruta + QString(65536 + real.size() - ruta.size(), QLatin1Char('a')));
+        error = error.arg(65536 + real.size());
+    }
+    const auto fallo = ErrorDe([&] { base.open(); });
+    if (error.isEmpty()) {
+        // The engine decides on the value itself; whatever it says, the length
+        // is not the reason.
+        if (fallo)
+            QVERIFY2(!fallo->message().contains(QLatin1String("demasiado")),
+                     qPrintable(fallo->message()));
+        return;
+    }
+    QVERIFY2(fallo, "the open should be refused");
+    QCOMPARE(fallo->message(), error);
+    QVERIFY(!base.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TstSentencias)
