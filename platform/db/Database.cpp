@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ibase.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static_assert(sizeof(isc_db_handle) == sizeof(unsigned int), "handle size");
 
@@ -208,15 +210,61 @@ void Database::create(const QString& path, const QString& user, const QString& p
     isc_detach_database(status, &handle);
 }
 
+namespace {
+
+// Why `path` is not a folder that only this user can reach; empty when it is.
+// lstat: a link is refused, whatever it points to.
+QString notPrivateReason(const QByteArray& path)
+{
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("es un enlace");
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("no es una carpeta");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("pertenece a otro usuario");
+    if ((info.st_mode & 077) != 0)
+        return QStringLiteral("otros usuarios tienen acceso a ella");
+    return {};
+}
+
+// Creates `folder` for this user alone, or accepts it when it already is so.
+void makePrivateFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        throw DatabaseError(
+            QStringLiteral("No se puede crear la carpeta de bloqueos del motor \"%1\": %2.")
+                .arg(folder, QString::fromLocal8Bit(std::strerror(errno))),
+            QStringLiteral("Database::ensurePrivateLockFolder"));
+    const QString reason = notPrivateReason(path);
+    if (!reason.isEmpty())
+        throw DatabaseError(
+            QStringLiteral("La carpeta de bloqueos del motor \"%1\" no es de uso exclusivo de "
+                           "este usuario: %2. Bórrela o indique otra en FIREBIRD_LOCK.")
+                .arg(folder, reason),
+            QStringLiteral("Database::ensurePrivateLockFolder"));
+}
+
+} // namespace
+
 void Database::ensurePrivateLockFolder()
 {
     if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
         return;
+    // Another local user must not be able to create or open the lock files:
+    // the session's runtime folder when it is truly this user's, else a folder
+    // of this user's own under the temporary folder.
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QFileInfo(base).isWritable())
-        base = QDir::tempPath() + QStringLiteral("/legajario-") + qEnvironmentVariable("USER");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base) ||
+        !notPrivateReason(QFile::encodeName(base)).isEmpty()) {
+        base = QDir::tempPath() + QStringLiteral("/legajario-") + QString::number(::geteuid());
+        makePrivateFolder(base);
+    }
     const QString folder = base + QStringLiteral("/firebird-lock");
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
 }
 

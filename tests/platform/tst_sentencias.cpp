@@ -1,11 +1,17 @@
 #include "BaseTemporal.h"
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <db/DatabaseError.h>
 #include <db/NamedParams.h>
 #include <db/Query.h>
 #include <db/Statement.h>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(db::StatementType)
 Q_DECLARE_METATYPE(db::FieldType)
@@ -78,6 +84,8 @@ private Q_SLOTS:
     void cerrarConexion();
     void longitudesDeConexion_data();
     void longitudesDeConexion();
+    void carpetaDeBloqueos_data();
+    void carpetaDeBloqueos();
 
 private:
     BaseTemporal& base()
@@ -682,6 +690,110 @@ void TstSentencias::longitudesDeConexion()
     QVERIFY2(fallo, "the open should be refused");
     QCOMPARE(fallo->message(), error);
     QVERIFY(!base.isOpen());
+}
+
+void TstSentencias::carpetaDeBloqueos_data()
+{
+    QTest::addColumn<QString>("runtime");  // XDG_RUNTIME_DIR: none, private or open
+    QTest::addColumn<QString>("previa");   // what another user left in place
+    QTest::addColumn<QString>("esperado"); // runtime, temporal or error
+
+    QTest::newRow("carpeta de sesión privada") << "privada"
+                                               << ""
+                                               << "runtime";
+    QTest::newRow("sin carpeta de sesión") << ""
+                                           << ""
+                                           << "temporal";
+    QTest::newRow("carpeta de sesión abierta a todos") << "abierta"
+                                                       << ""
+                                                       << "temporal";
+    QTest::newRow("carpeta de bloqueos abierta en la de sesión") << "privada"
+                                                                 << "bloqueos 0777"
+                                                                 << "error";
+    QTest::newRow("carpeta propia con permisos para otros") << ""
+                                                            << "propia 0755"
+                                                            << "error";
+    QTest::newRow("carpeta propia que es un enlace") << ""
+                                                     << "propia enlace"
+                                                     << "error";
+    QTest::newRow("carpeta propia de otro usuario") << ""
+                                                    << "propia de nobody"
+                                                    << "error";
+    QTest::newRow("carpeta propia en regla, de antes") << ""
+                                                       << "propia 0700"
+                                                       << "temporal";
+}
+
+// With FIREBIRD_LOCK unset, the engine's lock folder is one that only this user
+// can reach; a folder that another user could have made or can enter is
+// refused and never used.
+void TstSentencias::carpetaDeBloqueos()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, previa);
+    QFETCH(QString, esperado);
+
+    const QByteArray lock = qgetenv("FIREBIRD_LOCK");
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const bool habiaXdg = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const bool habiaTmp = qEnvironmentVariableIsSet("TMPDIR");
+    auto restaurar = qScopeGuard([&] {
+        qputenv("FIREBIRD_LOCK", lock);
+        habiaXdg ? void(qputenv("XDG_RUNTIME_DIR", xdg)) : void(qunsetenv("XDG_RUNTIME_DIR"));
+        habiaTmp ? void(qputenv("TMPDIR", tmp)) : void(qunsetenv("TMPDIR"));
+    });
+
+    QTemporaryDir raiz;
+    QVERIFY(raiz.isValid());
+    const QString sesion = raiz.filePath(QStringLiteral("sesion"));
+    const QString temporal = raiz.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(sesion) && QDir().mkpath(temporal));
+    ::chmod(QFile::encodeName(sesion).constData(),
+            runtime == QLatin1String("abierta") ? 0777 : 0700);
+    ::chmod(QFile::encodeName(temporal).constData(), 01777);
+    qunsetenv("FIREBIRD_LOCK");
+    runtime.isEmpty() ? void(qunsetenv("XDG_RUNTIME_DIR"))
+                      : void(qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sesion)));
+    qputenv("TMPDIR", QFile::encodeName(temporal));
+
+    const QString propia = temporal + QStringLiteral("/legajario-") + QString::number(::geteuid());
+    const QByteArray propiaC = QFile::encodeName(propia);
+    if (previa == QLatin1String("bloqueos 0777")) {
+        const QByteArray bloqueos = QFile::encodeName(sesion + QStringLiteral("/firebird-lock"));
+        QCOMPARE(::mkdir(bloqueos.constData(), 0777), 0);
+        ::chmod(bloqueos.constData(), 0777);
+    } else if (previa == QLatin1String("propia 0755") || previa == QLatin1String("propia 0700")) {
+        QCOMPARE(::mkdir(propiaC.constData(), 0700), 0);
+        ::chmod(propiaC.constData(), previa.endsWith(QLatin1String("0755")) ? 0755 : 0700);
+    } else if (previa == QLatin1String("propia enlace")) {
+        const QByteArray destino = QFile::encodeName(raiz.filePath(QStringLiteral("ajena")));
+        QCOMPARE(::mkdir(destino.constData(), 0700), 0);
+        QCOMPARE(::symlink(destino.constData(), propiaC.constData()), 0);
+    } else if (previa == QLatin1String("propia de nobody")) {
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QCOMPARE(::mkdir(propiaC.constData(), 0700), 0);
+        QCOMPARE(::chown(propiaC.constData(), 65534, 65534), 0);
+    }
+
+    const auto error = ErrorDe([] { db::Database::ensurePrivateLockFolder(); });
+    if (esperado == QLatin1String("error")) {
+        QVERIFY(error);
+        QVERIFY2(error->message().contains(QLatin1String("carpeta de bloqueos")),
+                 qPrintable(error->message()));
+        QVERIFY(!qEnvironmentVariableIsSet("FIREBIRD_LOCK"));
+        return;
+    }
+    QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+    const QString carpeta = qEnvironmentVariable("FIREBIRD_LOCK");
+    QCOMPARE(carpeta, (esperado == QLatin1String("runtime") ? sesion : propia) +
+                          QStringLiteral("/firebird-lock"));
+    struct stat info;
+    QCOMPARE(::lstat(QFile::encodeName(carpeta).constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(info.st_uid, ::geteuid());
+    QCOMPARE(info.st_mode & 0777, 0700u);
 }
 
 QTEST_GUILESS_MAIN(TstSentencias)
