@@ -22,7 +22,10 @@ namespace {
 // Items of the classic parameter buffer hold at most 255 bytes; the attach
 // call takes the path's length as a 16-bit count. Longer values are refused,
 // never cut: a cut value names another user or another database.
+// User and role names are identifiers of at most 31 characters: the engine
+// refuses longer ones, and a Firebird 3 server stops on them.
 constexpr qsizetype kMaxItem = 255;
+constexpr qsizetype kMaxName = 31;
 constexpr qsizetype kMaxPath = 65535;
 
 void checkNoNul(const QByteArray& value, const QString& what)
@@ -37,23 +40,25 @@ struct ItemText
 {
     QString subject; // "El nombre de usuario"
     QString tooLong; // "El nombre de usuario es demasiado largo"
+    qsizetype maxSize = kMaxItem;
 };
 
 const ItemText kUserText{QStringLiteral("El nombre de usuario"),
-                         QStringLiteral("El nombre de usuario es demasiado largo")};
+                         QStringLiteral("El nombre de usuario es demasiado largo"), kMaxName};
 const ItemText kPasswordText{QStringLiteral("La contraseña"),
                              QStringLiteral("La contraseña es demasiado larga")};
-const ItemText kRoleText{QStringLiteral("El rol"), QStringLiteral("El rol es demasiado largo")};
+const ItemText kRoleText{QStringLiteral("El rol"), QStringLiteral("El rol es demasiado largo"),
+                         kMaxName};
 const ItemText kCharsetText{QStringLiteral("El juego de caracteres"),
                             QStringLiteral("El juego de caracteres es demasiado largo")};
 
 void checkItem(const QByteArray& value, const ItemText& text)
 {
-    if (value.size() > kMaxItem)
+    if (value.size() > text.maxSize)
         throw DatabaseError(QStringLiteral("%1 (%2 caracteres; caben %3).")
                                 .arg(text.tooLong)
                                 .arg(value.size())
-                                .arg(kMaxItem),
+                                .arg(text.maxSize),
                             QStringLiteral("Database::open"));
     checkNoNul(value, text.subject);
 }

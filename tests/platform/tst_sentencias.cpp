@@ -638,12 +638,16 @@ void TstSentencias::longitudesDeConexion_data()
 
     QTest::newRow("usuario de 10.000 caracteres")
         << "usuario" << 10000
-        << "El nombre de usuario es demasiado largo (10000 caracteres; caben 255).";
-    QTest::newRow("usuario de 255 caracteres") << "usuario" << 255 << "";
+        << "El nombre de usuario es demasiado largo (10000 caracteres; caben 31).";
+    // The engine's identifiers hold 31 characters; a server stops on longer ones.
+    QTest::newRow("usuario de 32 caracteres")
+        << "usuario" << 32 << "El nombre de usuario es demasiado largo (32 caracteres; caben 31).";
+    QTest::newRow("usuario de 31 caracteres") << "usuario" << 31 << "";
+    QTest::newRow("contraseña de 255 caracteres") << "clave" << 255 << "";
     QTest::newRow("contraseña de 256 caracteres")
         << "clave" << 256 << "La contraseña es demasiado larga (256 caracteres; caben 255).";
     QTest::newRow("rol de 300 caracteres")
-        << "rol" << 300 << "El rol es demasiado largo (300 caracteres; caben 255).";
+        << "rol" << 300 << "El rol es demasiado largo (300 caracteres; caben 31).";
     // 65,536 more than the path of a database that exists: cut to 16 bits,
     // it would name that database.
     QTest::newRow("ruta que daría la vuelta")
