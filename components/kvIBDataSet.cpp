@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <db/Database.h>
+#include <db/UsageError.h>
 #include <exception>
 
 TkvIBDataSet::TkvIBDataSet(QObject* parent) : db::EditableDataSet(parent)
@@ -13,6 +14,8 @@ TkvIBDataSet::~TkvIBDataSet() = default;
 
 bool TkvIBDataSet::ConfirmarTransaccion(bool Preguntar)
 {
+    // A failure is told by the call whose commit failed, never by a later one.
+    errorCommit_.reset();
     db::Transaction* tr = transaction();
     if (!tr || !tr->isActive() || !pendiente_ || !ControlTransacciones)
         return true;
@@ -27,7 +30,6 @@ bool TkvIBDataSet::ConfirmarTransaccion(bool Preguntar)
         tr->commitRetaining();
         CursorPorDefecto();
         pendiente_ = false;
-        errorCommit_.reset();
         return true;
     } catch (const db::DatabaseError& e) {
         errorCommit_ = e;
@@ -50,6 +52,8 @@ bool TkvIBDataSet::CancelarTransaccion(bool Preguntar)
         ReleerTrasRollback();
     } catch (const db::DatabaseError&) {
         // The result stays True: the caller only learns that it was asked to undo.
+    } catch (const db::UsageError&) {
+        // Re-reading the rows shown is a courtesy; the rollback itself is done.
     }
     return true;
 }

@@ -43,7 +43,8 @@ public:
     Operacion UltimaOperacion() const { return ultimaOperacion_; }
     bool Borrando() const { return borrando_; }
     TkvListaCampos* ListaCampos() const { return lista_.get(); }
-    // The error of the last commit that failed inside ConfirmarTransaccion.
+    // Why the last ConfirmarTransaccion could not commit; empty when it did, when
+    // there was nothing to commit or when its question was answered "No".
     const std::optional<db::DatabaseError>& ErrorUltimoCommit() const { return errorCommit_; }
 
 protected:

@@ -11,6 +11,7 @@
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
 #include <db/StatementHelpers.h>
+#include <db/UsageError.h>
 
 namespace {
 TDatos* instancia = nullptr;
@@ -145,6 +146,9 @@ void TDatos::Reabrir(db::DataSource& origen, const QString& textoError)
     } catch (const EAbort&) {
         throw;
     } catch (const db::DatabaseError& e) {
+        ds->close();
+        TratarErrorBaseDatos(e);
+    } catch (const db::UsageError& e) {
         ds->close();
         TratarErrorBaseDatos(e);
     } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "DatabaseError.h"
+#include "UsageError.h"
 
 #include <QScopeGuard>
 
@@ -63,9 +64,9 @@ QString DataSet::contextName() const
 Field& DataSet::newField(const QString& name, FieldType type, FieldKind kind, int size)
 {
     if (findField(name))
-        throw DatabaseError(QStringLiteral("El campo \"%1\" ya existe.").arg(name), contextName());
+        throw UsageError(QStringLiteral("El campo \"%1\" ya existe.").arg(name), contextName());
     if (isActive())
-        throw DatabaseError(
+        throw UsageError(
             QStringLiteral("No se pueden añadir campos a un conjunto de datos abierto."),
             contextName());
     fields_.push_back(std::make_unique<Field>(*this, name, type, kind, size));
@@ -111,7 +112,7 @@ Field& DataSet::fieldByName(const QString& name) const
 {
     Field* field = findField(name);
     if (!field)
-        throw DatabaseError(QStringLiteral("Campo \"%1\" no encontrado.").arg(name), contextName());
+        throw UsageError(QStringLiteral("Campo \"%1\" no encontrado.").arg(name), contextName());
     return *field;
 }
 
@@ -189,15 +190,19 @@ void DataSet::defineColumns(const std::vector<ColumnInfo>& columns)
         if (field->size() == 0)
             field->setSize(c.size);
         field->setColumnIndex(i);
+        // A joined column or one the insert leaves to its default is not the
+        // dataset's to demand; the engine's NOT NULL is, for what it writes.
+        if (!c.nullable && !c.relation.isEmpty() && writesField(field->fieldName()))
+            field->setRequired(true);
         if (field->origin().isEmpty())
             field->setOrigin(c.origin());
         dataPos = qMax(dataPos, field->index() + 1);
     }
     for (const auto& field : fields_) {
         if (field->kind() == FieldKind::Data && field->columnIndex() < 0)
-            throw DatabaseError(QStringLiteral("Campo \"%1\" no encontrado en la consulta.")
-                                    .arg(field->fieldName()),
-                                contextName());
+            throw UsageError(QStringLiteral("Campo \"%1\" no encontrado en la consulta.")
+                                 .arg(field->fieldName()),
+                             contextName());
     }
 }
 
@@ -239,17 +244,17 @@ void DataSet::setCurrentValue(Field& field, const QVariant& value)
     const bool calcWrite = state_ == DataSetState::CalcFields && calcTarget_;
     if (calcWrite) {
         if (!field.isCalculated())
-            throw DatabaseError(
+            throw UsageError(
                 QStringLiteral("Sólo se pueden asignar campos calculados al calcular."),
                 field.fieldName());
         calcTarget_->values[field.index()] = value;
         return;
     }
     if (!isEditing() && state_ != DataSetState::SetKey)
-        throw DatabaseError(QStringLiteral("El conjunto de datos no está en modo de edición."),
-                            contextName() + QLatin1Char('.') + field.fieldName());
+        throw UsageError(QStringLiteral("El conjunto de datos no está en modo de edición."),
+                         contextName() + QLatin1Char('.') + field.fieldName());
     if (field.isReadOnly())
-        throw DatabaseError(
+        throw UsageError(
             QStringLiteral("El campo \"%1\" no se puede modificar.").arg(field.displayLabel()),
             contextName());
     if (field.onValidate)
@@ -355,13 +360,13 @@ QString DataSet::readOnlyText()
 void DataSet::checkCanModify() const
 {
     if (!canModify())
-        throw DatabaseError(readOnlyText(), contextName());
+        throw UsageError(readOnlyText(), contextName());
 }
 
 void DataSet::checkActive() const
 {
     if (!isActive())
-        throw DatabaseError(QStringLiteral("El conjunto de datos está cerrado."), contextName());
+        throw UsageError(QStringLiteral("El conjunto de datos está cerrado."), contextName());
 }
 
 void DataSet::open()
@@ -536,8 +541,8 @@ int DataSet::findRow(const QString& keyFields, const QVariantList& values, int o
 {
     const QStringList names = splitFields(keyFields);
     if (names.size() != values.size())
-        throw DatabaseError(QStringLiteral("Número de valores de búsqueda incorrecto."),
-                            contextName());
+        throw UsageError(QStringLiteral("Número de valores de búsqueda incorrecto."),
+                         contextName());
     QList<int> indexes;
     for (const QString& name : names)
         indexes.append(fieldByName(name).index());
@@ -601,7 +606,7 @@ void DataSet::gotoBookmark(Bookmark bookmark)
     checkBrowseMode();
     const int row = indexOf(bookmark);
     if (row < 0)
-        throw DatabaseError(QStringLiteral("Registro no encontrado."), contextName());
+        throw UsageError(QStringLiteral("Registro no encontrado."), contextName());
     doBeforeScroll();
     moveTo(row);
     bof_ = eof_ = false;
@@ -689,7 +694,7 @@ void DataSet::edit()
     checkBrowseMode();
     doBeforeEdit();
     if (cur_ < 0 || cur_ >= recordCount())
-        throw DatabaseError(QStringLiteral("No hay registro actual."), contextName());
+        throw UsageError(QStringLiteral("No hay registro actual."), contextName());
     editBuffer_ = rows_[static_cast<size_t>(cur_)];
     oldBuffer_ = editBuffer_;
     state_ = DataSetState::Edit;
@@ -788,7 +793,7 @@ void DataSet::remove()
         return;
     }
     if (rows_.empty() || cur_ < 0)
-        throw DatabaseError(
+        throw UsageError(
             QStringLiteral("No se puede realizar esta operación en un conjunto de datos vacío."),
             contextName());
     checkCanModify();
@@ -874,12 +879,12 @@ void DataSet::discardCurrentRecord()
 
 void DataSet::internalPost(const Record&, const Record*, bool)
 {
-    throw DatabaseError(readOnlyText(), contextName());
+    throw UsageError(readOnlyText(), contextName());
 }
 
 void DataSet::internalDelete(const Record&)
 {
-    throw DatabaseError(readOnlyText(), contextName());
+    throw UsageError(readOnlyText(), contextName());
 }
 
 void DataSet::internalRefresh(Record&) {}

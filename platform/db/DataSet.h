@@ -190,7 +190,16 @@ protected:
     virtual void internalDelete(const Record& record);
     virtual void internalRefresh(Record& record);
 
+    // Fields for the columns of the result; a field whose column is NOT NULL in
+    // its table, and which this dataset writes, becomes required.
     void defineColumns(const std::vector<ColumnInfo>& columns);
+    // Whether a post writes the field (a dataset that writes nothing answers
+    // true: the column's own rule is all there is to go by).
+    virtual bool writesField(const QString& fieldName) const
+    {
+        Q_UNUSED(fieldName);
+        return true;
+    }
     // Sets a field of the record being edited without the checks of setValue
     // (generator values).
     void setBufferValue(Field& field, const QVariant& value);

@@ -2,6 +2,8 @@
 
 #include "Database.h"
 #include "DatabaseError.h"
+#include "NamedParams.h"
+#include "UsageError.h"
 
 namespace db {
 
@@ -21,8 +23,8 @@ qint64 EditableDataSet::nextGeneratorValue(const QString& generator, int increme
 {
     for (const QChar c : generator) {
         if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$'))
-            throw DatabaseError(QStringLiteral("Nombre de generador no válido: %1").arg(generator),
-                                contextName());
+            throw UsageError(QStringLiteral("Nombre de generador no válido: %1").arg(generator),
+                             contextName());
     }
     if (!generatorStatement_)
         generatorStatement_ = std::make_unique<Statement>(requireDatabase());
@@ -44,6 +46,21 @@ void EditableDataSet::doOnNewRecord()
         setBufferValue(field, nextGeneratorValue(generator_, increment_));
     }
     SqlDataSet::doOnNewRecord();
+}
+
+void EditableDataSet::openCursor()
+{
+    written_.clear();
+    for (const QStringList* sql : {&insertSql_, &modifySql_}) {
+        for (const QString& name : toPositional(sql->join(QLatin1Char('\n'))).names)
+            written_.insert(name);
+    }
+    SqlDataSet::openCursor();
+}
+
+bool EditableDataSet::writesField(const QString& fieldName) const
+{
+    return written_.contains(fieldName.toUpper());
 }
 
 void EditableDataSet::closeCursor()
@@ -74,9 +91,9 @@ void EditableDataSet::run(std::unique_ptr<Statement>& statement, const QStringLi
                           const Record& record, const Record* old, const char* what)
 {
     if (sql.isEmpty())
-        throw DatabaseError(QStringLiteral("El conjunto de datos no tiene sentencia de %1.")
-                                .arg(QLatin1String(what)),
-                            contextName());
+        throw UsageError(QStringLiteral("El conjunto de datos no tiene sentencia de %1.")
+                             .arg(QLatin1String(what)),
+                         contextName());
     if (!statement)
         statement = std::make_unique<Statement>(requireDatabase());
     statement->setSql(sql.join(QLatin1Char('\n')));

@@ -2,6 +2,8 @@
 
 #include "SqlDataSet.h"
 
+#include <QSet>
+
 namespace db {
 
 // A SELECT plus the statements that write a row back: insert, modify, delete
@@ -34,7 +36,10 @@ public:
 
 protected:
     void doOnNewRecord() override;
+    void openCursor() override;
     void closeCursor() override;
+    // A field is written when the insert or modify statement takes it as ":FIELD".
+    bool writesField(const QString& fieldName) const override;
     void internalPost(const Record& record, const Record* old, bool inserting) override;
     void internalDelete(const Record& record) override;
     void internalRefresh(Record& record) override;
@@ -49,6 +54,7 @@ private:
     QString generator_;
     QString generatorField_;
     int increment_ = 1;
+    QSet<QString> written_; // upper-cased parameter names of insert and modify
 };
 
 } // namespace db

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DatabaseError.h"
+#include "UsageError.h"
 
 namespace db {
 
@@ -30,8 +31,8 @@ Transaction* SqlDataSet::transaction() const
 Database& SqlDataSet::requireDatabase() const
 {
     if (!database_)
-        throw DatabaseError(QStringLiteral("El conjunto de datos no tiene base de datos."),
-                            contextName());
+        throw UsageError(QStringLiteral("El conjunto de datos no tiene base de datos."),
+                         contextName());
     return *database_;
 }
 
@@ -99,8 +100,8 @@ void SqlDataSet::openCursor()
     prepare();
     Statement& st = selectStatement();
     if (st.type() != StatementType::Select && st.type() != StatementType::SelectForUpdate)
-        throw DatabaseError(QStringLiteral("La sentencia no es una consulta (SELECT)."),
-                            contextName(), st.sql());
+        throw UsageError(QStringLiteral("La sentencia no es una consulta (SELECT)."), contextName(),
+                         st.sql());
     bindKeptParams(st);
     st.execute();
     std::vector<ColumnInfo> columns;

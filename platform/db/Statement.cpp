@@ -2,93 +2,19 @@
 
 #include "Database.h"
 #include "DatabaseError.h"
+#include "EngineBuffers.h"
 #include "Latin1.h"
 #include "NamedParams.h"
-
-#include <QDateTime>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <ibase.h>
+#include "UsageError.h"
 
 namespace db {
+
+using engine::SqldaPtr;
 
 namespace {
 
 constexpr unsigned short kDialect = 1;
 constexpr int kSegment = 32768;
-
-struct SqldaDeleter
-{
-    void operator()(XSQLDA* p) const { std::free(p); }
-};
-using SqldaPtr = std::unique_ptr<XSQLDA, SqldaDeleter>;
-
-SqldaPtr allocSqlda(int count)
-{
-    const int n = qMax(count, 1);
-    auto* p = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
-    p->version = SQLDA_VERSION1;
-    p->sqln = static_cast<short>(n);
-    return SqldaPtr(p);
-}
-
-int baseType(const XSQLVAR& v)
-{
-    return v.sqltype & ~1;
-}
-
-FieldType fieldTypeOf(const XSQLVAR& v)
-{
-    switch (baseType(v)) {
-    case SQL_SHORT:
-        return v.sqlscale < 0 ? FieldType::Double : FieldType::SmallInt;
-    case SQL_LONG:
-        return v.sqlscale < 0 ? FieldType::Double : FieldType::Integer;
-    case SQL_INT64:
-        return v.sqlscale < 0 ? FieldType::Double : FieldType::Int64;
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return FieldType::Double;
-    case SQL_TEXT:
-    case SQL_VARYING:
-        return FieldType::String;
-    case SQL_TIMESTAMP:
-    case SQL_TYPE_DATE:
-    case SQL_TYPE_TIME:
-        return FieldType::DateTime;
-    case SQL_BLOB:
-        return v.sqlsubtype == 1 ? FieldType::Memo : FieldType::Blob;
-    case SQL_BOOLEAN:
-        return FieldType::Boolean;
-    default:
-        return FieldType::Unknown;
-    }
-}
-
-double scaled(qint64 raw, short scale)
-{
-    return scale < 0 ? static_cast<double>(raw) / std::pow(10.0, -scale) : static_cast<double>(raw);
-}
-
-// Days between the engine's epoch (1858-11-17) and the Julian day 0.
-constexpr qint64 kEpochJulianDay = 2400001;
-
-QDateTime decodeTimestamp(const ISC_TIMESTAMP& ts)
-{
-    const QDate date = QDate::fromJulianDay(ts.timestamp_date + kEpochJulianDay);
-    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts.timestamp_time / 10));
-    return QDateTime(date, time);
-}
-
-ISC_TIMESTAMP encodeTimestamp(const QDateTime& dt)
-{
-    ISC_TIMESTAMP ts;
-    ts.timestamp_date = static_cast<ISC_DATE>(dt.date().toJulianDay() - kEpochJulianDay);
-    ts.timestamp_time = static_cast<ISC_TIME>(dt.time().msecsSinceStartOfDay()) * 10;
-    return ts;
-}
 
 StatementType statementTypeOf(int code)
 {
@@ -198,8 +124,8 @@ void Statement::prepare()
     if (d->prepared)
         return;
     if (!database_.isOpen())
-        throw DatabaseError(QStringLiteral("La base de datos no está abierta."),
-                            QStringLiteral("Statement::prepare"), sql_);
+        throw UsageError(QStringLiteral("La base de datos no está abierta."),
+                         QStringLiteral("Statement::prepare"), sql_);
     Transaction& tr = database_.transaction();
     tr.startIfNeeded();
 
@@ -221,27 +147,27 @@ void Statement::prepare()
     };
     if (isc_dsql_allocate_statement(status, database_.handlePtr(), &d->handle))
         fail("Statement::prepare");
-    d->out = allocSqlda(20);
+    d->out = engine::allocSqlda(20);
     if (isc_dsql_prepare(status, tr.handlePtr(), &d->handle, 0, bytes.constData(), kDialect,
                          d->out.get()))
         fail("Statement::prepare");
     if (d->out->sqld > d->out->sqln) {
-        d->out = allocSqlda(d->out->sqld);
+        d->out = engine::allocSqlda(d->out->sqld);
         if (isc_dsql_describe(status, &d->handle, kDialect, d->out.get()))
             fail("Statement::prepare");
     }
-    d->in = allocSqlda(qMax(1, static_cast<int>(positionalNames_.size())));
+    d->in = engine::allocSqlda(qMax(1, static_cast<int>(positionalNames_.size())));
     if (isc_dsql_describe_bind(status, &d->handle, kDialect, d->in.get()))
         fail("Statement::prepare");
     if (d->in->sqld > d->in->sqln) {
-        d->in = allocSqlda(d->in->sqld);
+        d->in = engine::allocSqlda(d->in->sqld);
         if (isc_dsql_describe_bind(status, &d->handle, kDialect, d->in.get()))
             fail("Statement::prepare");
     }
     if (d->in->sqld != positionalNames_.size()) {
         // Positional '?' markers written by hand would leave values unbound.
-        const DatabaseError error(QStringLiteral("La sentencia tiene parámetros sin nombre."),
-                                  QStringLiteral("Statement::prepare"), sql_);
+        const UsageError error(QStringLiteral("La sentencia tiene parámetros sin nombre."),
+                               QStringLiteral("Statement::prepare"), sql_);
         unprepare();
         throw error;
     }
@@ -262,22 +188,8 @@ void Statement::prepare()
     d->columnByName.clear();
     for (int i = 0; i < n; ++i) {
         XSQLVAR& v = d->out->sqlvar[i];
-        int size = v.sqllen;
-        if (baseType(v) == SQL_VARYING)
-            size += 2;
-        d->outData[i].assign(static_cast<size_t>(size) + 8, 0);
-        v.sqldata = d->outData[i].data();
-        v.sqlind = &d->outNull[i];
-        v.sqltype |= 1;
-
-        ColumnInfo c;
-        c.name = QString::fromLatin1(v.aliasname, v.aliasname_length);
-        c.column = QString::fromLatin1(v.sqlname, v.sqlname_length);
-        c.relation = QString::fromLatin1(v.relname, v.relname_length);
-        c.type = fieldTypeOf(v);
-        c.size = (c.type == FieldType::String) ? v.sqllen : 0;
-        c.scale = v.sqlscale;
-        c.nullable = true;
+        const ColumnInfo c = engine::describeColumn(v);
+        engine::bindOutput(v, d->outData[i], d->outNull[i]);
         d->columnByName.insert(c.name.toUpper(), i);
         d->columns.push_back(c);
     }
@@ -316,8 +228,8 @@ bool Statement::hasParam(const QString& name)
 void Statement::setParam(const QString& name, const QVariant& value)
 {
     if (!hasParam(name))
-        throw DatabaseError(QStringLiteral("Parámetro \"%1\" no encontrado.").arg(name),
-                            QStringLiteral("Statement::setParam"), sql_);
+        throw UsageError(QStringLiteral("Parámetro \"%1\" no encontrado.").arg(name),
+                         QStringLiteral("Statement::setParam"), sql_);
     values_.insert(name.toUpper(), value);
 }
 
@@ -382,31 +294,6 @@ QByteArray readBlob(Database& db, Transaction& tr, ISC_QUAD id, const QString& s
     return bytes;
 }
 
-template <typename T> void put(std::vector<char>& buffer, XSQLVAR& v, short type, const T& value)
-{
-    buffer.assign(sizeof(T), 0);
-    std::memcpy(buffer.data(), &value, sizeof(T));
-    v.sqltype = static_cast<short>(type | 1);
-    v.sqllen = sizeof(T);
-    v.sqlscale = 0;
-    v.sqldata = buffer.data();
-}
-
-void putText(std::vector<char>& buffer, XSQLVAR& v, const QByteArray& bytes, const QString& name)
-{
-    if (bytes.size() > 32765)
-        throw DatabaseError(QStringLiteral("El valor de \"%1\" es demasiado largo (%2 caracteres).")
-                                .arg(name)
-                                .arg(bytes.size()),
-                            QStringLiteral("Statement::execute"));
-    buffer.assign(bytes.begin(), bytes.end());
-    buffer.push_back(0);
-    v.sqltype = SQL_TEXT | 1;
-    v.sqllen = static_cast<short>(bytes.size());
-    v.sqlsubtype = 0;
-    v.sqldata = buffer.data();
-}
-
 } // namespace
 
 void Statement::bindParams()
@@ -427,62 +314,17 @@ void Statement::bindParams()
         std::vector<char>& buffer = d->inData[i];
         v.sqlind = &d->inNull[i];
         if (!value.isValid() || value.isNull()) {
-            d->inNull[i] = -1;
-            v.sqltype |= 1;
-            buffer.assign(static_cast<size_t>(qMax<int>(v.sqllen, 8)) + 2, 0);
-            v.sqldata = buffer.data();
+            engine::encodeNull(v, buffer, d->inNull[i]);
             continue;
         }
-        if (baseType(v) == SQL_BLOB) {
+        if (engine::baseType(v) == SQL_BLOB) {
             const QByteArray bytes = value.typeId() == QMetaType::QByteArray
                                          ? value.toByteArray()
                                          : toLatin1Checked(value.toString(), name);
-            put(buffer, v, SQL_BLOB, writeBlob(database_, tr, bytes, sql_));
+            engine::encodeBlobId(v, buffer, writeBlob(database_, tr, bytes, sql_));
             continue;
         }
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            put(buffer, v, SQL_LONG, static_cast<ISC_LONG>(value.toInt()));
-            break;
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong: {
-            const qint64 x = value.toLongLong();
-            if (x >= INT32_MIN && x <= INT32_MAX)
-                put(buffer, v, SQL_LONG, static_cast<ISC_LONG>(x));
-            else
-                put(buffer, v, SQL_DOUBLE, static_cast<double>(x));
-            break;
-        }
-        case QMetaType::Double:
-        case QMetaType::Float:
-            put(buffer, v, SQL_DOUBLE, value.toDouble());
-            break;
-        case QMetaType::QDateTime:
-            put(buffer, v, SQL_TIMESTAMP, encodeTimestamp(value.toDateTime()));
-            break;
-        case QMetaType::QDate:
-            put(buffer, v, SQL_TIMESTAMP, encodeTimestamp(QDateTime(value.toDate(), QTime(0, 0))));
-            break;
-        case QMetaType::QTime:
-            put(buffer, v, SQL_TIMESTAMP,
-                encodeTimestamp(QDateTime(QDate(1899, 12, 30), value.toTime())));
-            break;
-        case QMetaType::QByteArray:
-            putText(buffer, v, value.toByteArray(), name);
-            break;
-        default:
-            putText(buffer, v, toLatin1Checked(value.toString(), name), name);
-            break;
-        }
+        engine::encodeValue(v, buffer, value, name);
     }
 }
 
@@ -561,84 +403,16 @@ QVariant Statement::valueByName(const QString& name)
 {
     const int i = columnIndex(name);
     if (i < 0)
-        throw DatabaseError(QStringLiteral("Columna \"%1\" no encontrada.").arg(name),
-                            QStringLiteral("Statement::value"), sql_);
+        throw UsageError(QStringLiteral("Columna \"%1\" no encontrada.").arg(name),
+                         QStringLiteral("Statement::value"), sql_);
     return value(i);
 }
 
 QVariant Statement::value(int index) const
 {
-    const XSQLVAR& v = d->out->sqlvar[index];
-    if (*v.sqlind < 0)
-        return {};
-    const char* p = v.sqldata;
-    switch (baseType(v)) {
-    case SQL_VARYING: {
-        short len;
-        std::memcpy(&len, p, 2);
-        return QString::fromLatin1(p + 2, len);
-    }
-    case SQL_TEXT: {
-        int len = v.sqllen;
-        while (len > 0 && p[len - 1] == ' ')
-            --len;
-        return QString::fromLatin1(p, len);
-    }
-    case SQL_SHORT: {
-        short x;
-        std::memcpy(&x, p, sizeof x);
-        return v.sqlscale < 0 ? QVariant(scaled(x, v.sqlscale)) : QVariant(static_cast<int>(x));
-    }
-    case SQL_LONG: {
-        ISC_LONG x;
-        std::memcpy(&x, p, sizeof x);
-        return v.sqlscale < 0 ? QVariant(scaled(x, v.sqlscale)) : QVariant(static_cast<int>(x));
-    }
-    case SQL_INT64: {
-        ISC_INT64 x;
-        std::memcpy(&x, p, sizeof x);
-        return v.sqlscale < 0 ? QVariant(scaled(x, v.sqlscale))
-                              : QVariant(static_cast<qlonglong>(x));
-    }
-    case SQL_FLOAT: {
-        float x;
-        std::memcpy(&x, p, sizeof x);
-        return static_cast<double>(x);
-    }
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT: {
-        double x;
-        std::memcpy(&x, p, sizeof x);
-        return x;
-    }
-    case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP ts;
-        std::memcpy(&ts, p, sizeof ts);
-        return decodeTimestamp(ts);
-    }
-    case SQL_TYPE_DATE: {
-        ISC_DATE date;
-        std::memcpy(&date, p, sizeof date);
-        return QDateTime(QDate::fromJulianDay(date + kEpochJulianDay), QTime(0, 0));
-    }
-    case SQL_TYPE_TIME: {
-        ISC_TIME time;
-        std::memcpy(&time, p, sizeof time);
-        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(time / 10));
-    }
-    case SQL_BOOLEAN:
-        return *p != 0;
-    case SQL_BLOB: {
-        ISC_QUAD id;
-        std::memcpy(&id, p, sizeof id);
-        const QByteArray bytes = readBlob(database_, database_.transaction(), id, sql_);
-        if (v.sqlsubtype == 1)
-            return QString::fromLatin1(bytes);
-        return bytes;
-    }
-    default:
-        return {};
-    }
+    return engine::decodeValue(d->out->sqlvar[index], [this](const ISC_QUAD& id) {
+        return readBlob(database_, database_.transaction(), id, sql_);
+    });
 }
 
 qint64 Statement::rowsAffected()

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DatabaseError.h"
+#include "UsageError.h"
 
 #include <ibase.h>
 
@@ -23,8 +24,8 @@ void Transaction::start()
     if (isActive())
         return;
     if (!database_.isOpen())
-        throw DatabaseError(QStringLiteral("La base de datos no está abierta."),
-                            QStringLiteral("Transaction::start"));
+        throw UsageError(QStringLiteral("La base de datos no está abierta."),
+                         QStringLiteral("Transaction::start"));
     static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                isc_tpb_rec_version, isc_tpb_nowait};
     ISC_STATUS_ARRAY status;

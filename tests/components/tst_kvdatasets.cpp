@@ -8,6 +8,7 @@
 #include <db/Database.h>
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
+#include <db/UsageError.h>
 #include <kvIBDataSet.h>
 #include <kvIBQuery.h>
 #include <kvRxMemoryData.h>
@@ -114,10 +115,14 @@ private Q_SLOTS:
     void abrirConsultaConfirmaLoPendiente();
     void errorAlPrepararSeMuestraYRestauraCursor();
     void commitFallidoNoPareceGuardado();
+    void errorDeCommitAnteriorNoVuelve_data();
+    void errorDeCommitAnteriorNoVuelve();
     void conflictoDeBloqueo();
     void selloAuditoria();
     void selloAuditoriaSinFechaAltaNoEscribe();
     void valoresDeNuevoRegistro();
+    void obligatoriosDeLaBaseModulo_data();
+    void obligatoriosDeLaBaseModulo();
     void cancelarTransaccionPregunta();
     void memoriaErrorAlAbrir();
     void cerrarConfirma();
@@ -321,6 +326,86 @@ void TestKvDataSets::commitFallidoNoPareceGuardado()
     QCOMPARE(e.filasConfirmadas(QStringLiteral("NOMBRE = 'Perdida'")), 0);
 }
 
+void TestKvDataSets::errorDeCommitAnteriorNoVuelve_data()
+{
+    QTest::addColumn<QString>("paso");
+    QTest::newRow("antes de editar") << "editar";
+    QTest::newRow("alrededor de un borrado") << "borrar";
+}
+
+// A commit that an earlier step swallowed belongs to that step: a later post
+// whose question is answered "No" rolls back and reports nothing; a later
+// commit that fails reports its own error once.
+void TestKvDataSets::errorDeCommitAnteriorNoVuelve()
+{
+    QFETCH(QString, paso);
+
+    Entorno e;
+    // Any commit fails while a row named "Rechazada" is pending.
+    e.base->executeImmediate(QStringLiteral("CREATE EXCEPTION RECHAZO 'Compromiso rechazado'"));
+    e.base->transaction().commit();
+    e.base->executeImmediate(
+        QStringLiteral("CREATE TRIGGER RECHAZAR ON TRANSACTION COMMIT AS BEGIN "
+                       "IF (EXISTS (SELECT 1 FROM FICHAS WHERE NOMBRE = 'Rechazada')) THEN "
+                       "EXCEPTION RECHAZO; END"));
+    e.base->transaction().commit();
+
+    RespuestasGuion guion;
+    auto ds = e.fichas();
+    ds->ControlTransacciones = true;
+    ds->CommitOnPost = true;
+    ds->CommitOnDelete = true;
+    ds->AvisoCommit = true;
+    ds->TextoAvisoCommit = QStringLiteral("¿Confirma los cambios para el Filtro?");
+    ds->open();
+    e.base->executeImmediate(
+        QStringLiteral("UPDATE FICHAS SET NOMBRE = 'Rechazada' WHERE ID = 100"));
+    if (paso == QLatin1String("editar")) {
+        ds->last();
+        ds->edit(); // its commit fails and is swallowed
+    } else {
+        ds->last();
+        ds->remove(); // both commits fail and are swallowed
+        ds->first();
+        ds->edit();
+    }
+    QVERIFY(ds->ErrorUltimoCommit().has_value());
+    ds->fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("Descartada"));
+    guion.Responder(false);
+    QVERIFY_THROWS_NO_EXCEPTION(ds->post()); // "No": all rolled back, nothing to report
+    QCOMPARE(guion.preguntas.size(), 1);
+    QCOMPARE(ds->state(), db::DataSetState::Browse);
+    QVERIFY(!ds->Pendiente());
+    QVERIFY(!ds->ErrorUltimoCommit().has_value());
+    QCOMPARE(e.filasConfirmadas(), 2);
+    QCOMPARE(e.filasConfirmadas(QStringLiteral("NOMBRE IN ('Rechazada', 'Descartada')")), 0);
+
+    // A commit that fails now reports its own error, once.
+    e.base->executeImmediate(
+        QStringLiteral("UPDATE FICHAS SET NOMBRE = 'Rechazada' WHERE ID = 200"));
+    ds->first();
+    ds->edit();
+    ds->fieldByName(QStringLiteral("IMPORTE")).setValue(9.0);
+    guion.Responder(true);
+    try {
+        ds->post();
+        QFAIL("the failed commit should be reported");
+    } catch (const db::DatabaseError& error) {
+        QVERIFY2(error.message().contains(QLatin1String("Compromiso rechazado")),
+                 qPrintable(error.message()));
+    }
+    QVERIFY(!ds->ErrorUltimoCommit().has_value());
+    ds->CancelarTransaccion(false);
+    ds->edit();
+    ds->fieldByName(QStringLiteral("IMPORTE")).setValue(8.0);
+    guion.Responder(true);
+    ds->post();
+    QVERIFY(!ds->Pendiente());
+    QCOMPARE(e.confirmado(QStringLiteral("SELECT IMPORTE FROM FICHAS WHERE ID = 100")).toDouble(),
+             8.0);
+    QVERIFY2(guion.inesperadas.isEmpty(), qPrintable(guion.inesperadas.join(';')));
+}
+
 void TestKvDataSets::conflictoDeBloqueo()
 {
     Entorno e;
@@ -392,7 +477,8 @@ void TestKvDataSets::selloAuditoriaSinFechaAltaNoEscribe()
     ds->open();
     ds->append();
     ds->fieldByName(QStringLiteral("ID")).setValue(1);
-    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, ds->post());
+    // The missing "FechaAlta" is the dataset's field-not-found error.
+    QVERIFY_THROWS_EXCEPTION(db::UsageError, ds->post());
     QCOMPARE(ds->state(), db::DataSetState::Insert);
     ds->cancel();
     QCOMPARE(e.confirmado(QStringLiteral("SELECT COUNT(*) FROM SINFECHA")).toInt(), 0);
@@ -430,6 +516,110 @@ void TestKvDataSets::valoresDeNuevoRegistro()
     QCOMPARE(m.UltimaOperacion(), TkvRxMemoryData::OperacionInsertar);
     m.post();
     QCOMPARE(m.recordCount(), 1);
+}
+
+void TestKvDataSets::obligatoriosDeLaBaseModulo_data()
+{
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QVariantMap>("valores");
+    QTest::addColumn<QString>("error");
+
+    const QVariantMap documento{{"ID_LINEATIPODOCUMENTO", 1},
+                                {"NOMBRE_FICHERO", "a_1.pdf"},
+                                {"TIPO_FICHERO", "P"},
+                                {"FECHAALTA", QDateTime(QDate(2024, 3, 1), QTime(9, 30))}};
+    QVariantMap documentoConUsuario = documento;
+    documentoConUsuario.insert(QStringLiteral("USUARIOALTA"), QStringLiteral("ANA"));
+
+    QTest::newRow("tipo sin nombre") << "TIPOSDOCUMENTOS" << QVariantMap{{"CODIGO", "01"}}
+                                     << "El campo 'NOMBRE' debe tener un valor.";
+    QTest::newRow("tipo completo")
+        << "TIPOSDOCUMENTOS" << QVariantMap{{"CODIGO", "01"}, {"NOMBRE", "COMPRAS"}} << "";
+    QTest::newRow("línea sin tipo")
+        << "LINEASTIPODOCUMENTOS" << QVariantMap{{"CARPETACONTENEDORA", "FACTURAS"}}
+        << "El campo 'ID_TIPOSDOCUMENTOS' debe tener un valor.";
+    QTest::newRow("línea: la columna unida no se exige")
+        << "LINEASTIPODOCUMENTOS" << QVariantMap{{"ID_TIPOSDOCUMENTOS", 7}} << "";
+    QTest::newRow("documento sin usuario")
+        << "DOCUMENTOS" << documento << "El campo 'USUARIOALTA' debe tener un valor.";
+    QTest::newRow("documento: lo que se deja al valor por defecto no se exige")
+        << "DOCUMENTOS" << documentoConUsuario << "";
+}
+
+// NOT NULL columns of the module database are required fields of the datasets
+// that write them: the dataset's own text, not the engine's, and nothing stored.
+void TestKvDataSets::obligatoriosDeLaBaseModulo()
+{
+    QFETCH(QString, tabla);
+    QFETCH(QVariantMap, valores);
+    QFETCH(QString, error);
+
+    prueba::Carpeta carpeta;
+    const QString ruta = carpeta.ruta(QStringLiteral("modulo.fdb"));
+    prueba::CrearBaseModulo(ruta);
+    auto base = prueba::Conectar(ruta);
+    auto otra = prueba::Conectar(ruta);
+
+    // Insert statements name the columns the program writes; the document's
+    // visibility flags are left to their defaults.
+    const QMap<QString, QStringList> escritas{
+        {"TIPOSDOCUMENTOS", {"IDTIPOSDOCUMENTOS", "CODIGO", "NOMBRE", "RUTACARPETACOMPARTIDA"}},
+        {"LINEASTIPODOCUMENTOS",
+         {"IDLINEASTIPODOCUMENTOS", "ID_TIPOSDOCUMENTOS", "CARPETACONTENEDORA", "SUBCARPETA"}},
+        {"DOCUMENTOS",
+         {"IDDOCUMENTOS", "ID_LINEATIPODOCUMENTO", "NOMBRE_FICHERO", "TIPO_FICHERO", "FECHAALTA",
+          "USUARIOALTA"}},
+    };
+    const QStringList columnas = escritas.value(tabla);
+    TkvIBDataSet ds;
+    ds.setObjectName(QStringLiteral("t") + tabla);
+    ds.setDatabase(base.get());
+    ds.ControlTransacciones = true;
+    ds.CommitOnPost = true;
+    if (tabla == QLatin1String("LINEASTIPODOCUMENTOS"))
+        ds.setSelectSql({QStringLiteral("SELECT L.*, T.NOMBRE AS NOMBRETIPO"),
+                         QStringLiteral("FROM LINEASTIPODOCUMENTOS L LEFT JOIN TIPOSDOCUMENTOS T "
+                                        "ON T.IDTIPOSDOCUMENTOS = L.ID_TIPOSDOCUMENTOS")});
+    else
+        ds.setSelectSql({QStringLiteral("SELECT * FROM ") + tabla});
+    ds.setInsertSql({QStringLiteral("INSERT INTO %1 (%2)").arg(tabla, columnas.join(", ")),
+                     QStringLiteral("VALUES (:%1)").arg(columnas.join(", :"))});
+    ds.setGenerator(QStringLiteral("GENID") + tabla, columnas.first());
+    ds.open();
+    ds.append();
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        ds.fieldByName(it.key()).setValue(it.value());
+
+    auto guardadas = [&] {
+        otra->transaction().commitRetaining();
+        db::Statement st(*otra);
+        st.setSql(QStringLiteral("SELECT COUNT(*) FROM ") + tabla);
+        st.execute();
+        return st.fetch() ? st.value(0).toInt() : -1;
+    };
+    if (!error.isEmpty()) {
+        try {
+            ds.post();
+            QFAIL("the post should be refused");
+        } catch (const db::DatabaseError& e) {
+            QCOMPARE(e.message(), error);
+        }
+        QCOMPARE(ds.state(), db::DataSetState::Insert);
+        QCOMPARE(guardadas(), 0);
+        ds.cancel();
+        return;
+    }
+    ds.post();
+    QCOMPARE(guardadas(), 1);
+    if (tabla == QLatin1String("DOCUMENTOS")) {
+        db::Statement st(*otra);
+        st.setSql(
+            QStringLiteral("SELECT PLATAFORMAWEB_VISIBLESN, FAROL_VISIBLESN FROM DOCUMENTOS"));
+        st.execute();
+        QVERIFY(st.fetch());
+        QCOMPARE(st.value(0), QVariant(1));
+        QCOMPARE(st.value(1), QVariant(1));
+    }
 }
 
 void TestKvDataSets::cancelarTransaccionPregunta()

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <db/Database.h>
 #include <db/DatabaseError.h>
+#include <db/UsageError.h>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,18 @@ template <typename F> std::optional<db::DatabaseError> ErrorDe(F&& f)
     try {
         f();
     } catch (const db::DatabaseError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+// The UsageError that `f` throws, if any: the data layer's answer to a call
+// made in the wrong way (a missing field, a step in the wrong state).
+template <typename F> std::optional<db::UsageError> ErrorDeUso(F&& f)
+{
+    try {
+        f();
+    } catch (const db::UsageError& e) {
         return e;
     }
     return std::nullopt;

@@ -123,7 +123,7 @@ void TstAyudantes::sinFilas()
 
 void TstAyudantes::parametroDesconocido()
 {
-    const auto error = ErrorDe([&] {
+    const auto error = ErrorDeUso([&] {
         db::execute(db(), kInsertar, {{QStringLiteral("ID"), 1}, {QStringLiteral("NOEXISTE"), 2}});
     });
     QVERIFY(error);

@@ -152,6 +152,8 @@ private Q_SLOTS:
     void refrescarRegistro();
 
     void memoria();
+    void usoIndebido_data();
+    void usoIndebido();
 
 private:
     db::Database& db() { return base_->db(); }
@@ -506,7 +508,7 @@ void TstConjuntos::marcadores()
     ds.gotoBookmark(cinco);
     ds.remove();
     QVERIFY(!ds.bookmarkValid(cinco));
-    QVERIFY(ErrorDe([&] { ds.gotoBookmark(cinco); }));
+    QVERIFY(ErrorDeUso([&] { ds.gotoBookmark(cinco); }));
     QCOMPARE(ds.campo("ID").asInteger(), 7);
 }
 
@@ -797,6 +799,92 @@ void TstConjuntos::memoria()
     m.discardCurrentRecord();
     QVERIFY(m.isEmpty());
     QVERIFY(m.bof() && m.eof());
+}
+
+// A call made the wrong way is a logic error with a clear text, never an
+// engine error, and it leaves the stored rows as they were.
+void TstConjuntos::usoIndebido_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("texto");
+
+    QTest::newRow("campo inexistente") << "campo inexistente"
+                                       << "NOEXISTE";
+    QTest::newRow("campo declarado que la consulta no tiene") << "campo declarado"
+                                                              << "FALTA";
+    QTest::newRow("añadir un campo con el conjunto abierto") << "añadir campo"
+                                                             << "abierto";
+    QTest::newRow("editar cerrado") << "editar cerrado"
+                                    << "cerrado";
+    QTest::newRow("asignar sin editar") << "asignar sin editar"
+                                        << "edición";
+    QTest::newRow("modificar una consulta") << "modificar consulta"
+                                            << "sólo lectura";
+    QTest::newRow("borrar en un conjunto vacío") << "borrar vacío"
+                                                 << "vacío";
+    QTest::newRow("abrir lo que no es una consulta") << "no es consulta"
+                                                     << "SELECT";
+    QTest::newRow("sin base de datos") << "sin base"
+                                       << "base de datos";
+    QTest::newRow("sentencia de borrado sin escribir") << "sin sentencia"
+                                                       << "borrado";
+}
+
+void TstConjuntos::usoIndebido()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, texto);
+
+    Clientes ds(db());
+    db::Query q;
+    q.setDatabase(&db());
+    q.setSql(QStringLiteral("SELECT ID, NOMBRE FROM CLIENTES"));
+    auto paso = [&] {
+        if (caso == QLatin1String("campo inexistente")) {
+            ds.open();
+            ds.fieldByName(QStringLiteral("NOEXISTE"));
+        } else if (caso == QLatin1String("campo declarado")) {
+            ds.addField(QStringLiteral("FALTA"), db::FieldType::Integer);
+            ds.open();
+        } else if (caso == QStringLiteral("añadir campo")) {
+            ds.open();
+            ds.addField(QStringLiteral("OTRO"), db::FieldType::Integer);
+        } else if (caso == QLatin1String("editar cerrado")) {
+            ds.edit();
+        } else if (caso == QLatin1String("asignar sin editar")) {
+            ds.open();
+            ds.campo("NOMBRE").setValue(QStringLiteral("Nadie"));
+        } else if (caso == QLatin1String("modificar consulta")) {
+            q.open();
+            q.edit();
+        } else if (caso == QStringLiteral("borrar vacío")) {
+            ds.selectSql()[1] = QStringLiteral("FROM CLIENTES WHERE ID < 0");
+            ds.open();
+            ds.remove();
+        } else if (caso == QLatin1String("no es consulta")) {
+            q.setSql(QStringLiteral("UPDATE CLIENTES SET NOMBRE = 'Nadie'"));
+            q.open();
+        } else if (caso == QLatin1String("sin base")) {
+            db::EditableDataSet suelto;
+            suelto.setSelectSql({QStringLiteral("SELECT ID FROM CLIENTES")});
+            suelto.open();
+        } else if (caso == QLatin1String("sin sentencia")) {
+            ds.setDeleteSql({});
+            ds.open();
+            ds.remove();
+        }
+    };
+    try {
+        paso();
+        QFAIL("the call should have been refused");
+    } catch (const db::DatabaseError& e) {
+        QFAIL(qPrintable(QStringLiteral("an engine error for a misuse: ") + e.message()));
+    } catch (const std::logic_error& e) {
+        const QString mensaje = QString::fromUtf8(e.what());
+        QVERIFY2(mensaje.contains(texto, Qt::CaseInsensitive), qPrintable(mensaje));
+    }
+    db().transaction().commit();
+    QCOMPARE(contenido(*otra()), kTodos);
 }
 
 QTEST_GUILESS_MAIN(TstConjuntos)

@@ -1,11 +1,17 @@
 #include "BaseTemporal.h"
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <db/DatabaseError.h>
 #include <db/NamedParams.h>
 #include <db/Query.h>
 #include <db/Statement.h>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(db::StatementType)
 Q_DECLARE_METATYPE(db::FieldType)
@@ -62,6 +68,7 @@ private Q_SLOTS:
     void ddlConExecute();
     void dialectoUno();
     void muchasColumnas();
+    void columnasNulables();
     void idaYVuelta_data();
     void idaYVuelta();
     void nulos();
@@ -75,6 +82,10 @@ private Q_SLOTS:
     void transacciones();
     void conflictoDeBloqueo();
     void cerrarConexion();
+    void longitudesDeConexion_data();
+    void longitudesDeConexion();
+    void carpetaDeBloqueos_data();
+    void carpetaDeBloqueos();
 
 private:
     BaseTemporal& base()
@@ -168,7 +179,7 @@ void TstSentencias::parametroInexistente()
 {
     db::Statement st(db());
     st.setSql(QStringLiteral("SELECT ID FROM FILAS WHERE ID = :ID"));
-    const auto error = ErrorDe([&] { st.setParam(QStringLiteral("NOEXISTE"), 1); });
+    const auto error = ErrorDeUso([&] { st.setParam(QStringLiteral("NOEXISTE"), 1); });
     QVERIFY(error);
     QVERIFY2(error->message().contains(QLatin1String("NOEXISTE")), qPrintable(error->message()));
     QCOMPARE(error->sql(), st.sql());
@@ -275,6 +286,23 @@ void TstSentencias::muchasColumnas()
         QCOMPARE(st.value(i), QVariant(i + 1));
     QCOMPARE(st.valueByName(QStringLiteral("fin")), QVariant(QStringLiteral("último")));
     QCOMPARE(st.column(39).name, QStringLiteral("C40"));
+}
+
+// Whether a column may hold NULL, as the engine describes it.
+void TstSentencias::columnasNulables()
+{
+    db::Statement st(db());
+    st.setSql(QStringLiteral("SELECT T.ID, T.TEXTO, F.ID AS FILA, F.NOMBRE FROM TIPOS T "
+                             "JOIN FILAS F ON F.ID = T.ID"));
+    QCOMPARE(st.columnCount(), 4);
+    QCOMPARE(st.column(0).nullable, false);
+    QCOMPARE(st.column(1).nullable, true);
+    QCOMPARE(st.column(2).nullable, false);
+    QCOMPARE(st.column(3).nullable, true);
+    QCOMPARE(st.column(2).relation, QStringLiteral("FILAS"));
+    // Fetching still reads NULLs into every column.
+    st.execute();
+    QVERIFY(!st.fetch());
 }
 
 void TstSentencias::idaYVuelta_data()
@@ -600,6 +628,176 @@ void TstSentencias::cerrarConexion()
     insert.execute();
     db().transaction().commit();
     QCOMPARE(Valor(*otra, QStringLiteral("SELECT COUNT(*) FROM FILAS")), QVariant(6));
+}
+
+void TstSentencias::longitudesDeConexion_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("longitud");
+    QTest::addColumn<QString>("error"); // empty: no length error
+
+    QTest::newRow("usuario de 10.000 caracteres")
+        << "usuario" << 10000
+        << "El nombre de usuario es demasiado largo (10000 caracteres; caben 31).";
+    // The engine's identifiers hold 31 characters; a server stops on longer ones.
+    QTest::newRow("usuario de 32 caracteres")
+        << "usuario" << 32 << "El nombre de usuario es demasiado largo (32 caracteres; caben 31).";
+    QTest::newRow("usuario de 31 caracteres") << "usuario" << 31 << "";
+    QTest::newRow("contraseña de 255 caracteres") << "clave" << 255 << "";
+    QTest::newRow("contraseña de 256 caracteres")
+        << "clave" << 256 << "La contraseña es demasiado larga (256 caracteres; caben 255).";
+    QTest::newRow("rol de 300 caracteres")
+        << "rol" << 300 << "El rol es demasiado largo (300 caracteres; caben 31).";
+    // 65,536 more than the path of a database that exists: cut to 16 bits,
+    // it would name that database.
+    QTest::newRow("ruta que daría la vuelta")
+        << "ruta" << -1
+        << "La ruta de la base de datos es demasiado larga (%1 caracteres; caben 65535).";
+}
+
+// Values too long for the client library are refused before the attach, never
+// cut; nothing is attached.
+void TstSentencias::longitudesDeConexion()
+{
+    QFETCH(QString, campo);
+    QFETCH(int, longitud);
+    QFETCH(QString, error);
+
+    prueba::Carpeta carpeta;
+    const QString real = prueba::Conexion(carpeta.ruta(QStringLiteral("existe.fdb")));
+    prueba::CrearBaseVacia(carpeta.ruta(QStringLiteral("existe.fdb")));
+    db::Database base;
+    base.setDatabaseName(real);
+    base.setUserName(prueba::Usuario());
+    base.setPassword(prueba::Clave());
+    const QString largo(qMax(longitud, 0), QLatin1Char('a'));
+    if (campo == QLatin1String("usuario"))
+        base.setUserName(largo);
+    else if (campo == QLatin1String("clave"))
+        base.setPassword(largo);
+    else if (campo == QLatin1String("rol"))
+        base.setRole(largo);
+    else {
+        const QString ruta = real + QLatin1Char('/');
+        base.setDatabaseName(ruta + QString(65536 + real.size() - ruta.size(), QLatin1Char('a')));
+        error = error.arg(65536 + real.size());
+    }
+    const auto fallo = ErrorDe([&] { base.open(); });
+    if (error.isEmpty()) {
+        // The engine decides on the value itself; whatever it says, the length
+        // is not the reason.
+        if (fallo)
+            QVERIFY2(!fallo->message().contains(QLatin1String("demasiado")),
+                     qPrintable(fallo->message()));
+        return;
+    }
+    QVERIFY2(fallo, "the open should be refused");
+    QCOMPARE(fallo->message(), error);
+    QVERIFY(!base.isOpen());
+}
+
+void TstSentencias::carpetaDeBloqueos_data()
+{
+    QTest::addColumn<QString>("runtime");  // XDG_RUNTIME_DIR: none, private or open
+    QTest::addColumn<QString>("previa");   // what another user left in place
+    QTest::addColumn<QString>("esperado"); // runtime, temporal or error
+
+    QTest::newRow("carpeta de sesión privada") << "privada"
+                                               << ""
+                                               << "runtime";
+    QTest::newRow("sin carpeta de sesión") << ""
+                                           << ""
+                                           << "temporal";
+    QTest::newRow("carpeta de sesión abierta a todos") << "abierta"
+                                                       << ""
+                                                       << "temporal";
+    QTest::newRow("carpeta de bloqueos abierta en la de sesión") << "privada"
+                                                                 << "bloqueos 0777"
+                                                                 << "error";
+    QTest::newRow("carpeta propia con permisos para otros") << ""
+                                                            << "propia 0755"
+                                                            << "error";
+    QTest::newRow("carpeta propia que es un enlace") << ""
+                                                     << "propia enlace"
+                                                     << "error";
+    QTest::newRow("carpeta propia de otro usuario") << ""
+                                                    << "propia de nobody"
+                                                    << "error";
+    QTest::newRow("carpeta propia en regla, de antes") << ""
+                                                       << "propia 0700"
+                                                       << "temporal";
+}
+
+// With FIREBIRD_LOCK unset, the engine's lock folder is one that only this user
+// can reach; a folder that another user could have made or can enter is
+// refused and never used.
+void TstSentencias::carpetaDeBloqueos()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, previa);
+    QFETCH(QString, esperado);
+
+    const QByteArray lock = qgetenv("FIREBIRD_LOCK");
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const bool habiaXdg = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const bool habiaTmp = qEnvironmentVariableIsSet("TMPDIR");
+    auto restaurar = qScopeGuard([&] {
+        qputenv("FIREBIRD_LOCK", lock);
+        habiaXdg ? void(qputenv("XDG_RUNTIME_DIR", xdg)) : void(qunsetenv("XDG_RUNTIME_DIR"));
+        habiaTmp ? void(qputenv("TMPDIR", tmp)) : void(qunsetenv("TMPDIR"));
+    });
+
+    QTemporaryDir raiz;
+    QVERIFY(raiz.isValid());
+    const QString sesion = raiz.filePath(QStringLiteral("sesion"));
+    const QString temporal = raiz.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(sesion) && QDir().mkpath(temporal));
+    ::chmod(QFile::encodeName(sesion).constData(),
+            runtime == QLatin1String("abierta") ? 0777 : 0700);
+    ::chmod(QFile::encodeName(temporal).constData(), 01777);
+    qunsetenv("FIREBIRD_LOCK");
+    runtime.isEmpty() ? void(qunsetenv("XDG_RUNTIME_DIR"))
+                      : void(qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sesion)));
+    qputenv("TMPDIR", QFile::encodeName(temporal));
+
+    const QString propia = temporal + QStringLiteral("/legajario-") + QString::number(::geteuid());
+    const QByteArray propiaC = QFile::encodeName(propia);
+    if (previa == QLatin1String("bloqueos 0777")) {
+        const QByteArray bloqueos = QFile::encodeName(sesion + QStringLiteral("/firebird-lock"));
+        QCOMPARE(::mkdir(bloqueos.constData(), 0777), 0);
+        ::chmod(bloqueos.constData(), 0777);
+    } else if (previa == QLatin1String("propia 0755") || previa == QLatin1String("propia 0700")) {
+        QCOMPARE(::mkdir(propiaC.constData(), 0700), 0);
+        ::chmod(propiaC.constData(), previa.endsWith(QLatin1String("0755")) ? 0755 : 0700);
+    } else if (previa == QLatin1String("propia enlace")) {
+        const QByteArray destino = QFile::encodeName(raiz.filePath(QStringLiteral("ajena")));
+        QCOMPARE(::mkdir(destino.constData(), 0700), 0);
+        QCOMPARE(::symlink(destino.constData(), propiaC.constData()), 0);
+    } else if (previa == QLatin1String("propia de nobody")) {
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QCOMPARE(::mkdir(propiaC.constData(), 0700), 0);
+        QCOMPARE(::chown(propiaC.constData(), 65534, 65534), 0);
+    }
+
+    const auto error = ErrorDe([] { db::Database::ensurePrivateLockFolder(); });
+    if (esperado == QLatin1String("error")) {
+        QVERIFY(error);
+        QVERIFY2(error->message().contains(QLatin1String("carpeta de bloqueos")),
+                 qPrintable(error->message()));
+        QVERIFY(!qEnvironmentVariableIsSet("FIREBIRD_LOCK"));
+        return;
+    }
+    QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+    const QString carpeta = qEnvironmentVariable("FIREBIRD_LOCK");
+    QCOMPARE(carpeta, (esperado == QLatin1String("runtime") ? sesion : propia) +
+                          QStringLiteral("/firebird-lock"));
+    struct stat info;
+    QCOMPARE(::lstat(QFile::encodeName(carpeta).constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(info.st_uid, ::geteuid());
+    QCOMPARE(info.st_mode & 0777, 0700u);
 }
 
 QTEST_GUILESS_MAIN(TstSentencias)
