@@ -60,12 +60,21 @@ void TFormPrincipalLegajario::FormCreate()
     if (ExisteDatos())
         Datos().AltaSinDialogo = 0;
     kvDBDateTimePickerFechaTrabajo->setDateTime(QDateTime::currentDateTime());
+    // Known before anything can fail: an unattended run that cannot go on
+    // ends with its reason and never waits on a window nobody will answer.
+    LeerModoAutomatico(argumentos_, Sesion());
 
     if (!files::ProgramFolder::ensureTempFolder()) {
-        aviso(QStringLiteral("\t\n\t\nError: Se ha producido un error al intentar crear un "
-                             "directorio en la carpeta: ") +
-              files::ProgramFolder::tempFolder() +
-              QStringLiteral("  compruebe que tiene espacio y derechos suficientes"));
+        const QString texto =
+            QStringLiteral("\t\n\t\nError: Se ha producido un error al intentar crear un "
+                           "directorio en la carpeta: ") +
+            files::ProgramFolder::tempFolder() +
+            QStringLiteral("  compruebe que tiene espacio y derechos suficientes");
+        if (Sesion().ModoAutomatico) {
+            errorArranque_ = texto;
+            return;
+        }
+        aviso(texto);
     }
 
     if (argumentos_.isEmpty()) {

@@ -6,6 +6,9 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <db/DatabaseError.h>
 #include <files/IniFile.h>
 #include <files/ProgramFolder.h>
@@ -139,6 +142,39 @@ QStringList TDatosSesion::SentenciasActualizacion()
     return s;
 }
 
+QStringList TDatosSesion::ColumnasActualizacion()
+{
+    static const QRegularExpression anadida(
+        QStringLiteral("^ALTER TABLE (\\w+) (?:ADD (?!CONSTRAINT )|ALTER \\w+ TO )(\\w+)"));
+    QStringList columnas;
+    for (const QString& sentencia : SentenciasActualizacion()) {
+        const QRegularExpressionMatch m = anadida.match(sentencia);
+        if (m.hasMatch())
+            columnas << m.captured(1) + QLatin1Char('.') + m.captured(2);
+    }
+    return columnas;
+}
+
+bool TDatosSesion::EsquemaAlDia()
+{
+    TkvIBQuery& q = *Datos().qConsultas;
+    q.close();
+    q.setSql(QStringLiteral("SELECT RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
+                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    q.open();
+    QSet<QString> reales;
+    while (!q.eof()) {
+        reales.insert(q.fieldByName(QStringLiteral("RDB$RELATION_NAME")).asString().trimmed() +
+                      QLatin1Char('.') +
+                      q.fieldByName(QStringLiteral("RDB$FIELD_NAME")).asString().trimmed());
+        q.next();
+    }
+    q.close();
+    const QStringList esperadas = ColumnasActualizacion();
+    return std::all_of(esperadas.cbegin(), esperadas.cend(),
+                       [&](const QString& c) { return reales.contains(c); });
+}
+
 void TDatosSesion::ComprobarVersionIni()
 {
     const files::IniFile ini(RutaVersionIni());
@@ -193,6 +229,8 @@ void TDatosSesion::ActualizarBaseDatos()
         ComprobarVersionIni();
     else
         actualizar_ = true;
+    if (!actualizar_)
+        actualizar_ = !EsquemaAlDia();
     if (!actualizar_)
         return;
     for (const QString& sentencia : SentenciasActualizacion())

@@ -33,9 +33,17 @@ public:
     bool EjecutarSentenciaInterna(const QString& sentencia);
 
     bool Actualizar() const { return actualizar_; }
+    // False when the module database lacks a column that the upgrade adds or
+    // renames to: the INI speaks for the program folder, not for each
+    // database opened from it.
+    bool EsquemaAlDia();
 
     // The schema statements of the upgrade, in their order.
     static QStringList SentenciasActualizacion();
+    // "TABLE.COLUMN" of every column those statements add to a table that
+    // exists or rename to; the table they create is not among them (the
+    // creation script leaves it to the upgrade).
+    static QStringList ColumnasActualizacion();
     static QString RutaVersionIni();
 
 private:
