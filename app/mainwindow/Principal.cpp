@@ -6,6 +6,7 @@
 #include "messages/Presentador.h"
 #include "messages/Varios.h"
 #include "startup/ModuloSesion.h"
+#include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
 #include <QAction>
@@ -97,6 +98,8 @@ void TFormPrincipalLegajario::FormCreate()
     } catch (const std::exception& e) {
         errorArranque_ = TextoExcepcion(e);
     }
+    // Also when an attachment failed: the client library's handlers went in.
+    TSenalesTerminacion::Reinstalar();
     if (FalloArranque() && !Sesion().ModoAutomatico)
         Presentador().Mensaje(errorArranque_);
 }
@@ -112,6 +115,8 @@ void TFormPrincipalLegajario::AbrirBasesDeDatos()
     sesion.BaseDatos.setParams(parametros);
     sesion.BaseDatos.setDatabaseName(s.RutaBaseDatos);
     sesion.BaseDatos.open();
+    // The first attachment put the client library's signal handlers in.
+    TSenalesTerminacion::Reinstalar();
 
     sesion.ActualizarBaseDatos();
 

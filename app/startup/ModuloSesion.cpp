@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
 #include <db/DatabaseError.h>
 #include <files/IniFile.h>
 #include <files/ProgramFolder.h>
@@ -83,6 +84,10 @@ TDatosSesion::~TDatosSesion()
 
 void TDatosSesion::DataModuleDestroy()
 {
+    if (descartar_) {
+        CerrarDescartando();
+        return;
+    }
     // The module and administration connections commit what is pending; the
     // caller's connection is left to its own commits.
     for (db::Database* base : {&BaseDatos, &IBDBAdministrador}) {
@@ -103,6 +108,45 @@ void TDatosSesion::DataModuleDestroy()
         BaseDatos_OR3.close();
     } catch (const db::DatabaseError&) {
         // Nothing of the caller's was pending: its marks are committed at once.
+    }
+}
+
+namespace {
+
+// The work of the transaction is undone first with the retaining form, which
+// leaves the cursors alone: a hard rollback closes its datasets before it
+// ends, and an editable dataset commits as it closes.
+void descartarPendiente(db::Database& base)
+{
+    try {
+        if (base.isOpen() && base.transaction().isActive()) {
+            base.transaction().rollbackRetaining();
+            base.transaction().rollback();
+        }
+    } catch (const db::DatabaseError& e) {
+        std::fprintf(stderr, "legajario: %s\n", e.message().toLocal8Bit().constData());
+    }
+}
+
+} // namespace
+
+void TDatosSesion::DescartarAlCerrar()
+{
+    descartar_ = true;
+    for (db::Database* base : {&BaseDatos, &BaseDatos_OR3, &IBDBAdministrador})
+        descartarPendiente(*base);
+}
+
+void TDatosSesion::CerrarDescartando() noexcept
+{
+    descartar_ = true;
+    for (db::Database* base : {&BaseDatos, &BaseDatos_OR3, &IBDBAdministrador}) {
+        descartarPendiente(*base);
+        try {
+            base->close();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "legajario: %s\n", e.what());
+        }
     }
 }
 

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void arranqueContable();
     void carpetaDeEmpresaPeligrosa();
     void sinArgumentos();
+    void cierreConfirmaODescarta_data();
+    void cierreConfirmaODescarta();
 };
 
 void TestArranque::reglasDeArgumentos_data()
@@ -488,6 +490,35 @@ void TestArranque::sinArgumentos()
     QVERIFY(!p.sesion->BaseDatos.isOpen());
     // The Temp folder of the program folder exists anyway.
     QVERIFY(QDir(e.carpeta.ruta(QStringLiteral("Temp"))).exists());
+}
+
+void TestArranque::cierreConfirmaODescarta_data()
+{
+    QTest::addColumn<bool>("porSenal");
+    QTest::addColumn<int>("filas");
+    // The ordinary end commits what is pending on the module connection; an
+    // end asked by a signal rolls it back.
+    QTest::newRow("closing the program") << false << 1;
+    QTest::newRow("ended by a signal") << true << 0;
+}
+
+void TestArranque::cierreConfirmaODescarta()
+{
+    QFETCH(bool, porSenal);
+    QFETCH(int, filas);
+    Entorno e;
+    {
+        Programa p(e.argumentos());
+        QVERIFY2(!p.principal->FalloArranque(), qPrintable(p.principal->ErrorArranque()));
+        p.sesion->BaseDatos.executeImmediate(QStringLiteral(
+            "INSERT INTO USUARIOS (IDUSUARIOS_USU, USUARIO_USU) VALUES (77, 'ANA')"));
+        if (porSenal)
+            p.sesion->DescartarAlCerrar();
+    }
+    auto base = prueba::Conectar(e.modulo);
+    QCOMPARE(valor(*base, QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE IDUSUARIOS_USU = 77"))
+                 .toInt(),
+             filas);
 }
 
 QTEST_MAIN(TestArranque)
