@@ -2,6 +2,7 @@
 #include "mainwindow/Principal.h"
 #include "startup/AplicacionLegajario.h"
 #include "startup/ModuloSesion.h"
+#include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
 #include <ModuloDatosInformes.h>
@@ -11,6 +12,17 @@
 #include <memory>
 
 namespace {
+
+// The caller's positional arguments, taken from the process's own vector
+// before Qt sees it: an account name such as "-reverse" or "-platform" is the
+// caller's, not an option of Qt's.
+QStringList ArgumentosDelLlamador(int argc, char** argv)
+{
+    QStringList argumentos;
+    for (int n = 1; n < argc; ++n)
+        argumentos << QString::fromLocal8Bit(argv[n]);
+    return argumentos;
+}
 
 // The passwords of arguments 6 and 15 must not stay readable in the process
 // list: overwrite them in the process's own argument memory once read.
@@ -22,14 +34,25 @@ void BorrarClaves(int argc, char** argv)
     }
 }
 
+void InformarSinVentana(const QString& error)
+{
+    std::fprintf(stderr, "legajario: %s\n", error.trimmed().toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    TAplicacionLegajario aplicacion(argc, argv);
-    QStringList argumentos = QCoreApplication::arguments();
-    argumentos.removeFirst();
+    TSenalesTerminacion::Instalar();
+    const QStringList argumentos = ArgumentosDelLlamador(argc, argv);
     BorrarClaves(argc, argv);
+
+    // Qt gets the program name only (the platform plugin still comes from
+    // QT_QPA_PLATFORM); it must outlive the application object.
+    char* argvQt[] = {argv[0], nullptr};
+    int argcQt = 1;
+    TAplicacionLegajario aplicacion(argcQt, argvQt);
+    TSenalesTerminacion senales;
 
     auto sesion = std::make_unique<TDatosSesion>();
     auto datos = std::make_unique<TDatos>(*sesion);
@@ -37,16 +60,26 @@ int main(int argc, char** argv)
     auto principal = std::make_unique<TFormPrincipalLegajario>(argumentos);
 
     int resultado = 0;
-    if (principal->SinParametros()) {
+    senales.Comprobar();
+    if (senales.Senal() != 0) {
+        // Asked to end while starting; the end below is the same.
+    } else if (principal->SinParametros()) {
         resultado = 1;
     } else if (principal->FalloArranque() && Sesion().ModoAutomatico) {
         // Unattended: nobody would see a window; say why and end.
-        std::fprintf(stderr, "legajario: %s\n",
-                     principal->ErrorArranque().toLocal8Bit().constData());
+        InformarSinVentana(principal->ErrorArranque());
         resultado = 1;
     } else {
         principal->show();
-        resultado = TAplicacionLegajario::exec();
+        if (senales.Senal() == 0) {
+            senales.EnBuclePrincipal(true);
+            resultado = TAplicacionLegajario::exec();
+            senales.EnBuclePrincipal(false);
+        }
+    }
+    if (senales.Senal() != 0) {
+        resultado = senales.CodigoSalida();
+        sesion->DescartarAlCerrar();
     }
     principal.reset();
     informes.reset();

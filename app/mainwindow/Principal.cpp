@@ -9,6 +9,7 @@
 #include "messages/TratamientoErrores.h"
 #include "messages/Varios.h"
 #include "startup/ModuloSesion.h"
+#include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
 #include <QAction>
@@ -62,12 +63,21 @@ void TFormPrincipalLegajario::FormCreate()
     if (ExisteDatos())
         Datos().AltaSinDialogo = false;
     kvDBDateTimePickerFechaTrabajo->setDateTime(QDateTime::currentDateTime());
+    // Known before anything can fail: an unattended run that cannot go on
+    // ends with its reason and never waits on a window nobody will answer.
+    LeerModoAutomatico(argumentos_, Sesion());
 
     if (!files::ProgramFolder::ensureTempFolder()) {
-        aviso(QStringLiteral("\t\n\t\nError: Se ha producido un error al intentar crear un "
-                             "directorio en la carpeta: ") +
-              files::ProgramFolder::tempFolder() +
-              QStringLiteral("  compruebe que tiene espacio y derechos suficientes"));
+        const QString texto =
+            QStringLiteral("\t\n\t\nError: Se ha producido un error al intentar crear un "
+                           "directorio en la carpeta: ") +
+            files::ProgramFolder::tempFolder() +
+            QStringLiteral("  compruebe que tiene espacio y derechos suficientes");
+        if (Sesion().ModoAutomatico) {
+            errorArranque_ = texto;
+            return;
+        }
+        aviso(texto);
     }
 
     if (argumentos_.isEmpty()) {
@@ -90,6 +100,8 @@ void TFormPrincipalLegajario::FormCreate()
     } catch (const std::exception& e) {
         errorArranque_ = TextoExcepcion(e);
     }
+    // Also when an attachment failed: the client library's handlers went in.
+    TSenalesTerminacion::Reinstalar();
     if (FalloArranque() && !Sesion().ModoAutomatico)
         Presentador().Mensaje(errorArranque_);
 }
@@ -105,6 +117,8 @@ void TFormPrincipalLegajario::AbrirBasesDeDatos()
     sesion.BaseDatos.setParams(parametros);
     sesion.BaseDatos.setDatabaseName(s.RutaBaseDatos);
     sesion.BaseDatos.open();
+    // The first attachment put the client library's signal handlers in.
+    TSenalesTerminacion::Reinstalar();
 
     sesion.ActualizarBaseDatos();
 

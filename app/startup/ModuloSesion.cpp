@@ -6,6 +6,10 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cstdio>
 #include <db/DatabaseError.h>
 #include <db/TransactionUnit.h>
 #include <files/IniFile.h>
@@ -81,6 +85,10 @@ TDatosSesion::~TDatosSesion()
 
 void TDatosSesion::DataModuleDestroy()
 {
+    if (descartar_) {
+        CerrarDescartando();
+        return;
+    }
     // The module and administration connections commit what is pending; the
     // caller's connection is left to its own commits.
     for (db::Database* base : {&BaseDatos, &IBDBAdministrador}) {
@@ -101,6 +109,45 @@ void TDatosSesion::DataModuleDestroy()
         BaseDatos_OR3.close();
     } catch (const db::DatabaseError&) {
         // Nothing of the caller's was pending: its marks are committed at once.
+    }
+}
+
+namespace {
+
+// The work of the transaction is undone first with the retaining form, which
+// leaves the cursors alone: a hard rollback closes its datasets before it
+// ends, and an editable dataset commits as it closes.
+void descartarPendiente(db::Database& base)
+{
+    try {
+        if (base.isOpen() && base.transaction().isActive()) {
+            base.transaction().rollbackRetaining();
+            base.transaction().rollback();
+        }
+    } catch (const db::DatabaseError& e) {
+        std::fprintf(stderr, "legajario: %s\n", e.message().toLocal8Bit().constData());
+    }
+}
+
+} // namespace
+
+void TDatosSesion::DescartarAlCerrar()
+{
+    descartar_ = true;
+    for (db::Database* base : {&BaseDatos, &BaseDatos_OR3, &IBDBAdministrador})
+        descartarPendiente(*base);
+}
+
+void TDatosSesion::CerrarDescartando() noexcept
+{
+    descartar_ = true;
+    for (db::Database* base : {&BaseDatos, &BaseDatos_OR3, &IBDBAdministrador}) {
+        descartarPendiente(*base);
+        try {
+            base->close();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "legajario: %s\n", e.what());
+        }
     }
 }
 
@@ -138,6 +185,39 @@ QStringList TDatosSesion::SentenciasActualizacion()
     anadirGrupo(s, "CONRC");
     anadirGrupo(s, "CONRP");
     return s;
+}
+
+QStringList TDatosSesion::ColumnasActualizacion()
+{
+    static const QRegularExpression anadida(
+        QStringLiteral("^ALTER TABLE (\\w+) (?:ADD (?!CONSTRAINT )|ALTER \\w+ TO )(\\w+)"));
+    QStringList columnas;
+    for (const QString& sentencia : SentenciasActualizacion()) {
+        const QRegularExpressionMatch m = anadida.match(sentencia);
+        if (m.hasMatch())
+            columnas << m.captured(1) + QLatin1Char('.') + m.captured(2);
+    }
+    return columnas;
+}
+
+bool TDatosSesion::EsquemaAlDia()
+{
+    TkvIBQuery& q = *Datos().qConsultas;
+    q.close();
+    q.setSql(QStringLiteral("SELECT RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
+                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    q.open();
+    QSet<QString> reales;
+    while (!q.eof()) {
+        reales.insert(q.fieldByName(QStringLiteral("RDB$RELATION_NAME")).asString().trimmed() +
+                      QLatin1Char('.') +
+                      q.fieldByName(QStringLiteral("RDB$FIELD_NAME")).asString().trimmed());
+        q.next();
+    }
+    q.close();
+    const QStringList esperadas = ColumnasActualizacion();
+    return std::all_of(esperadas.cbegin(), esperadas.cend(),
+                       [&](const QString& c) { return reales.contains(c); });
 }
 
 void TDatosSesion::ComprobarVersionIni()
@@ -192,6 +272,8 @@ void TDatosSesion::ActualizarBaseDatos()
         ComprobarVersionIni();
     else
         actualizar_ = true;
+    if (!actualizar_)
+        actualizar_ = !EsquemaAlDia();
     if (!actualizar_)
         return;
     for (const QString& sentencia : SentenciasActualizacion())

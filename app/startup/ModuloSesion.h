@@ -33,9 +33,24 @@ public:
     bool EjecutarSentenciaInterna(const QString& sentencia);
 
     bool Actualizar() const { return actualizar_; }
+    // False when the module database lacks a column that the upgrade adds or
+    // renames to: the INI speaks for the program folder, not for each
+    // database opened from it.
+    bool EsquemaAlDia();
+
+    // The program ends on a signal: what no one confirmed is rolled back now
+    // and at destruction, instead of committed.
+    void DescartarAlCerrar();
+    // Rolls back and detaches the three connections; reports on standard
+    // error only, since nobody may be there to close a dialog.
+    void CerrarDescartando() noexcept;
 
     // The schema statements of the upgrade, in their order.
     static QStringList SentenciasActualizacion();
+    // "TABLE.COLUMN" of every column those statements add to a table that
+    // exists or rename to; the table they create is not among them (the
+    // creation script leaves it to the upgrade).
+    static QStringList ColumnasActualizacion();
     static QString RutaVersionIni();
 
 private:
@@ -45,6 +60,7 @@ private:
 
     std::unique_ptr<db::Statement> IBSQLActualizacionInterna;
     bool actualizar_ = false;
+    bool descartar_ = false;
 };
 
 // The one instance of the process.

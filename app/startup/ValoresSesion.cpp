@@ -44,9 +44,25 @@ bool LeerBooleano(const QString& texto, bool& valor)
     return true;
 }
 
+void LeerModoAutomatico(const QStringList& argumentos, TValoresSesion& v)
+{
+    bool automatico = false;
+    if (argumentos.size() < 14 || !LeerBooleano(argumentos.at(13), automatico))
+        automatico = false;
+    v.ModoAutomatico = automatico;
+    v.ModoAutomaticoEntrada = automatico;
+}
+
 void LeerArgumentosSesion(const QStringList& argumentos, TValoresSesion& v)
 {
-    // Argument n of the caller, from 1; a missing one reads as empty.
+    LeerModoAutomatico(argumentos, v);
+    if (argumentos.size() < kArgumentosNecesarios)
+        throw ELegajario(QStringLiteral("Error, faltan parametros de entrada: se esperan %1 y se "
+                                        "han recibido %2")
+                             .arg(kArgumentosNecesarios)
+                             .arg(argumentos.size()));
+
+    // Argument n of the caller, from 1; the 18th may be missing.
     auto arg = [&](int n) { return n <= argumentos.size() ? argumentos.at(n - 1) : QString(); };
 
     v.IdEmpresaAdministrador = LeerEntero(arg(1));
@@ -68,12 +84,6 @@ void LeerArgumentosSesion(const QStringList& argumentos, TValoresSesion& v)
     v.NumeroAsientoOrigen = arg(17);
     v.RutaBaseDatosAdministracion = argumentos.size() < 18 ? QString() : arg(18);
     v.RutaBaseDatosCopia = v.RutaBaseDatos;
-
-    bool automatico = false;
-    if (!LeerBooleano(arg(14), automatico))
-        automatico = false;
-    v.ModoAutomatico = automatico;
-    v.ModoAutomaticoEntrada = automatico;
 
     if (v.RutaFicheroOriginal == QLatin1String("XX"))
         v.RutaFicheroOriginal.clear();

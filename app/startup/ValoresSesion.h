@@ -40,10 +40,18 @@ TValoresSesion& Sesion();
 // Back to the values before start-up (tests start the program afresh).
 void ReiniciarSesion();
 
-// Takes the arguments (without the program name) into `valores`, in the
-// caller's order. An integer argument that is not one throws ELegajario at
-// that point; the values read before it stay.
+// The arguments the caller must give; the 18th is optional.
+inline constexpr int kArgumentosNecesarios = 17;
+
+// Takes the arguments (without the program name) into `valores`. Argument 14
+// comes first, so that whatever fails later is known to be unattended; then
+// fewer than 17 arguments throw ELegajario; then the rest in the caller's
+// order, where an integer argument that is not one throws ELegajario at that
+// point and the values read before it stay.
 void LeerArgumentosSesion(const QStringList& argumentos, TValoresSesion& valores);
+// Argument 14 alone, into both copies of the automatic flag; false when it
+// is missing or not a boolean.
+void LeerModoAutomatico(const QStringList& argumentos, TValoresSesion& valores);
 
 // "a number (0 false, any other true) or True/False in any case"; anything
 // else is not a boolean.

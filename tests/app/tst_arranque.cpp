@@ -1,12 +1,13 @@
 // Start-up from the caller's command line: the session values, the schema
 // upgrade of the module database and the caller's databases.
 
+#include "EntornoArranque.h"
 #include "EsquemaEsperado.h"
 
 #include <BaseDatosPrueba.h>
 #include <ModuloDatosInformes.h>
+#include <PresentadorPrueba.h>
 #include <QDir>
-#include <QProcess>
 #include <QSet>
 #include <QTest>
 #include <data/ModuloDatos.h>
@@ -21,58 +22,7 @@
 
 namespace {
 
-QString fixture(const char* nombre)
-{
-    return QStringLiteral(LEGAJARIO_SOURCE_DIR "/tests/fixtures/") + QLatin1String(nombre);
-}
-
-// The databases of one start, in a temporary folder that is also the program
-// folder (LEGAJARIO_HOME).
-struct Entorno
-{
-    prueba::Carpeta carpeta;
-    QString modulo = carpeta.ruta(QStringLiteral("modulo.fdb"));
-    QString comercial = carpeta.ruta(QStringLiteral("comercial.fdb"));
-    QString contabilidad = carpeta.ruta(QStringLiteral("contabilidad.fdb"));
-    QString administracion = carpeta.ruta(QStringLiteral("administracion.fdb"));
-
-    explicit Entorno(bool antiguo = false)
-    {
-        qputenv("LEGAJARIO_HOME", QFile::encodeName(carpeta.raiz()));
-        if (antiguo) {
-            prueba::CrearBaseVacia(modulo);
-            prueba::EjecutarGuion(fixture("modulo_antiguo.sql"), modulo);
-        } else {
-            prueba::CrearBaseModulo(modulo);
-        }
-        prueba::CrearBaseVacia(comercial);
-        prueba::EjecutarGuion(fixture("comercial.sql"), comercial);
-    }
-    void conContabilidad()
-    {
-        prueba::CrearBaseVacia(contabilidad);
-        prueba::EjecutarGuion(fixture("contabilidad.sql"), contabilidad);
-        prueba::CrearBaseVacia(administracion);
-        prueba::EjecutarGuion(fixture("administracion.sql"), administracion);
-    }
-
-    // A full command line of the commercial program; `cambios` replaces
-    // arguments by number.
-    QStringList argumentos(const QMap<int, QString>& cambios = {}, bool con18 = false) const
-    {
-        QStringList a{QStringLiteral("1"),         QStringLiteral("O"), prueba::Conexion(modulo),
-                      prueba::Conexion(comercial), prueba::Usuario(),   prueba::Clave(),
-                      QStringLiteral("0"),         QStringLiteral("X"), QStringLiteral("X"),
-                      QStringLiteral("5"),         QStringLiteral("0"), QStringLiteral("XX"),
-                      QStringLiteral("XX"),        QStringLiteral("0"), prueba::Clave(),
-                      QStringLiteral("1"),         QStringLiteral("")};
-        if (con18)
-            a << prueba::Conexion(administracion);
-        for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
-            a[it.key() - 1] = it.value();
-        return a;
-    }
-};
+using prueba::Entorno;
 
 // The program's objects, created in its order and destroyed in reverse.
 struct Programa
@@ -139,16 +89,19 @@ private Q_SLOTS:
     void reglasDeArgumentos();
     void modoAutomatico_data();
     void modoAutomatico();
+    void argumentosInsuficientes_data();
+    void argumentosInsuficientes();
     void enteroNoValidoNoAbreNada();
     void comparacionDeVersiones_data();
     void comparacionDeVersiones();
     void actualizacionDeBaseAntigua();
+    void dosModulosDeUnaCarpeta();
     void sentenciaQueFallaNoDetieneElResto();
     void arranqueContable();
     void carpetaDeEmpresaPeligrosa();
     void sinArgumentos();
-    void automaticoQueFallaTerminaConError();
-    void clavesBorradasDeLaListaDeProcesos();
+    void cierreConfirmaODescarta_data();
+    void cierreConfirmaODescarta();
 };
 
 void TestArranque::reglasDeArgumentos_data()
@@ -235,13 +188,50 @@ void TestArranque::modoAutomatico()
     LeerArgumentosSesion(a, v);
     QCOMPARE(v.ModoAutomatico, automatico);
     QCOMPARE(v.ModoAutomaticoEntrada, automatico);
-    // Too few arguments: the missing integer 16 stops the reading before 14.
-    TValoresSesion corto;
-    corto.ModoAutomatico = true;
-    QVERIFY_THROWS_EXCEPTION(
-        ELegajario,
-        LeerArgumentosSesion({"1", "O", "m", "c", "u", "p", "", "X", "X", "2", "0"}, corto));
-    QCOMPARE(corto.ModoInicio, 2);
+    // The flag is read before anything can fail, so that an unattended run
+    // that stops says why instead of waiting on a window.
+    TValoresSesion malo;
+    QStringList conMalo = a;
+    conMalo[0] = QStringLiteral("uno");
+    QVERIFY_THROWS_EXCEPTION(ELegajario, LeerArgumentosSesion(conMalo, malo));
+    QCOMPARE(malo.ModoAutomatico, automatico);
+    QCOMPARE(malo.ModoAutomaticoEntrada, automatico);
+}
+
+void TestArranque::argumentosInsuficientes_data()
+{
+    QTest::addColumn<int>("cuantos");
+    QTest::newRow("1") << 1;
+    QTest::newRow("5") << 5;
+    QTest::newRow("16") << 16;
+}
+
+void TestArranque::argumentosInsuficientes()
+{
+    QFETCH(int, cuantos);
+    QStringList a(cuantos, QStringLiteral("1"));
+    TValoresSesion v;
+    try {
+        LeerArgumentosSesion(a, v);
+        QFAIL("too few arguments were accepted");
+    } catch (const ELegajario& e) {
+        QVERIFY2(e.Mensaje().contains(QLatin1String("faltan parametros")), qPrintable(e.Mensaje()));
+        QVERIFY2(e.Mensaje().contains(QLatin1String("17")), qPrintable(e.Mensaje()));
+        QVERIFY2(e.Mensaje().contains(QString::number(cuantos)), qPrintable(e.Mensaje()));
+    }
+    QCOMPARE(v.IdEmpresaAdministrador, 0); // nothing else is read
+    if (cuantos >= 14)
+        QVERIFY(v.ModoAutomatico);
+
+    // Interactive: the program's dialog shows it, as it shows every start-up error.
+    Entorno e;
+    TPresentadorPrueba presentador;
+    Programa p(e.argumentos().mid(0, cuantos));
+    QVERIFY(p.principal->FalloArranque());
+    QVERIFY(!p.sesion->BaseDatos.isOpen());
+    const auto mensajes = presentador.De(TPresentadorPrueba::Tipo::Mensaje);
+    QCOMPARE(mensajes.size(), 1);
+    QCOMPARE(mensajes.first().texto, p.principal->ErrorArranque());
 }
 
 void TestArranque::enteroNoValidoNoAbreNada()
@@ -374,22 +364,69 @@ void TestArranque::actualizacionDeBaseAntigua()
         p.principal->MostrarTitulo();
         QVERIFY(p.principal->windowTitle().contains(QStringLiteral("  -   Usuario:  ") +
                                                     prueba::Usuario()));
-        // Something that only an upgrade would bring back.
-        base.executeImmediate(QStringLiteral("DROP TABLE DATOSPLATAFORMACLIENTES"));
+        // Something that only an upgrade would bring back: the back-fill of
+        // the program code.
+        base.executeImmediate(QStringLiteral(
+            "UPDATE PREFERENCIAS SET PROGRAMA_ORIGEN = NULL WHERE IDPREFERENCIAS = 1"));
         base.transaction().commit();
     }
-    // A second start with the same version sends no statement.
+    const QString programaFila1 =
+        QStringLiteral("SELECT PROGRAMA_ORIGEN FROM PREFERENCIAS WHERE IDPREFERENCIAS = 1");
+    const QString columnaDeLaActualizacion =
+        QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                       "'DOCUMENTOS' AND RDB$FIELD_NAME = 'FAROL_VISIBLESN'");
+    {
+        // A second start with the same version on a current database sends no statement.
+        Programa p(e.argumentos());
+        QVERIFY(!p.sesion->Actualizar());
+        QVERIFY(valor(p.sesion->BaseDatos, programaFila1).isNull());
+        QCOMPARE(valor(p.sesion->BaseDatos,
+                       QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE NOMBRE = 'SAT'"))
+                     .toInt(),
+                 1);
+        // A column of the upgrade gone: this database is older than the record.
+        p.sesion->BaseDatos.executeImmediate(
+            QStringLiteral("ALTER TABLE DOCUMENTOS DROP FAROL_VISIBLESN"));
+        p.sesion->BaseDatos.transaction().commit();
+    }
     Programa p(e.argumentos());
-    QVERIFY(!p.sesion->Actualizar());
-    QCOMPARE(valor(p.sesion->BaseDatos,
-                   QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
-                                  "'DATOSPLATAFORMACLIENTES'"))
-                 .toInt(),
-             0);
+    QVERIFY(p.sesion->Actualizar());
+    QCOMPARE(valor(p.sesion->BaseDatos, columnaDeLaActualizacion).toInt(), 1);
+    QCOMPARE(valor(p.sesion->BaseDatos, programaFila1).toString(), QStringLiteral("O"));
     QCOMPARE(valor(p.sesion->BaseDatos,
                    QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE NOMBRE = 'SAT'"))
                  .toInt(),
              1);
+}
+
+void TestArranque::dosModulosDeUnaCarpeta()
+{
+    Entorno e(true);
+    const QString segundo = e.carpeta.ruta(QStringLiteral("segundo.fdb"));
+    prueba::CrearModuloAntiguo(segundo);
+    QSet<QString> esperadas;
+    for (const auto& c : esquema::columnas)
+        esperadas.insert(QLatin1String(c.tabla) + QLatin1Char('.') + QLatin1String(c.columna));
+    {
+        Programa p(e.argumentos());
+        QVERIFY2(!p.principal->FalloArranque(), qPrintable(p.principal->ErrorArranque()));
+        QVERIFY(p.sesion->Actualizar());
+    }
+    // The program folder records the version now; the second database has
+    // never been upgraded and must be, or the start fails on its columns.
+    {
+        Programa p(e.argumentos({{3, prueba::Conexion(segundo)}}));
+        QVERIFY2(!p.principal->FalloArranque(), qPrintable(p.principal->ErrorArranque()));
+        QVERIFY(p.sesion->Actualizar());
+        QCOMPARE(columnas(p.sesion->BaseDatos), esperadas);
+        QVERIFY(p.datos->tPreferencias->isActive());
+    }
+    // Both current: neither runs the upgrade again.
+    for (const QString& ruta : {e.modulo, segundo}) {
+        Programa p(e.argumentos({{3, prueba::Conexion(ruta)}}));
+        QVERIFY2(!p.principal->FalloArranque(), qPrintable(p.principal->ErrorArranque()));
+        QVERIFY2(!p.sesion->Actualizar(), qPrintable(ruta));
+    }
 }
 
 void TestArranque::sentenciaQueFallaNoDetieneElResto()
@@ -455,51 +492,33 @@ void TestArranque::sinArgumentos()
     QVERIFY(QDir(e.carpeta.ruta(QStringLiteral("Temp"))).exists());
 }
 
-void TestArranque::automaticoQueFallaTerminaConError()
+void TestArranque::cierreConfirmaODescarta_data()
 {
-    if (prueba::ModoServidor())
-        QSKIP("the program's own exit does not depend on the engine");
-    Entorno e;
-    QProcess programa;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    programa.setProcessEnvironment(env);
-    programa.start(QStringLiteral(LEGAJARIO_EXECUTABLE),
-                   e.argumentos({{3, e.carpeta.ruta(QStringLiteral("no-existe.fdb"))},
-                                 {14, QStringLiteral("1")},
-                                 {10, QStringLiteral("2")}}));
-    QVERIFY(programa.waitForFinished(60000));
-    QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(programa.exitCode(), 1);
-    const QString error = QString::fromLocal8Bit(programa.readAllStandardError());
-    QVERIFY2(error.contains(QLatin1String("no-existe.fdb")), qPrintable(error));
+    QTest::addColumn<bool>("porSenal");
+    QTest::addColumn<int>("filas");
+    // The ordinary end commits what is pending on the module connection; an
+    // end asked by a signal rolls it back.
+    QTest::newRow("closing the program") << false << 1;
+    QTest::newRow("ended by a signal") << true << 0;
 }
 
-void TestArranque::clavesBorradasDeLaListaDeProcesos()
+void TestArranque::cierreConfirmaODescarta()
 {
-    if (prueba::ModoServidor())
-        QSKIP("the program's own argument memory does not depend on the engine");
+    QFETCH(bool, porSenal);
+    QFETCH(int, filas);
     Entorno e;
-    QProcess programa;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    programa.setProcessEnvironment(env);
-    const QString claveUsuario = QStringLiteral("clave-de-ana");
-    const QString claveAdmin = QStringLiteral("clave-del-administrador");
-    programa.start(QStringLiteral(LEGAJARIO_EXECUTABLE),
-                   e.argumentos({{6, claveUsuario}, {15, claveAdmin}}));
-    QVERIFY(programa.waitForStarted());
-    // The window is up once the program folder's version INI is written.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(e.carpeta.ruta(QStringLiteral("VersionLegajario.ini"))),
-                             30000);
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(programa.processId()));
-    QVERIFY(cmdline.open(QIODevice::ReadOnly));
-    const QByteArray lista = cmdline.readAll();
-    programa.kill();
-    programa.waitForFinished();
-    QVERIFY(!lista.contains(claveUsuario.toLatin1()));
-    QVERIFY(!lista.contains(claveAdmin.toLatin1()));
-    QVERIFY(lista.contains(QByteArray(claveAdmin.size(), '*')));
+    {
+        Programa p(e.argumentos());
+        QVERIFY2(!p.principal->FalloArranque(), qPrintable(p.principal->ErrorArranque()));
+        p.sesion->BaseDatos.executeImmediate(QStringLiteral(
+            "INSERT INTO USUARIOS (IDUSUARIOS_USU, USUARIO_USU) VALUES (77, 'ANA')"));
+        if (porSenal)
+            p.sesion->DescartarAlCerrar();
+    }
+    auto base = prueba::Conectar(e.modulo);
+    QCOMPARE(valor(*base, QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE IDUSUARIOS_USU = 77"))
+                 .toInt(),
+             filas);
 }
 
 QTEST_MAIN(TestArranque)

@@ -1,0 +1,143 @@
+#include "SenalesTerminacion.h"
+
+#include "startup/ModuloSesion.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QWidget>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSenales[] = {SIGTERM, SIGINT, SIGHUP};
+// How often a pending end looks whether the nested loops have been left.
+constexpr int kIntervaloEsperaMs = 50;
+
+int tuberia[2] = {-1, -1};
+
+extern "C" void manejadorSenal(int senal)
+{
+    const int guardado = errno;
+    const unsigned char byte = static_cast<unsigned char>(senal);
+    // A full pipe already holds a signal to act on; nothing is lost.
+    [[maybe_unused]] const ssize_t escrito = ::write(tuberia[1], &byte, 1);
+    errno = guardado;
+}
+
+void instalarManejador(int senal)
+{
+    struct sigaction accion = {};
+    accion.sa_handler = manejadorSenal;
+    sigemptyset(&accion.sa_mask);
+    accion.sa_flags = SA_RESTART;
+    ::sigaction(senal, &accion, nullptr);
+}
+
+bool esNuestro(int senal)
+{
+    struct sigaction actual = {};
+    ::sigaction(senal, nullptr, &actual);
+    return (actual.sa_flags & SA_SIGINFO) == 0 && actual.sa_handler == manejadorSenal;
+}
+
+} // namespace
+
+void TSenalesTerminacion::Instalar()
+{
+    if (tuberia[0] >= 0)
+        return;
+    // Not inherited by the programs the viewer or the shell start.
+    if (::pipe2(tuberia, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("legajario: pipe2");
+        tuberia[0] = tuberia[1] = -1;
+        return;
+    }
+    for (int senal : kSenales)
+        instalarManejador(senal);
+}
+
+void TSenalesTerminacion::Reinstalar()
+{
+    if (tuberia[0] < 0)
+        return;
+    for (int senal : kSenales) {
+        if (!esNuestro(senal))
+            instalarManejador(senal);
+    }
+}
+
+TSenalesTerminacion::TSenalesTerminacion(QObject* parent) : QObject(parent)
+{
+    espera_.setInterval(kIntervaloEsperaMs);
+    connect(&espera_, &QTimer::timeout, this, &TSenalesTerminacion::IntentarTerminar);
+    if (tuberia[0] < 0)
+        return;
+    notificador_ = std::make_unique<QSocketNotifier>(tuberia[0], QSocketNotifier::Read);
+    connect(notificador_.get(), &QSocketNotifier::activated, this,
+            &TSenalesTerminacion::LeerTuberia);
+}
+
+TSenalesTerminacion::~TSenalesTerminacion() = default;
+
+void TSenalesTerminacion::LeerTuberia()
+{
+    unsigned char byte = 0;
+    while (::read(tuberia[0], &byte, 1) == 1)
+        Atender(byte);
+}
+
+void TSenalesTerminacion::Atender(int senal)
+{
+    if (senal_ != 0) {
+        // Asked again while the first end still waits (a viewer that does
+        // not close, an operation that does not return): end now.
+        TerminarYa(senal);
+    }
+    senal_ = senal;
+    std::fprintf(stderr, "legajario: terminado por la señal %d\n", senal);
+    IntentarTerminar();
+}
+
+void TSenalesTerminacion::IntentarTerminar()
+{
+    const int nivel = QThread::currentThread()->loopLevel();
+    if (enBuclePrincipal_ && nivel <= 1) {
+        espera_.stop();
+        QCoreApplication::exit(CodigoSalida());
+        return;
+    }
+    // A dialog or menu that waits for an answer nobody will give is closed as
+    // if refused; the operation behind it then ends its own way. Before the
+    // main loop runs, main() sees the signal and does not start it.
+    CerrarVentanaModal();
+    if (!espera_.isActive())
+        espera_.start();
+}
+
+void TSenalesTerminacion::CerrarVentanaModal()
+{
+    if (QWidget* menu = QApplication::activePopupWidget()) {
+        menu->close();
+        return;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialogo = qobject_cast<QDialog*>(modal))
+        dialogo->reject();
+    else if (modal)
+        modal->close();
+}
+
+void TSenalesTerminacion::TerminarYa(int senal)
+{
+    if (ExisteDatosSesion())
+        DatosSesion().CerrarDescartando();
+    std::fflush(stderr);
+    std::_Exit(128 + senal);
+}

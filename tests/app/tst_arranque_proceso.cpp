@@ -1,0 +1,216 @@
+// The real executable started as the caller starts it: an unattended run that
+// cannot go on ends at once with its reason, the caller's arguments reach the
+// program as they were given, and the usual signals end it cleanly.
+
+#include "EntornoArranque.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+#include <sys/types.h>
+
+using prueba::Entorno;
+
+namespace {
+
+// A guard against a program that waits for ever, not a measure of speed.
+constexpr int kGuarda = 30000;
+
+void Lanzar(QProcess& programa, const QStringList& argumentos)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    programa.setProcessEnvironment(env);
+    programa.start(QStringLiteral(LEGAJARIO_EXECUTABLE), argumentos);
+}
+
+// Ends a program that a failed check left running.
+struct Parar
+{
+    QProcess& programa;
+    ~Parar()
+    {
+        if (programa.state() != QProcess::NotRunning) {
+            programa.kill();
+            programa.waitForFinished();
+        }
+    }
+};
+
+QString VersionIni(const Entorno& e)
+{
+    return e.carpeta.ruta(QStringLiteral("VersionLegajario.ini"));
+}
+
+QStringList ListaDeProcesos(qint64 pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray todo = cmdline.readAll();
+    if (todo.endsWith('\0'))
+        todo.chop(1);
+    QStringList lista;
+    for (const QByteArray& parte : todo.split('\0'))
+        lista << QString::fromLocal8Bit(parte);
+    return lista;
+}
+
+} // namespace
+
+class TestArranqueProceso : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        prueba::PrepararProceso();
+        if (prueba::ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+            QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    }
+
+    void automaticoQueNoPuedeSeguirTermina_data();
+    void automaticoQueNoPuedeSeguirTermina();
+    void argumentosIntactosEnLaListaDeProcesos_data();
+    void argumentosIntactosEnLaListaDeProcesos();
+    void senalTerminaElPrograma_data();
+    void senalTerminaElPrograma();
+};
+
+void TestArranqueProceso::automaticoQueNoPuedeSeguirTermina_data()
+{
+    QTest::addColumn<int>("cambiado"); // argument replaced, 0 = none
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<int>("cuantos"); // arguments given, 0 = all
+    QTest::addColumn<bool>("tempBloqueado");
+    QTest::addColumn<QString>("motivo"); // in the message on standard error
+
+    QTest::newRow("module database missing")
+        << 3 << "no-existe.fdb" << 0 << false << "no-existe.fdb";
+    QTest::newRow("argument 1 not an integer") << 1 << "uno" << 0 << false << "'uno'";
+    QTest::newRow("argument 10 not an integer") << 10 << "dos" << 0 << false << "'dos'";
+    QTest::newRow("argument 11 not an integer") << 11 << "x1" << 0 << false << "'x1'";
+    QTest::newRow("argument 16 not an integer") << 16 << "1.5" << 0 << false << "'1.5'";
+    QTest::newRow("14 arguments") << 0 << "" << 14 << false << "faltan parametros";
+    QTest::newRow("Temp cannot be created") << 0 << "" << 0 << true << "Temp";
+}
+
+void TestArranqueProceso::automaticoQueNoPuedeSeguirTermina()
+{
+    QFETCH(int, cambiado);
+    QFETCH(QString, valor);
+    QFETCH(int, cuantos);
+    QFETCH(bool, tempBloqueado);
+    QFETCH(QString, motivo);
+
+    Entorno e;
+    if (tempBloqueado) {
+        // A file where the folder should be: mkdir fails even for root.
+        QFile estorbo(e.carpeta.ruta(QStringLiteral("Temp")));
+        QVERIFY(estorbo.open(QIODevice::WriteOnly));
+    }
+    QMap<int, QString> cambios{{14, QStringLiteral("1")}, {10, QStringLiteral("2")}};
+    if (cambiado == 3)
+        valor = prueba::Conexion(e.carpeta.ruta(valor));
+    if (cambiado)
+        cambios.insert(cambiado, valor);
+    QStringList argumentos = e.argumentos(cambios);
+    if (cuantos)
+        argumentos = argumentos.mid(0, cuantos);
+
+    QProcess programa;
+    Parar parar{programa};
+    Lanzar(programa, argumentos);
+    QVERIFY2(programa.waitForFinished(kGuarda), "the unattended run is waiting for something");
+    QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+    QVERIFY(programa.exitCode() != 0);
+    const QString error = QString::fromLocal8Bit(programa.readAllStandardError());
+    QVERIFY2(error.contains(motivo), qPrintable(error));
+    if (tempBloqueado)
+        QVERIFY2(error.contains(e.carpeta.ruta(QStringLiteral("Temp"))), qPrintable(error));
+}
+
+void TestArranqueProceso::argumentosIntactosEnLaListaDeProcesos_data()
+{
+    QTest::addColumn<QString>("nombreCuenta"); // argument 9
+    QTest::newRow("plain name") << "JOSE#PEREZ";
+    // Options of Qt's own command line: the caller's arguments are not Qt's.
+    QTest::newRow("-reverse") << "-reverse";
+    QTest::newRow("-platform") << "-platform";
+    QTest::newRow("-style") << "-style";
+}
+
+void TestArranqueProceso::argumentosIntactosEnLaListaDeProcesos()
+{
+    QFETCH(QString, nombreCuenta);
+    Entorno e;
+    const QString claveUsuario =
+        prueba::ModoServidor() ? prueba::Clave() : QStringLiteral("clave-de-ana");
+    const QString claveAdmin = QStringLiteral("clave-del-administrador");
+    const QStringList argumentos = e.argumentos(
+        {{6, claveUsuario}, {8, QStringLiteral("C1")}, {9, nombreCuenta}, {15, claveAdmin}});
+    QProcess programa;
+    Parar parar{programa};
+    Lanzar(programa, argumentos);
+    QVERIFY(programa.waitForStarted());
+    // The window is up once the program folder's version INI is written.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(VersionIni(e)) || programa.state() == QProcess::NotRunning, kGuarda);
+    QVERIFY2(programa.state() == QProcess::Running, programa.readAllStandardError().constData());
+
+    QStringList esperada = argumentos;
+    esperada[5] = QString(claveUsuario.size(), QLatin1Char('*'));
+    esperada[14] = QString(claveAdmin.size(), QLatin1Char('*'));
+    QCOMPARE(ListaDeProcesos(programa.processId()).mid(1), esperada);
+}
+
+void TestArranqueProceso::senalTerminaElPrograma_data()
+{
+    QTest::addColumn<int>("senal");
+    QTest::addColumn<QString>("modo");       // argument 10
+    QTest::addColumn<QString>("automatico"); // argument 14
+    QTest::addColumn<bool>("conectado");     // sent once attached, else once Temp exists
+
+    QTest::newRow("SIGTERM in the main window") << int(SIGTERM) << "5"
+                                                << "0" << true;
+    QTest::newRow("SIGINT, automatic mode 3") << int(SIGINT) << "3"
+                                              << "1" << true;
+    // Argument 10 is no integer: the start-up error waits on its dialog.
+    QTest::newRow("SIGHUP on the start-up error") << int(SIGHUP) << "dos"
+                                                  << "0" << false;
+    QTest::newRow("SIGTERM, automatic mode 2") << int(SIGTERM) << "2"
+                                               << "1" << true;
+}
+
+void TestArranqueProceso::senalTerminaElPrograma()
+{
+    QFETCH(int, senal);
+    QFETCH(QString, modo);
+    QFETCH(QString, automatico);
+    QFETCH(bool, conectado);
+
+    Entorno e;
+    QProcess programa;
+    Parar parar{programa};
+    Lanzar(programa, e.argumentos({{10, modo}, {14, automatico}}));
+    QVERIFY(programa.waitForStarted());
+    const QString listo = conectado ? VersionIni(e) : e.carpeta.ruta(QStringLiteral("Temp"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(listo) || programa.state() == QProcess::NotRunning,
+                             kGuarda);
+    QVERIFY2(programa.state() == QProcess::Running, programa.readAllStandardError().constData());
+
+    QCOMPARE(::kill(pid_t(programa.processId()), senal), 0);
+    QVERIFY2(programa.waitForFinished(kGuarda), "the signal did not end the program");
+    QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(programa.exitCode(), 128 + senal);
+
+    // Nothing is held any more: the module database opens and ends cleanly.
+    auto base = prueba::Conectar(e.modulo);
+    QVERIFY(base->isOpen());
+}
+
+QTEST_GUILESS_MAIN(TestArranqueProceso)
+#include "tst_arranque_proceso.moc"
