@@ -73,7 +73,15 @@ void TFormSeleccionSubCarpetasDeEjercicios::CrearControles()
     MemoExplicacion = new QPlainTextEdit(this);
     MemoExplicacion->setReadOnly(true);
     MemoExplicacion->setPlainText(TextoExplicacion().join(QLatin1Char('\n')));
-    MemoExplicacion->setFixedHeight(MemoExplicacion->fontMetrics().lineSpacing() * 6);
+    MemoExplicacion->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoExplicacion->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MemoExplicacion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QFontMetrics medidas = MemoExplicacion->fontMetrics();
+    int ancho = 0;
+    for (const QString& linea : TextoExplicacion())
+        ancho = qMax(ancho, medidas.horizontalAdvance(linea));
+    MemoExplicacion->setMinimumWidth(ancho + 4 * medidas.averageCharWidth());
+    MemoExplicacion->setFixedHeight(medidas.lineSpacing() * 7);
     principal->addWidget(MemoExplicacion);
 
     auto* datos = new QGridLayout;
