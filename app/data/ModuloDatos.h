@@ -181,6 +181,39 @@ public:
     // document and path being viewed for the history's FicheroVisto.
     void AbrirFichero(const QString& ruta, const QString& parametros, bool esperar);
 
+    // ---- default folder structure -------------------------------------------
+
+    // One container of the template and the preference group filed in it
+    // (empty: none).
+    struct TContenedoraPlantilla
+    {
+        QString carpeta;
+        QString grupo;
+    };
+    // One type of the template, by step; a step without a code creates nothing.
+    struct TTipoPlantilla
+    {
+        int paso = 0;
+        QString nombre;
+        QString codigo;
+        QList<TContenedoraPlantilla> contenedoras;
+    };
+    // The template of the commercial program or of the accounting one.
+    static QList<TTipoPlantilla> PlantillaEstructura(bool comercial);
+    // The years that get a line: the first to the current one, or the first
+    // alone when it is after the current one. The last is where the
+    // preferences point.
+    static QList<int> EjerciciosEstructura(int primero, int actual);
+    // Creates the template's types of the calling program under `raiz` with a
+    // line per container and year, and points the company's preferences at
+    // the last year's lines, all in one transaction (nothing is left when it
+    // fails). A type of the template that still has documents is kept and
+    // completed instead of being replaced; the names of those are returned
+    // and a notice tells the user.
+    QStringList CrearEstructuraPorDefecto(const QString& raiz, int primerEjercicio);
+    // Today's date for the structure; empty: the system clock.
+    std::function<QDate()> FechaEstructura;
+
 private:
     TkvIBDataSet* nuevoDataSet(const QString& nombre, db::Database& base);
     TkvIBQuery* nuevaConsulta(const QString& nombre, db::Database& base);

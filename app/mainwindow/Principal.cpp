@@ -2,6 +2,7 @@
 
 #include "Navegacion.h"
 #include "data/ModuloDatos.h"
+#include "maintenance/CrearEstructuraCarpetas.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
@@ -212,6 +213,8 @@ void TFormPrincipalLegajario::showEvent(QShowEvent* event)
 void TFormPrincipalLegajario::FormShow()
 {
     MostrarTitulo();
+    if (!PrepararEstructuraInicial(this))
+        return;
     Sesion().ModoInicioDocumentos = Sesion().ModoInicio;
     // The first-run wizard and the windows of the start modes are wired here
     // as they are built.

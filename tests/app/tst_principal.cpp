@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <data/ModuloDatos.h>
 #include <kvDBDateTimePicker.h>
+#include <maintenance/CrearEstructuraCarpetas.h>
 #include <mainwindow/Navegacion.h>
 #include <mainwindow/Principal.h>
 #include <memory>
@@ -137,6 +138,8 @@ private Q_SLOTS:
             QStringLiteral("XX"), QStringLiteral("XX"), QStringLiteral("0"), prueba::Clave(),
             QStringLiteral("1"), QString()});
         QVERIFY2(!principal->FalloArranque(), qPrintable(principal->ErrorArranque()));
+        // The module database has no types: the first-run wizard is declined.
+        EstablecerMostrarPaginaAsistente([](QDialog&) { return int(QDialog::Rejected); });
         principal->show();
         QVERIFY(QTest::qWaitForWindowExposed(principal.get()));
     }
@@ -150,6 +153,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        EstablecerMostrarPaginaAsistente({});
         principal.reset();
         informes.reset();
         datos.reset();
