@@ -7,7 +7,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
-#include <cmath>
 #include <cstdlib>
 
 namespace {

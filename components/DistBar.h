@@ -84,7 +84,8 @@ struct TDBPasoTexto
 // Threads: the worker advances the animation and renders each frame into an
 // off-screen image under the locks; the widget only paints that image, on the
 // GUI thread, after an update request queued there. OnAnimate is queued to the
-// GUI thread too, so a handler may touch widgets.
+// GUI thread too, so a handler may touch widgets. A caller that keeps the GUI
+// thread busy sees the latest frame each time it lets events through.
 //
 // Lock order: animation, update, canvas, properties, mask. A thread holding
 // one takes only later ones, and nobody holds a lock while waiting for the
