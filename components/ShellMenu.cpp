@@ -90,6 +90,8 @@ QAction* TShellMenu::Agregar(const QString& texto, const QString& nombre,
     connect(accion, &QAction::triggered, this, [this, texto, paso] {
         QString operacion = texto;
         operacion.remove(QStringLiteral("..."));
+        // The item may have changed since the menu was built.
+        info_.refresh();
         EjecutarPaso(operacion, [&] { (this->*paso)(); });
     });
     return accion;
@@ -180,7 +182,6 @@ void TShellMenu::CopiarRuta()
 
 void TShellMenu::Propiedades()
 {
-    info_.refresh();
     if (!info_.exists())
         throw EMenuCarpeta(QStringLiteral("\"%1\" ya no existe.").arg(nativa(info_.filePath())));
     PreguntasComponentes().MostrarMensaje(TextoPropiedades(info_));
