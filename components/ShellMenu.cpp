@@ -88,7 +88,8 @@ QAction* TShellMenu::Agregar(const QString& texto, const QString& nombre,
     QAction* accion = menu_->addAction(texto);
     accion->setObjectName(nombre);
     connect(accion, &QAction::triggered, this, [this, texto, paso] {
-        QString operacion = texto;
+        // "Error en nueva carpeta", "Error en mover a la papelera" ...
+        QString operacion = texto.toLower();
         operacion.remove(QStringLiteral("..."));
         // The item may have changed since the menu was built.
         info_.refresh();
