@@ -69,7 +69,7 @@ void crearFichero(const QString& ruta, qint64 tamano)
     f.write(QByteArray(tamano, 'x'));
 }
 
-// raiz/ alfa/uno/hoja, beta/ (empty), .oculta/, enlace -> alfa, fichero.txt
+// <temporary>/raiz/ alfa/uno/hoja, beta/ (empty), .oculta/, enlace -> alfa, fichero.txt
 struct Arbol
 {
     QTemporaryDir dir;
@@ -78,7 +78,8 @@ struct Arbol
 
     Arbol()
     {
-        raiz = QDir::cleanPath(dir.path());
+        // One level down, so that what lies beside the root is ours too.
+        raiz = QDir::cleanPath(dir.path()) + QStringLiteral("/raiz");
         QDir d(raiz);
         d.mkpath(QStringLiteral("alfa/uno/hoja"));
         d.mkpath(QStringLiteral("beta"));
