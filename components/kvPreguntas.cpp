@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <cstdio>
 #include <db/DatabaseError.h>
@@ -28,6 +29,19 @@ public:
             return;
         }
         QMessageBox::information(nullptr, QString(), texto);
+    }
+
+    std::optional<QString> PedirTexto(const QString& titulo, const QString& etiqueta,
+                                      const QString& inicial) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return std::nullopt;
+        bool aceptado = false;
+        const QString texto =
+            QInputDialog::getText(nullptr, titulo, etiqueta, QLineEdit::Normal, inicial, &aceptado);
+        if (!aceptado)
+            return std::nullopt;
+        return texto;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <optional>
 
 // What the components ask and tell the user. The program installs its own
 // presenter; tests install one that answers from a script.
@@ -13,6 +14,16 @@ public:
     virtual bool PreguntarSiNo(const QString& texto) = 0;
     // A plain message box.
     virtual void MostrarMensaje(const QString& texto) = 0;
+    // A line of text, `inicial` proposed; nothing when cancelled. A presenter
+    // that cannot ask answers nothing: a failure is never consent.
+    virtual std::optional<QString> PedirTexto(const QString& titulo, const QString& etiqueta,
+                                              const QString& inicial)
+    {
+        Q_UNUSED(titulo);
+        Q_UNUSED(etiqueta);
+        Q_UNUSED(inicial);
+        return std::nullopt;
+    }
 };
 
 // The presenter in use; without one installed, Qt message boxes (and No when no
