@@ -2,7 +2,6 @@
 // sequence of every process), the setters' errors, ticking with the worker
 // asleep, a failed tick, the rendered frame, and destruction while animated.
 
-#include <ColorBgr.h>
 #include <DistBar.h>
 #include <DistBarProcess.h>
 #include <QApplication>
@@ -13,6 +12,7 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <kvColores.h>
 #include <memory>
 #include <stdexcept>
 
@@ -106,9 +106,9 @@ class TestDistBar : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void colorBgr_data();
-    void colorBgr();
-    void colorBgrRechazaColoresDeSistema();
+    void colorDeNumero_data();
+    void colorDeNumero();
+    void colorDeNumeroSinColorFijo();
     void blendColor_data();
     void blendColor();
     void geometria_data();
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void encenderYApagarMuchasVeces();
 };
 
-void TestDistBar::colorBgr_data()
+void TestDistBar::colorDeNumero_data()
 {
     QTest::addColumn<uint>("valor");
     QTest::addColumn<QColor>("color");
@@ -155,16 +155,16 @@ void TestDistBar::colorBgr_data()
     QTest::newRow("negro") << 0u << negro;
 }
 
-void TestDistBar::colorBgr()
+void TestDistBar::colorDeNumero()
 {
     QFETCH(uint, valor);
     QFETCH(QColor, color);
-    QCOMPARE(::colorBgr(valor), color);
+    QCOMPARE(ColorDeNumero(valor), color);
 }
 
-void TestDistBar::colorBgrRechazaColoresDeSistema()
+void TestDistBar::colorDeNumeroSinColorFijo()
 {
-    QVERIFY_THROWS_EXCEPTION(core::Error, ::colorBgr(0x8000000Fu));
+    QVERIFY(!ColorDeNumero(0x8000000Fu).isValid());
 }
 
 void TestDistBar::blendColor_data()
@@ -173,8 +173,8 @@ void TestDistBar::blendColor_data()
     QTest::addColumn<QColor>("fin");
     QTest::addColumn<double>("fraccion");
     QTest::addColumn<QColor>("esperado");
-    const QColor a = ::colorBgr(7321599);
-    const QColor b = ::colorBgr(0xFF0000);
+    const QColor a = ColorDeNumero(7321599);
+    const QColor b = ColorDeNumero(0xFF0000);
     QTest::newRow("al principio") << a << b << 0.0 << a;
     QTest::newRow("al final") << a << b << 1.0 << b;
     // Each channel moves by the whole part of its distance times f: up for
@@ -573,8 +573,8 @@ void TestDistBar::pintura()
     barra.setBarBorderWidth(2);
     barra.setBackGroundColor(blanco);
     if (mascara == 0x3FFu) {
-        barra.setBarColorOn(::colorBgr(7321599));
-        barra.setBarColorOnEnd(::colorBgr(0xFF0000));
+        barra.setBarColorOn(ColorDeNumero(7321599));
+        barra.setBarColorOnEnd(ColorDeNumero(0xFF0000));
     }
     barra.setEnableMask(mascara);
     const QImage imagen = pintada(barra);
