@@ -159,6 +159,11 @@ public:
     // Ends the program after an automatic filing; when empty the application
     // is asked to quit.
     std::function<void()> TerminarModoAutomatico;
+    // The document browser's post button, as the entry sheet presses it to
+    // complete a filing or an edit of tDocumentos (archive copy, post, marking
+    // of the caller's source document). The browser installs it while it
+    // exists; empty when there is no browser.
+    std::function<void()> PulsarGrabarDocumento;
 
     // Writes the source-document statement of the calling program and
     // CodigoOrigenDocumento into qConsultasO3 (closed); empty for a code
