@@ -131,7 +131,8 @@ void TkvIBDataSet::doAfterClose()
     unprepare();
     db::EditableDataSet::doAfterClose();
     db::Transaction* tr = transaction();
-    if (tr && tr->isActive() && ControlTransacciones)
+    // Closed by a rollback: what was pending is being thrown away, not saved.
+    if (tr && tr->isActive() && !tr->isRollingBack() && ControlTransacciones)
         tr->commitRetaining();
 }
 

@@ -71,7 +71,14 @@ void Transaction::rollback()
 {
     if (!isActive())
         return;
-    closeClients();
+    rollingBack_ = true;
+    try {
+        closeClients();
+    } catch (...) {
+        rollingBack_ = false;
+        throw;
+    }
+    rollingBack_ = false;
     ISC_STATUS_ARRAY status;
     if (isc_rollback_transaction(status, &handle_)) {
         const DatabaseError error =

@@ -42,6 +42,10 @@ public:
     void rollback();
     void rollbackRetaining();
 
+    // True while a hard rollback closes its cursors: what they do on closing
+    // must not commit the work that is being thrown away.
+    bool isRollingBack() const { return rollingBack_; }
+
     void addClient(TransactionClient* client);
     void removeClient(TransactionClient* client);
 
@@ -53,6 +57,7 @@ private:
 
     Database& database_;
     unsigned int handle_ = 0;
+    bool rollingBack_ = false;
     QList<TransactionClient*> clients_;
 };
 

@@ -126,6 +126,8 @@ private Q_SLOTS:
     void cancelarTransaccionPregunta();
     void memoriaErrorAlAbrir();
     void cerrarConfirma();
+    void deshacerNoConfirma_data();
+    void deshacerNoConfirma();
 };
 
 // Flags x operation x answer, checked through the second attachment and in
@@ -666,6 +668,33 @@ void TestKvDataSets::cerrarConfirma()
     QCOMPARE(e.filasConfirmadas(QStringLiteral("NOMBRE = 'Al cerrar'")), 0);
     ds->close();
     QCOMPARE(e.filasConfirmadas(QStringLiteral("NOMBRE = 'Al cerrar'")), 1);
+}
+
+void TestKvDataSets::deshacerNoConfirma_data()
+{
+    QTest::addColumn<bool>("cerrarConexion");
+    QTest::newRow("rollback") << false;
+    QTest::newRow("closing the connection") << true;
+}
+
+// A rollback closes the datasets whose cursors it ends; their commit on close
+// must not save what the rollback was asked to throw away.
+void TestKvDataSets::deshacerNoConfirma()
+{
+    QFETCH(bool, cerrarConexion);
+    Entorno e;
+    auto ds = e.fichas();
+    ds->ControlTransacciones = true;
+    ds->open();
+    ds->append();
+    ds->fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("Descartada"));
+    ds->post();
+    if (cerrarConexion)
+        e.base->close();
+    else
+        e.base->transaction().rollback();
+    QVERIFY(!ds->isActive());
+    QCOMPARE(e.filasConfirmadas(QStringLiteral("NOMBRE = 'Descartada'")), 0);
 }
 
 QTEST_MAIN(TestKvDataSets)
