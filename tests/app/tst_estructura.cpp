@@ -3,6 +3,7 @@
 // does with types that still have documents, and that a failure leaves the
 // database as it was.
 
+#include <ArchivoPrueba.h>
 #include <BaseDatosPrueba.h>
 #include <PresentadorPrueba.h>
 #include <QScopeGuard>
@@ -33,62 +34,25 @@ struct Modulo
     }
 };
 
-void ejecutar(db::Database& base, const QString& sql, const QVariantList& valores = {})
-{
-    db::Statement st(base);
-    st.setSql(sql);
-    st.setParamCheck(!valores.isEmpty());
-    if (!valores.isEmpty()) {
-        const QStringList nombres = st.paramNames();
-        for (qsizetype i = 0; i < nombres.size(); ++i)
-            st.setParam(nombres[i], valores.value(i));
-    }
-    st.execute();
-    st.close();
-    base.transaction().commitRetaining();
-}
-
-QList<QVariantList> filas(db::Database& base, const QString& sql, const QVariantList& valores = {})
-{
-    db::Statement st(base);
-    st.setSql(sql);
-    const QStringList nombres = st.paramNames();
-    for (qsizetype i = 0; i < nombres.size(); ++i)
-        st.setParam(nombres[i], valores.value(i));
-    st.execute();
-    QList<QVariantList> resultado;
-    while (st.fetch()) {
-        QVariantList fila;
-        for (int c = 0; c < st.columnCount(); ++c)
-            fila << st.value(c);
-        resultado << fila;
-    }
-    st.close();
-    return resultado;
-}
-
-QVariant valor(db::Database& base, const QString& sql, const QVariantList& valores = {})
-{
-    const QList<QVariantList> f = filas(base, sql, valores);
-    return f.isEmpty() ? QVariant() : f.first().value(0);
-}
-
 int contar(db::Database& base, const QString& tabla)
 {
-    return valor(base, QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt();
+    return prueba::Valor(base, QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt();
 }
 
 // Everything the structure may touch, to compare before and after.
 QList<QVariantList> instantanea(db::Database& base)
 {
     QList<QVariantList> todo;
-    todo << filas(base, QStringLiteral("SELECT IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
-                                       "RUTACARPETACOMPARTIDA, OBSERVACIONES FROM TIPOSDOCUMENTOS "
-                                       "ORDER BY 1"));
-    todo << filas(base, QStringLiteral("SELECT IDLINEASTIPODOCUMENTOS, ID_TIPOSDOCUMENTOS, "
-                                       "CARPETACONTENEDORA, SUBCARPETA FROM LINEASTIPODOCUMENTOS "
-                                       "ORDER BY 1"));
-    todo << filas(base, QStringLiteral("SELECT * FROM PREFERENCIAS ORDER BY IDPREFERENCIAS"));
+    todo << prueba::Filas(
+        base, QStringLiteral("SELECT IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
+                             "RUTACARPETACOMPARTIDA, OBSERVACIONES FROM TIPOSDOCUMENTOS "
+                             "ORDER BY 1"));
+    todo << prueba::Filas(base,
+                          QStringLiteral("SELECT IDLINEASTIPODOCUMENTOS, ID_TIPOSDOCUMENTOS, "
+                                         "CARPETACONTENEDORA, SUBCARPETA FROM LINEASTIPODOCUMENTOS "
+                                         "ORDER BY 1"));
+    todo << prueba::Filas(base,
+                          QStringLiteral("SELECT * FROM PREFERENCIAS ORDER BY IDPREFERENCIAS"));
     return todo;
 }
 
@@ -100,13 +64,13 @@ struct Grupo
 
 Grupo grupo(db::Database& base, const QString& prefijo, const QString& programa)
 {
-    const QList<QVariantList> f =
-        filas(base,
-              QStringLiteral("SELECT %1_ID_TIPOSDOCUMENTOS, %1_ID_LINEASTIPODOCUMENTOS, %1_NOMBRE, "
-                             "%1_CARPETACONTENEDORA, %1_SUBCARPETA FROM PREFERENCIAS WHERE "
-                             "ID_EMPRESAADMINISTRADOR = 1 AND PROGRAMA_ORIGEN = :P")
-                  .arg(prefijo),
-              {programa});
+    const QList<QVariantList> f = prueba::Filas(
+        base,
+        QStringLiteral("SELECT %1_ID_TIPOSDOCUMENTOS, %1_ID_LINEASTIPODOCUMENTOS, %1_NOMBRE, "
+                       "%1_CARPETACONTENEDORA, %1_SUBCARPETA FROM PREFERENCIAS WHERE "
+                       "ID_EMPRESAADMINISTRADOR = 1 AND PROGRAMA_ORIGEN = :P")
+            .arg(prefijo),
+        {programa});
     if (f.size() != 1)
         return {};
     return {f[0][0], f[0][1], f[0][2], f[0][3], f[0][4]};
@@ -173,8 +137,8 @@ void TestEstructura::initTestCase()
     // The fixtures' own keys stay below the generated ones.
     Modulo m(ruta_);
     for (const char* g : {"GENIDTIPOSDOCUMENTOS", "GENIDLINEASTIPODOCUMENTOS", "GENIDPREFERENCIAS"})
-        ejecutar(m.sesion.BaseDatos,
-                 QStringLiteral("SET GENERATOR %1 TO 1000").arg(QLatin1String(g)));
+        prueba::Ejecutar(m.sesion.BaseDatos,
+                         QStringLiteral("SET GENERATOR %1 TO 1000").arg(QLatin1String(g)));
 }
 
 void TestEstructura::init()
@@ -187,7 +151,7 @@ void TestEstructura::init()
     modulo_ = std::make_unique<Modulo>(ruta_);
     for (const char* tabla :
          {"DOCUMENTOS", "LINEASTIPODOCUMENTOS", "TIPOSDOCUMENTOS", "PREFERENCIAS"})
-        ejecutar(base(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
+        prueba::Ejecutar(base(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
     datos().FechaEstructura = [] { return QDate(2009, 6, 15); };
 }
 
@@ -203,29 +167,32 @@ void TestEstructura::cleanup()
 
 void TestEstructura::tipo(int id, const QString& codigo, const QString& nombre)
 {
-    ejecutar(base(),
-             QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
-                            "RUTACARPETACOMPARTIDA, OBSERVACIONES) VALUES (:ID, :CODIGO, :NOMBRE, "
-                            "'/antes', 'DE ANTES')"),
-             {id, codigo, nombre});
+    prueba::Ejecutar(
+        base(),
+        QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
+                       "RUTACARPETACOMPARTIDA, OBSERVACIONES) VALUES (:ID, :CODIGO, :NOMBRE, "
+                       "'/antes', 'DE ANTES')"),
+        {id, codigo, nombre});
 }
 
 void TestEstructura::linea(int id, int idTipo, const QString& carpeta, const QString& subcarpeta)
 {
-    ejecutar(base(),
-             QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
-                            "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES (:ID, "
-                            ":TIPO, :CARPETA, :SUB)"),
-             {id, idTipo, carpeta, subcarpeta});
+    prueba::Ejecutar(
+        base(),
+        QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                       "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES (:ID, "
+                       ":TIPO, :CARPETA, :SUB)"),
+        {id, idTipo, carpeta, subcarpeta});
 }
 
 void TestEstructura::documento(int id, int idLinea)
 {
-    ejecutar(base(),
-             QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
-                            "NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA) VALUES (:ID, "
-                            ":LINEA, 'f.pdf', 'P', '2009-03-01', 'ana')"),
-             {id, idLinea});
+    prueba::Ejecutar(
+        base(),
+        QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                       "NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA) VALUES (:ID, "
+                       ":LINEA, 'f.pdf', 'P', '2009-03-01', 'ana')"),
+        {id, idLinea});
 }
 
 void TestEstructura::comprobarGrupos(const QStringList& prefijos, const QString& programa,
@@ -233,13 +200,13 @@ void TestEstructura::comprobarGrupos(const QStringList& prefijos, const QString&
 {
     for (const QString& p : prefijos) {
         const Grupo g = grupo(base(), p, programa);
-        const QList<QVariantList> l =
-            filas(base(),
-                  QStringLiteral("SELECT L.ID_TIPOSDOCUMENTOS, T.NOMBRE, L.CARPETACONTENEDORA, "
-                                 "L.SUBCARPETA FROM LINEASTIPODOCUMENTOS L JOIN TIPOSDOCUMENTOS T "
-                                 "ON T.IDTIPOSDOCUMENTOS = L.ID_TIPOSDOCUMENTOS WHERE "
-                                 "L.IDLINEASTIPODOCUMENTOS = :ID"),
-                  {g.idLinea});
+        const QList<QVariantList> l = prueba::Filas(
+            base(),
+            QStringLiteral("SELECT L.ID_TIPOSDOCUMENTOS, T.NOMBRE, L.CARPETACONTENEDORA, "
+                           "L.SUBCARPETA FROM LINEASTIPODOCUMENTOS L JOIN TIPOSDOCUMENTOS T "
+                           "ON T.IDTIPOSDOCUMENTOS = L.ID_TIPOSDOCUMENTOS WHERE "
+                           "L.IDLINEASTIPODOCUMENTOS = :ID"),
+            {g.idLinea});
         QVERIFY2(l.size() == 1, qPrintable(p));
         QCOMPARE(g.idTipo, l[0][0]);
         QCOMPARE(g.nombre, l[0][1]);
@@ -319,18 +286,18 @@ void TestEstructura::estructuraComercial()
     linea(3, 3, QStringLiteral("FACTURAS"), QStringLiteral("2009"));
     // The company's row exists: it is completed, EXP and the accounting
     // groups stay as they were.
-    ejecutar(base(),
-             QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, ID_EMPRESAADMINISTRADOR, "
-                            "PROGRAMA_ORIGEN, EXP_NOMBRE, EXP_ID_LINEASTIPODOCUMENTOS, "
-                            "CONFC_NOMBRE, VFA_ID_LINEASTIPODOCUMENTOS) VALUES (1, 1, 'O', 'EXP "
-                            "PROPIO', 77, 'CONTA PROPIA', 3)"));
+    prueba::Ejecutar(
+        base(), QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, ID_EMPRESAADMINISTRADOR, "
+                               "PROGRAMA_ORIGEN, EXP_NOMBRE, EXP_ID_LINEASTIPODOCUMENTOS, "
+                               "CONFC_NOMBRE, VFA_ID_LINEASTIPODOCUMENTOS) VALUES (1, 1, 'O', 'EXP "
+                               "PROPIO', 77, 'CONTA PROPIA', 3)"));
 
     QCOMPARE(datos().CrearEstructuraPorDefecto(kRaiz, 2007), QStringList());
 
-    const QList<QVariantList> tipos =
-        filas(base(), QStringLiteral("SELECT CODIGO, NOMBRE, RUTACARPETACOMPARTIDA, OBSERVACIONES "
-                                     "FROM TIPOSDOCUMENTOS WHERE IDTIPOSDOCUMENTOS > 3 ORDER BY "
-                                     "CODIGO"));
+    const QList<QVariantList> tipos = prueba::Filas(
+        base(), QStringLiteral("SELECT CODIGO, NOMBRE, RUTACARPETACOMPARTIDA, OBSERVACIONES "
+                               "FROM TIPOSDOCUMENTOS WHERE IDTIPOSDOCUMENTOS > 3 ORDER BY "
+                               "CODIGO"));
     QStringList codigos, nombres;
     for (const QVariantList& t : tipos) {
         codigos << t[0].toString();
@@ -340,30 +307,31 @@ void TestEstructura::estructuraComercial()
     }
     QCOMPARE(codigos, QStringList({"01", "02", "03", "04", "05", "08"}));
     QCOMPARE(nombres, QStringList({"FICHEROS", "COMPRAS", "VENTAS", "COBROS", "PAGOS", "SAT"}));
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE "
-                                          "IDTIPOSDOCUMENTOS IN (1, 2)"))
+    QCOMPARE(prueba::Valor(base(), QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE "
+                                                  "IDTIPOSDOCUMENTOS IN (1, 2)"))
                  .toInt(),
              2);
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE "
-                                          "IDTIPOSDOCUMENTOS = 3"))
+    QCOMPARE(prueba::Valor(base(), QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE "
+                                                  "IDTIPOSDOCUMENTOS = 3"))
                  .toInt(),
              0);
 
     // 19 containers, three years each; the replaced type's line went with it.
     const QVariant nuevas =
-        valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS "
-                                     "WHERE ID_TIPOSDOCUMENTOS > 3"));
+        prueba::Valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS "
+                                             "WHERE ID_TIPOSDOCUMENTOS > 3"));
     QCOMPARE(nuevas.toInt(), 57);
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(DISTINCT ID_TIPOSDOCUMENTOS || '/' || "
-                                          "CARPETACONTENEDORA) FROM LINEASTIPODOCUMENTOS WHERE "
-                                          "ID_TIPOSDOCUMENTOS > 3"))
-                 .toInt(),
-             19);
+    QCOMPARE(
+        prueba::Valor(base(), QStringLiteral("SELECT COUNT(DISTINCT ID_TIPOSDOCUMENTOS || '/' || "
+                                             "CARPETACONTENEDORA) FROM LINEASTIPODOCUMENTOS WHERE "
+                                             "ID_TIPOSDOCUMENTOS > 3"))
+            .toInt(),
+        19);
     for (const char* anio : {"2007", "2008", "2009"})
-        QCOMPARE(valor(base(),
-                       QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
-                                      "ID_TIPOSDOCUMENTOS > 3 AND SUBCARPETA = :S"),
-                       {QLatin1String(anio)})
+        QCOMPARE(prueba::Valor(base(),
+                               QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
+                                              "ID_TIPOSDOCUMENTOS > 3 AND SUBCARPETA = :S"),
+                               {QLatin1String(anio)})
                      .toInt(),
                  19);
     QCOMPARE(contar(base(), QStringLiteral("LINEASTIPODOCUMENTOS")), 58);
@@ -395,13 +363,14 @@ void TestEstructura::estructuraContable()
     linea(1, 1, QStringLiteral("CLIENTES"), QStringLiteral("2009"));
     tipo(2, QStringLiteral("06"), QStringLiteral("CONTABILIDAD"));
     // The commercial program's row of the same company is not touched.
-    ejecutar(base(), QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, "
+    prueba::Ejecutar(base(),
+                     QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, "
                                     "ID_EMPRESAADMINISTRADOR, PROGRAMA_ORIGEN, FCL_NOMBRE) VALUES "
                                     "(1, 1, 'O', 'FICHEROS')"));
 
     datos().CrearEstructuraPorDefecto(kRaiz, 2007);
 
-    const QList<QVariantList> tipos = filas(
+    const QList<QVariantList> tipos = prueba::Filas(
         base(), QStringLiteral("SELECT IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, RUTACARPETACOMPARTIDA "
                                "FROM TIPOSDOCUMENTOS ORDER BY IDTIPOSDOCUMENTOS"));
     QCOMPARE(tipos.size(), 2);
@@ -409,17 +378,18 @@ void TestEstructura::estructuraContable()
     QVERIFY(tipos[1][0].toInt() > 2);
     QCOMPARE(tipos[1][1].toString(), QStringLiteral("06"));
     QCOMPARE(tipos[1][2].toString(), QStringLiteral("CONTABILIDAD"));
-    QCOMPARE(valor(base(),
-                   QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
-                                  "ID_TIPOSDOCUMENTOS = :T"),
-                   {tipos[1][0]})
+    QCOMPARE(prueba::Valor(base(),
+                           QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
+                                          "ID_TIPOSDOCUMENTOS = :T"),
+                           {tipos[1][0]})
                  .toInt(),
              18);
     QCOMPARE(contar(base(), QStringLiteral("LINEASTIPODOCUMENTOS")), 19);
 
     // A row of its own, appended with the company folder.
     QCOMPARE(contar(base(), QStringLiteral("PREFERENCIAS")), 2);
-    QCOMPARE(valor(base(), QStringLiteral("SELECT NOMBRE_EMPRESA FROM PREFERENCIAS WHERE "
+    QCOMPARE(prueba::Valor(base(),
+                           QStringLiteral("SELECT NOMBRE_EMPRESA FROM PREFERENCIAS WHERE "
                                           "PROGRAMA_ORIGEN = 'R' AND ID_EMPRESAADMINISTRADOR = 1"))
                  .toString(),
              QStringLiteral("EMPRESA_7"));
@@ -435,8 +405,8 @@ void TestEstructura::primerEjercicioPosteriorAlActual()
     datos().CrearEstructuraPorDefecto(kRaiz, 2011);
 
     QCOMPARE(contar(base(), QStringLiteral("LINEASTIPODOCUMENTOS")), 19);
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
-                                          "SUBCARPETA = '2011'"))
+    QCOMPARE(prueba::Valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
+                                                  "SUBCARPETA = '2011'"))
                  .toInt(),
              19);
     comprobarGrupos(kGruposComerciales, QStringLiteral("O"), QStringLiteral("2011"));
@@ -449,13 +419,14 @@ void TestEstructura::segundaVezNoDejaLineasSueltas()
 
     QCOMPARE(contar(base(), QStringLiteral("TIPOSDOCUMENTOS")), 6);
     QCOMPARE(contar(base(), QStringLiteral("LINEASTIPODOCUMENTOS")), 19);
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS L WHERE NOT "
+    QCOMPARE(prueba::Valor(base(),
+                           QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS L WHERE NOT "
                                           "EXISTS (SELECT 1 FROM TIPOSDOCUMENTOS T WHERE "
                                           "T.IDTIPOSDOCUMENTOS = L.ID_TIPOSDOCUMENTOS)"))
                  .toInt(),
              0);
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE "
-                                          "RUTACARPETACOMPARTIDA = '/otra/raiz'"))
+    QCOMPARE(prueba::Valor(base(), QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE "
+                                                  "RUTACARPETACOMPARTIDA = '/otra/raiz'"))
                  .toInt(),
              6);
     comprobarGrupos(kGruposComerciales, QStringLiteral("O"), QStringLiteral("2009"));
@@ -476,32 +447,35 @@ void TestEstructura::tipoConDocumentosSeConserva()
     const QStringList conservados = datos().CrearEstructuraPorDefecto(kRaiz, 2008);
 
     QCOMPARE(conservados, QStringList{QStringLiteral("VENTAS")});
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE NOMBRE = "
-                                          "'VENTAS'"))
-                 .toInt(),
-             1);
+    QCOMPARE(
+        prueba::Valor(base(), QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE NOMBRE = "
+                                             "'VENTAS'"))
+            .toInt(),
+        1);
     // Kept as it was, with its lines; what the template lacks is added.
-    QCOMPARE(filas(base(), QStringLiteral("SELECT CODIGO, RUTACARPETACOMPARTIDA FROM "
-                                          "TIPOSDOCUMENTOS WHERE IDTIPOSDOCUMENTOS = 500")),
+    QCOMPARE(prueba::Filas(base(), QStringLiteral("SELECT CODIGO, RUTACARPETACOMPARTIDA FROM "
+                                                  "TIPOSDOCUMENTOS WHERE IDTIPOSDOCUMENTOS = 500")),
              QList<QVariantList>{QVariantList({"0010", "/antes"})});
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
-                                          "ID_TIPOSDOCUMENTOS = 500"))
+    QCOMPARE(prueba::Valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
+                                                  "ID_TIPOSDOCUMENTOS = 500"))
                  .toInt(),
              6 * 2 + 1);
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
-                                          "ID_TIPOSDOCUMENTOS = 500 AND CARPETACONTENEDORA = "
-                                          "'FACTURAS' AND SUBCARPETA = '2008'"))
-                 .toInt(),
-             1);
+    QCOMPARE(
+        prueba::Valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
+                                             "ID_TIPOSDOCUMENTOS = 500 AND CARPETACONTENEDORA = "
+                                             "'FACTURAS' AND SUBCARPETA = '2008'"))
+            .toInt(),
+        1);
     QCOMPARE(contar(base(), QStringLiteral("LINEASTIPODOCUMENTOS WHERE ID_TIPOSDOCUMENTOS = 501")),
              0);
     // No document points at nothing.
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS D JOIN "
-                                          "LINEASTIPODOCUMENTOS L ON L.IDLINEASTIPODOCUMENTOS = "
-                                          "D.ID_LINEATIPODOCUMENTO JOIN TIPOSDOCUMENTOS T ON "
-                                          "T.IDTIPOSDOCUMENTOS = L.ID_TIPOSDOCUMENTOS"))
-                 .toInt(),
-             1);
+    QCOMPARE(
+        prueba::Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS D JOIN "
+                                             "LINEASTIPODOCUMENTOS L ON L.IDLINEASTIPODOCUMENTOS = "
+                                             "D.ID_LINEATIPODOCUMENTO JOIN TIPOSDOCUMENTOS T ON "
+                                             "T.IDTIPOSDOCUMENTOS = L.ID_TIPOSDOCUMENTOS"))
+            .toInt(),
+        1);
     // The sales groups file into the kept type.
     const Grupo facturas = grupo(base(), QStringLiteral("VFA"), QStringLiteral("O"));
     QCOMPARE(facturas.idTipo.toInt(), 500);
@@ -528,21 +502,23 @@ void TestEstructura::falloDejaLaBaseComoEstaba()
     if (conAnterior) {
         tipo(3, QStringLiteral("03"), QStringLiteral("VENTAS"));
         linea(3, 3, QStringLiteral("FACTURAS"), QStringLiteral("2009"));
-        ejecutar(base(), QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, "
+        prueba::Ejecutar(base(),
+                         QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, "
                                         "ID_EMPRESAADMINISTRADOR, PROGRAMA_ORIGEN, "
                                         "VFA_ID_LINEASTIPODOCUMENTOS) VALUES (1, 1, 'O', 3)"));
     }
     const QList<QVariantList> antes = instantanea(base());
     {
         // The last type of the template cannot get its line.
-        ejecutar(base(), QStringLiteral("CREATE EXCEPTION E_ESTRUCTURA_PRUEBA 'sin formularios'"));
-        ejecutar(base(),
-                 QStringLiteral("CREATE TRIGGER T_ESTRUCTURA_PRUEBA FOR LINEASTIPODOCUMENTOS "
-                                "BEFORE INSERT AS BEGIN IF (NEW.CARPETACONTENEDORA = "
-                                "'FORMULARIOS') THEN EXCEPTION E_ESTRUCTURA_PRUEBA; END"));
+        prueba::Ejecutar(base(),
+                         QStringLiteral("CREATE EXCEPTION E_ESTRUCTURA_PRUEBA 'sin formularios'"));
+        prueba::Ejecutar(
+            base(), QStringLiteral("CREATE TRIGGER T_ESTRUCTURA_PRUEBA FOR LINEASTIPODOCUMENTOS "
+                                   "BEFORE INSERT AS BEGIN IF (NEW.CARPETACONTENEDORA = "
+                                   "'FORMULARIOS') THEN EXCEPTION E_ESTRUCTURA_PRUEBA; END"));
         auto quitar = qScopeGuard([this] {
-            ejecutar(base(), QStringLiteral("DROP TRIGGER T_ESTRUCTURA_PRUEBA"));
-            ejecutar(base(), QStringLiteral("DROP EXCEPTION E_ESTRUCTURA_PRUEBA"));
+            prueba::Ejecutar(base(), QStringLiteral("DROP TRIGGER T_ESTRUCTURA_PRUEBA"));
+            prueba::Ejecutar(base(), QStringLiteral("DROP EXCEPTION E_ESTRUCTURA_PRUEBA"));
         });
 
         QVERIFY_THROWS_EXCEPTION(db::DatabaseError, datos().CrearEstructuraPorDefecto(kRaiz, 2008));

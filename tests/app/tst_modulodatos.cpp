@@ -19,79 +19,15 @@
 
 namespace {
 
-QString fixture(const char* nombre)
-{
-    return QStringLiteral(LEGAJARIO_SOURCE_DIR "/tests/fixtures/") + QLatin1String(nombre);
-}
+using prueba::ConectarBase;
+using Entorno = prueba::EntornoArchivo;
 
-// The databases of the suite, made once; every test empties the module tables.
-struct Entorno
+// The program's two data modules on the suite's databases, the commercial
+// program's database as the caller's.
+struct Modulo : prueba::ModuloArchivo
 {
-    prueba::Carpeta carpeta;
-    QString modulo = carpeta.ruta(QStringLiteral("modulo.fdb"));
-    QString comercial = carpeta.ruta(QStringLiteral("comercial.fdb"));
-    QString contabilidad = carpeta.ruta(QStringLiteral("contabilidad.fdb"));
-    QString administracion = carpeta.ruta(QStringLiteral("administracion.fdb"));
-
-    Entorno()
-    {
-        qputenv("LEGAJARIO_HOME", QFile::encodeName(carpeta.raiz()));
-        prueba::CrearBaseModulo(modulo);
-        const std::pair<QString, const char*> llamantes[] = {
-            {comercial, "comercial.sql"},
-            {contabilidad, "contabilidad.sql"},
-            {administracion, "administracion.sql"}};
-        for (const auto& [ruta, guion] : llamantes) {
-            prueba::CrearBaseVacia(ruta);
-            prueba::EjecutarGuion(fixture(guion), ruta);
-        }
-    }
+    explicit Modulo(const Entorno& e) : ModuloArchivo(e.modulo, e.comercial, e.administracion) {}
 };
-
-void conectar(db::Database& base, const QString& ruta)
-{
-    base.close();
-    base.setDatabaseName(prueba::Conexion(ruta));
-    base.setUserName(prueba::Usuario());
-    base.setPassword(prueba::Clave());
-    base.open();
-}
-
-// The program's two data modules on the suite's databases.
-struct Modulo
-{
-    TDatosSesion sesion;
-    TDatos datos{sesion};
-
-    explicit Modulo(const Entorno& e)
-    {
-        conectar(sesion.BaseDatos, e.modulo);
-        conectar(sesion.BaseDatos_OR3, e.comercial);
-        conectar(sesion.IBDBAdministrador, e.administracion);
-    }
-};
-
-void ejecutar(db::Database& base, const QString& sql, const QVariantList& valores = {})
-{
-    db::Statement st(base);
-    st.setSql(sql);
-    const QStringList nombres = st.paramNames();
-    for (qsizetype i = 0; i < nombres.size(); ++i)
-        st.setParam(nombres[i], valores.value(i));
-    st.execute();
-    st.close();
-    base.transaction().commitRetaining();
-}
-
-QVariant valor(db::Database& base, const QString& sql)
-{
-    db::Statement st(base);
-    st.setSql(sql);
-    st.execute();
-    const QVariant v = st.fetch() ? st.value(0) : QVariant();
-    st.close();
-    return v;
-}
 
 QList<int> ids(db::DataSet& ds, const QString& campo = QStringLiteral("IDDOCUMENTOS"))
 {
@@ -194,7 +130,7 @@ void TestModuloDatos::init()
     for (const char* tabla :
          {"DOCUMENTOS", "DOCUMENTOSASOCIADOS", "LINEASTIPODOCUMENTOS", "TIPOSDOCUMENTOS",
           "HISTORICODOCUMENTOS", "PREFERENCIAS", "FILTROSBUSQUEDAS", "LISTADOS", "FORMULARIOS"})
-        ejecutar(base(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
+        prueba::Ejecutar(base(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
 }
 
 void TestModuloDatos::cleanup()
@@ -211,40 +147,43 @@ void TestModuloDatos::cleanup()
 
 void TestModuloDatos::tipo(int id, const QString& codigo, const QString& nombre)
 {
-    ejecutar(base(),
-             QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
-                            "RUTACARPETACOMPARTIDA) VALUES (:ID, :CODIGO, :NOMBRE, :RUTA)"),
-             {id, codigo, nombre, QStringLiteral("\\\\srv\\archivo")});
+    prueba::Ejecutar(
+        base(),
+        QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
+                       "RUTACARPETACOMPARTIDA) VALUES (:ID, :CODIGO, :NOMBRE, :RUTA)"),
+        {id, codigo, nombre, QStringLiteral("\\\\srv\\archivo")});
 }
 
 void TestModuloDatos::linea(int id, int idTipo, const QVariant& clave)
 {
-    ejecutar(base(),
-             QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
-                            "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA, CLAVE_LECTURA, "
-                            "CLAVE_ESCRITURA) VALUES (:ID, :TIPO, 'FACTURAS', '2024', :CLAVE, "
-                            ":CLAVE)"),
-             {id, idTipo, clave});
+    prueba::Ejecutar(
+        base(),
+        QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                       "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA, CLAVE_LECTURA, "
+                       "CLAVE_ESCRITURA) VALUES (:ID, :TIPO, 'FACTURAS', '2024', :CLAVE, "
+                       ":CLAVE)"),
+        {id, idTipo, clave});
 }
 
 void TestModuloDatos::documento(int id, int idLinea, int empresa, const QString& programa,
                                 const QString& tipoFichero)
 {
-    ejecutar(base(),
-             QStringLiteral(
-                 "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, "
-                 "TIPO_FICHERO, FECHAALTA, USUARIOALTA, CUENTA, ORIGEN_DOCUMENTO, "
-                 "ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, NUMERO_REGISTRO) VALUES (:ID, :LINEA, "
-                 ":NOMBRE, :TIPO, '2024-03-01', 'ana', '430001', 'FV', :EMPRESA, :PROGRAMA, :ID)"),
-             {id, idLinea, QStringLiteral("doc%1.pdf").arg(id), tipoFichero, empresa, programa});
+    prueba::Ejecutar(
+        base(),
+        QStringLiteral(
+            "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, "
+            "TIPO_FICHERO, FECHAALTA, USUARIOALTA, CUENTA, ORIGEN_DOCUMENTO, "
+            "ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, NUMERO_REGISTRO) VALUES (:ID, :LINEA, "
+            ":NOMBRE, :TIPO, '2024-03-01', 'ana', '430001', 'FV', :EMPRESA, :PROGRAMA, :ID)"),
+        {id, idLinea, QStringLiteral("doc%1.pdf").arg(id), tipoFichero, empresa, programa});
 }
 
 void TestModuloDatos::asociar(int documento, int asociado)
 {
-    ejecutar(base(),
-             QStringLiteral("INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, "
-                            "ID_DOCUMENTOASOCIADO) VALUES (:A, :B)"),
-             {documento, asociado});
+    prueba::Ejecutar(base(),
+                     QStringLiteral("INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, "
+                                    "ID_DOCUMENTOASOCIADO) VALUES (:A, :B)"),
+                     {documento, asociado});
 }
 
 // A document list of company 1 and the commercial program.
@@ -337,7 +276,7 @@ void TestModuloDatos::cadaDataSetAbre()
     QFETCH(QStringList, parametros);
 
     if (llamante == QLatin1String("contabilidad"))
-        conectar(modulo_->sesion.BaseDatos_OR3, entorno_->contabilidad);
+        ConectarBase(modulo_->sesion.BaseDatos_OR3, entorno_->contabilidad);
     auto* ds = datos().findChild<db::SqlDataSet*>(nombre, Qt::FindDirectChildrenOnly);
     QVERIFY(ds);
     QStringList reales = ds->paramNames();
@@ -616,7 +555,7 @@ void TestModuloDatos::listasLeenElAsiento()
     tipo(1, QStringLiteral("01"));
     linea(10, 1);
     documento(1, 10);
-    ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET NUMEROASIENTO = 'AS-2024/17'"));
+    prueba::Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET NUMEROASIENTO = 'AS-2024/17'"));
     db::DataSet& ds = abrirLista(lista);
     QVERIFY(!ds.isEmpty());
     const db::Field* asiento = ds.findField(QStringLiteral("NUMEROASIENTO"));
@@ -693,8 +632,8 @@ void TestModuloDatos::claveNoSeGuardaComoMascara()
     }
     lineas.post();
     for (const char* nombre : {"CLAVE_ESCRITURA", "CLAVE_LECTURA"}) {
-        const QVariant real =
-            valor(base(), QStringLiteral("SELECT %1 FROM LINEASTIPODOCUMENTOS").arg(nombre));
+        const QVariant real = prueba::Valor(
+            base(), QStringLiteral("SELECT %1 FROM LINEASTIPODOCUMENTOS").arg(nombre));
         QCOMPARE(real.isNull(), guardado.isNull());
         QCOMPARE(real.toString(), guardado.toString());
     }
@@ -755,7 +694,8 @@ void TestModuloDatos::codigoDeTipoSinConsultaQuedaVacio()
     tipos.fieldByName(QStringLiteral("CODIGO")).setValue(QStringLiteral("0002"));
     tipos.fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("COMPRAS"));
     tipos.post();
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS")).toInt(), 2);
+    QCOMPARE(prueba::Valor(base(), QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS")).toInt(),
+             2);
     QVERIFY(presentador_->llamadas.isEmpty());
 }
 
@@ -776,8 +716,8 @@ void TestModuloDatos::eventosDeTiposYLineas()
     QCOMPARE(lineas.fieldByName(QStringLiteral("ID_TIPOSDOCUMENTOS")).asInteger(), 2);
     lineas.fieldByName(QStringLiteral("CARPETACONTENEDORA")).setValue(QStringLiteral("FACTURAS"));
     lineas.post();
-    QCOMPARE(valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
-                                          "ID_TIPOSDOCUMENTOS = 2"))
+    QCOMPARE(prueba::Valor(base(), QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
+                                                  "ID_TIPOSDOCUMENTOS = 2"))
                  .toInt(),
              1);
 }
@@ -787,9 +727,9 @@ void TestModuloDatos::eventosDePreferencias()
     Sesion().ProgramaOrigen = QStringLiteral("R");
     Sesion().IdEmpresaAdministrador = 7;
     Sesion().NombreCarpetaEmpresa = QStringLiteral("EMPRESA SIETE");
-    ejecutar(base(),
-             QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, "
-                            "ID_EMPRESAADMINISTRADOR, PROGRAMA_ORIGEN) VALUES (90, 7, 'O')"));
+    prueba::Ejecutar(
+        base(), QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, "
+                               "ID_EMPRESAADMINISTRADOR, PROGRAMA_ORIGEN) VALUES (90, 7, 'O')"));
     TkvIBDataSet& pref = *datos().tPreferencias;
     pref.setParam(QStringLiteral("ParIdEmpresaAdministrador"), 7);
     pref.open();
@@ -812,9 +752,11 @@ void TestModuloDatos::filtrosVisiblesParaElUsuario()
     const QString alta = QStringLiteral(
         "INSERT INTO FILTROSBUSQUEDAS (IDFILTROSBUSQUEDAS, NOMBREFILTRO, NOMBREQUERY, PRIVADO, "
         "USUARIOALTA) VALUES (:ID, :NOMBRE, 'qMantHistorico', :PRIVADO, :USUARIO)");
-    ejecutar(base(), alta, {1, QStringLiteral("publico de otro"), 0, QStringLiteral("otro")});
-    ejecutar(base(), alta, {2, QStringLiteral("privado propio"), 1, QStringLiteral("ana")});
-    ejecutar(base(), alta, {3, QStringLiteral("privado de otro"), 1, QStringLiteral("otro")});
+    prueba::Ejecutar(base(), alta,
+                     {1, QStringLiteral("publico de otro"), 0, QStringLiteral("otro")});
+    prueba::Ejecutar(base(), alta, {2, QStringLiteral("privado propio"), 1, QStringLiteral("ana")});
+    prueba::Ejecutar(base(), alta,
+                     {3, QStringLiteral("privado de otro"), 1, QStringLiteral("otro")});
     datos().tFiltrosBusquedas->open();
     QCOMPARE(ids(*datos().tFiltrosBusquedas, QStringLiteral("IDFILTROSBUSQUEDAS")),
              (QList<int>{2, 1}));
@@ -836,10 +778,11 @@ void TestModuloDatos::nombreTablaActuacion()
 {
     QFETCH(QString, consulta);
     QFETCH(QString, actua);
-    ejecutar(base(),
-             QStringLiteral("INSERT INTO FILTROSBUSQUEDAS (IDFILTROSBUSQUEDAS, NOMBREQUERY, "
-                            "PRIVADO, USUARIOALTA) VALUES (1, :Q, 0, 'otro')"),
-             {consulta});
+    prueba::Ejecutar(
+        base(),
+        QStringLiteral("INSERT INTO FILTROSBUSQUEDAS (IDFILTROSBUSQUEDAS, NOMBREQUERY, "
+                       "PRIVADO, USUARIOALTA) VALUES (1, :Q, 0, 'otro')"),
+        {consulta});
     TkvIBDataSet& filtros = *datos().tFiltrosBusquedas;
     filtros.open();
     const db::Field& campo = filtros.fieldByName(QStringLiteral("NombreTablaActuacion"));
@@ -895,12 +838,12 @@ void TestModuloDatos::preguntaAntesDeConfirmar()
                                                             : *datos().tFormularios;
     if (editar) {
         const QString clave = QStringLiteral("ID") + tabla;
-        ejecutar(base(),
-                 QStringLiteral("INSERT INTO %1 (%2, %3, USUARIOALTA%4) VALUES (5, 'Viejo', "
-                                "'ana'%5)")
-                     .arg(tabla, clave, campoNombre,
-                          esFiltro ? QStringLiteral(", NOMBREQUERY, PRIVADO") : QString(),
-                          esFiltro ? QStringLiteral(", 'qMantHistorico', 0") : QString()));
+        prueba::Ejecutar(
+            base(), QStringLiteral("INSERT INTO %1 (%2, %3, USUARIOALTA%4) VALUES (5, 'Viejo', "
+                                   "'ana'%5)")
+                        .arg(tabla, clave, campoNombre,
+                             esFiltro ? QStringLiteral(", NOMBREQUERY, PRIVADO") : QString(),
+                             esFiltro ? QStringLiteral(", 'qMantHistorico', 0") : QString()));
     }
     ds.open();
     if (editar) {
@@ -922,16 +865,18 @@ void TestModuloDatos::preguntaAntesDeConfirmar()
     const auto preguntas = presentador_->De(Tipo::PreguntaSiNo);
     QCOMPARE(preguntas.size(), 1);
     QCOMPARE(preguntas.first().texto, pregunta);
-    QCOMPARE(valor(base(), QStringLiteral("SELECT %1 FROM %2").arg(campoNombre, tabla)).toString(),
+    QCOMPARE(prueba::Valor(base(), QStringLiteral("SELECT %1 FROM %2").arg(campoNombre, tabla))
+                 .toString(),
              nombreGuardado);
     QCOMPARE(ds.recordCount(), nombreGuardado.isEmpty() ? 0 : 1);
     if (nombreGuardado.isEmpty())
         return;
-    QCOMPARE(valor(base(), QStringLiteral("SELECT USUARIOALTA FROM ") + tabla).toString(),
+    QCOMPARE(prueba::Valor(base(), QStringLiteral("SELECT USUARIOALTA FROM ") + tabla).toString(),
              usuarioAlta);
     // Only the template tables stamp the creation date.
     const bool sellada = !editar && !esFiltro;
-    QCOMPARE(!valor(base(), QStringLiteral("SELECT FECHAALTA FROM ") + tabla).isNull(), sellada);
+    QCOMPARE(!prueba::Valor(base(), QStringLiteral("SELECT FECHAALTA FROM ") + tabla).isNull(),
+             sellada);
 }
 
 // ---- reopening -----------------------------------------------------------------
@@ -1008,9 +953,9 @@ void TestModuloDatos::abrirMantHistoricoReabreLaLista()
         "USUARIO, TIPOOPERACION, RUTADOCUMENTOVERSION, FECHACREACION, FECHAMODIFICACION, "
         "FECHAULTIMOACCESO) VALUES (:ID, :DOC, '2024-03-01', 'ana', 'DN', 'x', '2024-03-01', "
         "'2024-03-01', '2024-03-01')");
-    ejecutar(base(), historia, {1, 2});
-    ejecutar(base(), historia, {2, 2});
-    ejecutar(base(), historia, {3, 77}); // its document is gone
+    prueba::Ejecutar(base(), historia, {1, 2});
+    prueba::Ejecutar(base(), historia, {2, 2});
+    prueba::Ejecutar(base(), historia, {3, 77}); // its document is gone
     AbrirMantHistorico();
     QVERIFY(datos().qMantHistorico->isActive());
     QCOMPARE(ids(*datos().qMantHistorico), QList<int>{2});
@@ -1036,15 +981,17 @@ void TestModuloDatos::textosLargosSeCortanAlArchivar()
     QString referencia = QStringLiteral("Vencimiento único ");
     while (referencia.size() < largoNotas)
         referencia += QStringLiteral("ñ");
-    ejecutar(llamante,
-             QStringLiteral("INSERT INTO DOCUMENTOSCOBRO (IDDOCUMENTOSCOBRO, EMPRESA, "
-                            "SERIEFACTURA, NUMERODOCUMENTO, FECHAVTOREAL, CLIENTEORIGEN, "
-                            "OBSERVACIONES, IMPORTE) VALUES (890, 1, 1, '890-1', '2024-05-01', 1, "
-                            ":NOTAS, 10)"),
-             {referencia});
+    prueba::Ejecutar(
+        llamante,
+        QStringLiteral("INSERT INTO DOCUMENTOSCOBRO (IDDOCUMENTOSCOBRO, EMPRESA, "
+                       "SERIEFACTURA, NUMERODOCUMENTO, FECHAVTOREAL, CLIENTEORIGEN, "
+                       "OBSERVACIONES, IMPORTE) VALUES (890, 1, 1, '890-1', '2024-05-01', 1, "
+                       ":NOTAS, 10)"),
+        {referencia});
     auto quitar = qScopeGuard([&] {
-        ejecutar(llamante, QStringLiteral("DELETE FROM DOCUMENTOSCOBRO WHERE IDDOCUMENTOSCOBRO "
-                                          "= 890"));
+        prueba::Ejecutar(llamante,
+                         QStringLiteral("DELETE FROM DOCUMENTOSCOBRO WHERE IDDOCUMENTOSCOBRO "
+                                        "= 890"));
     });
 
     Sesion().CodigoOrigenDocumento = QStringLiteral("RC");
