@@ -47,14 +47,25 @@ const QString kVariosDocumentos = QStringLiteral("Varios Documentos");
 
 // What every file of a several-files entry shares with the record the sheet
 // was opened for.
-const char* const kCamposCompartidos[] = {
-    "ID_LINEATIPODOCUMENTO", "ID_DOCUMENTO_O3",     "ID_EMPRESAADMINISTRADOR",
-    "PLATAFORMAWEB_VISIBLESN", "TITULO_FICHERO",    "OBSERVACIONES",
-    "ORIGEN_DOCUMENTO",      "NUMERO_DOCUMENTO",    "CUENTA",
-    "NOMBRECUENTA",          "NIF",                 "TELEFONO",
-    "FAX",                   "PALABRAS_CLAVE",      "CODIGOTIPODOCUMENTO",
-    "NOMBRETIPODOCUMENTO",   "PROGRAMAORIGEN",      "NUMEROASIENTO",
-    "FECHA_DOCUMENTO"};
+const char* const kCamposCompartidos[] = {"ID_LINEATIPODOCUMENTO",
+                                          "ID_DOCUMENTO_O3",
+                                          "ID_EMPRESAADMINISTRADOR",
+                                          "PLATAFORMAWEB_VISIBLESN",
+                                          "TITULO_FICHERO",
+                                          "OBSERVACIONES",
+                                          "ORIGEN_DOCUMENTO",
+                                          "NUMERO_DOCUMENTO",
+                                          "CUENTA",
+                                          "NOMBRECUENTA",
+                                          "NIF",
+                                          "TELEFONO",
+                                          "FAX",
+                                          "PALABRAS_CLAVE",
+                                          "CODIGOTIPODOCUMENTO",
+                                          "NOMBRETIPODOCUMENTO",
+                                          "PROGRAMAORIGEN",
+                                          "NUMEROASIENTO",
+                                          "FECHA_DOCUMENTO"};
 
 db::Database& BaseModulo()
 {
@@ -103,8 +114,8 @@ void TMemoDocumento::resaltar(bool on)
     if (!etiqueta_)
         return;
     QPalette paleta = etiqueta_->palette();
-    paleta.setColor(QPalette::WindowText, on ? QColor(Qt::red)
-                                             : palette().color(QPalette::WindowText));
+    paleta.setColor(QPalette::WindowText,
+                    on ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     etiqueta_->setPalette(paleta);
     QFont fuente = etiqueta_->font();
     fuente.setBold(on);
@@ -204,10 +215,9 @@ QVariant TFormEntradaDocumentos::EmpresaDelRegistro() const
     const QString texto = ComboBoxEmpresa->currentText();
     if (texto.isEmpty())
         return {};
-    const QVariant id =
-        db::value(BaseLlamante(),
-                  QStringLiteral("SELECT IDEMPRESAS FROM EMPRESAS WHERE NOMBRE = :ParNombre"),
-                  {{QStringLiteral("ParNombre"), texto}});
+    const QVariant id = db::value(
+        BaseLlamante(), QStringLiteral("SELECT IDEMPRESAS FROM EMPRESAS WHERE NOMBRE = :ParNombre"),
+        {{QStringLiteral("ParNombre"), texto}});
     return id.isNull() ? QVariant(0) : QVariant(id.toInt());
 }
 
@@ -353,11 +363,13 @@ void TFormEntradaDocumentos::RecibirEscaneo(int formato, const QString& titulo,
     }
     Campo("TITULO_FICHERO").setValue(titulo);
     Campo("NOMBRE_FICHERO").setValue(nombre);
-    Campo("TIPO_FICHERO").setValue(extension == QLatin1String(".pdf") ? QStringLiteral("P")
-                                                                       : QStringLiteral("I"));
+    Campo("TIPO_FICHERO")
+        .setValue(extension == QLatin1String(".pdf") ? QStringLiteral("P") : QStringLiteral("I"));
     MostrarIconoTipo();
     if (!existe)
         return;
+    // The copy keeps this as the record's path should the filing take it back.
+    Campo("RUTAFICHERO_SERVIDOR").setValue(archivo);
     datos_.CopiarFicheroServidor(escaneo, archivo);
     datos_.RutaFicheroActual = Campo("RUTAFICHERO_SERVIDOR").asString();
     // The scan is in the archive already: the original path names it, so a

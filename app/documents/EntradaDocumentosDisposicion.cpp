@@ -32,10 +32,10 @@ constexpr int kAlto = 656;
 // position of the type list.
 QPixmap IconoTipo(int indice)
 {
-    static const QColor colores[] = {
-        {200, 30, 30},  {40, 80, 180}, {30, 130, 60}, {90, 90, 90},  {200, 120, 20},
-        {130, 40, 150}, {60, 120, 160}, {210, 80, 30}, {150, 40, 60}, {0, 120, 120},
-        {110, 90, 40},  {30, 90, 150}, {220, 100, 0}};
+    static const QColor colores[] = {{200, 30, 30},  {40, 80, 180},  {30, 130, 60},  {90, 90, 90},
+                                     {200, 120, 20}, {130, 40, 150}, {60, 120, 160}, {210, 80, 30},
+                                     {150, 40, 60},  {0, 120, 120},  {110, 90, 40},  {30, 90, 150},
+                                     {220, 100, 0}};
     QPixmap icono(48, 48);
     icono.fill(Qt::transparent);
     if (indice < 0 || indice >= int(std::size(TiposFichero)))
@@ -312,11 +312,11 @@ QWidget* TFormEntradaDocumentos::CrearBotones()
     auto* banda = new QWidget(this);
     auto* fila = new QHBoxLayout(banda);
     fila->setContentsMargins(8, 6, 8, 8);
-    kvBotonSeleccion = Boton(QStringLiteral("Fichero"), QStringLiteral("Buscar último cliente generado"),
-                             banda);
+    kvBotonSeleccion =
+        Boton(QStringLiteral("Fichero"), QStringLiteral("Buscar último cliente generado"), banda);
     kvBotonSeleccion->setObjectName(QStringLiteral("kvBotonSeleccion"));
-    kvBotonBusqueda = Boton(QStringLiteral("Buscar"), QStringLiteral("Buscar Cliente / Proveedor"),
-                            banda);
+    kvBotonBusqueda =
+        Boton(QStringLiteral("Buscar"), QStringLiteral("Buscar Cliente / Proveedor"), banda);
     kvBotonBusqueda->setObjectName(QStringLiteral("kvBotonBusqueda"));
     kvBotonConfirmar =
         Boton(QStringLiteral("Confirmar"), QStringLiteral("Guardar y Confirmar Cambios"), banda);
@@ -391,8 +391,8 @@ void TFormEntradaDocumentos::ConectarAcciones()
     // Until the lookup editor comes, each search item takes the user to the
     // account code, where the code is typed.
     const QString busquedas[] = {QStringLiteral("Ovalo3 SQL  -  Buscar Clientes"),
-                                 QStringLiteral("Ovalo3 SQL  -  Buscar Proveedores"),
-                                 QString(), QStringLiteral("Regla2 SQL  -  Buscar Clientes/Proveedores")};
+                                 QStringLiteral("Ovalo3 SQL  -  Buscar Proveedores"), QString(),
+                                 QStringLiteral("Regla2 SQL  -  Buscar Clientes/Proveedores")};
     for (const QString& texto : busquedas) {
         if (texto.isEmpty()) {
             PopupMenuBusqueda->addSeparator();
@@ -406,10 +406,12 @@ void TFormEntradaDocumentos::ConectarAcciones()
     }
 
     ConectarProtegido(kvBotonSeleccion, &TkvBoton::OnClick, this, [this] {
-        PopupMenuSeleccion->popup(kvBotonSeleccion->mapToGlobal(QPoint(0, kvBotonSeleccion->height())));
+        PopupMenuSeleccion->popup(
+            kvBotonSeleccion->mapToGlobal(QPoint(0, kvBotonSeleccion->height())));
     });
     ConectarProtegido(kvBotonBusqueda, &TkvBoton::OnClick, this, [this] {
-        PopupMenuBusqueda->popup(kvBotonBusqueda->mapToGlobal(QPoint(0, kvBotonBusqueda->height())));
+        PopupMenuBusqueda->popup(
+            kvBotonBusqueda->mapToGlobal(QPoint(0, kvBotonBusqueda->height())));
     });
     ConectarProtegido(kvBotonEscanear, &TkvBoton::OnClick, this, [this] { Escanear(); });
     ConectarProtegido(kvBotonConfirmar, &TkvBoton::OnClick, this, [this] { Confirmar(); });

@@ -17,10 +17,10 @@ struct TExtension
 };
 
 constexpr TExtension kExtensiones[] = {
-    {".pdf", 'P', 0},  {".doc", 'W', 1},  {".docx", 'W', 1}, {".xls", 'E', 2},  {".xlsx", 'E', 2},
-    {".txt", 'T', 3},  {".bmp", 'I', 4},  {".jpg", 'I', 4},  {".tif", 'I', 4},  {".gif", 'I', 4},
-    {".avi", 'M', 5},  {".mpg", 'M', 5},  {".mpeg", 'M', 5}, {".rtf", 'R', 6},  {".ppt", 'D', 7},
-    {".pps", 'D', 7},  {".mdb", 'A', 8},  {".mdw", 'A', 8},  {".xml", 'X', 9},  {".bz2", 'B', 10},
+    {".pdf", 'P', 0},  {".doc", 'W', 1},   {".docx", 'W', 1}, {".xls", 'E', 2}, {".xlsx", 'E', 2},
+    {".txt", 'T', 3},  {".bmp", 'I', 4},   {".jpg", 'I', 4},  {".tif", 'I', 4}, {".gif", 'I', 4},
+    {".avi", 'M', 5},  {".mpg", 'M', 5},   {".mpeg", 'M', 5}, {".rtf", 'R', 6}, {".ppt", 'D', 7},
+    {".pps", 'D', 7},  {".mdb", 'A', 8},   {".mdw", 'A', 8},  {".xml", 'X', 9}, {".bz2", 'B', 10},
     {".msg", 'O', 11}, {".html", 'H', 12}, {".htm", 'H', 12},
 };
 
