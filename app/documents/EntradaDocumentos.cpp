@@ -185,6 +185,7 @@ void TFormEntradaDocumentos::Preparar(const QString& textoDireccion)
     }
     IdDocumento = Campo("IDDOCUMENTOS").asInteger();
     Sesion().IdDocumentoInsertado = IdDocumento;
+    rutaArchivadaAlAbrir_ = Campo("RUTAFICHERO_SERVIDOR").asString();
     kvDBEditTitulo->setFocus();
     MostrarIconoTipo();
     if (s.EsProgramaComercial())
@@ -338,7 +339,6 @@ void TFormEntradaDocumentos::SalirNombreFichero()
 void TFormEntradaDocumentos::Escanear()
 {
     TFormEscanearDocumento ventana(this);
-    ventana.CargarDispositivos();
     ventana.exec();
     if (ventana.Adquirido())
         RecibirEscaneo(ventana.FormatoSeleccionado(), ventana.Titulo(), ventana.Nombre());
@@ -376,6 +376,7 @@ void TFormEntradaDocumentos::RecibirEscaneo(int formato, const QString& titulo,
     // later copy of the post finds the same page.
     Campo("RUTAFICHERO_ORIGINAL").setValue(escaneo);
     ficheroElegido_ = false;
+    rutaArchivadaAlAbrir_ = datos_.RutaFicheroActual;
     if (extension == QLatin1String(".pdf"))
         MostrarPdf(escaneo);
     else
@@ -406,6 +407,12 @@ void TFormEntradaDocumentos::MostrarPdf(const QString& ruta)
 
 void TFormEntradaDocumentos::Confirmar()
 {
+    // What is typed counts even before its editor is left.
+    if (Documento().isEditing()) {
+        Q_EMIT datos_.dsDocumentos->updateRecordRequested();
+        if (kvDBEditNombreFichero->text() != Campo("NOMBRE_FICHERO").asString())
+            SalirNombreFichero();
+    }
     if (Sesion().ModoAutomatico)
         ConfirmarAutomatico();
     else if (ModoVariosFicheros)
@@ -464,9 +471,8 @@ void TFormEntradaDocumentos::ConfirmarUnFichero()
     const QString tipo = Campo("TIPO_FICHERO").asString();
     const QString nombre = Campo("NOMBRE_FICHERO").asString();
     if (editando) {
-        if (!EraAlta && ficheroElegido_)
-            datos_.CopiarFicheroServidor(Campo("RUTAFICHERO_ORIGINAL").asString(),
-                                         Campo("RUTAFICHERO_SERVIDOR").asString());
+        if (!EraAlta)
+            ArchivarFicheroDeLaEdicion();
         PulsarGrabar();
         // The post button may report its failure itself and leave the record
         // as it was: then nothing is filed, and nothing may refer to it.
@@ -488,6 +494,22 @@ void TFormEntradaDocumentos::NoConfirmar()
     }
     Sesion().AsociandoDocumento = false;
     done(QDialog::Rejected);
+}
+
+// An edit that names another file gets it into the archive before the post:
+// the file picked on the sheet, or, for a name only typed, the file the
+// record named when the sheet opened, copied under the new name.
+void TFormEntradaDocumentos::ArchivarFicheroDeLaEdicion()
+{
+    const QString servidor = Campo("RUTAFICHERO_SERVIDOR").asString();
+    if (ficheroElegido_) {
+        datos_.CopiarFicheroServidor(Campo("RUTAFICHERO_ORIGINAL").asString(), servidor);
+        return;
+    }
+    if (servidor == rutaArchivadaAlAbrir_ ||
+        !QFileInfo(files::toNative(rutaArchivadaAlAbrir_)).isFile())
+        return;
+    datos_.CopiarFicheroServidor(rutaArchivadaAlAbrir_, servidor);
 }
 
 // The browser's post button; without a browser, what it does for the record:

@@ -167,6 +167,7 @@ private:
     void NoConfirmar();
     void ConfirmarVariosFicheros();
     void MarcarDocumentoOrigen();
+    void ArchivarFicheroDeLaEdicion();
     void PulsarGrabar();
     void AsociarPorNombre(const QString& nombreFichero, const QString& tipo);
 
@@ -175,6 +176,8 @@ private:
     // A file picked on this sheet: an edit copies it into the archive on
     // confirmation, so the record never names a file the archive lacks.
     bool ficheroElegido_ = false;
+    // The archive path the record had when the sheet opened.
+    QString rutaArchivadaAlAbrir_;
 };
 
 // The real entry sheet as the filing events of TDatos reach it. Installs

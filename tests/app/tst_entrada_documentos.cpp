@@ -75,6 +75,7 @@ private Q_SLOTS:
     void cerrarSinGrabarNoDejaNada();
     void automaticoSinPreguntas();
     void edicionConFicheroNuevoLoArchiva();
+    void edicionQueRenombraConservaElFichero();
     void variosFicherosConXml();
     void variosFicherosRespondeNo();
     void nombreTecleadoNoSaleDelArchivo();
@@ -477,6 +478,28 @@ void TestEntradaDocumentos::edicionConFicheroNuevoLoArchiva()
     // The record never names a file the archive lacks.
     QCOMPARE(LeerFichero(fila[0][1].toString()), contenido);
     QCOMPARE(operaciones(), QStringList{QStringLiteral("FM")});
+}
+
+void TestEntradaDocumentos::edicionQueRenombraConservaElFichero()
+{
+    const QString viejo = carpetaLinea() + QStringLiteral("viejo_1.pdf");
+    EscribirFichero(viejo, "%PDF-1.4 viejo");
+    documento(9001, QStringLiteral("viejo_1.pdf"));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET RUTAFICHERO_SERVIDOR = :R"), {viejo});
+    AbrirDocumentos(datos(), 9001);
+    presentador_->Responder(Tipo::AvisoError, true);
+    ficha_->Ejecutar = [](TFormEntradaDocumentos& f) {
+        // Typed, not yet left: the confirmation takes it as it is.
+        f.kvDBEditNombreFichero->setFocus();
+        f.kvDBEditNombreFichero->setText(QStringLiteral("renombrado.pdf"));
+        f.Confirmar();
+    };
+    datos().tDocumentos->edit();
+    const auto fila = Filas(base(), QStringLiteral("SELECT NOMBRE_FICHERO, RUTAFICHERO_SERVIDOR "
+                                                   "FROM DOCUMENTOS"));
+    QCOMPARE(fila[0][0].toString(), QStringLiteral("renombrado_1.pdf"));
+    QCOMPARE(LeerFichero(fila[0][1].toString()), QByteArray("%PDF-1.4 viejo"));
+    QVERIFY(QFileInfo::exists(viejo));
 }
 
 void TestEntradaDocumentos::variosFicherosConXml()
