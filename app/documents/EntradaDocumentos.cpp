@@ -22,6 +22,7 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QScopeGuard>
+#include <QScreen>
 #include <db/StatementHelpers.h>
 #include <files/PathRules.h>
 #include <kvBoton.h>
@@ -683,6 +684,8 @@ void TFichaEntradaVentana::Mostrar(const QString& textoDireccion, bool alta)
     Q_UNUSED(alta);
     TFormEntradaDocumentos ficha(datos_);
     ficha.Preparar(textoDireccion);
+    if (const QScreen* pantalla = ficha.screen())
+        ficha.move(pantalla->availableGeometry().center() - ficha.rect().center());
     if (Ejecutar) {
         ficha.show();
         Ejecutar(ficha);

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void confirmarArchivaYRegistra();
     void noConfirmarUnAltaNoDejaNada();
     void noConfirmarUnaEdicionRegistraFC();
+    void cerrarSinGrabarNoDejaNada_data();
     void cerrarSinGrabarNoDejaNada();
     void automaticoSinPreguntas();
     void edicionConFicheroNuevoLoArchiva();
@@ -375,8 +376,12 @@ void TestEntradaDocumentos::confirmarArchivaYRegistra()
     QCOMPARE(filasDe("DOCUMENTOS"), 1);
     QCOMPARE(operaciones(), QStringList{QStringLiteral("DN")});
     QCOMPARE(LeerFichero(carpetaLinea() + QStringLiteral("factura_1.pdf")), contenido);
-    QCOMPARE(Sesion().IdDocumentoInsertado,
-             Valor(base(), QStringLiteral("SELECT IDDOCUMENTOS FROM DOCUMENTOS")).toInt());
+    const int id = Valor(base(), QStringLiteral("SELECT IDDOCUMENTOS FROM DOCUMENTOS")).toInt();
+    QCOMPARE(Sesion().IdDocumentoInsertado, id);
+    // Closed: the browser's list and the history show the new document.
+    QVERIFY(datos().qDocumentos->isActive());
+    QCOMPARE(datos().qDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger(), id);
+    QCOMPARE(datos().qHistorico->fieldByName(F("ID_DOCUMENTO")).asInteger(), id);
 }
 
 void TestEntradaDocumentos::noConfirmarUnAltaNoDejaNada()
@@ -410,13 +415,38 @@ void TestEntradaDocumentos::noConfirmarUnaEdicionRegistraFC()
     QVERIFY(Valor(base(), QStringLiteral("SELECT TITULO_FICHERO FROM DOCUMENTOS")).isNull());
 }
 
+void TestEntradaDocumentos::cerrarSinGrabarNoDejaNada_data()
+{
+    QTest::addColumn<int>("como");
+    QTest::newRow("botón") << 0;
+    QTest::newRow("cierre de la ventana") << 1;
+    QTest::newRow("Escape") << 2;
+}
+
 void TestEntradaDocumentos::cerrarSinGrabarNoDejaNada()
 {
+    QFETCH(int, como);
     Sesion().RutaFicheroOriginal = original(QStringLiteral("factura.pdf"));
     Sesion().ModoInicio = 2;
     documento(9001, QStringLiteral("factura_1.pdf"));
+    // The window's own close asks too: the first No keeps the sheet open.
+    presentador_->Responder(Tipo::AvisoError, false);
     presentador_->Responder(Tipo::AvisoError, true);
-    alta([](TFormEntradaDocumentos& f) { f.Cerrar(); });
+    alta([como](TFormEntradaDocumentos& f) {
+        auto cerrar = [&] {
+            if (como == 0)
+                f.Cerrar();
+            else if (como == 1)
+                f.close();
+            else
+                QTest::keyClick(&f, Qt::Key_Escape);
+        };
+        cerrar();
+        QVERIFY(f.isVisible());
+        QCOMPARE(Datos().tDocumentos->state(), db::DataSetState::Insert);
+        cerrar();
+        QVERIFY(!f.isVisible());
+    });
     QCOMPARE(presentador_->De(Tipo::AvisoError).at(0).error.TextoLargo,
              QStringLiteral("¿ Deseas Salir sin Grabar ?"));
     QCOMPARE(datos().tDocumentos->state(), db::DataSetState::Browse);
