@@ -248,8 +248,8 @@ void TFormEntradaDocumentos::ComprobarAntesDeElegir(int varios)
                                        : QStringLiteral("Titulo del Documento"));
     ModoVariosFicheros = varios;
     // What is typed in the title counts even before the editor is left.
-    if (kvDBEditTitulo->hasFocus() && Documento().isEditing())
-        Campo("TITULO_FICHERO").setText(kvDBEditTitulo->text());
+    if (Documento().isEditing())
+        Q_EMIT datos_.dsDocumentos->updateRecordRequested();
     if (Campo("TITULO_FICHERO").asString().isEmpty()) {
         MensajeAviso(QStringLiteral("\t\nPara buscar el fichero debe indicar el Título del "
                                     "Fichero."));

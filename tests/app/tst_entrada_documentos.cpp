@@ -79,6 +79,7 @@ private Q_SLOTS:
     void edicionQueRenombraConservaElFichero();
     void variosFicherosConXml();
     void variosFicherosRespondeNo();
+    void sinTituloNoSeEligeFichero();
     void nombreTecleadoNoSaleDelArchivo();
     void escaneoConNombreQueSaleSeRechaza();
     void escaneoPdfSeMuestraYArchiva();
@@ -605,6 +606,24 @@ void TestEntradaDocumentos::variosFicherosRespondeNo()
     });
     QCOMPARE(filasDe("DOCUMENTOS"), 0);
     QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
+}
+
+void TestEntradaDocumentos::sinTituloNoSeEligeFichero()
+{
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("factura.pdf"));
+    presentador_->Responder(Tipo::AvisoError, true);
+    alta([](TFormEntradaDocumentos& f) {
+        Datos().tDocumentos->fieldByName(F("TITULO_FICHERO")).setValue(QString());
+        QVERIFY_THROWS_EXCEPTION(EAbort, f.SeleccionarUnFichero());
+        QVERIFY_THROWS_EXCEPTION(EAbort, f.SeleccionarVariosFicheros());
+        QCOMPARE(Datos().tDocumentos->fieldByName(F("NOMBRE_FICHERO")).asString(),
+                 QStringLiteral("factura.pdf"));
+        f.Cerrar();
+    });
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 2);
+    QCOMPARE(avisos[0].aviso.Texto,
+             QStringLiteral("\t\nPara buscar el fichero debe indicar el Título del Fichero."));
 }
 
 void TestEntradaDocumentos::nombreTecleadoNoSaleDelArchivo()
