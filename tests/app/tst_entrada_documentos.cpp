@@ -553,6 +553,8 @@ void TestEntradaDocumentos::variosFicherosConXml()
         QCOMPARE(f.ModoVariosFicheros, 1);
         QCOMPARE(f.rxVariosFicheros->recordCount(), 3);
         QCOMPARE(f.LabelTituloFichero->text(), QStringLiteral("Titulo de los Documentos"));
+        // An unknown company counts as none for several files.
+        f.ComboBoxEmpresa->setCurrentText(QStringLiteral("Nadie, S.L."));
         f.Confirmar();
     });
     QCOMPARE(presentador_->De(Tipo::AvisoError).at(0).error.TextoLargo,
@@ -578,6 +580,10 @@ void TestEntradaDocumentos::variosFicherosConXml()
                  1);
     }
     QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 3);
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE ID_EMPRESA IS "
+                                          "NULL"))
+                 .toInt(),
+             3);
     // Marked as single-file posting marks a mandate.
     QCOMPARE(Valor(llamante(), QStringLiteral("SELECT SUM(LEGAJARIOSN) FROM "
                                               "MANDATOS_ADEUDOS_SEPA"))
