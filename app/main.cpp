@@ -1,4 +1,5 @@
 #include "data/ModuloDatos.h"
+#include "documents/EntradaDocumentos.h"
 #include "mainwindow/Principal.h"
 #include "startup/AplicacionLegajario.h"
 #include "startup/ModuloSesion.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
 
     auto sesion = std::make_unique<TDatosSesion>();
     auto datos = std::make_unique<TDatos>(*sesion);
+    TFichaEntradaVentana fichaEntrada(*datos);
     auto informes = std::make_unique<TDatosInformes>();
     auto principal = std::make_unique<TFormPrincipalLegajario>(argumentos);
 

@@ -88,6 +88,14 @@ public:
     // The chosen path; nothing when cancelled.
     virtual std::optional<QString> Fichero(const TDatosDialogoFichero& datos) = 0;
     virtual std::optional<QString> Carpeta(const TDatosDialogoFichero& datos) = 0;
+    // Several existing files; nothing when cancelled. A presenter without a
+    // multiple choice of its own offers one file.
+    virtual std::optional<QStringList> Ficheros(const TDatosDialogoFichero& datos)
+    {
+        if (const std::optional<QString> uno = Fichero(datos))
+            return QStringList{*uno};
+        return std::nullopt;
+    }
     // The default system beep (after the error window); nothing without one.
     virtual void Pitido() {}
 };

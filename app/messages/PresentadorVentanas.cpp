@@ -99,6 +99,18 @@ std::optional<QString> TPresentadorVentanas::Fichero(const TDatosDialogoFichero&
     return ConExtension(dialogo.selectedFiles().constFirst(), datos.ExtensionPorDefecto);
 }
 
+std::optional<QStringList> TPresentadorVentanas::Ficheros(const TDatosDialogoFichero& datos)
+{
+    if (!HayVentanas())
+        return std::nullopt;
+    QFileDialog dialogo(nullptr, datos.Titulo, datos.Carpeta, datos.Filtro);
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    dialogo.setFileMode(QFileDialog::ExistingFiles);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialogo.selectedFiles();
+}
+
 std::optional<QString> TPresentadorVentanas::Carpeta(const TDatosDialogoFichero& datos)
 {
     if (!HayVentanas())

@@ -16,5 +16,6 @@ public:
     bool PreguntaSiNo(const QString& texto) override;
     std::optional<QString> Fichero(const TDatosDialogoFichero& datos) override;
     std::optional<QString> Carpeta(const TDatosDialogoFichero& datos) override;
+    std::optional<QStringList> Ficheros(const TDatosDialogoFichero& datos) override;
     void Pitido() override;
 };

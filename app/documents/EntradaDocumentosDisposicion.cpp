@@ -1,0 +1,427 @@
+// The entry sheet's controls, their places and their wiring.
+
+#include "EntradaDocumentos.h"
+#include "EntradaDocumentosReglas.h"
+#include "data/ModuloDatos.h"
+#include "data/ReglasArchivo.h"
+#include "messages/Guardia.h"
+
+#include <QComboBox>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <kvBoton.h>
+#include <kvDBCheckBox.h>
+#include <kvDBComboBox.h>
+#include <kvDBDateTimePicker.h>
+#include <kvDBEdit.h>
+
+namespace {
+
+constexpr int kAncho = 1073;
+constexpr int kAlto = 656;
+
+// The type pictures: the type's letter on a coloured tile, one colour per
+// position of the type list.
+QPixmap IconoTipo(int indice)
+{
+    static const QColor colores[] = {{200, 30, 30},  {40, 80, 180},  {30, 130, 60},  {90, 90, 90},
+                                     {200, 120, 20}, {130, 40, 150}, {60, 120, 160}, {210, 80, 30},
+                                     {150, 40, 60},  {0, 120, 120},  {110, 90, 40},  {30, 90, 150},
+                                     {220, 100, 0}};
+    QPixmap icono(48, 48);
+    icono.fill(Qt::transparent);
+    if (indice < 0 || indice >= int(std::size(TiposFichero)))
+        return icono;
+    QPainter pintor(&icono);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setBrush(colores[indice]);
+    pintor.setPen(Qt::NoPen);
+    pintor.drawRoundedRect(QRectF(2, 2, 44, 44), 6, 6);
+    QFont fuente = pintor.font();
+    fuente.setBold(true);
+    fuente.setPixelSize(26);
+    pintor.setFont(fuente);
+    pintor.setPen(Qt::white);
+    pintor.drawText(icono.rect(), Qt::AlignCenter, QString(TiposFichero[indice].letra));
+    return icono;
+}
+
+// The preview before a scan: a blank page with ruled lines.
+QPixmap Ilustracion()
+{
+    QPixmap hoja(300, 400);
+    hoja.fill(QColor(236, 238, 242));
+    QPainter pintor(&hoja);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(QColor(170, 175, 185));
+    pintor.setBrush(Qt::white);
+    const QRectF pagina(50, 40, 200, 300);
+    pintor.drawRect(pagina);
+    pintor.setPen(QColor(205, 210, 220));
+    for (int y = 90; y < 320; y += 18)
+        pintor.drawLine(QPointF(70, y), QPointF(230, y));
+    pintor.setPen(QColor(120, 125, 135));
+    pintor.drawText(QRectF(0, 350, 300, 30), Qt::AlignCenter, QStringLiteral("Documento"));
+    return hoja;
+}
+
+QLabel* Etiqueta(const QString& texto, QWidget* padre)
+{
+    auto* etiqueta = new QLabel(texto, padre);
+    return etiqueta;
+}
+
+TkvBoton* Boton(const QString& caption, const QString& pista, QWidget* padre)
+{
+    auto* boton = new TkvBoton(padre);
+    boton->setCaption(caption);
+    boton->setToolTip(pista);
+    boton->setMinimumSize(110, 30);
+    return boton;
+}
+
+} // namespace
+
+void TFormEntradaDocumentos::CrearControles()
+{
+    resize(kAncho, kAlto);
+    auto* ventana = new QVBoxLayout(this);
+    ventana->setContentsMargins(0, 0, 0, 0);
+    ventana->setSpacing(0);
+    ventana->addWidget(CrearBandaTitulo());
+    ventana->addWidget(CrearCabecera());
+    auto* cuerpo = new QHBoxLayout;
+    cuerpo->setContentsMargins(8, 8, 8, 8);
+    cuerpo->addWidget(CrearVistaPrevia(), 2);
+    cuerpo->addWidget(CrearCampos(), 5);
+    ventana->addLayout(cuerpo, 1);
+    ventana->addWidget(CrearBotones());
+}
+
+QWidget* TFormEntradaDocumentos::CrearBandaTitulo()
+{
+    LabelTitulo = new QLabel(QStringLiteral("Alta de Documentos"), this);
+    LabelTitulo->setObjectName(QStringLiteral("LabelTitulo"));
+    LabelTitulo->setAutoFillBackground(true);
+    QPalette colores = LabelTitulo->palette();
+    colores.setColor(QPalette::Window, QColor(128, 128, 128));
+    colores.setColor(QPalette::WindowText, Qt::white);
+    LabelTitulo->setPalette(colores);
+    QFont fuente = LabelTitulo->font();
+    fuente.setBold(true);
+    fuente.setPointSizeF(fuente.pointSizeF() * 1.6);
+    LabelTitulo->setFont(fuente);
+    LabelTitulo->setContentsMargins(14, 0, 0, 0);
+    LabelTitulo->setFixedHeight(44);
+    auto* sombra = new QGraphicsDropShadowEffect(LabelTitulo);
+    sombra->setOffset(2, 2);
+    sombra->setBlurRadius(2);
+    sombra->setColor(QColor(40, 40, 40));
+    LabelTitulo->setGraphicsEffect(sombra);
+    return LabelTitulo;
+}
+
+QWidget* TFormEntradaDocumentos::CrearCabecera()
+{
+    auto* banda = new QWidget(this);
+    auto* fila = new QHBoxLayout(banda);
+    fila->setContentsMargins(8, 6, 8, 6);
+    kvBotonEscanear = Boton(QStringLiteral("  Escanear"),
+                            QStringLiteral("Recibir Documento desde el Escaner"), banda);
+    kvBotonEscanear->setObjectName(QStringLiteral("kvBotonEscanear"));
+    LabelTipoDocumentoOrigen = new QLabel(banda);
+    LabelTipoDocumentoOrigen->setObjectName(QStringLiteral("LabelTipoDocumentoOrigen"));
+    QFont fuente = LabelTipoDocumentoOrigen->font();
+    fuente.setBold(true);
+    fuente.setPointSizeF(fuente.pointSizeF() * 1.8);
+    LabelTipoDocumentoOrigen->setFont(fuente);
+    fila->addWidget(kvBotonEscanear);
+    fila->addSpacing(20);
+    fila->addWidget(LabelTipoDocumentoOrigen, 1);
+    return banda;
+}
+
+QWidget* TFormEntradaDocumentos::CrearVistaPrevia()
+{
+    auto* zona = new QWidget(this);
+    zona->setMinimumWidth(260);
+    auto* pila = new QVBoxLayout(zona);
+    pila->setContentsMargins(0, 0, 0, 0);
+    Image1 = new QLabel(zona);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setPixmap(Ilustracion());
+    Image1->setFrameShape(QFrame::StyledPanel);
+    documentoPdf_ = new QPdfDocument(this);
+    AcroPDFImagenFichero = new QPdfView(zona);
+    AcroPDFImagenFichero->setObjectName(QStringLiteral("AcroPDFImagenFichero"));
+    AcroPDFImagenFichero->setDocument(documentoPdf_);
+    AcroPDFImagenFichero->setZoomMode(QPdfView::ZoomMode::FitInView);
+    AcroPDFImagenFichero->setVisible(false);
+    pila->addWidget(Image1, 1);
+    pila->addWidget(AcroPDFImagenFichero, 1);
+    return zona;
+}
+
+QWidget* TFormEntradaDocumentos::CrearCampos()
+{
+    auto* zona = new QWidget(this);
+    auto* rejilla = new QGridLayout(zona);
+    rejilla->setContentsMargins(8, 0, 0, 0);
+    rejilla->setHorizontalSpacing(8);
+    rejilla->setVerticalSpacing(4);
+    auto edit = [zona](const char* nombre) {
+        auto* e = new TkvDBEdit(zona);
+        e->setObjectName(QLatin1String(nombre));
+        return e;
+    };
+    auto campo = [&](int fila, int col, const QString& texto, QWidget* control, int ancho = 1) {
+        QLabel* etiqueta = Etiqueta(texto, zona);
+        rejilla->addWidget(etiqueta, fila, col);
+        rejilla->addWidget(control, fila, col + 1, 1, ancho);
+        if (auto* entrada = dynamic_cast<TkvControlEntrada*>(control)) {
+            entrada->setEtiqueta1(etiqueta);
+            entrada->setEtiqueta(true);
+        }
+        return etiqueta;
+    };
+
+    kvDBEditNumeroRegistro = edit("kvDBEditNumeroRegistro");
+    kvDBEditNumeroRegistro->setReadOnly(true);
+    kvDBEditCodigoTipo = edit("kvDBEditCodigoTipo");
+    kvDBEditCodigoTipo->setReadOnly(true);
+    kvDBEditCodigoTipo->setMaximumWidth(70);
+    kvDBEditNombreTipo = edit("kvDBEditNombreTipo");
+    kvDBEditNombreTipo->setReadOnly(true);
+    campo(0, 0, QStringLiteral("Registro Nº."), kvDBEditNumeroRegistro);
+    auto* tipo = new QHBoxLayout;
+    tipo->addWidget(kvDBEditCodigoTipo);
+    tipo->addWidget(kvDBEditNombreTipo, 1);
+    rejilla->addWidget(Etiqueta(QStringLiteral("Tipo de Documento"), zona), 0, 2);
+    rejilla->addLayout(tipo, 0, 3);
+
+    kvDBEditTitulo = edit("kvDBEditTitulo");
+    LabelTituloFichero = campo(1, 0, QStringLiteral("Título del Documento"), kvDBEditTitulo, 3);
+    kvDBEditNombreFichero = edit("kvDBEditNombreFichero");
+    campo(2, 0, QStringLiteral("Nombre del Fichero"), kvDBEditNombreFichero, 3);
+
+    kvDBMemoObservaciones = new TMemoDocumento(zona);
+    kvDBMemoObservaciones->setObjectName(QStringLiteral("kvDBMemoObservaciones"));
+    kvDBMemoObservaciones->setFixedHeight(56);
+    LabelObservaciones = campo(3, 0, QStringLiteral("Observaciones"), kvDBMemoObservaciones, 3);
+    kvDBMemoObservaciones->setEtiqueta(LabelObservaciones);
+    kvDBMemoPalabrasClave = new TMemoDocumento(zona);
+    kvDBMemoPalabrasClave->setObjectName(QStringLiteral("kvDBMemoPalabrasClave"));
+    kvDBMemoPalabrasClave->setFixedHeight(56);
+    LabelPalabrasClave = campo(4, 0, QStringLiteral("Palabras Clave"), kvDBMemoPalabrasClave, 2);
+    kvDBMemoPalabrasClave->setEtiqueta(LabelPalabrasClave);
+    auto* nota = Etiqueta(QStringLiteral("Solo mayúsculas o solo minúsculas"), zona);
+    nota->setWordWrap(true);
+    rejilla->addWidget(nota, 4, 4);
+
+    kvDBComboBoxTipoFichero = new TkvDBComboBox(zona);
+    kvDBComboBoxTipoFichero->setObjectName(QStringLiteral("kvDBComboBoxTipoFichero"));
+    QStringList tipos;
+    for (const TipoFichero& t : TiposFichero)
+        tipos << QString::fromUtf8(t.nombre) + QLatin1Char('\t') + QString(t.letra);
+    kvDBComboBoxTipoFichero->setMapList(true);
+    kvDBComboBoxTipoFichero->setItems(tipos);
+    JvImageSquare1 = new QLabel(zona);
+    JvImageSquare1->setObjectName(QStringLiteral("JvImageSquare1"));
+    JvImageSquare1->setFixedSize(48, 48);
+    campo(5, 0, QStringLiteral("Tipo de Fichero"), kvDBComboBoxTipoFichero);
+    rejilla->addWidget(JvImageSquare1, 5, 2, 2, 1, Qt::AlignCenter);
+
+    kvDBComboBoxOrigen = new TkvDBComboBox(zona);
+    kvDBComboBoxOrigen->setObjectName(QStringLiteral("kvDBComboBoxOrigen"));
+    QStringList origenes;
+    for (const TOrigenDocumento& o : OrigenesDocumento())
+        origenes << QString::fromUtf8(o.nombre) + QLatin1Char('\t') + QLatin1String(o.codigo);
+    kvDBComboBoxOrigen->setMapList(true);
+    kvDBComboBoxOrigen->setItems(origenes);
+    QFont negrita = kvDBComboBoxOrigen->font();
+    negrita.setBold(true);
+    kvDBComboBoxOrigen->setFont(negrita);
+    campo(6, 0, QStringLiteral("Origen"), kvDBComboBoxOrigen);
+
+    kvDBEditRutaOriginal = edit("kvDBEditRutaOriginal");
+    campo(7, 0, QStringLiteral("Ruta Fichero Original"), kvDBEditRutaOriginal, 3);
+    kvDBEditRutaServidor = edit("kvDBEditRutaServidor");
+    campo(8, 0, QStringLiteral("Ruta Fichero en Servidor"), kvDBEditRutaServidor, 3);
+
+    kvDBEditNumeroDocumento = edit("kvDBEditNumeroDocumento");
+    campo(9, 0, QStringLiteral("Número Documento"), kvDBEditNumeroDocumento);
+    kvDBDateTimePickerFecha = new TkvDBDateTimePicker(zona);
+    kvDBDateTimePickerFecha->setObjectName(QStringLiteral("kvDBDateTimePickerFecha"));
+    campo(9, 2, QStringLiteral("Fecha Documento"), kvDBDateTimePickerFecha);
+
+    kvDBEditCuenta = edit("kvDBEditCuenta");
+    LabelTipoCuenta = campo(10, 0, QStringLiteral("Cód. Cliente / Proveedor"), kvDBEditCuenta);
+    kvDBEditNombreCuenta = edit("kvDBEditNombreCuenta");
+    campo(10, 2, QStringLiteral("Nombre"), kvDBEditNombreCuenta);
+    kvDBEditNif = edit("kvDBEditNif");
+    campo(11, 0, QStringLiteral("N.I.F."), kvDBEditNif);
+    kvDBEditTelefono = edit("kvDBEditTelefono");
+    campo(11, 2, QStringLiteral("Teléfono"), kvDBEditTelefono);
+    kvDBEditFax = edit("kvDBEditFax");
+    campo(12, 0, QStringLiteral("Fax."), kvDBEditFax);
+
+    ComboBoxEmpresa = new QComboBox(zona);
+    ComboBoxEmpresa->setObjectName(QStringLiteral("ComboBoxEmpresa"));
+    ComboBoxEmpresa->setEditable(true);
+    ComboBoxEmpresa->setInsertPolicy(QComboBox::NoInsert);
+    LabelEmpresa = campo(12, 2, QStringLiteral("Empresa"), ComboBoxEmpresa);
+
+    kvDBCheckBoxPlataformaWeb = new TkvDBCheckBox(QStringLiteral("Visible Plataforma WEB"), zona);
+    kvDBCheckBoxPlataformaWeb->setObjectName(QStringLiteral("kvDBCheckBoxPlataformaWeb"));
+    kvDBCheckBoxFarol = new TkvDBCheckBox(QStringLiteral("Visible Farol8"), zona);
+    kvDBCheckBoxFarol->setObjectName(QStringLiteral("kvDBCheckBoxFarol"));
+    rejilla->addWidget(kvDBCheckBoxPlataformaWeb, 13, 1);
+    rejilla->addWidget(kvDBCheckBoxFarol, 13, 3);
+
+    // The code editors of the search menu: shown only through it.
+    kvDBEditLookupCliente = edit("kvDBEditLookupCliente");
+    kvDBEditLookupProveedor = edit("kvDBEditLookupProveedor");
+    kvDBEditLookupCodigo = edit("kvDBEditLookupCodigo");
+    for (TkvDBEdit* e : {kvDBEditLookupCliente, kvDBEditLookupProveedor, kvDBEditLookupCodigo})
+        e->setVisible(false);
+
+    LabelDireccion = new QLabel(zona);
+    LabelDireccion->setObjectName(QStringLiteral("LabelDireccion"));
+    LabelDireccion->setWordWrap(true);
+    QFont direccion = LabelDireccion->font();
+    direccion.setItalic(true);
+    LabelDireccion->setFont(direccion);
+    rejilla->addWidget(LabelDireccion, 14, 0, 1, 5);
+    rejilla->setColumnStretch(1, 1);
+    rejilla->setColumnStretch(3, 1);
+    rejilla->setRowStretch(15, 1);
+    return zona;
+}
+
+QWidget* TFormEntradaDocumentos::CrearBotones()
+{
+    auto* banda = new QWidget(this);
+    auto* fila = new QHBoxLayout(banda);
+    fila->setContentsMargins(8, 6, 8, 8);
+    kvBotonSeleccion =
+        Boton(QStringLiteral("Fichero"), QStringLiteral("Buscar último cliente generado"), banda);
+    kvBotonSeleccion->setObjectName(QStringLiteral("kvBotonSeleccion"));
+    kvBotonBusqueda =
+        Boton(QStringLiteral("Buscar"), QStringLiteral("Buscar Cliente / Proveedor"), banda);
+    kvBotonBusqueda->setObjectName(QStringLiteral("kvBotonBusqueda"));
+    kvBotonConfirmar =
+        Boton(QStringLiteral("Confirmar"), QStringLiteral("Guardar y Confirmar Cambios"), banda);
+    kvBotonConfirmar->setObjectName(QStringLiteral("kvBotonConfirmar"));
+    kvBotonCerrar = Boton(QStringLiteral("Cerrar"), QStringLiteral("Cerrar la Ventana"), banda);
+    kvBotonCerrar->setObjectName(QStringLiteral("kvBotonCerrar"));
+    fila->addWidget(kvBotonSeleccion);
+    fila->addWidget(kvBotonBusqueda);
+    fila->addStretch(1);
+    fila->addWidget(kvBotonConfirmar);
+    fila->addWidget(kvBotonCerrar);
+
+    PopupMenuSeleccion = new QMenu(this);
+    PopupMenuSeleccion->setObjectName(QStringLiteral("PopupMenuSeleccion"));
+    PopupMenuBusqueda = new QMenu(this);
+    PopupMenuBusqueda->setObjectName(QStringLiteral("PopupMenuBusqueda"));
+    return banda;
+}
+
+void TFormEntradaDocumentos::EnlazarCampos()
+{
+    db::DataSource* origen = datos_.dsDocumentos;
+    const std::pair<TkvControlDatos*, const char*> enlaces[] = {
+        {kvDBEditNumeroRegistro, "NUMERO_REGISTRO"},
+        {kvDBEditCodigoTipo, "CODIGOTIPODOCUMENTO"},
+        {kvDBEditNombreTipo, "NOMBRETIPODOCUMENTO"},
+        {kvDBEditTitulo, "TITULO_FICHERO"},
+        {kvDBEditNombreFichero, "NOMBRE_FICHERO"},
+        {kvDBMemoObservaciones, "OBSERVACIONES"},
+        {kvDBMemoPalabrasClave, "PALABRAS_CLAVE"},
+        {kvDBComboBoxTipoFichero, "TIPO_FICHERO"},
+        {kvDBComboBoxOrigen, "ORIGEN_DOCUMENTO"},
+        {kvDBEditRutaOriginal, "RUTAFICHERO_ORIGINAL"},
+        {kvDBEditRutaServidor, "RUTAFICHERO_SERVIDOR"},
+        {kvDBEditNumeroDocumento, "NUMERO_DOCUMENTO"},
+        {kvDBDateTimePickerFecha, "FECHA_DOCUMENTO"},
+        {kvDBEditCuenta, "CUENTA"},
+        {kvDBEditNombreCuenta, "NOMBRECUENTA"},
+        {kvDBEditNif, "NIF"},
+        {kvDBEditTelefono, "TELEFONO"},
+        {kvDBEditFax, "FAX"},
+        {kvDBCheckBoxPlataformaWeb, "PLATAFORMAWEB_VISIBLESN"},
+        {kvDBCheckBoxFarol, "FAROL_VISIBLESN"},
+        {kvDBEditLookupCliente, "CUENTA"},
+        {kvDBEditLookupProveedor, "CUENTA"},
+        {kvDBEditLookupCodigo, "CUENTA"},
+    };
+    for (const auto& [control, campo] : enlaces) {
+        control->setDataSource(origen);
+        control->setDataField(QLatin1String(campo));
+    }
+    for (TkvDBCheckBox* c : {kvDBCheckBoxPlataformaWeb, kvDBCheckBoxFarol}) {
+        c->setValueChecked(QStringLiteral("1"));
+        c->setValueUnchecked(QStringLiteral("0"));
+    }
+}
+
+void TFormEntradaDocumentos::MostrarIconoTipo()
+{
+    JvImageSquare1->setPixmap(IconoTipo(kvDBComboBoxTipoFichero->currentIndex()));
+}
+
+void TFormEntradaDocumentos::ConectarAcciones()
+{
+    QAction* uno = PopupMenuSeleccion->addAction(QStringLiteral("Seleccionar un SOLO Documento"));
+    PopupMenuSeleccion->addSeparator();
+    QAction* varios =
+        PopupMenuSeleccion->addAction(QStringLiteral("Seleccionar VARIOS Documentos"));
+    ConectarProtegido(uno, &QAction::triggered, this, [this] { SeleccionarUnFichero(); });
+    ConectarProtegido(varios, &QAction::triggered, this, [this] { SeleccionarVariosFicheros(); });
+
+    // Until the lookup editor comes, each search item takes the user to the
+    // account code, where the code is typed.
+    const QString busquedas[] = {QStringLiteral("Ovalo3 SQL  -  Buscar Clientes"),
+                                 QStringLiteral("Ovalo3 SQL  -  Buscar Proveedores"), QString(),
+                                 QStringLiteral("Regla2 SQL  -  Buscar Clientes/Proveedores")};
+    for (const QString& texto : busquedas) {
+        if (texto.isEmpty()) {
+            PopupMenuBusqueda->addSeparator();
+            continue;
+        }
+        QAction* accion = PopupMenuBusqueda->addAction(texto);
+        ConectarProtegido(accion, &QAction::triggered, this, [this] {
+            kvDBEditCuenta->setFocus();
+            kvDBEditCuenta->selectAll();
+        });
+    }
+
+    ConectarProtegido(kvBotonSeleccion, &TkvBoton::OnClick, this, [this] {
+        PopupMenuSeleccion->popup(
+            kvBotonSeleccion->mapToGlobal(QPoint(0, kvBotonSeleccion->height())));
+    });
+    ConectarProtegido(kvBotonBusqueda, &TkvBoton::OnClick, this, [this] {
+        PopupMenuBusqueda->popup(
+            kvBotonBusqueda->mapToGlobal(QPoint(0, kvBotonBusqueda->height())));
+    });
+    ConectarProtegido(kvBotonEscanear, &TkvBoton::OnClick, this, [this] { Escanear(); });
+    ConectarProtegido(kvBotonConfirmar, &TkvBoton::OnClick, this, [this] { Confirmar(); });
+    ConectarProtegido(kvBotonCerrar, &TkvBoton::OnClick, this, [this] { Cerrar(); });
+    ConectarProtegido(kvDBEditNombreFichero, &QLineEdit::editingFinished, this,
+                      [this] { SalirNombreFichero(); });
+    ConectarProtegido(kvDBComboBoxTipoFichero, &QComboBox::currentIndexChanged, this,
+                      [this] { MostrarIconoTipo(); });
+    ConectarProtegido(kvDBComboBoxOrigen, &QComboBox::currentIndexChanged, this, [this](int i) {
+        ColorearOrigen();
+        LabelTipoCuenta->setText(TextoTipoCuenta(i));
+    });
+}
