@@ -79,6 +79,8 @@ TkvScan::~TkvScan()
 void TkvScan::construir()
 {
     auto* general = new QVBoxLayout(this);
+    // The width comes from the columns, not from what the panels would like.
+    general->setSizeConstraint(QLayout::SetNoConstraint);
     auto* arriba = new QHBoxLayout;
     auto* busqueda = new QVBoxLayout;
     busqueda->addWidget(new QLabel(QStringLiteral("Cadena a Buscar"), this));
