@@ -93,10 +93,8 @@ void TkvScan::construir()
     QToolButton* f2 = BotonModo(QStringLiteral("   F2\n"), this);
     QToolButton* f4 = BotonModo(QStringLiteral("   F4\n"), this);
     QToolButton* f5 = BotonModo(QStringLiteral("  F5\nScan"), this);
-    etiquetaF2_ = new QLabel(f2);
-    etiquetaF4_ = new QLabel(f4);
-    etiquetaF2_->hide();
-    etiquetaF4_->hide();
+    botonF2_ = f2;
+    botonF4_ = f4;
     for (QToolButton* b : {f2, f4, f5})
         arriba->addWidget(b);
     connect(f2, &QToolButton::clicked, this, [this] { CambiarModoBusqueda(0); });
@@ -114,7 +112,9 @@ void TkvScan::construir()
     casillas->addWidget(autoscanCaja_);
     almacen_ = new QLabel(QStringLiteral("Almacén: "), this);
     casillas->addWidget(almacen_);
-    arriba->addLayout(casillas);
+    general->addLayout(arriba);
+    auto* segunda = new QHBoxLayout;
+    segunda->addLayout(casillas);
     connect(autoscanCaja_, &QCheckBox::clicked, this,
             [this](bool marcada) { autoScan_ = !marcada; });
     connect(descatalogados_, &QCheckBox::clicked, this, [this] { EjecutarBusqueda(); });
@@ -125,7 +125,7 @@ void TkvScan::construir()
     tarifaCliente_ = new QRadioButton(tarifas_);
     tarifas->addWidget(tarifaDefecto_);
     tarifas->addWidget(tarifaCliente_);
-    arriba->addWidget(tarifas_);
+    segunda->addWidget(tarifas_);
     connect(tarifaDefecto_, &QRadioButton::clicked, this, [this] { elegirTarifa(false); });
     connect(tarifaCliente_, &QRadioButton::clicked, this, [this] { elegirTarifa(true); });
 
@@ -135,9 +135,9 @@ void TkvScan::construir()
     otras->addWidget(new QLabel(QStringLiteral("Otras Búsquedas por Scan"), marcoOtras_));
     otras_ = new QComboBox(marcoOtras_);
     otras->addWidget(otras_);
-    arriba->addWidget(marcoOtras_);
+    segunda->addWidget(marcoOtras_, 1);
     connect(otras_, &QComboBox::activated, this, &TkvScan::alElegirOtra);
-    general->addLayout(arriba);
+    general->addLayout(segunda);
 
     rejilla_ = new TkvDBGrid(this);
     rejilla_->setObjectName(QStringLiteral("Rejilla"));
@@ -172,6 +172,11 @@ void TkvScan::construir()
     comodin_ = new QLabel(
         QStringLiteral("El carácter comodín es % (similar a *)\nEjemplo: %Castellana%10%ofic"),
         this);
+    QFont pequena = comodin_->font();
+    pequena.setPointSizeF(pequena.pointSizeF() * 0.85);
+    comodin_->setFont(pequena);
+    comodin_->setMinimumWidth(0);
+    comodin_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     abajo->addWidget(comodin_, 1);
     aceptar_ = new QPushButton(QStringLiteral("&Aceptar"), this);
     aceptar_->setToolTip(QStringLiteral("Acepta el valor de la lista."));
@@ -245,9 +250,9 @@ void TkvScan::ConfigurarBusqueda(const TkvConfigScan& config)
     partes_ = DescomponerSentencia(config.sql);
     modo_ = config.modo;
 
-    etiquetaF2_->setText(QStringLiteral("   F2\n") + otras_->itemText(0).left(7));
-    etiquetaF4_->setText(QStringLiteral("   F4\n") +
-                         (otras_->count() > 1 ? otras_->itemText(1).left(7) : QString()));
+    botonF2_->setText(QStringLiteral("   F2\n") + otras_->itemText(0).left(7));
+    botonF4_->setText(QStringLiteral("   F4\n") +
+                      (otras_->count() > 1 ? otras_->itemText(1).left(7) : QString()));
 
     const bool grande = config.ventanaGrande;
     otras_->setVisible(grande);
@@ -280,12 +285,12 @@ void TkvScan::ConfigurarBusqueda(const TkvConfigScan& config)
 
 QString TkvScan::EtiquetaF2() const
 {
-    return etiquetaF2_->text();
+    return botonF2_->text();
 }
 
 QString TkvScan::EtiquetaF4() const
 {
-    return etiquetaF4_->text();
+    return botonF4_->text();
 }
 
 QString TkvScan::TextoContador() const

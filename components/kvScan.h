@@ -147,8 +147,8 @@ private:
     TkvIBQuery* consulta_;
     TkvIBQuery* cuenta_;
     db::DataSource* fuente_;
-    QLabel* etiquetaF2_ = nullptr;
-    QLabel* etiquetaF4_ = nullptr;
+    QToolButton* botonF2_ = nullptr;
+    QToolButton* botonF4_ = nullptr;
     QLineEdit* caja_ = nullptr;
     QCheckBox* descatalogados_ = nullptr;
     QCheckBox* autoscanCaja_ = nullptr;
