@@ -13,14 +13,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <db/Database.h>
 #include <db/DatabaseError.h>
 #include <db/SqlScanner.h>
@@ -52,6 +55,28 @@ QToolButton* BotonModo(const QString& texto, QWidget* padre)
 }
 
 } // namespace
+
+QString TextoNumeroBusqueda(const QVariant& valor)
+{
+    if (valor.isNull())
+        return {};
+    const QLocale local;
+    // Rounded to hundredths, then the integer part grouped by thousands.
+    const double x = valor.toDouble();
+    const qint64 centesimas = qRound64(std::abs(x) * 100.0);
+    QString entero = QString::number(centesimas / 100);
+    for (qsizetype i = entero.size() - 3; i > 0; i -= 3)
+        entero.insert(i, local.groupSeparator());
+    QString texto = (x < 0 && centesimas != 0 ? QStringLiteral("-") : QString()) + entero;
+    const int resto = static_cast<int>(centesimas % 100);
+    if (resto != 0) {
+        QString decimales = QStringLiteral("%1").arg(resto, 2, 10, QLatin1Char('0'));
+        if (decimales.endsWith(QLatin1Char('0')))
+            decimales.chop(1);
+        texto += local.decimalPoint() + decimales;
+    }
+    return texto;
+}
 
 TkvScan::TkvScan(QWidget* parent)
     : QDialog(parent), consulta_(new TkvIBQuery(this)), cuenta_(new TkvIBQuery(this)),
@@ -487,15 +512,15 @@ void TkvScan::formatearCampos()
         return;
     for (db::Field* f : consulta_->fieldList()) {
         switch (f->dataType()) {
-        case db::FieldType::SmallInt:
         case db::FieldType::Integer:
         case db::FieldType::Int64:
         case db::FieldType::Double:
-            if (f->dataType() != db::FieldType::SmallInt)
-                f->setDisplayFormat(QStringLiteral("#,##0.##"));
+            f->onGetText = [](const db::Field& campo, bool mostrar) {
+                return mostrar ? TextoNumeroBusqueda(campo.value()) : campo.defaultText(false);
+            };
             break;
         case db::FieldType::DateTime:
-            f->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+            f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
             break;
         default:
             break;
@@ -635,7 +660,7 @@ void TkvScan::OrdenarPorCampo(bool ascendente)
     }
 }
 
-bool TkvScan::pintarCelda(QPainter&, QStyleOptionViewItem& opcion, const QModelIndex& celda,
+bool TkvScan::pintarCelda(QPainter& pintor, QStyleOptionViewItem& opcion, const QModelIndex& celda,
                           db::Field* campo)
 {
     const bool actual = rejilla_->hasFocus() && rejilla_->currentIndex().row() == celda.row();
@@ -651,7 +676,24 @@ bool TkvScan::pintarCelda(QPainter&, QStyleOptionViewItem& opcion, const QModelI
         opcion.palette.setColor(QPalette::Text, QColor(0, 0, 128));
         opcion.palette.setColor(QPalette::HighlightedText, Qt::white);
     }
-    return false;
+    if (!campo || campo->dataType() != db::FieldType::SmallInt)
+        return false;
+    // A small integer is a check box: 1 ticked, anything else not.
+    const bool marcada = celda.data(Qt::DisplayRole).toString() == QLatin1String("1");
+    const bool elegida = opcion.state & QStyle::State_Selected;
+    pintor.fillRect(opcion.rect, actual    ? QBrush(QColor(0, 128, 192))
+                                 : elegida ? opcion.palette.highlight()
+                                           : opcion.palette.base());
+    QStyleOptionViewItem casilla = opcion;
+    casilla.features |= QStyleOptionViewItem::HasCheckIndicator;
+    casilla.state =
+        (opcion.state & QStyle::State_Enabled) | (marcada ? QStyle::State_On : QStyle::State_Off);
+    const int lado = rejilla_->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    casilla.rect =
+        QRect(opcion.rect.center().x() - lado / 2, opcion.rect.center().y() - lado / 2, lado, lado);
+    rejilla_->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &casilla, &pintor,
+                                     rejilla_);
+    return true;
 }
 
 bool TkvScan::tecla(int codigo)

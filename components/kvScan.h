@@ -26,6 +26,10 @@ namespace db {
 class Database;
 }
 
+// A number as the search window lists it: thousands grouped, at most two
+// decimals ("#,##0.##").
+QString TextoNumeroBusqueda(const QVariant& valor);
+
 // What the lookup editor hands to its search window.
 struct TkvConfigScan
 {

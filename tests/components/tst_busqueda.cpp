@@ -5,8 +5,11 @@
 #include <BaseDatosPrueba.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 #include <RespuestasGuion.h>
 #include <db/DataSet.h>
@@ -540,6 +543,114 @@ private Q_SLOTS:
         QTest::keyClick(otra.CajaBusqueda(), Qt::Key_Escape);
         QCOMPARE(otra.result(), int(QDialog::Rejected));
         QVERIFY(!otra.isVisible());
+    }
+
+    void textoNumero_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("entero con millares") << QVariant(1234567) << "1,234,567";
+        QTest::newRow("dos decimales") << QVariant(1234.5678) << "1,234.57";
+        QTest::newRow("un decimal") << QVariant(0.5) << "0.5";
+        QTest::newRow("sin decimales") << QVariant(12.0) << "12";
+        QTest::newRow("negativo") << QVariant(-1000.1) << "-1,000.1";
+        QTest::newRow("nulo") << QVariant() << "";
+    }
+
+    void textoNumero()
+    {
+        QFETCH(QVariant, valor);
+        QFETCH(QString, texto);
+        // Written with "," for thousands and "." for decimals: the locale's own.
+        const QLocale local;
+        for (QChar& c : texto)
+            c = c == QLatin1Char(',') ? QChar(0xE000) : c;
+        texto.replace(QLatin1Char('.'), local.decimalPoint());
+        texto.replace(QChar(0xE000), local.groupSeparator());
+        QCOMPARE(TextoNumeroBusqueda(valor), texto);
+    }
+
+    // The customers table: the first search of the large window waits for a
+    // text; F6 hands over the code of the current row.
+    void clientesYF6()
+    {
+        Entorno e;
+        TkvConfigScan c = e.config(Lineas("SELECT CODIGO, NOMBRE\nFROM MOVS"));
+        c.opciones = TOpcion::Es_Tabla_Clientes;
+        TkvScan scan;
+        QString codigo;
+        QObject* emisor = nullptr;
+        scan.OnBotonF6Click = [&](QObject* s, const QString& c) {
+            emisor = s;
+            codigo = c;
+        };
+        scan.ConfigurarBusqueda(c);
+        scan.show();
+        QVERIFY(!scan.Consulta().isActive());
+        QCOMPARE(scan.TextoContador(), QStringLiteral("Nº Reg: ¿?"));
+        QTest::keyClick(scan.CajaBusqueda(), Qt::Key_F6);
+        QCOMPARE(codigo, QString());
+        QCOMPARE(emisor, scan.CajaBusqueda());
+        scan.CajaBusqueda()->setText(QStringLiteral("b"));
+        QTest::keyClick(scan.CajaBusqueda(), Qt::Key_F2);
+        QCOMPARE(FilasListadas(scan), 2);
+        QTest::keyClick(scan.CajaBusqueda(), Qt::Key_F6);
+        QCOMPARE(codigo, QStringLiteral("B2"));
+        // What the grid filter searches on.
+        QCOMPARE(scan.Consulta().fieldByName(QStringLiteral("NOMBRE")).origin(),
+                 QStringLiteral("NOMBRE"));
+    }
+
+    // A later item of the other searches asks for a text and scans that column.
+    void otrasBusquedas()
+    {
+        Entorno e;
+        TkvConfigScan c = e.config(Lineas("SELECT M.CODIGO, M.NOMBRE, M.EMPRESA\nFROM MOVS M"));
+        c.formatoCampos << QStringLiteral("EMPRESA@5@Empresa");
+        TkvScan scan;
+        scan.ConfigurarBusqueda(c);
+        scan.show();
+        QCOMPARE(FilasListadas(scan), 6);
+        scan.OtrasBusquedas()->setCurrentIndex(2);
+        Q_EMIT scan.OtrasBusquedas()->activated(2);
+        QVERIFY(scan.Panel()->isVisible());
+        QCOMPARE(scan.windowTitle(), QStringLiteral("Carpetas Scan por Empresa"));
+        QTest::keyClicks(scan.EdicionPanel(), QStringLiteral("Uno"));
+        QTest::keyClick(scan.EdicionPanel(), Qt::Key_Return);
+        QVERIFY(!scan.Panel()->isVisible());
+        QVERIFY(scan.isVisible());
+        QCOMPARE(scan.ColumnaBusqueda(), QStringLiteral("M.EMPRESA"));
+        QCOMPARE(e.respuestas.mensajes, QStringList());
+        QCOMPARE(FilasListadas(scan), 0);
+    }
+
+    // The tariff choice sets its parameter and searches again.
+    void tarifas()
+    {
+        Entorno e;
+        TkvConfigScan c =
+            e.config(Lineas("SELECT CODIGO, NOMBRE\nFROM MOVS\nWHERE EMPRESA = :ParCodigoTarifa"));
+        c.opciones = TOpcion::Usar_Datos_Auxiliares;
+        c.parametros.Add(QStringLiteral("ParCodigoTarifa")).valor = 1;
+        c.codigoTarifaVentas = QStringLiteral("1");
+        c.nombreTarifaVentas = QStringLiteral("General");
+        c.codigoTarifaCliente = QStringLiteral("2");
+        c.nombreTarifaCliente = QStringLiteral("Mayorista");
+        c.codigoAlmacen = QStringLiteral("01");
+        c.nombreAlmacen = QStringLiteral("Central");
+        TkvScan scan;
+        scan.ConfigurarBusqueda(c);
+        scan.show();
+        QCOMPARE(scan.width(), 753);
+        QCOMPARE(FilasListadas(scan), 6);
+        const QList<QRadioButton*> botones = scan.Tarifas()->findChildren<QRadioButton*>();
+        QCOMPARE(botones.at(0)->text(), QStringLiteral("   Defecto 1 General"));
+        QCOMPARE(botones.at(1)->text(), QStringLiteral("   Cliente   2 Mayorista"));
+        QVERIFY(botones.at(0)->isChecked());
+        botones.at(1)->click();
+        QCOMPARE(FilasListadas(scan), 0);
+        botones.at(0)->click();
+        QCOMPARE(FilasListadas(scan), 6);
     }
 
     void errorDelScan()
