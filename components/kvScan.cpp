@@ -79,15 +79,13 @@ QString TextoNumeroBusqueda(const QVariant& valor)
 }
 
 TkvScan::TkvScan(QWidget* parent)
-    : QDialog(parent), consulta_(new TkvIBQuery(this)), cuenta_(new TkvIBQuery(this)),
-      fuente_(new db::DataSource(this))
+    : QDialog(parent), consulta_(new TkvIBQuery(this)), fuente_(new db::DataSource(this))
 {
     setObjectName(QStringLiteral("kvScan"));
     setWindowTitle(QStringLiteral("Scan por Nombre"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     consulta_->setObjectName(QStringLiteral("QScan"));
-    cuenta_->setObjectName(QStringLiteral("QContador"));
     fuente_->setDataSet(consulta_);
     construir();
     construirPanel();
@@ -271,7 +269,6 @@ void TkvScan::ConfigurarBusqueda(const TkvConfigScan& config)
 
     consulta_->close();
     consulta_->setDatabase(config.base);
-    cuenta_->setDatabase(config.base);
     partes_ = DescomponerSentencia(config.sql);
     modo_ = config.modo;
 
@@ -454,9 +451,10 @@ void TkvScan::EjecutarBusqueda()
         const QVariantMap usados = ValoresDe(texto, valores);
         for (auto it = usados.cbegin(); it != usados.cend(); ++it)
             consulta_->setParam(it.key(), it.value());
-        cuenta_->setSql(s.cuenta);
 
         if (config_.contarRegistros && puedeAbrir && config_.base) {
+            // As the list's own query does on opening: what is pending is
+            // committed, so both see the same rows.
             if (config_.base->transaction().isActive())
                 config_.base->transaction().commitRetaining();
             const QVariant n = db::value(*config_.base, s.cuenta, ValoresDe(s.cuenta, valores));

@@ -149,7 +149,6 @@ private:
     bool posicionando_ = false;
 
     TkvIBQuery* consulta_;
-    TkvIBQuery* cuenta_;
     db::DataSource* fuente_;
     QToolButton* botonF2_ = nullptr;
     QToolButton* botonF4_ = nullptr;

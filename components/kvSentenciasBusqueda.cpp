@@ -143,6 +143,13 @@ QString Calificado(const QString& calificador, const QString& campo)
     return calificador.isEmpty() ? campo : calificador + QLatin1Char('.') + campo;
 }
 
+// One more condition line: the first one opens the WHERE.
+void Anadir(QStringList& condiciones, const QString& condicion)
+{
+    condiciones.append((condiciones.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral("AND ")) +
+                       condicion);
+}
+
 // The company conditions, the value bound.
 void CondicionesEmpresa(const PartesSentencia& partes, TOpciones opciones, int valor,
                         QStringList& condiciones, QVariantMap& parametros)
@@ -151,13 +158,60 @@ void CondicionesEmpresa(const PartesSentencia& partes, TOpciones opciones, int v
         return;
     parametros.insert(QStringLiteral("BUSQ_EMPRESA"), valor);
     if (opciones & TOpcion::Filtrar_por_Empresa)
-        condiciones.append(QStringLiteral("AND (") +
-                           Calificado(partes.calificador, QStringLiteral("Empresa")) +
-                           QStringLiteral(" = :BUSQ_EMPRESA)"));
+        Anadir(condiciones, QLatin1Char('(') +
+                                Calificado(partes.calificador, QStringLiteral("Empresa")) +
+                                QStringLiteral(" = :BUSQ_EMPRESA)"));
     if (opciones & TOpcion::Filtrar_por_Grupo_de_Empresas)
-        condiciones.append(QStringLiteral("AND (") +
-                           Calificado(partes.calificador, QStringLiteral("GrupoEmpresas")) +
-                           QStringLiteral(" = :BUSQ_EMPRESA)"));
+        Anadir(condiciones, QLatin1Char('(') +
+                                Calificado(partes.calificador, QStringLiteral("GrupoEmpresas")) +
+                                QStringLiteral(" = :BUSQ_EMPRESA)"));
+}
+
+// The statement's own condition, kept apart and in parentheses so that an OR
+// in it does not swallow the conditions added after it.
+QStringList CondicionPropia(const PartesSentencia& partes)
+{
+    if (partes.condicion.isEmpty())
+        return {};
+    return {QStringLiteral("WHERE (") + partes.condicion + QLatin1Char(')')};
+}
+
+// The column a search of that mode filters and orders on.
+QString ColumnaBuscada(const PartesSentencia& partes, const PeticionBusqueda& peticion)
+{
+    if (peticion.modo == 0)
+        return partes.primeraColumna;
+    if (!peticion.columnaBusqueda.isEmpty())
+        return peticion.columnaBusqueda;
+    return partes.segundaColumna.isEmpty() ? partes.primeraColumna : partes.segundaColumna;
+}
+
+// The count of what the list shows. Distinct rows, groups and a first n only
+// count right over the listed statement itself; its columns are named, since
+// an unnamed expression is no column of a derived table.
+QString SentenciaCuenta(const QStringList& sql, const PartesSentencia& partes,
+                        const QString& cabeza, bool distinct, const QStringList& cuerpo,
+                        const QStringList& condiciones)
+{
+    const db::SqlClauses c = db::findSqlClauses(sql.join(QLatin1Char('\n')));
+    const bool derivada = distinct || c.has(SqlClause::GroupBy) || c.has(SqlClause::Having) ||
+                          c.has(SqlClause::First) || c.has(SqlClause::Skip);
+    if (!derivada) {
+        const db::SqlClauses cc = db::findSqlClauses(cabeza);
+        const QString desde =
+            cc.has(SqlClause::From) ? cabeza.mid(cc[SqlClause::From].start) : QString();
+        return (QStringList{QStringLiteral("SELECT COUNT(*) AS CONTADOR ") + desde} + condiciones)
+            .join(QLatin1Char('\n'));
+    }
+    QString columnas;
+    if (partes.columnas > 0) {
+        QStringList nombres;
+        for (int i = 1; i <= partes.columnas; ++i)
+            nombres.append(QStringLiteral("C%1").arg(i));
+        columnas = QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return QStringLiteral("SELECT COUNT(*) AS CONTADOR FROM (\n") + cuerpo.join(QLatin1Char('\n')) +
+           QStringLiteral("\n) CUENTA") + columnas;
 }
 
 } // namespace
@@ -251,28 +305,16 @@ SentenciaBusqueda SentenciaValidacion(const QStringList& sql, const QString& tex
 {
     SentenciaBusqueda s;
     const PartesSentencia partes = DescomponerSentencia(sql);
-    s.sql = Lineas(partes.cabeza);
-    QStringList condiciones;
-    if (!partes.condicion.isEmpty())
-        condiciones.append(QStringLiteral("WHERE (") + partes.condicion + QLatin1Char(')'));
+    QStringList condiciones = CondicionPropia(partes);
     if (!EsAgregado(partes.primeraColumna)) {
         const bool nulo =
             opciones.opciones.testFlag(TOpcion::Es_Compras) && ContieneReferenciaProveedor(sql);
-        condiciones.append(
-            (condiciones.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral("AND ")) +
-            CondicionTexto(partes.primeraColumna, texto, false, nulo, s.parametros));
+        Anadir(condiciones,
+               CondicionTexto(partes.primeraColumna, texto, false, nulo, s.parametros));
     }
-    QStringList empresa;
-    CondicionesEmpresa(partes, opciones.opciones, opciones.valorGrupoEmpresas, empresa,
+    CondicionesEmpresa(partes, opciones.opciones, opciones.valorGrupoEmpresas, condiciones,
                        s.parametros);
-    for (QString linea : empresa) {
-        if (condiciones.isEmpty())
-            linea.replace(0, 3, QStringLiteral("WHERE"));
-        condiciones.append(linea);
-    }
-    s.sql += condiciones;
-    if (!partes.resto.isEmpty())
-        s.sql += Lineas(partes.resto);
+    s.sql = Lineas(partes.cabeza) + condiciones + Lineas(partes.resto);
     s.sql.append(partes.orden.isEmpty() ? QStringLiteral("ORDER BY ") + partes.primeraColumna
                                         : partes.orden);
     return s;
@@ -290,68 +332,23 @@ SentenciaBusqueda ConstruirSentenciaBusqueda(const QStringList& sql,
         cabeza.insert(partes.inicioLista, QStringLiteral("DISTINCT "));
         distinct = true;
     }
-    QStringList condiciones;
-    if (!partes.condicion.isEmpty())
-        condiciones.append(QStringLiteral("WHERE (") + partes.condicion + QLatin1Char(')'));
-    auto conector = [&condiciones] {
-        return condiciones.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral("AND ");
-    };
+    const QString columna = ColumnaBuscada(partes, peticion);
+    QStringList condiciones = CondicionPropia(partes);
     if (!EsAgregado(partes.primeraColumna)) {
-        const bool porCodigo = peticion.modo == 0;
-        const QString columna = porCodigo || peticion.columnaBusqueda.isEmpty()
-                                    ? (porCodigo ? partes.primeraColumna : partes.segundaColumna)
-                                    : peticion.columnaBusqueda;
-        const bool nulo = porCodigo && peticion.opciones.testFlag(TOpcion::Es_Compras) &&
+        const bool nulo = peticion.modo == 0 && peticion.opciones.testFlag(TOpcion::Es_Compras) &&
                           ContieneReferenciaProveedor(sql);
-        const QString condicion =
-            CondicionTexto(columna.isEmpty() ? partes.primeraColumna : columna, peticion.texto,
-                           peticion.modo == 2, nulo, s.parametros);
-        condiciones.append(conector() + condicion);
+        Anadir(condiciones,
+               CondicionTexto(columna, peticion.texto, peticion.modo == 2, nulo, s.parametros));
     }
-    QStringList empresa;
-    CondicionesEmpresa(partes, peticion.opciones, peticion.valorGrupoEmpresas, empresa,
+    CondicionesEmpresa(partes, peticion.opciones, peticion.valorGrupoEmpresas, condiciones,
                        s.parametros);
     if (peticion.opciones.testFlag(TOpcion::Es_Tabla_Articulos) && !peticion.verDescatalogados)
-        empresa.append(QStringLiteral("AND (A.DESCATALOGADO = 0)"));
-    for (QString linea : empresa) {
-        if (condiciones.isEmpty())
-            linea.replace(0, 3, QStringLiteral("WHERE"));
-        condiciones.append(linea);
-    }
+        Anadir(condiciones, QStringLiteral("(A.DESCATALOGADO = 0)"));
 
     const QStringList cuerpo = Lineas(cabeza) + condiciones + Lineas(partes.resto);
     s.sql = cuerpo;
-    if (!partes.orden.isEmpty())
-        s.sql.append(partes.orden);
-    else
-        s.sql.append(QStringLiteral("ORDER BY ") +
-                     (peticion.modo == 0 || peticion.columnaBusqueda.isEmpty()
-                          ? (peticion.modo == 0 ? partes.primeraColumna : partes.segundaColumna)
-                          : peticion.columnaBusqueda));
-
-    // The count counts what the list shows: distinct rows, groups, the first n.
-    const QString texto = sql.join(QLatin1Char('\n'));
-    const db::SqlClauses c = db::findSqlClauses(texto);
-    const bool derivada = distinct || c.has(SqlClause::GroupBy) || c.has(SqlClause::Having) ||
-                          c.has(SqlClause::First) || c.has(SqlClause::Skip);
-    if (derivada) {
-        QString columnas;
-        if (partes.columnas > 0) {
-            QStringList nombres;
-            for (int i = 1; i <= partes.columnas; ++i)
-                nombres.append(QStringLiteral("C%1").arg(i));
-            columnas = QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) + QLatin1Char(')');
-        }
-        s.cuenta = QStringLiteral("SELECT COUNT(*) AS CONTADOR FROM (\n") +
-                   cuerpo.join(QLatin1Char('\n')) + QStringLiteral("\n) CUENTA") + columnas;
-    } else {
-        const db::SqlClauses cc = db::findSqlClauses(cabeza);
-        const QString desde =
-            cc.has(SqlClause::From) ? cabeza.mid(cc[SqlClause::From].start) : QString();
-        s.cuenta =
-            (QStringList{QStringLiteral("SELECT COUNT(*) AS CONTADOR ") + desde} + condiciones)
-                .join(QLatin1Char('\n'));
-    }
+    s.sql.append(partes.orden.isEmpty() ? QStringLiteral("ORDER BY ") + columna : partes.orden);
+    s.cuenta = SentenciaCuenta(sql, partes, cabeza, distinct, cuerpo, condiciones);
     return s;
 }
 
