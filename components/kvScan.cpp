@@ -572,6 +572,8 @@ void TkvScan::alElegirOtra(int indice)
         modo_ = indice;
         setWindowTitle(config_.caption + QStringLiteral(" Búsqueda por ") + item);
         columnaBusqueda_ = columnaDe(campo);
+        // What the box shows is what is searched, as with F2 and F4.
+        textoBusqueda_ = caja_->text();
         if (!textoBusqueda_.isEmpty()) {
             EjecutarBusqueda();
             caja_->setFocus();
@@ -594,6 +596,9 @@ void TkvScan::aceptarPanel()
 {
     columnaBusqueda_ = columnaDe(campoBusquedaDe(indicePanel_));
     textoBusqueda_ = panelEdicion_->text();
+    // The box shows the new text: it is also where the list stands.
+    if (!(config_.ventanaGrande && config_.funcionamientoGrande))
+        textoPosicion_ = textoBusqueda_;
     {
         const QSignalBlocker bloqueo(caja_);
         caja_->setText(textoBusqueda_);

@@ -611,6 +611,12 @@ private Q_SLOTS:
         scan.ConfigurarBusqueda(c);
         scan.show();
         QCOMPARE(FilasListadas(scan), 6);
+        scan.CajaBusqueda()->setText(QStringLiteral("d"));
+        scan.OtrasBusquedas()->setCurrentIndex(1);
+        Q_EMIT scan.OtrasBusquedas()->activated(1);
+        QCOMPARE(scan.windowTitle(), QStringLiteral("Carpetas Búsqueda por Nombre"));
+        QCOMPARE(scan.ColumnaBusqueda(), QStringLiteral("M.NOMBRE"));
+        QCOMPARE(FilasListadas(scan), 2);
         scan.OtrasBusquedas()->setCurrentIndex(2);
         Q_EMIT scan.OtrasBusquedas()->activated(2);
         QVERIFY(scan.Panel()->isVisible());
