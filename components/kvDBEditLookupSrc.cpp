@@ -224,8 +224,9 @@ void TkvDBEditLookup::ConfirmarCambios()
         }
     } catch (const std::exception& e) {
         cargando_ = false;
-        PreguntasComponentes().MostrarMensaje(QStringLiteral("Error en ConfirmarCambios\n") +
-                                              TextoExcepcion(e));
+        if (!PreguntasComponentes().EsAbortoSilencioso(e))
+            PreguntasComponentes().MostrarMensaje(QStringLiteral("Error en ConfirmarCambios\n") +
+                                                  TextoExcepcion(e));
     }
     resultado_->close();
     interna_->close();

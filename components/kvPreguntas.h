@@ -26,6 +26,13 @@ public:
         Q_UNUSED(inicial);
         return std::nullopt;
     }
+    // Whether an error is the program's silent abort, which ends an operation
+    // and is shown by nobody.
+    virtual bool EsAbortoSilencioso(const std::exception& error)
+    {
+        Q_UNUSED(error);
+        return false;
+    }
     // Runs a modal window of the components and returns its result. A test
     // presenter drives the window instead, without blocking.
     virtual int EjecutarVentana(QDialog& ventana);

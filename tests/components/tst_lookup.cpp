@@ -16,14 +16,25 @@
 #include <kvDBEditLookupSrc.h>
 #include <kvScan.h>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
 // Answers like the scripted presenter and drives the search window: `elegir`
 // runs on the shown window and gives its result.
+// The program's silent abort, as the test's presenter knows it.
+struct Aborto : std::exception
+{
+};
+
 class Guion : public RespuestasGuion
 {
 public:
+    bool EsAbortoSilencioso(const std::exception& e) override
+    {
+        return dynamic_cast<const Aborto*>(&e) != nullptr;
+    }
+
     std::function<int(TkvScan&)> elegir;
     int ventanas = 0;
 
@@ -219,6 +230,32 @@ private Q_SLOTS:
         QCOMPARE(f.nombresEnEvento, QStringList());
         QCOMPARE(f.guion.mensajes, QStringList());
         QVERIFY(!f.datos.isEditing());
+    }
+
+    // An error in the window's handler is shown, an abort is not.
+    void errorEnElEvento_data()
+    {
+        QTest::addColumn<bool>("aborto");
+        QTest::newRow("error") << false;
+        QTest::newRow("aborto") << true;
+    }
+
+    void errorEnElEvento()
+    {
+        QFETCH(bool, aborto);
+        Ficha f;
+        QObject::connect(f.editor, &TkvDBEditLookup::OnConfirmarCambios, f.editor, [aborto] {
+            if (aborto)
+                throw Aborto();
+            throw std::runtime_error("sin cliente");
+        });
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.teclearYSalir(QStringLiteral("b2"));
+        QCOMPARE(f.guion.mensajes,
+                 aborto ? QStringList()
+                        : QStringList{QStringLiteral("Error en ConfirmarCambios\nsin cliente")});
+        QCOMPARE(f.campo(), QStringLiteral("B2"));
+        QVERIFY(!f.editor->DataSetResultado()->isActive());
     }
 
     void paramByName()
