@@ -38,10 +38,10 @@ struct PartesSentencia
     QString segundaColumna;     // the second one, empty when there is none
     QString tabla;              // the first table of FROM
     QString calificador;        // its alias, or the table name
-    QString cabeza;             // up to the end of the statement's WHERE (or FROM)
+    QString cabeza;             // up to the statement's WHERE, or to its end when it has none
+    QString condicion;          // what the statement's own WHERE asks, or empty
     QString resto;              // GROUP BY, HAVING, PLAN: what follows the conditions
     QString orden;              // ORDER BY (and ROWS), or empty
-    QString condicion;          // the statement's own WHERE condition, or empty
     qsizetype inicioLista = -1; // where the select list starts in `cabeza`
     bool distinct = false;
     int columnas = 0; // select items; 0 when one of them is a "*"
