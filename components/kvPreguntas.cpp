@@ -1,6 +1,7 @@
 #include "kvPreguntas.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -48,6 +49,13 @@ public:
 TkvPreguntas* instalada = nullptr;
 
 } // namespace
+
+int TkvPreguntas::EjecutarVentana(QDialog& ventana)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return 0;
+    return ventana.exec();
+}
 
 TkvPreguntas& PreguntasComponentes()
 {

@@ -4,6 +4,8 @@
 #include <exception>
 #include <optional>
 
+class QDialog;
+
 // What the components ask and tell the user. The program installs its own
 // presenter; tests install one that answers from a script.
 class TkvPreguntas
@@ -24,6 +26,16 @@ public:
         Q_UNUSED(inicial);
         return std::nullopt;
     }
+    // Whether an error is the program's silent abort, which ends an operation
+    // and is shown by nobody.
+    virtual bool EsAbortoSilencioso(const std::exception& error)
+    {
+        Q_UNUSED(error);
+        return false;
+    }
+    // Runs a modal window of the components and returns its result. A test
+    // presenter drives the window instead, without blocking.
+    virtual int EjecutarVentana(QDialog& ventana);
 };
 
 // The presenter in use; without one installed, Qt message boxes (and No when no

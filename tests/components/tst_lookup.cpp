@@ -1,0 +1,405 @@
+// The lookup field editor on a real window over a real table: validation on
+// leaving, the search window driven without blocking, the row copied into
+// DataSetResultado and the confirmation event.
+
+#include <BaseDatosPrueba.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <RespuestasGuion.h>
+#include <db/DataSource.h>
+#include <db/StatementHelpers.h>
+#include <db/UsageError.h>
+#include <kvDBEditLookupSrc.h>
+#include <kvScan.h>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Answers like the scripted presenter and drives the search window: `elegir`
+// runs on the shown window and gives its result.
+// The program's silent abort, as the test's presenter knows it.
+struct Aborto : std::exception
+{
+};
+
+class Guion : public RespuestasGuion
+{
+public:
+    bool EsAbortoSilencioso(const std::exception& e) override
+    {
+        return dynamic_cast<const Aborto*>(&e) != nullptr;
+    }
+
+    std::function<int(TkvScan&)> elegir;
+    int ventanas = 0;
+
+    int EjecutarVentana(QDialog& ventana) override
+    {
+        ++ventanas;
+        auto* scan = qobject_cast<TkvScan*>(&ventana);
+        if (!scan || !elegir)
+            return QDialog::Rejected;
+        ventana.show();
+        const int resultado = elegir(*scan);
+        ventana.done(resultado);
+        return resultado;
+    }
+};
+
+// A record window: the lookup editor bound to CARPETA of a memory table, and
+// another edit to leave it for.
+struct Ficha
+{
+    prueba::Carpeta carpeta;
+    QString ruta = carpeta.ruta(QStringLiteral("lookup.fdb"));
+    std::unique_ptr<db::Database> base;
+    Guion guion;
+    TkvRxMemoryData datos;
+    db::DataSource fuente;
+    QWidget ventana;
+    TkvDBEditLookup* editor = new TkvDBEditLookup(&ventana);
+    QLineEdit* otro = new QLineEdit(&ventana);
+    QStringList nombresEnEvento;
+    int notasEnEvento = -1;
+    int tamanoNotas = -1;
+
+    Ficha()
+    {
+        prueba::CrearBaseVacia(ruta);
+        base = prueba::Conectar(ruta);
+        base->executeImmediate(QStringLiteral(
+            "CREATE TABLE CARPETAS (CODIGO VARCHAR(10), NOMBRE VARCHAR(40), NOTAS VARCHAR(9000))"));
+        base->transaction().commit();
+        const char* filas[][2] = {
+            {"A1", "Uno"}, {"A10", "Diez"}, {"B2", "Dos"}, {"CODIGO0010", "Largo"}};
+        for (const auto& f : filas)
+            db::execute(*base,
+                        QStringLiteral("INSERT INTO CARPETAS (CODIGO, NOMBRE, NOTAS) VALUES (:C, "
+                                       ":N, :T)"),
+                        {{QStringLiteral("C"), QString::fromLatin1(f[0])},
+                         {QStringLiteral("N"), QString::fromLatin1(f[1])},
+                         {QStringLiteral("T"), QString(8500, QLatin1Char('n'))}});
+        base->transaction().commit();
+
+        datos.addField(QStringLiteral("CARPETA"), db::FieldType::String, 10);
+        datos.open();
+        datos.append();
+        datos.fieldByName(QStringLiteral("CARPETA")).setValue(QStringLiteral("A1"));
+        datos.post();
+        fuente.setDataSet(&datos);
+
+        editor->setObjectName(QStringLiteral("eCarpeta"));
+        editor->setDataBase(base.get());
+        editor->setSQL({QStringLiteral("SELECT CODIGO,"), QStringLiteral("NOMBRE, NOTAS"),
+                        QStringLiteral("FROM CARPETAS")});
+        editor->setFormatoCampos(
+            {QStringLiteral("CODIGO@10@Código"), QStringLiteral("NOMBRE@40@Nombre")});
+        editor->setDataSource(&fuente);
+        editor->setDataField(QStringLiteral("CARPETA"));
+        QObject::connect(editor, &TkvDBEditLookup::OnConfirmarCambios, editor, [this] {
+            TkvRxMemoryData* r = editor->DataSetResultado();
+            nombresEnEvento.append(r->fieldByName(QStringLiteral("NOMBRE")).asString());
+            notasEnEvento = int(r->fieldByName(QStringLiteral("NOTAS")).asString().size());
+            tamanoNotas = r->fieldByName(QStringLiteral("NOTAS")).size();
+        });
+        auto* capas = new QVBoxLayout(&ventana);
+        capas->addWidget(editor);
+        capas->addWidget(otro);
+        ventana.show();
+        ventana.activateWindow();
+    }
+
+    QString campo() const { return datos.fieldByName(QStringLiteral("CARPETA")).asString(); }
+
+    // Types into the editor as a user would and leaves it.
+    void teclearYSalir(const QString& texto)
+    {
+        editor->setFocus(Qt::TabFocusReason);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, texto);
+        otro->setFocus(Qt::TabFocusReason);
+    }
+};
+
+} // namespace
+
+class TestLookup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        prueba::PrepararProceso();
+        if (prueba::ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+            QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    }
+
+    // A code typed in lower case is written as the table holds it, and the
+    // event sees the rest of the row; a code as long as its column is found.
+    void codigoValido_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("minúsculas") << "b2"
+                                    << "B2"
+                                    << "Dos";
+        QTest::newRow("exacto entre prefijos") << "a1"
+                                               << "A1"
+                                               << "Uno";
+        QTest::newRow("tan largo como la columna") << "codigo0010"
+                                                   << "CODIGO0010"
+                                                   << "Largo";
+    }
+
+    void codigoValido()
+    {
+        QFETCH(QString, tecleado);
+        QFETCH(QString, guardado);
+        QFETCH(QString, nombre);
+        Ficha f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.teclearYSalir(tecleado);
+        QCOMPARE(f.guion.mensajes, QStringList());
+        QCOMPARE(f.nombresEnEvento, QStringList{nombre});
+        QCOMPARE(f.campo(), guardado);
+        QCOMPARE(f.editor->text(), guardado);
+        QVERIFY(f.datos.isEditing());
+        // Cut to 8190 characters, the field too.
+        QCOMPARE(f.notasEnEvento, 8190);
+        QCOMPARE(f.tamanoNotas, 8190);
+        QVERIFY(!f.editor->DataSetResultado()->isActive());
+    }
+
+    // A code that is no row is refused in any state: the field keeps its value.
+    void codigoInexistente_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::newRow("consultando") << int(db::DataSetState::Browse);
+        QTest::newRow("editando") << int(db::DataSetState::Edit);
+        QTest::newRow("insertando") << int(db::DataSetState::Insert);
+    }
+
+    void codigoInexistente()
+    {
+        QFETCH(int, estado);
+        Ficha f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        if (estado == int(db::DataSetState::Edit))
+            f.datos.edit();
+        if (estado == int(db::DataSetState::Insert))
+            f.datos.insert();
+        const QString antes = f.campo();
+        f.teclearYSalir(QStringLiteral("zz9"));
+        QCOMPARE(f.guion.mensajes, QStringList{QStringLiteral("No existe \"zz9\" en CARPETAS.")});
+        QCOMPARE(f.nombresEnEvento, QStringList());
+        QCOMPARE(f.campo(), antes);
+        QCOMPARE(f.editor->text(), antes);
+        QCOMPARE(int(f.datos.state()), estado);
+    }
+
+    // An unbound editor is a free name box: a new name stays, and nothing fires.
+    void libreSinEnlace()
+    {
+        Ficha f;
+        f.editor->setDataSource(nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.teclearYSalir(QStringLiteral("Nuevo filtro"));
+        QCOMPARE(f.editor->text(), QStringLiteral("Nuevo filtro"));
+        QCOMPARE(f.guion.mensajes, QStringList());
+        QCOMPARE(f.nombresEnEvento, QStringList());
+
+        f.teclearYSalir(QStringLiteral("a10"));
+        QCOMPARE(f.editor->text(), QStringLiteral("A10"));
+        QCOMPARE(f.nombresEnEvento, QStringList{QStringLiteral("Diez")});
+    }
+
+    void vacioNoValida()
+    {
+        Ficha f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.teclearYSalir(QString());
+        QCOMPARE(f.campo(), QStringLiteral("A1"));
+        QCOMPARE(f.nombresEnEvento, QStringList());
+        QCOMPARE(f.guion.mensajes, QStringList());
+        QVERIFY(!f.datos.isEditing());
+    }
+
+    // An error in the window's handler is shown, an abort is not.
+    void errorEnElEvento_data()
+    {
+        QTest::addColumn<bool>("aborto");
+        QTest::newRow("error") << false;
+        QTest::newRow("aborto") << true;
+    }
+
+    void errorEnElEvento()
+    {
+        QFETCH(bool, aborto);
+        Ficha f;
+        QObject::connect(f.editor, &TkvDBEditLookup::OnConfirmarCambios, f.editor, [aborto] {
+            if (aborto)
+                throw Aborto();
+            throw std::runtime_error("sin cliente");
+        });
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.teclearYSalir(QStringLiteral("b2"));
+        QCOMPARE(f.guion.mensajes,
+                 aborto ? QStringList()
+                        : QStringList{QStringLiteral("Error en ConfirmarCambios\nsin cliente")});
+        QCOMPARE(f.campo(), QStringLiteral("B2"));
+        QVERIFY(!f.editor->DataSetResultado()->isActive());
+    }
+
+    void paramByName()
+    {
+        Ficha f;
+        f.editor->ParametrosSQL().Add(QStringLiteral("ParEmpresa")).valor = 1;
+        QCOMPARE(f.editor->ParamByName(QStringLiteral("PAREMPRESA")).valor.toInt(), 1);
+        try {
+            f.editor->ParamByName(QStringLiteral("ParOtro"));
+            QFAIL("an unknown parameter must be an error");
+        } catch (const db::UsageError& e) {
+            QVERIFY(e.message().contains(QStringLiteral("ParOtro")));
+            QVERIFY(e.message().startsWith(QStringLiteral("Error en ParamByName\n")));
+        }
+    }
+
+    // The editor's parameters reach its statement bound.
+    void parametrosDelEditor()
+    {
+        Ficha f;
+        f.editor->setSQL({QStringLiteral("SELECT CODIGO, NOMBRE FROM CARPETAS"),
+                          QStringLiteral("WHERE NOMBRE <> :ParExcluido")});
+        f.editor->ParametrosSQL().Add(QStringLiteral("ParExcluido")).valor = QStringLiteral("Dos");
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.teclearYSalir(QStringLiteral("b2"));
+        QCOMPARE(f.guion.mensajes.size(), 1);
+        QCOMPARE(f.campo(), QStringLiteral("A1"));
+        f.teclearYSalir(QStringLiteral("a10"));
+        QCOMPARE(f.campo(), QStringLiteral("A10"));
+    }
+
+    // F2 opens the window on the typed text; accepting copies the chosen row.
+    void ventanaElige()
+    {
+        Ficha f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        QString caption;
+        int filas = -1;
+        f.guion.elegir = [&](TkvScan& scan) {
+            caption = scan.windowTitle();
+            scan.Consulta().fetchAll();
+            filas = scan.Consulta().recordCount();
+            scan.Consulta().locate(QStringLiteral("CODIGO"), QVariantList{QStringLiteral("A10")});
+            return int(QDialog::Accepted);
+        };
+        f.editor->setCaption_Ventana(QStringLiteral("Carpetas"));
+        f.editor->setFocus(Qt::TabFocusReason);
+        f.editor->setText(QStringLiteral("a"));
+        QTest::keyClick(f.editor, Qt::Key_F2);
+        QCOMPARE(f.guion.ventanas, 1);
+        QCOMPARE(caption, QStringLiteral("Carpetas Búsqueda por Código de CARPETAS"));
+        QCOMPARE(filas, 2);
+        QCOMPARE(f.campo(), QStringLiteral("A10"));
+        QCOMPARE(f.nombresEnEvento, QStringList{QStringLiteral("Diez")});
+        QCOMPARE(f.editor->FilaElegida(), std::optional<QString>(QStringLiteral("A10")));
+
+        // Leaving does not validate again; a later exact code is not replaced
+        // by that earlier choice.
+        f.otro->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.nombresEnEvento.size(), 1);
+        f.teclearYSalir(QStringLiteral("a1"));
+        QCOMPARE(f.campo(), QStringLiteral("A1"));
+        QCOMPARE(f.nombresEnEvento.last(), QStringLiteral("Uno"));
+    }
+
+    // Accepting an empty list or cancelling changes nothing and fires nothing.
+    void ventanaSinEleccion_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("resultado");
+        QTest::newRow("lista vacía aceptada") << "zz" << int(QDialog::Accepted);
+        QTest::newRow("cancelada") << "a" << int(QDialog::Rejected);
+    }
+
+    void ventanaSinEleccion()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, resultado);
+        Ficha f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.guion.elegir = [&](TkvScan&) { return resultado; };
+        f.editor->setFocus(Qt::TabFocusReason);
+        f.editor->setText(texto);
+        f.editor->AbrirVentanaBusqueda(0);
+        QCOMPARE(f.guion.ventanas, 1);
+        QCOMPARE(f.nombresEnEvento, QStringList());
+        QCOMPARE(f.campo(), QStringLiteral("A1"));
+        QVERIFY(!f.datos.isEditing());
+    }
+
+    void teclas()
+    {
+        Ficha f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        QList<int> vistas;
+        QObject::connect(f.editor, &TkvDBEditLookup::OnKeyDown, f.editor,
+                         [&](int tecla, Qt::KeyboardModifiers) { vistas.append(tecla); });
+        f.editor->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.editor, Qt::Key_Escape);
+        QVERIFY(!vistas.contains(Qt::Key_Escape));
+
+        // Without a database Enter stays in the editor.
+        f.editor->setDataBase(nullptr);
+        f.editor->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.editor, Qt::Key_Return);
+        QVERIFY(f.editor->hasFocus());
+        QVERIFY(vistas.contains(Qt::Key_Return));
+
+        f.editor->setDataBase(f.base.get());
+        QTest::keyClick(f.editor, Qt::Key_Return);
+        QTRY_VERIFY(f.otro->hasFocus());
+    }
+
+    void opcionesYBoton()
+    {
+        Ficha f;
+        f.editor->setOpcionesBusqueda(TOpcion::Filtrar_por_Empresa |
+                                      TOpcion::Filtrar_por_Grupo_de_Empresas |
+                                      TOpcion::Es_Tabla_Clientes);
+        QCOMPARE(f.editor->OpcionesBusqueda(), TOpciones(TOpcion::Es_Tabla_Clientes));
+        f.editor->setWidthButton(80);
+        QCOMPARE(f.editor->WidthButton(), 16);
+        f.editor->setWidthButton(20);
+        QCOMPARE(f.editor->Boton()->width(), 20);
+        QCOMPARE(f.editor->Boton()->geometry().right(), f.editor->width() - 3);
+        f.editor->setSide(TSide::sbLeft);
+        QCOMPARE(f.editor->Boton()->x(), 2);
+    }
+
+    // Autocomplete fills in the rest of the first code that begins with the text.
+    void autocompletar()
+    {
+        Ficha f;
+        f.editor->setDataSource(nullptr);
+        f.editor->setAutoScan(true);
+        f.editor->clear();
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.editor->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(f.editor, QStringLiteral("co"));
+        QCOMPARE(f.editor->text(), QStringLiteral("coDIGO0010"));
+        QCOMPARE(f.editor->selectedText(), QStringLiteral("DIGO0010"));
+        QVERIFY(!f.editor->FilaEscogida());
+    }
+};
+
+QTEST_MAIN(TestLookup)
+#include "tst_lookup.moc"
