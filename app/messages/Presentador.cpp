@@ -1,5 +1,7 @@
 #include "Presentador.h"
 
+#include "Excepciones.h"
+
 #include <cstdio>
 #include <kvPreguntas.h>
 
@@ -46,6 +48,10 @@ class PreguntasDelPresentador : public TkvPreguntas
 public:
     bool PreguntarSiNo(const QString& texto) override { return Presentador().PreguntaSiNo(texto); }
     void MostrarMensaje(const QString& texto) override { Presentador().Mensaje(texto); }
+    bool EsAbortoSilencioso(const std::exception& error) override
+    {
+        return dynamic_cast<const EAbort*>(&error) != nullptr;
+    }
 };
 
 TPresentador* instalado = nullptr;

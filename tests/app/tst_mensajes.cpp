@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
+#include <kvPreguntas.h>
 #include <messages/DialogoAviso.h>
 #include <messages/DialogoConfirmarProceso.h>
 #include <messages/Excepciones.h>
@@ -271,6 +272,7 @@ private Q_SLOTS:
 
     void funciones_data();
     void funciones();
+    void abortoSilenciosoEnLosComponentes();
     void tipoDeAviso_data();
     void tipoDeAviso();
     void confirmarQueFallaNoConsiente();
@@ -1343,6 +1345,15 @@ void TestMensajes::imagenesDistintas()
     // OK and Cancel carry a disabled picture of their own, the sort pictures one only.
     const QIcon ok = ImagenBoton(QStringLiteral("ACEPTAR"));
     QVERIFY(ok.pixmap(16, QIcon::Disabled).toImage() != ok.pixmap(16).toImage());
+}
+
+// The components ask the program which errors end an operation unseen.
+void TestMensajes::abortoSilenciosoEnLosComponentes()
+{
+    TPresentadorPrueba p;
+    QVERIFY(PreguntasComponentes().EsAbortoSilencioso(EAbort()));
+    QVERIFY(!PreguntasComponentes().EsAbortoSilencioso(std::runtime_error("otro")));
+    QVERIFY(!PreguntasComponentes().EsAbortoSilencioso(ELegajario(QStringLiteral("aviso"))));
 }
 
 int main(int argc, char** argv)
