@@ -1,6 +1,7 @@
 #include "data/ModuloDatos.h"
 #include "mainwindow/Principal.h"
 #include "startup/AplicacionLegajario.h"
+#include "startup/FinPrograma.h"
 #include "startup/ModuloSesion.h"
 #include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
@@ -70,11 +71,24 @@ int main(int argc, char** argv)
         InformarSinVentana(principal->ErrorArranque());
         resultado = 1;
     } else {
-        principal->show();
-        if (senales.Senal() == 0) {
+        // An unattended filing shows no window at all.
+        const bool alta = Sesion().ModoInicio == 2 || Sesion().ModoInicio == 21;
+        if (Sesion().ModoAutomatico && alta)
+            principal->FormShow();
+        else
+            principal->show();
+        if (Sesion().ModoAutomatico && alta && !FinProgramaPedido())
+            PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento."));
+        // An automatic run may have ended while the window was shown.
+        if (senales.Senal() == 0 && !FinProgramaPedido()) {
             senales.EnBuclePrincipal(true);
             resultado = TAplicacionLegajario::exec();
             senales.EnBuclePrincipal(false);
+        }
+        if (FinProgramaPedido()) {
+            resultado = CodigoFinPrograma();
+            if (!MotivoFinPrograma().isEmpty())
+                InformarSinVentana(MotivoFinPrograma());
         }
     }
     if (senales.Senal() != 0) {
