@@ -432,8 +432,7 @@ void TDatos::tDocumentosAfterDelete(db::DataSet&)
 // ---- archive copy ----------------------------------------------------------
 
 // A filing whose copy fails keeps nothing either, its "DN" row included.
-void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino,
-                                   bool nombreLlano)
+void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino, bool nombreLlano)
 {
     try {
         CopiarAlArchivo(origen, destino, nombreLlano);

@@ -167,7 +167,7 @@ void TFormMantenimientoDocumentos::CargarArbolTiposDocumentos()
         item->setData(0, Qt::UserRole, int(i));
         item->setData(0, Qt::UserRole + 1, n.idLinea);
         item->setData(0, Qt::UserRole + 2, n.texto);
-        item->setIcon(0, style()->standardIcon(n.nivel == 1 ? QStyle::SP_DriveHDIcon
+        item->setIcon(0, style()->standardIcon(n.nivel == 1   ? QStyle::SP_DriveHDIcon
                                                : n.nivel == 2 ? QStyle::SP_DirIcon
                                                               : QStyle::SP_DirOpenIcon));
         items_ << item;
@@ -242,9 +242,9 @@ void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
             {{QStringLiteral("ParCarpeta"), carpeta}});
         QString buscado = carpeta;
         if (fila)
-            buscado = QStringLiteral("  ") + (fila->at(0).toString().isEmpty()
-                                                  ? fila->at(1).toString()
-                                                  : fila->at(0).toString());
+            buscado =
+                QStringLiteral("  ") + (fila->at(0).toString().isEmpty() ? fila->at(1).toString()
+                                                                         : fila->at(0).toString());
         for (qsizetype i = 0; i < arbol_.size() && !buscado.isEmpty(); ++i)
             if (arbol_[i].texto.contains(buscado)) {
                 nodo = int(i);
@@ -471,11 +471,12 @@ void TFormMantenimientoDocumentos::OrdenarLista(bool ascendente)
         if (q.hasParamValue(nombre))
             valores.insert(nombre, q.param(nombre));
     const bool documento =
-        TDatos::SeleccionDocumentos().join(QLatin1Char(' ')).contains(
-            QStringLiteral("DOCUMENTOS.") + CampoOrdenacion + QLatin1Char(','));
-    const QString orden = QStringLiteral("ORDER BY ") +
-                          (documento ? QStringLiteral("DOCUMENTOS.") : QString()) +
-                          CampoOrdenacion + (ascendente ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        TDatos::SeleccionDocumentos()
+            .join(QLatin1Char(' '))
+            .contains(QStringLiteral("DOCUMENTOS.") + CampoOrdenacion + QLatin1Char(','));
+    const QString orden =
+        QStringLiteral("ORDER BY ") + (documento ? QStringLiteral("DOCUMENTOS.") : QString()) +
+        CampoOrdenacion + (ascendente ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     QStringList lineas = q.selectSql();
     qsizetype i = 0;
     while (i < lineas.size() && !lineas[i].trimmed().startsWith(QStringLiteral("ORDER BY")))
@@ -546,8 +547,7 @@ void TFormMantenimientoDocumentos::kvDBGridAsociadosDblClick()
         return;
     FijarSoloLectura(fichero, true);
     const QString lectura = qAsociados->fieldByName(F("CLAVE_LECTURA")).asString();
-    if (!lectura.isEmpty() &&
-        PedirAccesoVer(lectura, QString()) == TAccesoDocumento::Denegado)
+    if (!lectura.isEmpty() && PedirAccesoVer(lectura, QString()) == TAccesoDocumento::Denegado)
         throw EAbort();
     Datos().AbrirFichero(fichero, QString(), true);
     Datos().RegistrarHistorico(EnteroLista("IDDOCUMENTOS"), 0, TOperacionHistorico::FicheroVisto);

@@ -168,21 +168,21 @@ QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
                           QStringLiteral("Cancelar Cambios"), QStyle::SP_DialogCancelButton);
     BotonRefrescar = Boton(barra, QStringLiteral("BotonRefrescar"), {},
                            QStringLiteral("Refrescar Datos"), QStyle::SP_BrowserReload);
-    BotonImprimir = Boton(barra, QStringLiteral("BotonImprimir"), {},
-                          QStringLiteral("Imprimir Listados/Documentos"),
-                          QStyle::SP_FileDialogContentsView);
+    BotonImprimir =
+        Boton(barra, QStringLiteral("BotonImprimir"), {},
+              QStringLiteral("Imprimir Listados/Documentos"), QStyle::SP_FileDialogContentsView);
     BotonAyuda = Boton(barra, QStringLiteral("BotonAyuda"), {}, QStringLiteral("Ayuda"),
                        QStyle::SP_DialogHelpButton);
     BotonVentanas = Boton(barra, QStringLiteral("BotonVentanas"), {},
                           QStringLiteral("Menú de Ventanas"), QStyle::SP_TitleBarMenuButton);
-    BotonExcel = Boton(barra, QStringLiteral("BotonExcel"), {},
-                       QStringLiteral("Exportar datos del modo lista a Excel"),
-                       QStyle::SP_DialogSaveButton);
+    BotonExcel =
+        Boton(barra, QStringLiteral("BotonExcel"), {},
+              QStringLiteral("Exportar datos del modo lista a Excel"), QStyle::SP_DialogSaveButton);
     BotonCerrar = Boton(barra, QStringLiteral("BotonCerrar"), {},
                         QStringLiteral("Cerrar Formulario"), QStyle::SP_DialogCloseButton);
-    for (QToolButton* b : {BotonInsertar, BotonEliminar, BotonModificar, BotonGrabar, BotonCancelar,
-                           BotonRefrescar, BotonImprimir, BotonAyuda, BotonVentanas, BotonExcel,
-                           BotonCerrar})
+    for (QToolButton* b :
+         {BotonInsertar, BotonEliminar, BotonModificar, BotonGrabar, BotonCancelar, BotonRefrescar,
+          BotonImprimir, BotonAyuda, BotonVentanas, BotonExcel, BotonCerrar})
         h->addWidget(b);
     // No action of their own in this window yet.
     BotonImprimir->setEnabled(false);
@@ -206,8 +206,7 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
         int fila = 0;
         int col = 0;
         for (const auto& [etiqueta, campo] : campos) {
-            if (Sesion().ProgramaOrigen != QLatin1String("O") &&
-                qstrcmp(campo, "EMPRESA") == 0)
+            if (Sesion().ProgramaOrigen != QLatin1String("O") && qstrcmp(campo, "EMPRESA") == 0)
                 continue;
             auto* l = new QLabel(QString::fromUtf8(etiqueta), w);
             l->setStyleSheet(QStringLiteral("color: #404040;"));
@@ -281,21 +280,22 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
     kvDBGridAsociados->setObjectName(QStringLiteral("kvDBGridAsociados"));
     kvDBGridAsociados->setReadOnly(true);
     kvDBGridAsociados->setDataSource(dsAsociados);
-    kvDBGridAsociados->setSelected(Lineas({{"TIPO_FICHERO", "4", "Tipo"},
-                                           {"NUMERO_REGISTRO", "10", "Nº Registro"},
-                                           {"ORIGEN_DOCUMENTO", "15", "Origen del Documento"},
-                                           {"CUENTA", "10", "Cuenta"},
-                                           {"NOMBRECUENTA", "30", "Nombre Cuenta"},
-                                           {"TITULO_FICHERO", "40", "Título Documento"},
-                                           {"NOMBRE_FICHERO", "30", "Nombre Fichero"},
-                                           {"VERSION_DOCUMENTO", "4", "Vers."},
-                                           {"USUARIOALTA", "15", "Usuario Alta"},
-                                           {"FECHAALTA", "12", "Fecha Alta"},
-                                           {"RUTAFICHERO_ORIGINAL", "40", "Ruta Fichero Original"}}));
+    kvDBGridAsociados->setSelected(
+        Lineas({{"TIPO_FICHERO", "4", "Tipo"},
+                {"NUMERO_REGISTRO", "10", "Nº Registro"},
+                {"ORIGEN_DOCUMENTO", "15", "Origen del Documento"},
+                {"CUENTA", "10", "Cuenta"},
+                {"NOMBRECUENTA", "30", "Nombre Cuenta"},
+                {"TITULO_FICHERO", "40", "Título Documento"},
+                {"NOMBRE_FICHERO", "30", "Nombre Fichero"},
+                {"VERSION_DOCUMENTO", "4", "Vers."},
+                {"USUARIOALTA", "15", "Usuario Alta"},
+                {"FECHAALTA", "12", "Fecha Alta"},
+                {"RUTAFICHERO_ORIGINAL", "40", "Ruta Fichero Original"}}));
     va->addWidget(kvDBGridAsociados, 1);
     auto* enlaces = new QHBoxLayout;
-    LabelAsociarDocumentos = Enlace(asociados, QStringLiteral("Label16"),
-                                    QStringLiteral("Asociar Documentos"));
+    LabelAsociarDocumentos =
+        Enlace(asociados, QStringLiteral("Label16"), QStringLiteral("Asociar Documentos"));
     LabelEnlazarFicheroExterno = Enlace(asociados, QStringLiteral("LabelEnlazarFicheroExterno"),
                                         QStringLiteral("Asociar Documento Externo"));
     // The associate dialog arrives with its own window.
@@ -379,17 +379,16 @@ void TFormMantenimientoDocumentos::ConectarControles()
     QAction* desc = menu->addAction(QStringLiteral("    Ordenar el Campo:  Descendentemente"));
     ConectarProtegido(asc, &QAction::triggered, this, [this] { OrdenarLista(true); });
     ConectarProtegido(desc, &QAction::triggered, this, [this] { OrdenarLista(false); });
-    ConectarProtegido(kvDBGridLista, &TkvDBGrid::OnTitleButtonClick, this,
-                      [this, menu, asc, desc](const QString& campo) {
-                          kvDBGridListaTitleButtonClick(campo);
-                          if (CampoOrdenacion != campo)
-                              return;
-                          const db::Field* f = Datos().qDocumentos->findField(campo);
-                          const QString etiqueta = f ? f->displayLabel() : campo;
-                          asc->setText(QStringLiteral("Ordenar Ascendente por el Campo:   ") +
-                                       etiqueta);
-                          desc->setText(QStringLiteral("Ordenar Descendente por el Campo:   ") +
-                                        etiqueta);
-                          menu->popup(QCursor::pos());
-                      });
+    ConectarProtegido(
+        kvDBGridLista, &TkvDBGrid::OnTitleButtonClick, this,
+        [this, menu, asc, desc](const QString& campo) {
+            kvDBGridListaTitleButtonClick(campo);
+            if (CampoOrdenacion != campo)
+                return;
+            const db::Field* f = Datos().qDocumentos->findField(campo);
+            const QString etiqueta = f ? f->displayLabel() : campo;
+            asc->setText(QStringLiteral("Ordenar Ascendente por el Campo:   ") + etiqueta);
+            desc->setText(QStringLiteral("Ordenar Descendente por el Campo:   ") + etiqueta);
+            menu->popup(QCursor::pos());
+        });
 }

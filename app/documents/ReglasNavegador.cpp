@@ -130,8 +130,7 @@ QList<TNodoCarpeta> ConstruirArbolCarpetas(db::Database& base)
         for (const QVariantList& contenedora : contenedoras) {
             const QString nombre = contenedora.at(0).toString();
             const int nodoContenedora = int(arbol.size());
-            arbol << Nodo(2, TextoNodoCarpeta(nombre, contenedora.at(1).toInt()), idTipo,
-                          nodoTipo);
+            arbol << Nodo(2, TextoNodoCarpeta(nombre, contenedora.at(1).toInt()), idTipo, nodoTipo);
             const QList<QVariantList> subcarpetas = db::rows(
                 base,
                 QStringLiteral("SELECT DISTINCT SUBCARPETA, IDLINEASTIPODOCUMENTOS FROM "
@@ -196,8 +195,8 @@ void RefrescarCarpeta(TDatos& datos, const QList<TNodoCarpeta>& arbol, int indic
 QString TextoDireccionCarpeta(const TCarpetaActual& carpeta)
 {
     QStringList partes;
-    for (const QString& parte : {carpeta.TipoSeleccionado, carpeta.CarpetaSeleccionada,
-                                 carpeta.SubcarpetaSeleccionada})
+    for (const QString& parte :
+         {carpeta.TipoSeleccionado, carpeta.CarpetaSeleccionada, carpeta.SubcarpetaSeleccionada})
         if (!parte.isEmpty())
             partes << parte;
     return partes.join(QStringLiteral(" / "));
@@ -233,13 +232,13 @@ bool ContextoCompleto(const TCarpetaActual& carpeta)
 
 int NodoDeLinea(db::Database& base, const QList<TNodoCarpeta>& arbol, int idLinea)
 {
-    const std::optional<QVariantList> linea = db::row(
-        base,
-        QStringLiteral("SELECT L.SUBCARPETA, L.CARPETACONTENEDORA, T.NOMBRE FROM "
-                       "LINEASTIPODOCUMENTOS L INNER JOIN TIPOSDOCUMENTOS T ON "
-                       "(L.ID_TIPOSDOCUMENTOS = T.IDTIPOSDOCUMENTOS) WHERE "
-                       "(L.IDLINEASTIPODOCUMENTOS = :ParIdLinea)"),
-        {{QStringLiteral("ParIdLinea"), idLinea}});
+    const std::optional<QVariantList> linea =
+        db::row(base,
+                QStringLiteral("SELECT L.SUBCARPETA, L.CARPETACONTENEDORA, T.NOMBRE FROM "
+                               "LINEASTIPODOCUMENTOS L INNER JOIN TIPOSDOCUMENTOS T ON "
+                               "(L.ID_TIPOSDOCUMENTOS = T.IDTIPOSDOCUMENTOS) WHERE "
+                               "(L.IDLINEASTIPODOCUMENTOS = :ParIdLinea)"),
+                {{QStringLiteral("ParIdLinea"), idLinea}});
     if (!linea)
         return -1;
     QString texto;
@@ -263,13 +262,13 @@ QString GrupoPreferenciaOrigen(const QString& codigo, bool comercial)
         int programa; // 0 any, 1 commercial, 2 accounting
         const char* grupo;
     };
-    static const Fila tabla[] = {
-        {"CL", 0, "FCL"},   {"PC", 0, "CPE"},   {"AC", 0, "CAL"},   {"FC", 1, "CFA"},
-        {"FY", 0, "CFE"},   {"LV", 0, "CLI"},   {"PR", 0, "VPR"},   {"PV", 0, "VPE"},
-        {"AV", 0, "VAL"},   {"FV", 1, "VFA"},   {"FX", 0, "VFE"},   {"RC", 1, "CORE"},
-        {"RP", 1, "PARE"},  {"FC", 2, "CONFC"}, {"FV", 2, "CONFV"}, {"RP", 2, "CONRP"},
-        {"RC", 2, "CONRC"}, {"AP", 2, "CONAP"}, {"OT", 2, "CONOT"}, {"ST", 0, "SAT"},
-        {"MA", 0, "MAC"}};
+    static const Fila tabla[] = {{"CL", 0, "FCL"},   {"PC", 0, "CPE"},   {"AC", 0, "CAL"},
+                                 {"FC", 1, "CFA"},   {"FY", 0, "CFE"},   {"LV", 0, "CLI"},
+                                 {"PR", 0, "VPR"},   {"PV", 0, "VPE"},   {"AV", 0, "VAL"},
+                                 {"FV", 1, "VFA"},   {"FX", 0, "VFE"},   {"RC", 1, "CORE"},
+                                 {"RP", 1, "PARE"},  {"FC", 2, "CONFC"}, {"FV", 2, "CONFV"},
+                                 {"RP", 2, "CONRP"}, {"RC", 2, "CONRC"}, {"AP", 2, "CONAP"},
+                                 {"OT", 2, "CONOT"}, {"ST", 0, "SAT"},   {"MA", 0, "MAC"}};
     const int programa = comercial ? 1 : 2;
     for (const Fila& f : tabla)
         if (codigo == QLatin1String(f.codigo) && (f.programa == 0 || f.programa == programa))
@@ -366,9 +365,8 @@ QString SentenciaMarcaPosteo(const TValoresSesion& s)
     const bool modoAlta = s.ModoInicioDocumentos == 2 || s.ModoInicioDocumentos == 21;
     const QString& codigo = s.CodigoOrigenDocumentoInicial;
     const QStringList marcables =
-        s.EsProgramaComercial()
-            ? QStringList{"PR", "PV", "PC", "AV", "AC", "FV", "FC", "ST", "MA"}
-            : QStringList{"FV", "FC", "AP"};
+        s.EsProgramaComercial() ? QStringList{"PR", "PV", "PC", "AV", "AC", "FV", "FC", "ST", "MA"}
+                                : QStringList{"FV", "FC", "AP"};
     if (!modoAlta && !marcables.contains(codigo))
         return {};
     return SentenciaMarcaArchivado(s.EsProgramaComercial(), codigo, s.IdDocumentoOrigenInicial);

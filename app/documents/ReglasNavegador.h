@@ -68,8 +68,7 @@ bool ContextoCompleto(const TCarpetaActual& carpeta);
 int NodoDeLinea(db::Database& base, const QList<TNodoCarpeta>& arbol, int idLinea);
 // The default folder line of the session's origin code in the company's
 // preferences (tPreferencias), when a node of the tree shows it; 0 otherwise.
-int LineaPorDefecto(TDatos& datos, const TValoresSesion& sesion,
-                    const QList<TNodoCarpeta>& arbol);
+int LineaPorDefecto(TDatos& datos, const TValoresSesion& sesion, const QList<TNodoCarpeta>& arbol);
 // The preference group of an origin code for a calling program; empty: none.
 QString GrupoPreferenciaOrigen(const QString& codigo, bool comercial);
 

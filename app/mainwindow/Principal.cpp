@@ -11,8 +11,8 @@
 #include "messages/Presentador.h"
 #include "messages/TratamientoErrores.h"
 #include "messages/Varios.h"
-#include "startup/ModuloSesion.h"
 #include "startup/FinPrograma.h"
+#include "startup/ModuloSesion.h"
 #include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
