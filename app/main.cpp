@@ -1,5 +1,6 @@
 #include "data/ModuloDatos.h"
 #include "mainwindow/Principal.h"
+#include "messages/Presentador.h"
 #include "startup/AplicacionLegajario.h"
 #include "startup/FinPrograma.h"
 #include "startup/ModuloSesion.h"
@@ -73,9 +74,12 @@ int main(int argc, char** argv)
     } else {
         // An unattended filing shows no window at all.
         const bool alta = Sesion().ModoInicio == 2 || Sesion().ModoInicio == 21;
-        if (Sesion().ModoAutomatico && alta)
+        if (Sesion().ModoAutomatico && alta) {
+            // Nobody is there to answer: every message goes to standard
+            // error and every question is a no.
+            EstablecerPresentador(nullptr);
             principal->FormShow();
-        else
+        } else
             principal->show();
         if (Sesion().ModoAutomatico && alta && !FinProgramaPedido())
             PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento."));

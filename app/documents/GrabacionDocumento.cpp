@@ -2,11 +2,15 @@
 
 #include "ReglasNavegador.h"
 #include "data/ModuloDatos.h"
+#include "messages/Excepciones.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
+#include <files/PathRules.h>
 
 namespace {
 
@@ -60,9 +64,15 @@ void GrabarDocumento(TDatos& datos)
     }
     TValoresSesion& s = Sesion();
     const QString original = t.fieldByName(F("RUTAFICHERO_ORIGINAL")).asString();
+    const QString destino = t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+    // Nobody is there to be asked whether the folder may be created.
+    if (s.ModoAutomatico && !destino.isEmpty()) {
+        const QString carpeta = QFileInfo(files::toNative(destino)).absolutePath();
+        if (!QDir().mkpath(carpeta))
+            throw ELegajario(QStringLiteral("No se puede crear la carpeta del archivo ") + carpeta);
+    }
     if (!original.isEmpty())
-        datos.CopiarFicheroServidor(original, t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString(),
-                                    s.ModoAutomatico);
+        datos.CopiarFicheroServidor(original, destino, s.ModoAutomatico);
     const int id = t.fieldByName(F("IDDOCUMENTOS")).asInteger();
     t.post();
     s.IdDocumentoInsertado = id;
