@@ -75,6 +75,8 @@ TFormMantenimientoDocumentos::TFormMantenimientoDocumentos(QWidget* parent) : QW
 {
     setObjectName(QStringLiteral("FormMantenimientoDocumentos"));
     setWindowTitle(QStringLiteral("  Mantenimiento de Documentos"));
+    // Opaque over the container's information text.
+    setAutoFillBackground(true);
     CrearControles();
     ConectarControles();
     Datos().PulsarGrabarDocumento = [this] { wwDBNavigator1PostClick(); };
@@ -142,8 +144,11 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
     c.RutaCompartidaActual.clear();
     Refrescando = false;
     PosicionarEnCarpeta();
-    if (ModoApertura != 1)
+    // Start mode 3 lists no folder (folder line 0) until its search runs.
+    if (ModoApertura != 1 && s.ModoInicio != 3) {
         RefrescarCarpetaSeleccionada();
+        MostrarCarpetaSeleccionada();
+    }
     if (alta && c.IdLineaActual > 0) {
         s.ModoInicio = 0;
         PulsarInsertar();
@@ -196,6 +201,22 @@ void TFormMantenimientoDocumentos::SeleccionarNodo(int indice)
 QString TFormMantenimientoDocumentos::TextoLabelDireccion() const
 {
     return LabelDireccion->text();
+}
+
+// The picked path and the path label of the node the list shows.
+void TFormMantenimientoDocumentos::MostrarCarpetaSeleccionada()
+{
+    TCarpetaActual& c = Datos().CarpetaActual;
+    c.TipoSeleccionado.clear();
+    c.CarpetaSeleccionada.clear();
+    c.SubcarpetaSeleccionada.clear();
+    for (int i = NodoSeleccionado(); i >= 0 && i < arbol_.size(); i = arbol_[i].padre) {
+        const TNodoCarpeta& n = arbol_[i];
+        (n.nivel == 1   ? c.TipoSeleccionado
+         : n.nivel == 2 ? c.CarpetaSeleccionada
+                        : c.SubcarpetaSeleccionada) = n.nombre;
+    }
+    FijarDireccion(TextoDireccionCarpeta(c));
 }
 
 void TFormMantenimientoDocumentos::FijarDireccion(const QString& texto)
@@ -437,11 +458,30 @@ void TFormMantenimientoDocumentos::MostrarPropiedades()
         if (campo == QLatin1String("ORIGEN_DOCUMENTO"))
             texto = NombreOrigenDocumento(CampoLista("ORIGEN_DOCUMENTO"));
         else if (campo == QLatin1String("EMPRESA"))
-            texto = CampoLista("ID_EMPRESA").isEmpty() ? QStringLiteral("SIN EMPRESA")
-                                                       : CampoLista("ID_EMPRESA");
+            texto = NombreEmpresaDocumento();
         else
             texto = CampoLista(campo.toLatin1().constData());
         etiqueta->setText(texto);
+    }
+}
+
+// The caller's company of the current document (commercial program only).
+QString TFormMantenimientoDocumentos::NombreEmpresaDocumento() const
+{
+    const QString empresa = CampoLista("ID_EMPRESA");
+    if (empresa.isEmpty())
+        return QStringLiteral("SIN EMPRESA");
+    db::Database& llamante = DatosSesion().BaseDatos_OR3;
+    if (!Sesion().EsProgramaComercial() || !llamante.isOpen())
+        return {};
+    try {
+        return db::value(llamante,
+                         QStringLiteral("SELECT NOMBRE FROM EMPRESAS WHERE IDEMPRESAS = :ParId"),
+                         {{QStringLiteral("ParId"), empresa.toInt()}})
+            .toString();
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        return {};
     }
 }
 

@@ -7,6 +7,9 @@
 #include <memory>
 
 class QLabel;
+class QModelIndex;
+class QPainter;
+class QStyleOptionViewItem;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -16,7 +19,8 @@ class TkvDBGrid;
 class TkvIBQuery;
 namespace db {
 class DataSource;
-}
+class Field;
+} // namespace db
 
 // The document browser: the folder tree of the archive, the documents filed
 // in the chosen folder, their properties, associations and history, and the
@@ -115,10 +119,15 @@ private:
     QWidget* CrearPaginasDatos();
     void ConectarControles();
     void ColumnasLista();
+    bool PintarCeldaLista(QPainter& pintor, QStyleOptionViewItem& opcion, const QModelIndex& celda,
+                          db::Field* campo);
+    int ColumnaLista(const QModelIndex& celda, const QString& campo) const;
     void MostrarPropiedades();
     void ActualizarBotones();
     void ReabrirLista(int idDocumento);
     void FijarDireccion(const QString& texto);
+    void MostrarCarpetaSeleccionada();
+    QString NombreEmpresaDocumento() const;
 
     QList<TNodoCarpeta> arbol_;
     QList<QTreeWidgetItem*> items_;

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 #include <kvDBGrid.h>
 #include <kvIBQuery.h>
+#include <kvModeloColumnas.h>
 
 namespace {
 
@@ -106,6 +108,10 @@ void TFormMantenimientoDocumentos::CrearControles()
     kvDBGridLista->setReadOnly(true);
     kvDBGridLista->setDataSource(Datos().dsDocumentosQuery);
     ColumnasLista();
+    kvDBGridLista->OnDrawColumnCell = [this](QPainter& pintor, QStyleOptionViewItem& opcion,
+                                             const QModelIndex& celda, db::Field* campo) {
+        return PintarCeldaLista(pintor, opcion, celda, campo);
+    };
     vertical->addWidget(kvDBGridLista);
     vertical->addWidget(CrearPaginasDatos());
     vertical->setStretchFactor(0, 3);
@@ -330,6 +336,58 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
     vh->addWidget(kvDBGridHistorico, 1);
     PageControlDatos->addTab(historico, QStringLiteral("&4  Histórico del Documento"));
     return PageControlDatos;
+}
+
+// The pictures of the file type and of the associations; the title as a link,
+// bold for a document with associated documents.
+bool TFormMantenimientoDocumentos::PintarCeldaLista(QPainter& pintor, QStyleOptionViewItem& opcion,
+                                                    const QModelIndex& celda, db::Field* campo)
+{
+    if (!campo)
+        return false;
+    const QString nombre = campo->fieldName();
+    if (nombre == QLatin1String("IconoTipo") || nombre == QLatin1String("IconoAsociados")) {
+        const int indice = celda.data(Qt::DisplayRole).toInt();
+        QStyle::StandardPixmap imagen = QStyle::SP_FileIcon;
+        if (nombre == QLatin1String("IconoAsociados")) {
+            if (indice < 14)
+                return true; // no association: an empty cell
+            imagen = QStyle::SP_FileLinkIcon;
+        } else if (indice == 4) {
+            imagen = QStyle::SP_DesktopIcon;
+        } else if (indice == 5) {
+            imagen = QStyle::SP_MediaPlay;
+        }
+        const QStyle* estilo = opcion.widget ? opcion.widget->style() : style();
+        estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &opcion, &pintor, opcion.widget);
+        const int lado = qMin(opcion.rect.height() - 2, 16);
+        const QRect zona(opcion.rect.center().x() - lado / 2, opcion.rect.center().y() - lado / 2,
+                         lado, lado);
+        estilo->standardIcon(imagen).paint(&pintor, zona);
+        return true;
+    }
+    if (nombre == QLatin1String("TITULO_FICHERO")) {
+        opcion.palette.setColor(QPalette::Text, Qt::blue);
+        opcion.font.setUnderline(true);
+    }
+    const int columna = ColumnaLista(celda, QStringLiteral("TOTALDOCASOCIADOS"));
+    if (columna >= 0 && !celda.siblingAtColumn(columna).data().toString().isEmpty()) {
+        opcion.font.setBold(true);
+        opcion.font.setUnderline(false);
+    }
+    return false;
+}
+
+// Where a field is now: the user may have moved the columns.
+int TFormMantenimientoDocumentos::ColumnaLista(const QModelIndex& celda, const QString& campo) const
+{
+    const auto* modelo = qobject_cast<const TkvModeloColumnas*>(celda.model());
+    if (!modelo)
+        return -1;
+    for (int i = 0; i < modelo->columnCount(); ++i)
+        if (const db::Field* f = modelo->Campo(i); f && f->fieldName() == campo)
+            return i;
+    return -1;
 }
 
 void TFormMantenimientoDocumentos::ColumnasLista()

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void posicionarPorTextoInsertaEnSuLinea();
     void eliminarPideLaClaveDeEscritura();
     void ordenarConservaLaCarpeta();
+    void asociarDocumentoExterno_data();
+    void asociarDocumentoExterno();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -663,6 +665,44 @@ void TestNavegador::ordenarConservaLaCarpeta()
     ventana.kvDBGridListaTitleButtonClick(QStringLiteral("IconoTipo"));
     QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
     QCOMPARE(ventana.CampoOrdenacion, QStringLiteral("TITULO_FICHERO"));
+}
+
+void TestNavegador::asociarDocumentoExterno_data()
+{
+    QTest::addColumn<bool>("confirmar");
+    QTest::newRow("filed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestNavegador::asociarDocumentoExterno()
+{
+    QFETCH(bool, confirmar);
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    TkvIBQuery& q = *datos().qDocumentos;
+    QVERIFY(q.locate(QStringLiteral("IDDOCUMENTOS"), 1003));
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("anexo.pdf"));
+    FichaPulsaGrabar ficha(datos());
+    ficha.confirmar = confirmar;
+    // The sheet clears the flag when it is left without filing.
+    if (!confirmar)
+        ficha.alAbrir = [] { Sesion().AsociandoDocumento = false; };
+    ventana.LabelEnlazarFicheroExternoClick();
+    QCOMPARE(ficha.altas, 1);
+    const auto asociados = Filas(base(), QStringLiteral("SELECT ID_DOCUMENTO, ID_DOCUMENTOASOCIADO "
+                                                        "FROM DOCUMENTOSASOCIADOS"));
+    const auto da = Filas(base(), QStringLiteral("SELECT ID_DOCUMENTO FROM HISTORICODOCUMENTOS "
+                                                 "WHERE TIPOOPERACION = 'DA'"));
+    QCOMPARE(asociados.size(), confirmar ? 1 : 0);
+    QCOMPARE(da.size(), confirmar ? 1 : 0);
+    if (confirmar) {
+        QCOMPARE(asociados[0][0].toInt(), 1003);
+        QCOMPARE(asociados[0][1].toInt(), Sesion().IdDocumentoInsertado);
+        QCOMPARE(da[0][0].toInt(), 1003);
+    }
+    QVERIFY(Sesion().CodigoOrigenDocumento.isEmpty());
+    QVERIFY(!Sesion().AsociandoDocumento);
 }
 
 QTEST_MAIN(TestNavegador)
