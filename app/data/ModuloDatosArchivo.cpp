@@ -337,8 +337,9 @@ void TDatos::tDocumentosNewRecord(db::DataSet& ds)
     auto terminar = [this] {
         if (TerminarModoAutomatico)
             TerminarModoAutomatico();
-        else
-            QCoreApplication::quit();
+        else if (QCoreApplication* app = QCoreApplication::instance())
+            // Queued: a quit asked before the event loop runs is not lost.
+            QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
     };
     try {
         MostrarFichaAlta(ds);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <documents/GrabacionDocumento.h>
 #include <documents/MantenimientoDocumentos.h>
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void posicionarPorTextoInsertaEnSuLinea();
     void eliminarPideLaClaveDeEscritura();
     void ordenarConservaLaCarpeta();
+    void insercionAlAbrirUnaVez();
     void asociarDocumentoExterno_data();
     void asociarDocumentoExterno();
 
@@ -665,6 +667,27 @@ void TestNavegador::ordenarConservaLaCarpeta()
     ventana.kvDBGridListaTitleButtonClick(QStringLiteral("IconoTipo"));
     QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
     QCOMPARE(ventana.CampoOrdenacion, QStringLiteral("TITULO_FICHERO"));
+}
+
+void TestNavegador::insercionAlAbrirUnaVez()
+{
+    TFormMantenimientoDocumentos ventana;
+    ventana.ModoApertura = 1;
+    ventana.IdLineaApertura = 12;
+    ventana.InsertarAlAbrir = true;
+    FichaPulsaGrabar ficha(datos());
+    ficha.confirmar = false;
+    ventana.FormShow();
+    QCOMPARE(datos().CarpetaActual.IdLineaActual, 12);
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("COMPRAS / FACTURAS / 2024"));
+    // Not before the timer: the window is painted first.
+    QCOMPARE(ficha.altas, 0);
+    QVERIFY(ventana.Timer1->isActive());
+    QCOMPARE(ventana.Timer1->interval(), 500);
+    ventana.Timer1Timer();
+    ventana.Timer1Timer();
+    QCOMPARE(ficha.altas, 1);
+    QVERIFY(!ventana.Timer1->isActive());
 }
 
 void TestNavegador::asociarDocumentoExterno_data()
