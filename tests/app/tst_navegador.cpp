@@ -6,6 +6,7 @@
 #include <ArchivoPrueba.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <documents/MantenimientoDocumentos.h>
 #include <documents/ReglasNavegador.h>
 #include <memory>
+#include <messages/Excepciones.h>
 
 using namespace prueba;
 
@@ -52,6 +54,8 @@ private Q_SLOTS:
     void eliminarPideLaClaveDeEscritura();
     void ordenarConservaLaCarpeta();
     void insercionAlAbrirUnaVez();
+    void verConClaveDeLectura_data();
+    void verConClaveDeLectura();
     void asociarDocumentoExterno_data();
     void asociarDocumentoExterno();
 
@@ -688,6 +692,64 @@ void TestNavegador::insercionAlAbrirUnaVez()
     ventana.Timer1Timer();
     QCOMPARE(ficha.altas, 1);
     QVERIFY(!ventana.Timer1->isActive());
+}
+
+void TestNavegador::verConClaveDeLectura_data()
+{
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<bool>("abre");
+    QTest::newRow("right") << "r" << true;
+    QTest::newRow("wrong") << "x" << false;
+}
+
+// No desktop association here: the viewer cannot start, so nothing waits.
+void TestNavegador::verConClaveDeLectura()
+{
+    QFETCH(QString, respuesta);
+    QFETCH(bool, abre);
+    QTemporaryDir xdg;
+    const char* const variables[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
+                                     "XDG_CONFIG_DIRS"};
+    QList<std::optional<QByteArray>> antes;
+    for (const char* variable : variables) {
+        antes << (qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable))
+                                                      : std::nullopt);
+        qputenv(variable, QFile::encodeName(xdg.path()));
+    }
+    auto restaurar = qScopeGuard([&] {
+        for (qsizetype i = 0; i < antes.size(); ++i) {
+            if (antes[i])
+                qputenv(variables[i], *antes[i]);
+            else
+                qunsetenv(variables[i]);
+        }
+    });
+    const QString fichero = raiz() + QStringLiteral("/COMPRAS/ALBARANES/f1002_1.pdf");
+    EscribirFichero(fichero, "%PDF-1.4 albaran");
+    Ejecutar(base(),
+             QStringLiteral("UPDATE DOCUMENTOS SET RUTAFICHERO_SERVIDOR = :RUTA WHERE "
+                            "IDDOCUMENTOS = 1002"),
+             {fichero});
+    Ejecutar(base(), QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET CLAVE_LECTURA = 'r' WHERE "
+                                    "IDLINEASTIPODOCUMENTOS = 13"));
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    QVERIFY(datos().qDocumentos->locate(QStringLiteral("IDDOCUMENTOS"), 1002));
+    presentador_->ResponderTexto(Tipo::Entrada, respuesta);
+    if (abre)
+        ventana.BitBtnVerDocumentoClick();
+    else
+        QVERIFY_THROWS_EXCEPTION(EAbort, ventana.BitBtnVerDocumentoClick());
+    // The attribute, not what this user may do (root writes anything).
+    QCOMPARE(bool(QFile::permissions(fichero) & QFile::WriteOwner), !abre);
+    const int vistas = Valor(base(), QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS "
+                                                    "WHERE ID_DOCUMENTO = 1002"))
+                           .toInt();
+    QCOMPARE(vistas, abre ? 1 : 0);
+    QCOMPARE(presentador_->De(Tipo::Entrada).size(), 1);
+    QCOMPARE(presentador_->De(Tipo::Entrada)[0].entrada.Titulo,
+             QStringLiteral("Necesita Clave de Lectura"));
 }
 
 void TestNavegador::asociarDocumentoExterno_data()
