@@ -1,7 +1,9 @@
 #include "data/ModuloDatos.h"
 #include "documents/EntradaDocumentos.h"
 #include "mainwindow/Principal.h"
+#include "messages/Presentador.h"
 #include "startup/AplicacionLegajario.h"
+#include "startup/FinPrograma.h"
 #include "startup/ModuloSesion.h"
 #include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
@@ -72,11 +74,27 @@ int main(int argc, char** argv)
         InformarSinVentana(principal->ErrorArranque());
         resultado = 1;
     } else {
-        principal->show();
-        if (senales.Senal() == 0) {
+        // An unattended filing shows no window at all.
+        const bool alta = Sesion().ModoInicio == 2 || Sesion().ModoInicio == 21;
+        if (Sesion().ModoAutomatico && alta) {
+            // Nobody is there to answer: every message goes to standard
+            // error and every question is a no.
+            EstablecerPresentador(nullptr);
+            principal->FormShow();
+        } else
+            principal->show();
+        if (Sesion().ModoAutomatico && alta && !FinProgramaPedido())
+            PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento."));
+        // An automatic run may have ended while the window was shown.
+        if (senales.Senal() == 0 && !FinProgramaPedido()) {
             senales.EnBuclePrincipal(true);
             resultado = TAplicacionLegajario::exec();
             senales.EnBuclePrincipal(false);
+        }
+        if (FinProgramaPedido()) {
+            resultado = CodigoFinPrograma();
+            if (!MotivoFinPrograma().isEmpty())
+                InformarSinVentana(MotivoFinPrograma());
         }
     }
     if (senales.Senal() != 0) {

@@ -177,8 +177,11 @@ public:
     // source, a failed or a cancelled copy leave no file and change nothing
     // (ELegajario, the copier's errors, EAbort for a cancel). Until the record
     // is posted the copy and its "DN" row are the filing's: a failed post, a
-    // failed copy or a sheet left without posting takes both back.
-    void CopiarFicheroServidor(const QString& origen, const QString& destino);
+    // failed copy or a sheet left without posting takes both back. The "DN"
+    // row names the copy written. With `nombreLlano` (automatic mode) the plain
+    // name comes first, then "_1", "_2" ...
+    void CopiarFicheroServidor(const QString& origen, const QString& destino,
+                               bool nombreLlano = false);
     // Appends the history row of an event of a document.
     void RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistorico operacion);
     // Opens a file with its associated program; with `esperar`, waits for it
@@ -313,7 +316,8 @@ private:
     void DeshacerAlta();
     void DeshacerAltaTrasError() noexcept;
     void DeshacerCopiaAlta();
-    void CopiarAlArchivo(const QString& origen, const QString& destino);
+    void CopiarAlArchivo(const QString& origen, const QString& destino, bool nombreLlano);
+    void NombrarCopiaEnHistorico(const QString& copia);
     int CopiarVersion(const QString& ruta, int version);
 };
 

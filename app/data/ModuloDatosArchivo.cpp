@@ -337,8 +337,9 @@ void TDatos::tDocumentosNewRecord(db::DataSet& ds)
     auto terminar = [this] {
         if (TerminarModoAutomatico)
             TerminarModoAutomatico();
-        else
-            QCoreApplication::quit();
+        else if (QCoreApplication* app = QCoreApplication::instance())
+            // Queued: a quit asked before the event loop runs is not lost.
+            QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
     };
     try {
         MostrarFichaAlta(ds);
@@ -432,17 +433,17 @@ void TDatos::tDocumentosAfterDelete(db::DataSet&)
 // ---- archive copy ----------------------------------------------------------
 
 // A filing whose copy fails keeps nothing either, its "DN" row included.
-void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino)
+void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino, bool nombreLlano)
 {
     try {
-        CopiarAlArchivo(origen, destino);
+        CopiarAlArchivo(origen, destino, nombreLlano);
     } catch (const std::exception&) {
         DeshacerAltaTrasError();
         throw;
     }
 }
 
-void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino)
+void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool nombreLlano)
 {
     const QString fuente = files::toNative(origen);
     if (!QFileInfo(fuente).isFile())
@@ -461,15 +462,21 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino)
         if (reintento)
             objetivo = files::toNative(ruta.asString());
     }
+    // The plain name is candidate 1 and "_n" candidate n + 1 when it comes first.
+    auto nombreCandidato = [&](int n) {
+        if (!nombreLlano)
+            return NombreVersionArchivo(objetivo, n);
+        return n == 1 ? objetivo : NombreVersionArchivo(objetivo, n - 1);
+    };
     auto candidato = [&](int n) {
-        const QString c = NombreVersionArchivo(objetivo, n);
+        const QString c = nombreCandidato(n);
         exigirLongitud(c, ruta);
         exigirLongitud(QuitarRuta(c), nombre);
         return c;
     };
     // A name that will not fit its column is refused before anything is copied.
     int libre = 1;
-    while (ocupado(NombreVersionArchivo(objetivo, libre)))
+    while (ocupado(nombreCandidato(libre)))
         ++libre;
     candidato(libre);
 
@@ -493,11 +500,30 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino)
     alta_.campos = {ruta.value(), nombre.value(), version.value()};
     ruta.setValue(elegido);
     nombre.setValue(QuitarRuta(elegido));
-    if (n > 1)
-        version.setValue(n);
+    const int numero = nombreLlano ? n - 1 : n;
+    if (numero > 1)
+        version.setValue(numero);
     EdicionInterna = false;
     alta_.copia = elegido;
+    RutaFicheroActual = elegido;
+    NombrarCopiaEnHistorico(elegido);
     liberar.dismiss();
+}
+
+// The "DN" row written before the copy named the planned file: it names the
+// file actually written.
+void TDatos::NombrarCopiaEnHistorico(const QString& copia)
+{
+    if (alta_.idHistorico.isNull())
+        return;
+    db::execute(sesion_.BaseDatos,
+                QStringLiteral("UPDATE HISTORICODOCUMENTOS SET RUTADOCUMENTOVERSION = :ParRuta, "
+                               "FECHACREACION = :ParCreacion, FECHAMODIFICACION = :ParEscritura "
+                               "WHERE IDHISTORICODOCUMENTOS = :ParIdHistorico"),
+                {{QStringLiteral("ParRuta"), copia},
+                 {QStringLiteral("ParCreacion"), FechaFichero(copia, TFechaFichero::Creacion)},
+                 {QStringLiteral("ParEscritura"), FechaFichero(copia, TFechaFichero::Escritura)},
+                 {QStringLiteral("ParIdHistorico"), alta_.idHistorico}});
 }
 
 void TDatos::DeshacerCopiaAlta()

@@ -1,5 +1,8 @@
 #include "EntradaDocumentos.h"
 
+#include "ConfirmacionAutomatica.h"
+#include "ReglasNavegador.h"
+
 #include "EntradaDocumentosReglas.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
@@ -235,6 +238,15 @@ void TFormEntradaDocumentos::ColorearOrigen()
 QString TFormEntradaDocumentos::RutaArchivoDe(const QString& nombre) const
 {
     const TCarpetaActual& c = datos_.CarpetaActual;
+    // The search page, or a type or container click, names no folder line: a
+    // record that has its path keeps its folder and only changes its name.
+    if (!ContextoCompleto(c)) {
+        const QString actual =
+            datos_.tDocumentos->fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+        const QString viejo = QuitarRuta(actual);
+        if (!viejo.isEmpty())
+            return actual.left(actual.size() - viejo.size()) + nombre;
+    }
     return RutaArchivo(c.RutaCompartidaActual, Sesion().EsProgramaComercial(),
                        Sesion().NombreCarpetaEmpresa, c.NombreTipoActual,
                        c.CarpetaContenedoraActual, c.SubcarpetaActual, nombre);
@@ -430,19 +442,13 @@ void TFormEntradaDocumentos::ConfirmarAutomatico()
         return;
     EraAlta = ds.state() == db::DataSetState::Insert;
     kvBotonConfirmar->setEnabled(false);
-    const int id = Campo("IDDOCUMENTOS").asInteger();
     if (EraAlta) {
-        datos_.RegistrarHistorico(id, 0, TOperacionHistorico::DocumentoNuevo);
-        const QString original = files::toNative(Campo("RUTAFICHERO_ORIGINAL").asString());
-        const QString destino = files::toNative(Campo("RUTAFICHERO_SERVIDOR").asString());
-        if (QFileInfo(original).isFile()) {
-            QDir().mkpath(QFileInfo(destino).absolutePath());
-            // A file already there stays: QFile::copy never overwrites.
-            QFile::copy(original, destino);
-        }
-        ds.post();
+        // "DN", then the post button: the copy under the plain name or the
+        // first free "_n", the post; the caller's database is left alone.
+        ConfirmarAltaAutomatica(datos_);
     } else {
-        datos_.RegistrarHistorico(id, 0, TOperacionHistorico::FichaModificada);
+        datos_.RegistrarHistorico(Campo("IDDOCUMENTOS").asInteger(), 0,
+                                  TOperacionHistorico::FichaModificada);
     }
     MostrarIconoTipo();
 }

@@ -2,6 +2,7 @@
 
 #include "Navegacion.h"
 #include "data/ModuloDatos.h"
+#include "documents/MantenimientoDocumentos.h"
 #include "maintenance/CrearEstructuraCarpetas.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
@@ -9,6 +10,7 @@
 #include "messages/Presentador.h"
 #include "messages/TratamientoErrores.h"
 #include "messages/Varios.h"
+#include "startup/FinPrograma.h"
 #include "startup/ModuloSesion.h"
 #include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
@@ -19,6 +21,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -216,8 +219,88 @@ void TFormPrincipalLegajario::FormShow()
     if (!PrepararEstructuraInicial(this))
         return;
     Sesion().ModoInicioDocumentos = Sesion().ModoInicio;
-    // The first-run wizard and the windows of the start modes are wired here
-    // as they are built.
+    // Start mode 1 (the account view) is wired here when its window is built.
+    switch (Sesion().ModoInicio) {
+    case 2:
+    case 3:
+    case 21:
+        AbrirMantenimientoDocumentos(0, 0, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormPrincipalLegajario::AbrirMantenimientoDocumentos(int modoApertura, int idLinea,
+                                                           bool insertar)
+{
+    if (Sesion().ModoAutomatico) {
+        PrepararNavegadorAutomatico(modoApertura, idLinea, insertar);
+        return;
+    }
+    AbrirFormulario(FormMantenimientoDocumentos, TkvFormContainer::AlineacionCliente,
+                    [&](TFormMantenimientoDocumentos& ventana, bool) {
+                        ventana.ModoApertura = modoApertura;
+                        ventana.IdLineaApertura = idLinea;
+                        ventana.InsertarAlAbrir = insertar;
+                    });
+}
+
+namespace {
+
+bool ModoDeAlta(int modo)
+{
+    return modo == 2 || modo == 21;
+}
+
+} // namespace
+
+// Never shown: nobody is there to answer a window. A filing start mode always
+// ends the program from here, whatever happened.
+void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int idLinea,
+                                                          bool insertar)
+{
+    TDatos& datos = Datos();
+    TValoresSesion& s = Sesion();
+    const bool alta = ModoDeAlta(s.ModoInicio);
+    if (!FormMantenimientoDocumentos) {
+        FormMantenimientoDocumentos = new TFormMantenimientoDocumentos(this);
+        FormMantenimientoDocumentos->hide();
+    }
+    TFormMantenimientoDocumentos& ventana = *FormMantenimientoDocumentos;
+    ventana.ModoApertura = modoApertura;
+    ventana.IdLineaApertura = idLinea;
+    ventana.InsertarAlAbrir = insertar;
+
+    auto alTerminar = qScopeGuard([&] { datos.TerminarModoAutomatico = nullptr; });
+    // The new-record handler's end of the road: the outcome is decided below.
+    datos.TerminarModoAutomatico = [] {};
+    const QString origen = s.CodigoOrigenDocumento;
+    s.IdDocumentoInsertado = 0;
+    QString error;
+    try {
+        ventana.InicializarFormulario();
+    } catch (const EAbort&) {
+        error = QStringLiteral("Archivo cancelado: no se ha archivado el documento.");
+    } catch (const db::DatabaseError& e) {
+        error = e.message();
+    } catch (const std::exception& e) {
+        error = TextoExcepcion(e);
+    }
+    if (!alta)
+        return; // mode 3 stays open on the main window
+    const int archivado = s.IdDocumentoInsertado;
+    delete FormMantenimientoDocumentos.data();
+    if (!error.isEmpty())
+        PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento: ") + error);
+    else if (archivado > 0)
+        PedirFinPrograma(0);
+    else if (datos.CarpetaActual.IdLineaActual == 0)
+        PedirFinPrograma(2, QStringLiteral("No se ha archivado el documento: no hay carpeta por "
+                                           "defecto en las preferencias para el origen \"%1\".")
+                                .arg(origen));
+    else
+        PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento."));
 }
 
 // Only the entries whose window exists are live; the others stay disabled
@@ -230,6 +313,11 @@ void TFormPrincipalLegajario::ConectarEntradas()
     for (QAction* accion : {MenuEstructuraCarpetas, MenuMantenimientoDocumentos,
                             MenuMantenimientoFormularios, MenuMantenimientoListados})
         accion->setEnabled(false);
+    auto documentos = [this] { AbrirMantenimientoDocumentos(0, 0, false); };
+    dxWinXPBarDocumentos->setEnabled(true);
+    MenuMantenimientoDocumentos->setEnabled(true);
+    ConectarProtegido(dxWinXPBarDocumentos, &QToolButton::clicked, this, documentos);
+    ConectarProtegido(MenuMantenimientoDocumentos, &QAction::triggered, this, documentos);
 
     auto ayuda = [] { MostrarAyuda(QStringLiteral("3")); };
     ConectarProtegido(BotonAyuda, &QToolButton::clicked, this, ayuda);

@@ -17,6 +17,8 @@ class QScrollArea;
 class QToolButton;
 class TClickSplitter;
 class TkvDBDateTimePicker;
+class TFormMantenimientoDocumentos;
+class TFichaEntradaDocumentos;
 
 // The program's only top-level window: the side bar of tasks, the main menu,
 // the work date and the container in which every child window is embedded.
@@ -53,6 +55,14 @@ public:
     {
         return AbrirFormulario(variable, alineacion, [](T&, bool) {});
     }
+
+    // The document browser with its open mode (0 plain, 1 on the folder line
+    // `idLinea`, 2 search page) and whether it inserts once shown. In
+    // automatic mode it is prepared hidden instead, and a filing start mode
+    // ends the program: status 0 only when the document was filed, otherwise
+    // a non-zero status with the reason on standard error.
+    void AbrirMantenimientoDocumentos(int modoApertura, int idLinea, bool insertar);
+    QPointer<TFormMantenimientoDocumentos> FormMantenimientoDocumentos;
 
     // The open-windows menu at the cursor, rebuilt from the container's stack.
     void MostrarMenuVentanasEnCursor();
@@ -119,6 +129,7 @@ private:
     void ColocarVistaPrevia(QWidget& ventana);
     void AbrirBasesDeDatos();
     void AbrirAdministracion();
+    void PrepararNavegadorAutomatico(int modoApertura, int idLinea, bool insertar);
     QString NombreEmpresa() const;
 
     QStringList argumentos_;

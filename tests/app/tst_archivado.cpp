@@ -836,14 +836,16 @@ void TestArchivado::fichaConfirmadaArchivaYRegistra()
     QCOMPARE(filas[0][0].toString(), copia);
     QCOMPARE(filas[0][1].toString(), QStringLiteral("factura_1.pdf"));
     QCOMPARE(filas[0][2].toInt(), 1);
-    // "DN" was written before the copy existed: zero file times.
-    const auto historia =
-        Filas(base(), QStringLiteral("SELECT TIPOOPERACION, FECHACREACION, "
-                                     "FECHAMODIFICACION FROM HISTORICODOCUMENTOS"));
+    // "DN" was written before the copy existed; it names the copy written,
+    // with that file's times.
+    const auto historia = Filas(base(), QStringLiteral("SELECT TIPOOPERACION, FECHACREACION, "
+                                                       "FECHAMODIFICACION, RUTADOCUMENTOVERSION "
+                                                       "FROM HISTORICODOCUMENTOS"));
     QCOMPARE(historia.size(), 1);
     QCOMPARE(historia[0][0].toString(), QStringLiteral("DN"));
-    QCOMPARE(historia[0][1].toDateTime(), FechaCero());
-    QCOMPARE(historia[0][2].toDateTime(), FechaCero());
+    QCOMPARE(historia[0][3].toString(), copia);
+    QVERIFY(historia[0][1].toDateTime() != FechaCero());
+    QCOMPARE(historia[0][2].toDateTime(), FechaFichero(copia, TFechaFichero::Escritura));
 }
 
 void TestArchivado::fichaCanceladaNoDejaNada()

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void automaticoSinPreguntas();
     void edicionConFicheroNuevoLoArchiva();
     void edicionQueRenombraConservaElFichero();
+    void edicionSinLineaConservaLaCarpeta();
     void variosFicherosConXml();
     void variosFicherosRespondeNo();
     void sinTituloNoSeEligeFichero();
@@ -531,6 +532,29 @@ void TestEntradaDocumentos::edicionQueRenombraConservaElFichero()
     QCOMPARE(fila[0][0].toString(), QStringLiteral("renombrado_1.pdf"));
     QCOMPARE(LeerFichero(fila[0][1].toString()), QByteArray("%PDF-1.4 viejo"));
     QVERIFY(QFileInfo::exists(viejo));
+}
+
+// From the search page the folder context is empty: a renamed file stays in
+// the record's own folder instead of a path built from nothing.
+void TestEntradaDocumentos::edicionSinLineaConservaLaCarpeta()
+{
+    const QString viejo = carpetaLinea() + QStringLiteral("viejo_1.pdf");
+    EscribirFichero(viejo, "%PDF-1.4 viejo");
+    documento(9001, QStringLiteral("viejo_1.pdf"));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET RUTAFICHERO_SERVIDOR = :R"), {viejo});
+    AbrirDocumentos(datos(), 9001);
+    datos().CarpetaActual = {};
+    presentador_->Responder(Tipo::AvisoError, true);
+    ficha_->Ejecutar = [](TFormEntradaDocumentos& f) {
+        f.kvDBEditNombreFichero->setFocus();
+        f.kvDBEditNombreFichero->setText(QStringLiteral("renombrado.pdf"));
+        f.Confirmar();
+    };
+    datos().tDocumentos->edit();
+    const QString ruta =
+        Valor(base(), QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS")).toString();
+    QCOMPARE(QFileInfo(ruta).absolutePath(), QFileInfo(viejo).absolutePath());
+    QCOMPARE(LeerFichero(ruta), QByteArray("%PDF-1.4 viejo"));
 }
 
 void TestEntradaDocumentos::variosFicherosConXml()

@@ -212,4 +212,54 @@ private:
     TDatos& datos_;
 };
 
+// Confirms as the entry sheet does once the browser exists: history "DN",
+// then the browser's post button (PulsarGrabarDocumento), which copies, posts
+// and marks the source document; or cancels.
+class FichaPulsaGrabar : public TFichaEntradaDocumentos
+{
+public:
+    explicit FichaPulsaGrabar(TDatos& datos) : datos_(datos)
+    {
+        datos_.EstablecerFichaEntrada(this);
+    }
+    ~FichaPulsaGrabar() override { datos_.EstablecerFichaEntrada(nullptr); }
+    FichaPulsaGrabar(const FichaPulsaGrabar&) = delete;
+    FichaPulsaGrabar& operator=(const FichaPulsaGrabar&) = delete;
+
+    bool confirmar = true;
+    int altas = 0;
+    int ediciones = 0;
+    QString direccion;
+    // Runs while the sheet is "open", before it confirms or cancels.
+    std::function<void()> alAbrir;
+
+    void MostrarAlta(const QString& textoDireccion) override
+    {
+        ++altas;
+        direccion = textoDireccion;
+        Cerrar();
+    }
+    void ConfirmarAlta() override { Cerrar(); }
+    void MostrarEdicion() override { ++ediciones; }
+
+private:
+    void Cerrar()
+    {
+        if (alAbrir)
+            alAbrir();
+        db::DataSet& ds = *datos_.tDocumentos;
+        if (!confirmar) {
+            ds.cancel();
+            return;
+        }
+        datos_.RegistrarHistorico(ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(), 0,
+                                  TOperacionHistorico::DocumentoNuevo);
+        if (!datos_.PulsarGrabarDocumento)
+            throw std::logic_error("no post button");
+        datos_.PulsarGrabarDocumento();
+    }
+
+    TDatos& datos_;
+};
+
 } // namespace prueba

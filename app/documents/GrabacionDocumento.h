@@ -1,0 +1,14 @@
+#pragma once
+
+class TDatos;
+
+// The browser's post button: completes a filing or an edit of tDocumentos.
+// A new document is copied into the archive (the first free "_n" name; in
+// automatic mode the plain name when it is free) and posted; only then is the
+// caller's source document marked as filed (or, for an electronic sales
+// invoice, given the path of the copy actually written) and committed on the
+// caller's connection, and last the session's source-document values are
+// cleared. A failure at any step leaves the steps after it undone: a failed
+// copy or post keeps no copy and marks nothing. Posting an edit neither
+// copies nor marks.
+void GrabarDocumento(TDatos& datos);

@@ -1,0 +1,636 @@
+#include "MantenimientoDocumentos.h"
+
+#include "GrabacionDocumento.h"
+#include "data/ModuloDatos.h"
+#include "data/ReglasArchivo.h"
+#include "mainwindow/Navegacion.h"
+#include "messages/Excepciones.h"
+#include "messages/Guardia.h"
+#include "messages/Mensajes.h"
+#include "messages/Varios.h"
+#include "startup/ModuloSesion.h"
+#include "startup/ValoresSesion.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <db/StatementHelpers.h>
+#include <files/PathRules.h>
+#include <kvDBGrid.h>
+#include <kvIBQuery.h>
+
+namespace {
+
+QString F(const char* nombre)
+{
+    return QLatin1String(nombre);
+}
+
+const QString kSinNivel =
+    QStringLiteral("\t\n\t\nEn éste nivel no se pueden crear fichas de documentos.\t\n\t\n"
+                   "Debe indicar Carpetas contenedoras y Subcarpetas en los Tipos de Documentos.");
+
+QString CampoLista(const char* nombre)
+{
+    TkvIBQuery& q = *Datos().qDocumentos;
+    if (!q.isActive() || q.isEmpty())
+        return {};
+    const db::Field* campo = q.findField(F(nombre));
+    return campo ? campo->asString() : QString();
+}
+
+int EnteroLista(const char* nombre)
+{
+    return CampoLista(nombre).toInt();
+}
+
+void AbrirDocumentoActual(int idDocumento)
+{
+    TkvIBDataSet& t = *Datos().tDocumentos;
+    t.close();
+    t.setParam(F("ParIdDocumento"), idDocumento);
+    t.setParam(F("ParIdEmpresaAdministrador"), Sesion().IdEmpresaAdministrador);
+    t.setParam(F("ParOrigen"), Sesion().ProgramaOrigen);
+    t.open();
+}
+
+void FijarSoloLectura(const QString& ruta, bool soloLectura)
+{
+    QFile::Permissions p = QFile::permissions(ruta);
+    const QFile::Permissions escritura =
+        QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    QFile::setPermissions(ruta, soloLectura ? (p & ~escritura)
+                                            : (p | QFile::WriteOwner | QFile::WriteUser));
+}
+
+} // namespace
+
+TFormMantenimientoDocumentos::TFormMantenimientoDocumentos(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FormMantenimientoDocumentos"));
+    setWindowTitle(QStringLiteral("  Mantenimiento de Documentos"));
+    // Opaque over the container's information text.
+    setAutoFillBackground(true);
+    CrearControles();
+    ConectarControles();
+    Datos().PulsarGrabarDocumento = [this] { wwDBNavigator1PostClick(); };
+}
+
+TFormMantenimientoDocumentos::~TFormMantenimientoDocumentos()
+{
+    if (ExisteDatos())
+        Datos().PulsarGrabarDocumento = nullptr;
+}
+
+void TFormMantenimientoDocumentos::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    // The container shows it on every opening.
+    if (!evento->spontaneous())
+        Proteger([this] { FormShow(); });
+}
+
+void TFormMantenimientoDocumentos::closeEvent(QCloseEvent* evento)
+{
+    qAsociados->close();
+    Datos().qDocumentos->close();
+    Datos().tDocumentos->close();
+    Datos().qHistorico->close();
+    QWidget::closeEvent(evento);
+}
+
+// ---- show and preparation --------------------------------------------------
+
+void TFormMantenimientoDocumentos::FormShow()
+{
+    PrimerClic = true;
+    InicializarFormulario();
+    if (InsertarAlAbrir)
+        Timer1->start();
+}
+
+void TFormMantenimientoDocumentos::InicializarFormulario()
+{
+    TValoresSesion& s = Sesion();
+    TDatos& datos = Datos();
+    const bool alta = s.ModoInicio == 2 || s.ModoInicio == 21;
+    CargarArbolTiposDocumentos();
+    if (alta) {
+        // The default folder of the origin code; the folder chooser joins here.
+        ModoApertura = 1;
+        IdLineaApertura = LineaPorDefecto(datos, s, arbol_);
+    }
+    Refrescando = true;
+    if (s.ModoInicio == 3) {
+        datos.qDocumentos->close();
+        datos.qDocumentos->setParam(F("ParIdLinea"), 0);
+        datos.qDocumentos->setParam(F("ParIdEmpresaAdministrador"), s.IdEmpresaAdministrador);
+        datos.qDocumentos->setParam(F("ParOrigen"), s.ProgramaOrigen);
+        datos.qDocumentos->open();
+        AbrirDocumentoActual(0);
+    }
+    TCarpetaActual& c = datos.CarpetaActual;
+    c.IdLineaActual = 0;
+    c.CodigoTipoActual.clear();
+    c.NombreTipoActual.clear();
+    c.CarpetaContenedoraActual.clear();
+    c.SubcarpetaActual.clear();
+    c.RutaCompartidaActual.clear();
+    Refrescando = false;
+    PosicionarEnCarpeta();
+    // Start mode 3 lists no folder (folder line 0) until its search runs.
+    if (ModoApertura != 1 && s.ModoInicio != 3) {
+        RefrescarCarpetaSeleccionada();
+        MostrarCarpetaSeleccionada();
+    }
+    if (alta && c.IdLineaActual > 0) {
+        s.ModoInicio = 0;
+        PulsarInsertar();
+    }
+}
+
+void TFormMantenimientoDocumentos::CargarArbolTiposDocumentos()
+{
+    HTMLTreeListBalance->setVisible(false);
+    HTMLTreeListBalance->clear();
+    items_.clear();
+    arbol_ = ConstruirArbolCarpetas(DatosSesion().BaseDatos);
+    ArbolCargado = !arbol_.isEmpty();
+    for (qsizetype i = 0; i < arbol_.size(); ++i) {
+        const TNodoCarpeta& n = arbol_[i];
+        auto* item = n.padre < 0 ? new QTreeWidgetItem(HTMLTreeListBalance)
+                                 : new QTreeWidgetItem(items_.at(n.padre));
+        const qsizetype punto = n.texto.indexOf(QLatin1Char(';'));
+        item->setText(0, punto < 0 ? n.texto : n.texto.left(punto));
+        item->setText(1, punto < 0 ? QString() : n.texto.mid(punto + 1));
+        item->setData(0, Qt::UserRole, int(i));
+        item->setData(0, Qt::UserRole + 1, n.idLinea);
+        item->setData(0, Qt::UserRole + 2, n.texto);
+        item->setIcon(0, style()->standardIcon(n.nivel == 1   ? QStyle::SP_DriveHDIcon
+                                               : n.nivel == 2 ? QStyle::SP_DirIcon
+                                                              : QStyle::SP_DirOpenIcon));
+        items_ << item;
+    }
+    HTMLTreeListBalance->expandAll();
+    if (!items_.isEmpty()) {
+        SeleccionarNodo(int(items_.size()) - 1);
+        HTMLTreeListBalance->scrollToItem(items_.first());
+    }
+    HTMLTreeListBalance->setVisible(true);
+}
+
+int TFormMantenimientoDocumentos::NodoSeleccionado() const
+{
+    const QTreeWidgetItem* item = HTMLTreeListBalance->currentItem();
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+void TFormMantenimientoDocumentos::SeleccionarNodo(int indice)
+{
+    const QSignalBlocker bloqueo(HTMLTreeListBalance);
+    HTMLTreeListBalance->setCurrentItem(indice >= 0 && indice < items_.size() ? items_[indice]
+                                                                              : nullptr);
+}
+
+QString TFormMantenimientoDocumentos::TextoLabelDireccion() const
+{
+    return LabelDireccion->text();
+}
+
+// The picked path and the path label of the node the list shows.
+void TFormMantenimientoDocumentos::MostrarCarpetaSeleccionada()
+{
+    TCarpetaActual& c = Datos().CarpetaActual;
+    c.TipoSeleccionado.clear();
+    c.CarpetaSeleccionada.clear();
+    c.SubcarpetaSeleccionada.clear();
+    for (int i = NodoSeleccionado(); i >= 0 && i < arbol_.size(); i = arbol_[i].padre) {
+        const TNodoCarpeta& n = arbol_[i];
+        (n.nivel == 1   ? c.TipoSeleccionado
+         : n.nivel == 2 ? c.CarpetaSeleccionada
+                        : c.SubcarpetaSeleccionada) = n.nombre;
+    }
+    FijarDireccion(TextoDireccionCarpeta(c));
+}
+
+void TFormMantenimientoDocumentos::FijarDireccion(const QString& texto)
+{
+    LabelDireccion->setText(texto);
+}
+
+void TFormMantenimientoDocumentos::RefrescarCarpetaSeleccionada()
+{
+    if (!ArbolCargado)
+        return;
+    Refrescando = true;
+    try {
+        RefrescarCarpeta(Datos(), arbol_, NodoSeleccionado(),
+                         PageControlPrincipal->currentIndex() == 1);
+    } catch (const std::exception& e) {
+        // The list shows what could be opened.
+        qWarning("%s", e.what());
+    }
+    Refrescando = false;
+    kvDBEditIdDocumentoChange();
+}
+
+void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
+{
+    if (ModoApertura != 1)
+        return;
+    TDatos& datos = Datos();
+    TCarpetaActual& c = datos.CarpetaActual;
+    db::Database& base = DatosSesion().BaseDatos;
+    int nodo = -1;
+    if (IdLineaApertura != 0) {
+        nodo = NodoDeLinea(base, arbol_, IdLineaApertura);
+    } else {
+        QString carpeta = c.CarpetaAPosicionar;
+        if (carpeta.startsWith(QStringLiteral("   ")))
+            carpeta = carpeta.mid(3);
+        const std::optional<QVariantList> fila = db::row(
+            base,
+            QStringLiteral("SELECT L.CARPETACONTENEDORA, T.NOMBRE FROM LINEASTIPODOCUMENTOS L "
+                           "INNER JOIN TIPOSDOCUMENTOS T ON (L.ID_TIPOSDOCUMENTOS = "
+                           "T.IDTIPOSDOCUMENTOS) WHERE ((L.CARPETACONTENEDORA = :ParCarpeta) OR "
+                           "(L.SUBCARPETA = :ParCarpeta)) ORDER BY T.CODIGO"),
+            {{QStringLiteral("ParCarpeta"), carpeta}});
+        QString buscado = carpeta;
+        if (fila)
+            buscado =
+                QStringLiteral("  ") + (fila->at(0).toString().isEmpty() ? fila->at(1).toString()
+                                                                         : fila->at(0).toString());
+        for (qsizetype i = 0; i < arbol_.size() && !buscado.isEmpty(); ++i)
+            if (arbol_[i].texto.contains(buscado)) {
+                nodo = int(i);
+                break;
+            }
+    }
+    if (nodo < 0)
+        return;
+    SeleccionarNodo(nodo);
+    // The selected node's own line is where an insert files: never line 0,
+    // never a container that shows subfolders.
+    const TNodoCarpeta& n = arbol_[nodo];
+    const bool linea = n.idLinea > 0 && !(n.nivel == 2 && n.conHijos);
+    c.IdLineaActual = linea ? n.idLinea : 0;
+    Refrescando = true;
+    RefrescarCarpeta(datos, arbol_, linea ? nodo : -1);
+    Refrescando = false;
+    c.TipoSeleccionado = c.NombreTipoActual;
+    c.CarpetaSeleccionada = c.CarpetaContenedoraActual;
+    c.SubcarpetaSeleccionada = c.SubcarpetaActual;
+    FijarDireccion(TextoDireccionCarpeta(c));
+    kvDBEditIdDocumentoChange();
+}
+
+void TFormMantenimientoDocumentos::HTMLTreeListBalanceClick(int indice)
+{
+    PrimerClic = false;
+    SeleccionarNodo(indice);
+    Refrescando = true;
+    QString direccion;
+    try {
+        direccion = ClicEnNodo(Datos(), Sesion(), arbol_, indice);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+    Refrescando = false;
+    FijarDireccion(direccion);
+    kvDBEditIdDocumentoChange();
+}
+
+// ---- the navigator ---------------------------------------------------------
+
+bool TFormMantenimientoDocumentos::wwDBNavigator1InsertClick()
+{
+    TValoresSesion& s = Sesion();
+    TCarpetaActual& c = Datos().CarpetaActual;
+    s.AsociandoDocumento = false;
+    c.TextoDireccion = LabelDireccion->text();
+    if (c.IdLineaActual > 0)
+        return true;
+    c.TextoDireccion.clear();
+    MensajeAviso(kSinNivel);
+    return false;
+}
+
+void TFormMantenimientoDocumentos::PulsarInsertar()
+{
+    if (!wwDBNavigator1InsertClick())
+        return;
+    TkvIBDataSet& t = *Datos().tDocumentos;
+    if (!t.isActive())
+        AbrirDocumentoActual(-1);
+    Sesion().IdDocumentoInsertado = 0;
+    t.insert();
+    if (!Sesion().ModoAutomatico)
+        ReabrirLista(Sesion().IdDocumentoInsertado);
+}
+
+bool TFormMantenimientoDocumentos::wwDBNavigator1EditClick()
+{
+    TCarpetaActual& c = Datos().CarpetaActual;
+    c.TextoDireccion = LabelDireccion->text();
+    const int linea = c.IdLineaActual != 0 ? c.IdLineaActual : EnteroLista("ID_LINEATIPODOCUMENTO");
+    if (linea == 0)
+        return false;
+    return PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"));
+}
+
+void TFormMantenimientoDocumentos::PulsarModificar()
+{
+    if (!wwDBNavigator1EditClick())
+        return;
+    TkvIBDataSet& t = *Datos().tDocumentos;
+    if (!t.isActive() || t.isEmpty())
+        return;
+    const int id = t.fieldByName(F("IDDOCUMENTOS")).asInteger();
+    t.edit();
+    ReabrirLista(id);
+}
+
+bool TFormMantenimientoDocumentos::wwDBNavigator1DeleteClick()
+{
+    const TCarpetaActual& c = Datos().CarpetaActual;
+    const int linea =
+        c.IdLineaActual != 0 ? c.IdLineaActual : EnteroLista("IDLINEASTIPODOCUMENTOS");
+    if (linea == 0)
+        return false;
+    if (!PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA")))
+        return false;
+    MensajeAviso(QStringLiteral("\t\n\t\nEsta opción, solamente elimina la ficha y el enlace al "
+                                "fichero, en ningún momento se eliminará el fichero externo "
+                                "enlazado."));
+    return true;
+}
+
+void TFormMantenimientoDocumentos::PulsarEliminar()
+{
+    TkvIBDataSet& t = *Datos().tDocumentos;
+    if (!t.isActive() || t.isEmpty() || !wwDBNavigator1DeleteClick())
+        return;
+    if (!MensajeAvisoError(QStringLiteral("¿ Desea eliminar el registro ?"), QString(), 1))
+        return;
+    t.remove();
+    kvDBEditIdDocumentoChange();
+}
+
+void TFormMantenimientoDocumentos::wwDBNavigator1PostClick()
+{
+    GrabarDocumento(Datos());
+}
+
+void TFormMantenimientoDocumentos::PulsarCancelar()
+{
+    TkvIBDataSet& t = *Datos().tDocumentos;
+    if (t.isEditing())
+        t.cancel();
+}
+
+// The list again on its folder, on the given document when it is there.
+void TFormMantenimientoDocumentos::ReabrirLista(int idDocumento)
+{
+    TkvIBQuery& q = *Datos().qDocumentos;
+    if (!q.isActive())
+        return;
+    Refrescando = true;
+    q.close();
+    q.open();
+    if (idDocumento > 0)
+        q.locate(F("IDDOCUMENTOS"), idDocumento);
+    Refrescando = false;
+    kvDBEditIdDocumentoChange();
+}
+
+void TFormMantenimientoDocumentos::Timer1Timer()
+{
+    Timer1->stop();
+    const bool insertar = InsertarAlAbrir;
+    InsertarAlAbrir = false;
+    if (insertar)
+        PulsarInsertar();
+}
+
+void TFormMantenimientoDocumentos::PageControlPrincipalChange(int pagina)
+{
+    ActualizarBotones();
+    if (pagina == 0)
+        RefrescarCarpetaSeleccionada();
+}
+
+void TFormMantenimientoDocumentos::ActualizarBotones()
+{
+    const bool carpetas = PageControlPrincipal->currentIndex() == 0;
+    BotonInsertar->setEnabled(carpetas);
+    LabelEnlazarFicheroExterno->setEnabled(carpetas);
+}
+
+// ---- following the list ----------------------------------------------------
+
+void TFormMantenimientoDocumentos::kvDBEditIdDocumentoChange()
+{
+    if (Refrescando)
+        return;
+    TDatos& datos = Datos();
+    const int id = EnteroLista("IDDOCUMENTOS");
+    if (!datos.tDocumentos->isEditing())
+        AbrirDocumentoActual(id);
+    qAsociados->close();
+    qAsociados->setParam(F("IdAsociado"), id);
+    qAsociados->open();
+    datos.qHistorico->close();
+    datos.qHistorico->setParam(F("ParIdDocumento"), id);
+    datos.qHistorico->open();
+    MostrarPropiedades();
+}
+
+void TFormMantenimientoDocumentos::MostrarPropiedades()
+{
+    for (const auto& [campo, etiqueta] : vistas_) {
+        QString texto;
+        if (campo == QLatin1String("ORIGEN_DOCUMENTO"))
+            texto = NombreOrigenDocumento(CampoLista("ORIGEN_DOCUMENTO"));
+        else if (campo == QLatin1String("EMPRESA"))
+            texto = NombreEmpresaDocumento();
+        else
+            texto = CampoLista(campo.toLatin1().constData());
+        etiqueta->setText(texto);
+    }
+}
+
+// The caller's company of the current document (commercial program only).
+QString TFormMantenimientoDocumentos::NombreEmpresaDocumento() const
+{
+    const QString empresa = CampoLista("ID_EMPRESA");
+    if (empresa.isEmpty())
+        return QStringLiteral("SIN EMPRESA");
+    db::Database& llamante = DatosSesion().BaseDatos_OR3;
+    if (!Sesion().EsProgramaComercial() || !llamante.isOpen())
+        return {};
+    try {
+        return db::value(llamante,
+                         QStringLiteral("SELECT NOMBRE FROM EMPRESAS WHERE IDEMPRESAS = :ParId"),
+                         {{QStringLiteral("ParId"), empresa.toInt()}})
+            .toString();
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        return {};
+    }
+}
+
+// ---- re-sorting ------------------------------------------------------------
+
+void TFormMantenimientoDocumentos::kvDBGridListaTitleButtonClick(const QString& campo)
+{
+    if (campo == QLatin1String("IconoTipo") || campo == QLatin1String("IconoAsociados")) {
+        MensajeAviso(QStringLiteral("\t\n\t\nCampo asociado a una Imagen.\t\n\t\nNo puede "
+                                    "ordenarse por este tipo de Campo."));
+        return;
+    }
+    CampoOrdenacion = campo;
+}
+
+void TFormMantenimientoDocumentos::OrdenarLista(bool ascendente)
+{
+    if (CampoOrdenacion.isEmpty()) {
+        MensajeAviso(QStringLiteral("\t\n\t\nDebe seleccionar antes el campo por el que ordenar."));
+        return;
+    }
+    TkvIBQuery& q = *Datos().qDocumentos;
+    const int id = EnteroLista("IDDOCUMENTOS");
+    // Every value bound now is bound again: the sorted list holds the same rows.
+    QVariantMap valores;
+    for (const QString& nombre : q.paramNames())
+        if (q.hasParamValue(nombre))
+            valores.insert(nombre, q.param(nombre));
+    const bool documento =
+        TDatos::SeleccionDocumentos()
+            .join(QLatin1Char(' '))
+            .contains(QStringLiteral("DOCUMENTOS.") + CampoOrdenacion + QLatin1Char(','));
+    const QString orden =
+        QStringLiteral("ORDER BY ") + (documento ? QStringLiteral("DOCUMENTOS.") : QString()) +
+        CampoOrdenacion + (ascendente ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    QStringList lineas = q.selectSql();
+    qsizetype i = 0;
+    while (i < lineas.size() && !lineas[i].trimmed().startsWith(QStringLiteral("ORDER BY")))
+        ++i;
+    if (i < lineas.size())
+        lineas[i] = orden;
+    else
+        lineas << orden;
+    Refrescando = true;
+    q.close();
+    q.setSql(lineas);
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    if (id > 0)
+        q.locate(F("IDDOCUMENTOS"), id);
+    Refrescando = false;
+    kvDBEditIdDocumentoChange();
+    kvDBGridLista->setFocus();
+}
+
+// ---- viewing and associating -----------------------------------------------
+
+void TFormMantenimientoDocumentos::BitBtnVerDocumentoClick()
+{
+    TDatos& datos = Datos();
+    if (datos.EsperandoVisor) {
+        MensajeAviso(
+            QStringLiteral("\t\n\t\nAntes de visualizar otro documento debe cerrar el Documento: "
+                           "\t\n") +
+            RutaFicheroVisor);
+        return;
+    }
+    TkvIBDataSet& t = *datos.tDocumentos;
+    if (!t.isActive() || t.isEmpty())
+        return;
+    RutaFicheroVisor = t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+    const QString fichero = files::toNative(RutaFicheroVisor);
+    if (!QFileInfo(fichero).isFile())
+        return;
+    switch (PedirAccesoVer(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"))) {
+    case TAccesoDocumento::Denegado:
+        throw EAbort();
+    case TAccesoDocumento::Escritura:
+        FijarSoloLectura(fichero, false);
+        break;
+    case TAccesoDocumento::Lectura:
+        FijarSoloLectura(fichero, true);
+        break;
+    case TAccesoDocumento::Libre:
+        break;
+    }
+    const int id = EnteroLista("IDDOCUMENTOS");
+    datos.AbrirFichero(RutaFicheroVisor, QString(), true);
+    datos.RegistrarHistorico(id, 0, TOperacionHistorico::FicheroVisto);
+    datos.qHistorico->close();
+    datos.qHistorico->setParam(F("ParIdDocumento"), id);
+    datos.qHistorico->open();
+}
+
+void TFormMantenimientoDocumentos::kvDBGridAsociadosDblClick()
+{
+    if (!qAsociados->isActive() || qAsociados->isEmpty())
+        return;
+    const QString fichero =
+        files::toNative(qAsociados->fieldByName(F("RUTAFICHERO_SERVIDOR")).asString());
+    if (!QFileInfo(fichero).isFile())
+        return;
+    FijarSoloLectura(fichero, true);
+    const QString lectura = qAsociados->fieldByName(F("CLAVE_LECTURA")).asString();
+    if (!lectura.isEmpty() && PedirAccesoVer(lectura, QString()) == TAccesoDocumento::Denegado)
+        throw EAbort();
+    Datos().AbrirFichero(fichero, QString(), true);
+    Datos().RegistrarHistorico(EnteroLista("IDDOCUMENTOS"), 0, TOperacionHistorico::FicheroVisto);
+}
+
+void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()
+{
+    TValoresSesion& s = Sesion();
+    TDatos& datos = Datos();
+    s.ModoInicio = 0;
+    const int documento = EnteroLista("IDDOCUMENTOS");
+    const int idOrigen = s.IdDocumentoOrigen;
+    const QString codigoOrigen = s.CodigoOrigenDocumento;
+    auto fin = qScopeGuard([&s] { s.CodigoOrigenDocumento.clear(); });
+    if (documento == 0 || datos.CarpetaActual.IdLineaActual == 0) {
+        MensajeAviso(kSinNivel);
+        return;
+    }
+    if (s.CodigoOrigenDocumento.isEmpty()) {
+        s.CodigoOrigenDocumento = QStringLiteral("CL");
+        s.CodigoCuenta = CampoLista("CUENTA");
+    }
+    s.AsociandoDocumento = true;
+    s.IdDocumentoInsertado = 0;
+    datos.CarpetaActual.TextoDireccion = LabelDireccion->text();
+    TkvIBDataSet& t = *datos.tDocumentos;
+    if (!t.isActive())
+        AbrirDocumentoActual(-1);
+    t.insert();
+    if (s.AsociandoDocumento && s.IdDocumentoInsertado > 0) {
+        TkvIBDataSet& a = *datos.tAsociados;
+        a.close();
+        a.setParam(F("ParIdDocumento"), documento);
+        a.open();
+        a.append();
+        a.fieldByName(F("ID_DOCUMENTO")).setValue(documento);
+        a.fieldByName(F("ID_DOCUMENTOASOCIADO")).setValue(s.IdDocumentoInsertado);
+        a.post();
+        datos.RegistrarHistorico(documento, s.IdDocumentoInsertado,
+                                 TOperacionHistorico::DocumentoAsociado);
+        s.IdDocumentoOrigen = idOrigen;
+        s.CodigoOrigenDocumento = codigoOrigen;
+    }
+    s.AsociandoDocumento = false;
+    ReabrirLista(documento);
+}

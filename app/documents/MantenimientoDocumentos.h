@@ -1,0 +1,136 @@
+#pragma once
+
+#include "ReglasNavegador.h"
+
+#include <QList>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QModelIndex;
+class QPainter;
+class QStyleOptionViewItem;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TkvDBGrid;
+class TkvIBQuery;
+namespace db {
+class DataSource;
+class Field;
+} // namespace db
+
+// The document browser: the folder tree of the archive, the documents filed
+// in the chosen folder, their properties, associations and history, and the
+// navigator that files, edits and deletes them. One instance, embedded in the
+// main window's container; in automatic mode prepared and never shown. While
+// it exists its post button is the one the entry sheet presses.
+class TFormMantenimientoDocumentos : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormMantenimientoDocumentos(QWidget* parent = nullptr);
+    ~TFormMantenimientoDocumentos() override;
+
+    // Set by the opener before every show or preparation.
+    int ModoApertura = 0; // 0 plain, 1 on a folder line (or folder text), 2 search page
+    int IdLineaApertura = 0;
+    bool InsertarAlAbrir = false;
+
+    bool PrimerClic = true;
+    bool ArbolCargado = false;
+    bool Refrescando = false;
+    QString CampoOrdenacion;
+    QString RutaFicheroVisor;
+
+    void FormShow();
+    void InicializarFormulario();
+    void CargarArbolTiposDocumentos();
+    void RefrescarCarpetaSeleccionada();
+    void PosicionarEnCarpeta();
+    // A click on the tree node `indice` of Arbol().
+    void HTMLTreeListBalanceClick(int indice);
+
+    // The navigator's buttons as a user presses them: each runs its guard,
+    // then the action on tDocumentos.
+    void PulsarInsertar();
+    void PulsarModificar();
+    void PulsarEliminar();
+    void PulsarCancelar();
+    // Guards; false stops the action.
+    bool wwDBNavigator1InsertClick();
+    bool wwDBNavigator1EditClick();
+    bool wwDBNavigator1DeleteClick();
+    // Posting; also what the entry sheet presses.
+    void wwDBNavigator1PostClick();
+
+    void Timer1Timer();
+    void PageControlPrincipalChange(int pagina);
+    void kvDBEditIdDocumentoChange();
+    void OrdenarLista(bool ascendente);
+    void kvDBGridListaTitleButtonClick(const QString& campo);
+    void BitBtnVerDocumentoClick();
+    void kvDBGridAsociadosDblClick();
+    void LabelEnlazarFicheroExternoClick();
+
+    const QList<TNodoCarpeta>& Arbol() const { return arbol_; }
+    // The selected node's index in Arbol(); -1 when none.
+    int NodoSeleccionado() const;
+    void SeleccionarNodo(int indice);
+    QString TextoLabelDireccion() const;
+
+    QTabWidget* PageControlPrincipal = nullptr;
+    QTreeWidget* HTMLTreeListBalance = nullptr;
+    QLabel* LabelDireccion = nullptr;
+    QToolButton* BotonInsertar = nullptr;
+    QToolButton* BotonEliminar = nullptr;
+    QToolButton* BotonModificar = nullptr;
+    QToolButton* BotonGrabar = nullptr;
+    QToolButton* BotonCancelar = nullptr;
+    QToolButton* BotonRefrescar = nullptr;
+    QToolButton* BotonImprimir = nullptr;
+    QToolButton* BotonAyuda = nullptr;
+    QToolButton* BotonVentanas = nullptr;
+    QToolButton* BotonExcel = nullptr;
+    QToolButton* BotonCerrar = nullptr;
+    QToolButton* BitBtnVerDocumento = nullptr;
+    TkvDBGrid* kvDBGridLista = nullptr;
+    QTabWidget* PageControlDatos = nullptr;
+    TkvDBGrid* kvDBGridAsociados = nullptr;
+    TkvDBGrid* kvDBGridHistorico = nullptr;
+    QLabel* LabelEnlazarFicheroExterno = nullptr;
+    QLabel* LabelAsociarDocumentos = nullptr;
+    QLabel* LabelIrAlHistorico = nullptr;
+    QTimer* Timer1 = nullptr;
+    TkvIBQuery* qAsociados = nullptr;
+    db::DataSource* dsAsociados = nullptr;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void CrearControles();
+    QWidget* CrearPanelArbol();
+    QWidget* CrearBarraSuperior();
+    QWidget* CrearPaginasDatos();
+    void ConectarControles();
+    void ColumnasLista();
+    bool PintarCeldaLista(QPainter& pintor, QStyleOptionViewItem& opcion, const QModelIndex& celda,
+                          db::Field* campo);
+    int ColumnaLista(const QModelIndex& celda, const QString& campo) const;
+    void MostrarPropiedades();
+    void ActualizarBotones();
+    void ReabrirLista(int idDocumento);
+    void FijarDireccion(const QString& texto);
+    void MostrarCarpetaSeleccionada();
+    QString NombreEmpresaDocumento() const;
+
+    QList<TNodoCarpeta> arbol_;
+    QList<QTreeWidgetItem*> items_;
+    // The property views: field name -> label.
+    QList<std::pair<QString, QLabel*>> vistas_;
+};

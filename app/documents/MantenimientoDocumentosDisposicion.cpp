@@ -1,0 +1,452 @@
+// The browser's controls and how they are wired.
+
+#include "MantenimientoDocumentos.h"
+#include "data/ModuloDatos.h"
+#include "mainwindow/Navegacion.h"
+#include "messages/Guardia.h"
+#include "messages/Varios.h"
+#include "startup/ModuloSesion.h"
+#include "startup/ValoresSesion.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <kvDBGrid.h>
+#include <kvIBQuery.h>
+#include <kvModeloColumnas.h>
+
+namespace {
+
+QToolButton* Boton(QWidget* padre, const QString& nombre, const QString& texto,
+                   const QString& ayuda, QStyle::StandardPixmap icono)
+{
+    auto* b = new QToolButton(padre);
+    b->setObjectName(nombre);
+    b->setText(texto);
+    b->setToolTip(ayuda);
+    b->setIcon(padre->style()->standardIcon(icono));
+    b->setToolButtonStyle(texto.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QLabel* Enlace(QWidget* padre, const QString& nombre, const QString& texto)
+{
+    auto* l = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:blue\">") + texto +
+                             QStringLiteral("</a>"),
+                         padre);
+    l->setObjectName(nombre);
+    l->setTextFormat(Qt::RichText);
+    return l;
+}
+
+// The list's columns: field, width in characters, title.
+const char* const kColumnasLista[][3] = {
+    {"CUENTA", "10", "Cuenta"},
+    {"NOMBRECUENTA", "50", "Nombre Cuenta"},
+    {"IconoTipo", "6", "  Tipo   "},
+    {"IconoAsociados", "5", " Link"},
+    {"ORIGEN_DOCUMENTO", "22", "Origen Documento"},
+    {"NUMERO_DOCUMENTO", "13", "Nº Documento"},
+    {"VERSION_DOCUMENTO", "3", "Vers."},
+    {"TITULO_FICHERO", "50", "Título Documento"},
+    {"TOTALDOCASOCIADOS", "10", "Asociados"},
+    {"NOMBRE_FICHERO", "40", "Nombre Fichero"},
+    {"PLATAFORMAWEB_VISIBLESN", "10", "Plat. WEB"},
+    {"USUARIOALTA", "20", "Usuario Alta"},
+    {"FECHAALTA", "12", "Fecha Alta"},
+    {"USUARIOMODIFICACION", "20", "Usuario Modificación"},
+    {"FECHAMODIFICACION", "12", "Fecha Modificación"},
+    {"RUTAFICHERO_SERVIDOR", "50", "Ruta Fichero Servidor"},
+    {"RUTAFICHERO_ORIGINAL", "50", "Ruta Fichero Original"},
+    {"FECHA_DOCUMENTO", "18", "Fecha Documento"},
+    {"NIF", "20", "N.I.F."},
+    {"TELEFONO", "15", "Teléfono"},
+    {"FAX", "15", "Fax"},
+    {"PALABRAS_CLAVE", "50", "Palabras Clave"},
+    {"OBSERVACIONES", "50", "Observaciones"},
+};
+
+QStringList Lineas(std::initializer_list<std::array<const char*, 3>> columnas)
+{
+    QStringList lineas;
+    for (const auto& c : columnas)
+        lineas << QString::fromUtf8(c[0]) + QLatin1Char('\t') + QLatin1String(c[1]) +
+                      QLatin1Char('\t') + QString::fromUtf8(c[2]);
+    return lineas;
+}
+
+} // namespace
+
+void TFormMantenimientoDocumentos::CrearControles()
+{
+    auto* raiz = new QHBoxLayout(this);
+    raiz->setContentsMargins(2, 2, 2, 2);
+    auto* division = new QSplitter(Qt::Horizontal, this);
+    division->setToolTip(QStringLiteral("Muestra / Oculta el Menú de  Botones"));
+    raiz->addWidget(division);
+    division->addWidget(CrearPanelArbol());
+
+    auto* centro = new QWidget(division);
+    auto* columna = new QVBoxLayout(centro);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->addWidget(CrearBarraSuperior());
+    auto* vertical = new QSplitter(Qt::Vertical, centro);
+    kvDBGridLista = new TkvDBGrid(vertical);
+    kvDBGridLista->setObjectName(QStringLiteral("kvDBGridLista"));
+    kvDBGridLista->setToolTip(QStringLiteral("Pulsar Doble Click para Ver el Documento "
+                                             "seleccionado"));
+    kvDBGridLista->setReadOnly(true);
+    kvDBGridLista->setDataSource(Datos().dsDocumentosQuery);
+    ColumnasLista();
+    kvDBGridLista->OnDrawColumnCell = [this](QPainter& pintor, QStyleOptionViewItem& opcion,
+                                             const QModelIndex& celda, db::Field* campo) {
+        return PintarCeldaLista(pintor, opcion, celda, campo);
+    };
+    vertical->addWidget(kvDBGridLista);
+    vertical->addWidget(CrearPaginasDatos());
+    vertical->setStretchFactor(0, 3);
+    vertical->setStretchFactor(1, 2);
+    columna->addWidget(vertical, 1);
+    division->addWidget(centro);
+    division->setStretchFactor(1, 1);
+    division->setSizes({260, 900});
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(500);
+    Timer1->setSingleShot(true);
+}
+
+QWidget* TFormMantenimientoDocumentos::CrearPanelArbol()
+{
+    PageControlPrincipal = new QTabWidget(this);
+    PageControlPrincipal->setObjectName(QStringLiteral("PageControlPrincipal"));
+    PageControlPrincipal->setTabPosition(QTabWidget::South);
+    auto* carpetas = new QWidget(PageControlPrincipal);
+    auto* v = new QVBoxLayout(carpetas);
+    v->setContentsMargins(2, 2, 2, 2);
+    auto* cabecera = new QLabel(QStringLiteral("Selección Tipo Documentos"), carpetas);
+    cabecera->setStyleSheet(QStringLiteral("font-weight: bold; padding: 3px;"));
+    v->addWidget(cabecera);
+    HTMLTreeListBalance = new QTreeWidget(carpetas);
+    HTMLTreeListBalance->setObjectName(QStringLiteral("HTMLTreeListBalance"));
+    HTMLTreeListBalance->setColumnCount(2);
+    HTMLTreeListBalance->setHeaderHidden(true);
+    // The second column holds the line id: zero width, never seen.
+    HTMLTreeListBalance->setColumnHidden(1, true);
+    v->addWidget(HTMLTreeListBalance, 1);
+    PageControlPrincipal->addTab(carpetas, QStringLiteral("&1 DOCUMENTOS"));
+    auto* busqueda = new QWidget(PageControlPrincipal);
+    auto* vb = new QVBoxLayout(busqueda);
+    vb->addWidget(new QLabel(QStringLiteral("Búsqueda de documentos"), busqueda));
+    vb->addStretch(1);
+    PageControlPrincipal->addTab(busqueda, QStringLiteral("&2 BUSQUEDA"));
+    return PageControlPrincipal;
+}
+
+QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
+{
+    auto* barra = new QWidget(this);
+    auto* h = new QHBoxLayout(barra);
+    h->setContentsMargins(2, 2, 2, 2);
+    LabelDireccion = new QLabel(barra);
+    LabelDireccion->setObjectName(QStringLiteral("LabelDireccion"));
+    LabelDireccion->setStyleSheet(QStringLiteral("font-weight: bold; color: #000080;"));
+    h->addWidget(LabelDireccion, 1);
+    BotonInsertar = Boton(barra, QStringLiteral("BotonInsertar"), {},
+                          QStringLiteral("Añadir Registro"), QStyle::SP_FileIcon);
+    BotonEliminar = Boton(barra, QStringLiteral("BotonEliminar"), {},
+                          QStringLiteral("Eliminar Registro"), QStyle::SP_TrashIcon);
+    BotonModificar = Boton(barra, QStringLiteral("BotonModificar"), {},
+                           QStringLiteral("Modificar registro"), QStyle::SP_FileDialogDetailedView);
+    BotonGrabar = Boton(barra, QStringLiteral("BotonGrabar"), {},
+                        QStringLiteral("Confirmar Cambios"), QStyle::SP_DialogApplyButton);
+    BotonCancelar = Boton(barra, QStringLiteral("BotonCancelar"), {},
+                          QStringLiteral("Cancelar Cambios"), QStyle::SP_DialogCancelButton);
+    BotonRefrescar = Boton(barra, QStringLiteral("BotonRefrescar"), {},
+                           QStringLiteral("Refrescar Datos"), QStyle::SP_BrowserReload);
+    BotonImprimir =
+        Boton(barra, QStringLiteral("BotonImprimir"), {},
+              QStringLiteral("Imprimir Listados/Documentos"), QStyle::SP_FileDialogContentsView);
+    BotonAyuda = Boton(barra, QStringLiteral("BotonAyuda"), {}, QStringLiteral("Ayuda"),
+                       QStyle::SP_DialogHelpButton);
+    BotonVentanas = Boton(barra, QStringLiteral("BotonVentanas"), {},
+                          QStringLiteral("Menú de Ventanas"), QStyle::SP_TitleBarMenuButton);
+    BotonExcel =
+        Boton(barra, QStringLiteral("BotonExcel"), {},
+              QStringLiteral("Exportar datos del modo lista a Excel"), QStyle::SP_DialogSaveButton);
+    BotonCerrar = Boton(barra, QStringLiteral("BotonCerrar"), {},
+                        QStringLiteral("Cerrar Formulario"), QStyle::SP_DialogCloseButton);
+    for (QToolButton* b :
+         {BotonInsertar, BotonEliminar, BotonModificar, BotonGrabar, BotonCancelar, BotonRefrescar,
+          BotonImprimir, BotonAyuda, BotonVentanas, BotonExcel, BotonCerrar})
+        h->addWidget(b);
+    // No action of their own in this window yet.
+    BotonImprimir->setEnabled(false);
+    BotonExcel->setEnabled(false);
+    BitBtnVerDocumento =
+        Boton(barra, QStringLiteral("BitBtnVerDocumento"), QStringLiteral("Ver Documento"),
+              QStringLiteral("Muetra el Documento seleccionado de la lista"),
+              QStyle::SP_DialogOpenButton);
+    h->addWidget(BitBtnVerDocumento);
+    return barra;
+}
+
+QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
+{
+    PageControlDatos = new QTabWidget(this);
+    PageControlDatos->setObjectName(QStringLiteral("PageControlDatos"));
+    auto pagina = [this](const QString& titulo,
+                         std::initializer_list<std::pair<const char*, const char*>> campos) {
+        auto* w = new QWidget(PageControlDatos);
+        auto* g = new QGridLayout(w);
+        int fila = 0;
+        int col = 0;
+        for (const auto& [etiqueta, campo] : campos) {
+            if (Sesion().ProgramaOrigen != QLatin1String("O") && qstrcmp(campo, "EMPRESA") == 0)
+                continue;
+            auto* l = new QLabel(QString::fromUtf8(etiqueta), w);
+            l->setStyleSheet(QStringLiteral("color: #404040;"));
+            auto* valor = new QLabel(w);
+            valor->setObjectName(QStringLiteral("Vista") + QLatin1String(campo));
+            valor->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            valor->setStyleSheet(QStringLiteral("background: white; border: 1px solid #c0c0c0; "
+                                                "padding: 1px 3px;"));
+            g->addWidget(l, fila, col * 2);
+            g->addWidget(valor, fila, col * 2 + 1);
+            vistas_ << std::pair{QString::fromLatin1(campo), valor};
+            if (++col == 2) {
+                col = 0;
+                ++fila;
+            }
+        }
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(3, 1);
+        g->setRowStretch(fila + 1, 1);
+        PageControlDatos->addTab(w, titulo);
+    };
+    pagina(QStringLiteral("&1  Propiedades del Documento"),
+           {{"Empresa", "EMPRESA"},
+            {"Título Documento", "TITULO_FICHERO"},
+            {"Versión", "VERSION_DOCUMENTO"},
+            {"Nombre Fichero", "NOMBRE_FICHERO"},
+            {"Origen del Documento", "ORIGEN_DOCUMENTO"},
+            {"Fecha Alta", "FECHAALTA"},
+            {"Usuario Alta", "USUARIOALTA"},
+            {"Fecha Modificación", "FECHAMODIFICACION"},
+            {"Usuario Modificación", "USUARIOMODIFICACION"},
+            {"Observaciones", "OBSERVACIONES"},
+            {"Palabras Clave", "PALABRAS_CLAVE"},
+            {"Ficheros Asociados", "TOTALDOCASOCIADOS"}});
+    pagina(QStringLiteral("&2  Datos Adicionales"),
+           {{"Registro Nº.", "NUMERO_REGISTRO"},
+            {"Cliente / Proveedor", "CUENTA"},
+            {"Nombre", "NOMBRECUENTA"},
+            {"N.I.F.", "NIF"},
+            {"Teléfono", "TELEFONO"},
+            {"Número Documento", "NUMERO_DOCUMENTO"},
+            {"Fecha Documento", "FECHA_DOCUMENTO"},
+            {"Fax.", "FAX"},
+            {"Ruta Fichero Original", "RUTAFICHERO_ORIGINAL"},
+            {"Ruta Fichero Servidor", "RUTAFICHERO_SERVIDOR"},
+            {"Tipo de Fichero", "TIPO_FICHERO"}});
+
+    qAsociados = new TkvIBQuery(this);
+    qAsociados->setObjectName(QStringLiteral("qAsociados"));
+    qAsociados->setDatabase(&DatosSesion().BaseDatos);
+    qAsociados->setSql(QStringList{
+        QStringLiteral("SELECT D.IDDOCUMENTOS, D.TIPO_FICHERO, D.NUMERO_REGISTRO, "
+                       "D.ORIGEN_DOCUMENTO, D.CUENTA, D.NOMBRECUENTA, D.TITULO_FICHERO,"),
+        QStringLiteral("  D.NOMBRE_FICHERO, D.VERSION_DOCUMENTO, D.USUARIOALTA, D.FECHAALTA, "
+                       "D.RUTAFICHERO_ORIGINAL, D.RUTAFICHERO_SERVIDOR, D.OBSERVACIONES, "
+                       "L.CLAVE_LECTURA"),
+        QStringLiteral("FROM DOCUMENTOSASOCIADOS A INNER JOIN DOCUMENTOS D ON "
+                       "(D.IDDOCUMENTOS = A.ID_DOCUMENTOASOCIADO)"),
+        QStringLiteral("LEFT JOIN LINEASTIPODOCUMENTOS L ON (D.ID_LINEATIPODOCUMENTO = "
+                       "L.IDLINEASTIPODOCUMENTOS)"),
+        QStringLiteral("WHERE (A.ID_DOCUMENTO = :IdAsociado)"),
+        QStringLiteral("ORDER BY D.NUMERO_REGISTRO")});
+    qAsociados->setParam(QStringLiteral("IdAsociado"), 0);
+    dsAsociados = new db::DataSource(this);
+    dsAsociados->setDataSet(qAsociados);
+    dsAsociados->setAutoEdit(false);
+
+    auto* asociados = new QWidget(PageControlDatos);
+    auto* va = new QVBoxLayout(asociados);
+    kvDBGridAsociados = new TkvDBGrid(asociados);
+    kvDBGridAsociados->setObjectName(QStringLiteral("kvDBGridAsociados"));
+    kvDBGridAsociados->setReadOnly(true);
+    kvDBGridAsociados->setDataSource(dsAsociados);
+    kvDBGridAsociados->setSelected(
+        Lineas({{"TIPO_FICHERO", "4", "Tipo"},
+                {"NUMERO_REGISTRO", "10", "Nº Registro"},
+                {"ORIGEN_DOCUMENTO", "15", "Origen del Documento"},
+                {"CUENTA", "10", "Cuenta"},
+                {"NOMBRECUENTA", "30", "Nombre Cuenta"},
+                {"TITULO_FICHERO", "40", "Título Documento"},
+                {"NOMBRE_FICHERO", "30", "Nombre Fichero"},
+                {"VERSION_DOCUMENTO", "4", "Vers."},
+                {"USUARIOALTA", "15", "Usuario Alta"},
+                {"FECHAALTA", "12", "Fecha Alta"},
+                {"RUTAFICHERO_ORIGINAL", "40", "Ruta Fichero Original"}}));
+    va->addWidget(kvDBGridAsociados, 1);
+    auto* enlaces = new QHBoxLayout;
+    LabelAsociarDocumentos =
+        Enlace(asociados, QStringLiteral("Label16"), QStringLiteral("Asociar Documentos"));
+    LabelEnlazarFicheroExterno = Enlace(asociados, QStringLiteral("LabelEnlazarFicheroExterno"),
+                                        QStringLiteral("Asociar Documento Externo"));
+    // The associate dialog arrives with its own window.
+    LabelAsociarDocumentos->setEnabled(false);
+    enlaces->addWidget(LabelAsociarDocumentos);
+    enlaces->addWidget(LabelEnlazarFicheroExterno);
+    enlaces->addStretch(1);
+    va->addLayout(enlaces);
+    PageControlDatos->addTab(asociados, QStringLiteral("&3  Documentos Asociados"));
+
+    auto* historico = new QWidget(PageControlDatos);
+    auto* vh = new QVBoxLayout(historico);
+    LabelIrAlHistorico = Enlace(historico, QStringLiteral("LabelIrAlHistorico"),
+                                QStringLiteral("Ficha del Documento"));
+    // The history window arrives with its own opener.
+    LabelIrAlHistorico->setEnabled(false);
+    vh->addWidget(LabelIrAlHistorico);
+    kvDBGridHistorico = new TkvDBGrid(historico);
+    kvDBGridHistorico->setObjectName(QStringLiteral("kvDBGridHistorico"));
+    kvDBGridHistorico->setReadOnly(true);
+    kvDBGridHistorico->setGuardarColumnas(false);
+    kvDBGridHistorico->setDataSource(Datos().dsHistorico);
+    kvDBGridHistorico->setSelected(
+        Lineas({{"USUARIO", "15", "Usuario"},
+                {"TIPOOPERACION", "20", "Tipo Operación"},
+                {"VERSIONDOCUMENTO", "6", "Versión Doc."},
+                {"FECHAULTIMOACCESO", "18", "Fecha último Acceso"},
+                {"FECHAMOVIMIENTO", "18", "Fecha Movimiento"},
+                {"FECHACREACION", "18", "Fecha Creación"},
+                {"FECHAMODIFICACION", "18", "Fecha Modificación"},
+                {"RUTADOCUMENTOVERSION", "50", "Ruta Copia Versión de Documento"}}));
+    vh->addWidget(kvDBGridHistorico, 1);
+    PageControlDatos->addTab(historico, QStringLiteral("&4  Histórico del Documento"));
+    return PageControlDatos;
+}
+
+// The pictures of the file type and of the associations; the title as a link,
+// bold for a document with associated documents.
+bool TFormMantenimientoDocumentos::PintarCeldaLista(QPainter& pintor, QStyleOptionViewItem& opcion,
+                                                    const QModelIndex& celda, db::Field* campo)
+{
+    if (!campo)
+        return false;
+    const QString nombre = campo->fieldName();
+    if (nombre == QLatin1String("IconoTipo") || nombre == QLatin1String("IconoAsociados")) {
+        const int indice = celda.data(Qt::DisplayRole).toInt();
+        QStyle::StandardPixmap imagen = QStyle::SP_FileIcon;
+        if (nombre == QLatin1String("IconoAsociados")) {
+            if (indice < 14)
+                return true; // no association: an empty cell
+            imagen = QStyle::SP_FileLinkIcon;
+        } else if (indice == 4) {
+            imagen = QStyle::SP_DesktopIcon;
+        } else if (indice == 5) {
+            imagen = QStyle::SP_MediaPlay;
+        }
+        const QStyle* estilo = opcion.widget ? opcion.widget->style() : style();
+        estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &opcion, &pintor, opcion.widget);
+        const int lado = qMin(opcion.rect.height() - 2, 16);
+        const QRect zona(opcion.rect.center().x() - lado / 2, opcion.rect.center().y() - lado / 2,
+                         lado, lado);
+        estilo->standardIcon(imagen).paint(&pintor, zona);
+        return true;
+    }
+    if (nombre == QLatin1String("TITULO_FICHERO")) {
+        opcion.palette.setColor(QPalette::Text, Qt::blue);
+        opcion.font.setUnderline(true);
+    }
+    const int columna = ColumnaLista(celda, QStringLiteral("TOTALDOCASOCIADOS"));
+    if (columna >= 0 && !celda.siblingAtColumn(columna).data().toString().isEmpty()) {
+        opcion.font.setBold(true);
+        opcion.font.setUnderline(false);
+    }
+    return false;
+}
+
+// Where a field is now: the user may have moved the columns.
+int TFormMantenimientoDocumentos::ColumnaLista(const QModelIndex& celda, const QString& campo) const
+{
+    const auto* modelo = qobject_cast<const TkvModeloColumnas*>(celda.model());
+    if (!modelo)
+        return -1;
+    for (int i = 0; i < modelo->columnCount(); ++i)
+        if (const db::Field* f = modelo->Campo(i); f && f->fieldName() == campo)
+            return i;
+    return -1;
+}
+
+void TFormMantenimientoDocumentos::ColumnasLista()
+{
+    QStringList lineas;
+    for (const auto& c : kColumnasLista)
+        lineas << QString::fromUtf8(c[0]) + QLatin1Char('\t') + QLatin1String(c[1]) +
+                      QLatin1Char('\t') + QString::fromUtf8(c[2]);
+    kvDBGridLista->setSelected(lineas);
+}
+
+void TFormMantenimientoDocumentos::ConectarControles()
+{
+    ConectarProtegido(HTMLTreeListBalance, &QTreeWidget::itemClicked, this,
+                      [this](QTreeWidgetItem* item, int) {
+                          if (item)
+                              HTMLTreeListBalanceClick(item->data(0, Qt::UserRole).toInt());
+                      });
+    ConectarProtegido(BotonInsertar, &QToolButton::clicked, this, [this] { PulsarInsertar(); });
+    ConectarProtegido(BotonModificar, &QToolButton::clicked, this, [this] { PulsarModificar(); });
+    ConectarProtegido(BotonEliminar, &QToolButton::clicked, this, [this] { PulsarEliminar(); });
+    ConectarProtegido(BotonGrabar, &QToolButton::clicked, this,
+                      [this] { wwDBNavigator1PostClick(); });
+    ConectarProtegido(BotonCancelar, &QToolButton::clicked, this, [this] { PulsarCancelar(); });
+    ConectarProtegido(BotonRefrescar, &QToolButton::clicked, this,
+                      [this] { RefrescarCarpetaSeleccionada(); });
+    ConectarProtegido(BotonAyuda, &QToolButton::clicked, this,
+                      [] { MostrarAyuda(QStringLiteral("13")); });
+    ConectarProtegido(BotonVentanas, &QToolButton::clicked, this, [] { MostrarMenuVentanas(); });
+    ConectarProtegido(BotonCerrar, &QToolButton::clicked, this, [this] { IrAtras(this); });
+    ConectarProtegido(BitBtnVerDocumento, &QToolButton::clicked, this,
+                      [this] { BitBtnVerDocumentoClick(); });
+    ConectarProtegido(kvDBGridLista, &QAbstractItemView::doubleClicked, this,
+                      [this] { BitBtnVerDocumentoClick(); });
+    ConectarProtegido(kvDBGridAsociados, &QAbstractItemView::doubleClicked, this,
+                      [this] { kvDBGridAsociadosDblClick(); });
+    ConectarProtegido(LabelEnlazarFicheroExterno, &QLabel::linkActivated, this,
+                      [this] { LabelEnlazarFicheroExternoClick(); });
+    ConectarProtegido(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    ConectarProtegido(PageControlPrincipal, &QTabWidget::currentChanged, this,
+                      [this](int pagina) { PageControlPrincipalChange(pagina); });
+    ConectarProtegido(Datos().dsDocumentosQuery, &db::DataSource::scrolled, this,
+                      [this] { kvDBEditIdDocumentoChange(); });
+    auto* menu = new QMenu(this);
+    QAction* asc = menu->addAction(QStringLiteral("    Ordenar el Campo:  Ascendentemente"));
+    menu->addSeparator();
+    QAction* desc = menu->addAction(QStringLiteral("    Ordenar el Campo:  Descendentemente"));
+    ConectarProtegido(asc, &QAction::triggered, this, [this] { OrdenarLista(true); });
+    ConectarProtegido(desc, &QAction::triggered, this, [this] { OrdenarLista(false); });
+    ConectarProtegido(
+        kvDBGridLista, &TkvDBGrid::OnTitleButtonClick, this,
+        [this, menu, asc, desc](const QString& campo) {
+            kvDBGridListaTitleButtonClick(campo);
+            if (CampoOrdenacion != campo)
+                return;
+            const db::Field* f = Datos().qDocumentos->findField(campo);
+            const QString etiqueta = f ? f->displayLabel() : campo;
+            asc->setText(QStringLiteral("Ordenar Ascendente por el Campo:   ") + etiqueta);
+            desc->setText(QStringLiteral("Ordenar Descendente por el Campo:   ") + etiqueta);
+            menu->popup(QCursor::pos());
+        });
+}

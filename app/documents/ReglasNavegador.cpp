@@ -1,0 +1,373 @@
+#include "ReglasNavegador.h"
+
+#include "data/ModuloDatos.h"
+#include "data/ReglasArchivo.h"
+#include "messages/Mensajes.h"
+#include "startup/ValoresSesion.h"
+
+#include <db/StatementHelpers.h>
+
+namespace {
+
+QString F(const char* nombre)
+{
+    return QLatin1String(nombre);
+}
+
+const QString kBlancos = QStringLiteral("  ");
+
+QString NombreDeTexto(const QString& texto)
+{
+    QString nombre = texto.startsWith(kBlancos) ? texto.mid(2) : texto;
+    const qsizetype punto = nombre.indexOf(QLatin1Char(';'));
+    return punto < 0 ? nombre : nombre.left(punto);
+}
+
+TNodoCarpeta Nodo(int nivel, const QString& texto, int idTipo, int padre)
+{
+    TNodoCarpeta n;
+    n.nivel = nivel;
+    n.texto = texto;
+    n.nombre = NombreDeTexto(texto);
+    n.idTipo = idTipo;
+    n.idLinea = IdLineaDeTexto(texto);
+    n.padre = padre;
+    return n;
+}
+
+void AbrirLista(TDatos& datos, int idLinea)
+{
+    TkvIBQuery& q = *datos.qDocumentos;
+    q.close();
+    // The search statement may not take every parameter: what it lacks is
+    // simply not bound.
+    const std::pair<const char*, QVariant> parametros[] = {
+        {"ParIdLinea", idLinea},
+        {"ParIdEmpresaAdministrador", Sesion().IdEmpresaAdministrador},
+        {"ParOrigen", Sesion().ProgramaOrigen}};
+    for (const auto& [nombre, valor] : parametros) {
+        try {
+            q.setParam(F(nombre), valor);
+        } catch (const std::exception&) {
+        }
+    }
+    q.open();
+}
+
+int PrimerDocumento(TDatos& datos)
+{
+    TkvIBQuery& q = *datos.qDocumentos;
+    if (!q.isActive() || q.isEmpty())
+        return 0;
+    q.first();
+    return q.fieldByName(F("IDDOCUMENTOS")).asInteger();
+}
+
+void AbrirDocumento(TDatos& datos, int idDocumento)
+{
+    TkvIBDataSet& t = *datos.tDocumentos;
+    t.close();
+    t.setParam(F("ParIdDocumento"), idDocumento);
+    t.setParam(F("ParIdEmpresaAdministrador"), Sesion().IdEmpresaAdministrador);
+    t.setParam(F("ParOrigen"), Sesion().ProgramaOrigen);
+    t.open();
+}
+
+void VaciarContexto(TCarpetaActual& c)
+{
+    c.IdLineaActual = 0;
+    c.CodigoTipoActual.clear();
+    c.NombreTipoActual.clear();
+    c.CarpetaContenedoraActual.clear();
+    c.SubcarpetaActual.clear();
+    c.RutaCompartidaActual.clear();
+}
+
+} // namespace
+
+// ---- the folder tree -------------------------------------------------------
+
+QString TextoNodoTipo(const QString& nombre)
+{
+    return kBlancos + nombre;
+}
+
+QString TextoNodoCarpeta(const QString& nombre, int idLinea)
+{
+    return kBlancos + nombre + QLatin1Char(';') + QString::number(idLinea);
+}
+
+int IdLineaDeTexto(const QString& texto)
+{
+    const qsizetype punto = texto.indexOf(QLatin1Char(';'));
+    if (punto < 0)
+        return 0;
+    bool ok = false;
+    const int id = texto.mid(punto + 1).trimmed().toInt(&ok);
+    return ok ? id : 0;
+}
+
+QList<TNodoCarpeta> ConstruirArbolCarpetas(db::Database& base)
+{
+    QList<TNodoCarpeta> arbol;
+    const QList<QVariantList> tipos = db::rows(
+        base, QStringLiteral("SELECT CODIGO, NOMBRE, RUTACARPETACOMPARTIDA, IDTIPOSDOCUMENTOS "
+                             "FROM TIPOSDOCUMENTOS ORDER BY CODIGO"));
+    for (const QVariantList& tipo : tipos) {
+        const int idTipo = tipo.at(3).toInt();
+        const int nodoTipo = int(arbol.size());
+        arbol << Nodo(1, TextoNodoTipo(tipo.at(1).toString()), idTipo, -1);
+        const QList<QVariantList> contenedoras =
+            db::rows(base,
+                     QStringLiteral("SELECT DISTINCT CARPETACONTENEDORA, "
+                                    "MIN(IDLINEASTIPODOCUMENTOS) AS IDLINEASTIPODOCUMENTOS FROM "
+                                    "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = :ParIdTipo) "
+                                    "GROUP BY CARPETACONTENEDORA"),
+                     {{QStringLiteral("ParIdTipo"), idTipo}});
+        if (contenedoras.isEmpty() || contenedoras.first().at(0).toString().isEmpty())
+            continue;
+        arbol[nodoTipo].conHijos = true;
+        for (const QVariantList& contenedora : contenedoras) {
+            const QString nombre = contenedora.at(0).toString();
+            const int nodoContenedora = int(arbol.size());
+            arbol << Nodo(2, TextoNodoCarpeta(nombre, contenedora.at(1).toInt()), idTipo, nodoTipo);
+            const QList<QVariantList> subcarpetas = db::rows(
+                base,
+                QStringLiteral("SELECT DISTINCT SUBCARPETA, IDLINEASTIPODOCUMENTOS FROM "
+                               "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = :ParIdTipo) AND "
+                               "(CARPETACONTENEDORA = :ParCarpetaContenedora) ORDER BY SUBCARPETA, "
+                               "IDLINEASTIPODOCUMENTOS"),
+                {{QStringLiteral("ParIdTipo"), idTipo},
+                 {QStringLiteral("ParCarpetaContenedora"), nombre}});
+            if (subcarpetas.isEmpty() || subcarpetas.first().at(0).toString().isEmpty())
+                continue;
+            arbol[nodoContenedora].conHijos = true;
+            for (const QVariantList& sub : subcarpetas)
+                arbol << Nodo(3, TextoNodoCarpeta(sub.at(0).toString(), sub.at(1).toInt()), idTipo,
+                              nodoContenedora);
+        }
+    }
+    return arbol;
+}
+
+// ---- the folder context ----------------------------------------------------
+
+bool CargarContextoLinea(TDatos& datos, int idLinea)
+{
+    TkvIBQuery& q = *datos.qTipos;
+    q.close();
+    q.setParam(F("ParIdLineaTipo"), idLinea);
+    q.open();
+    const bool hay = !q.isEmpty();
+    if (hay) {
+        TCarpetaActual& c = datos.CarpetaActual;
+        c.CodigoTipoActual = q.fieldByName(F("CODIGOTIPODOCUMENTO")).asString();
+        c.NombreTipoActual = q.fieldByName(F("NOMBRETIPODOCUMENTO")).asString();
+        c.CarpetaContenedoraActual = q.fieldByName(F("CARPETACONTENEDORA")).asString();
+        c.SubcarpetaActual = q.fieldByName(F("SUBCARPETA")).asString();
+        c.RutaCompartidaActual = q.fieldByName(F("RUTACARPETACOMPARTIDA")).asString();
+    }
+    q.close();
+    return hay;
+}
+
+void RefrescarCarpeta(TDatos& datos, const QList<TNodoCarpeta>& arbol, int indice,
+                      bool paginaBusqueda)
+{
+    TCarpetaActual& c = datos.CarpetaActual;
+    const TNodoCarpeta* nodo = indice >= 0 && indice < arbol.size() ? &arbol[indice] : nullptr;
+    // A type node, no node or a container that shows subfolders: no folder line.
+    if (!nodo || nodo->idLinea == 0 || paginaBusqueda || (nodo->nivel == 2 && nodo->conHijos)) {
+        AbrirLista(datos, 0);
+        AbrirDocumento(datos, PrimerDocumento(datos));
+        VaciarContexto(c);
+        if (nodo && nodo->nivel == 2 && !paginaBusqueda)
+            c.NombreTipoActual = nodo->nombre;
+        return;
+    }
+    c.IdLineaActual = nodo->idLinea;
+    AbrirLista(datos, c.IdLineaActual);
+    AbrirDocumento(datos, PrimerDocumento(datos));
+    if (!CargarContextoLinea(datos, c.IdLineaActual))
+        VaciarContexto(c);
+}
+
+QString TextoDireccionCarpeta(const TCarpetaActual& carpeta)
+{
+    QStringList partes;
+    for (const QString& parte :
+         {carpeta.TipoSeleccionado, carpeta.CarpetaSeleccionada, carpeta.SubcarpetaSeleccionada})
+        if (!parte.isEmpty())
+            partes << parte;
+    return partes.join(QStringLiteral(" / "));
+}
+
+QString ClicEnNodo(TDatos& datos, TValoresSesion& sesion, const QList<TNodoCarpeta>& arbol,
+                   int indice)
+{
+    // A folder picked by hand ends the start-up context.
+    sesion.IdDocumentoOrigen = 0;
+    sesion.ModoInicioDocumentos = 0;
+    sesion.ModoInicio = 0;
+    TCarpetaActual& c = datos.CarpetaActual;
+    c.TipoSeleccionado.clear();
+    c.CarpetaSeleccionada.clear();
+    c.SubcarpetaSeleccionada.clear();
+    for (int i = indice; i >= 0 && i < arbol.size(); i = arbol[i].padre) {
+        const TNodoCarpeta& n = arbol[i];
+        QString& destino = n.nivel == 1   ? c.TipoSeleccionado
+                           : n.nivel == 2 ? c.CarpetaSeleccionada
+                                          : c.SubcarpetaSeleccionada;
+        destino = n.nombre;
+    }
+    RefrescarCarpeta(datos, arbol, indice);
+    return TextoDireccionCarpeta(c);
+}
+
+bool ContextoCompleto(const TCarpetaActual& carpeta)
+{
+    return carpeta.IdLineaActual > 0 && !carpeta.NombreTipoActual.isEmpty() &&
+           !carpeta.RutaCompartidaActual.isEmpty() && !carpeta.CarpetaContenedoraActual.isEmpty();
+}
+
+int NodoDeLinea(db::Database& base, const QList<TNodoCarpeta>& arbol, int idLinea)
+{
+    const std::optional<QVariantList> linea =
+        db::row(base,
+                QStringLiteral("SELECT L.SUBCARPETA, L.CARPETACONTENEDORA, T.NOMBRE FROM "
+                               "LINEASTIPODOCUMENTOS L INNER JOIN TIPOSDOCUMENTOS T ON "
+                               "(L.ID_TIPOSDOCUMENTOS = T.IDTIPOSDOCUMENTOS) WHERE "
+                               "(L.IDLINEASTIPODOCUMENTOS = :ParIdLinea)"),
+                {{QStringLiteral("ParIdLinea"), idLinea}});
+    if (!linea)
+        return -1;
+    QString texto;
+    if (!linea->at(0).toString().isEmpty())
+        texto = TextoNodoCarpeta(linea->at(0).toString(), idLinea);
+    else if (!linea->at(1).toString().isEmpty())
+        texto = TextoNodoCarpeta(linea->at(1).toString(), idLinea);
+    else
+        texto = TextoNodoTipo(linea->at(2).toString());
+    for (qsizetype i = 0; i < arbol.size(); ++i)
+        if (arbol[i].texto == texto)
+            return int(i);
+    return -1;
+}
+
+QString GrupoPreferenciaOrigen(const QString& codigo, bool comercial)
+{
+    struct Fila
+    {
+        const char* codigo;
+        int programa; // 0 any, 1 commercial, 2 accounting
+        const char* grupo;
+    };
+    static const Fila tabla[] = {{"CL", 0, "FCL"},   {"PC", 0, "CPE"},   {"AC", 0, "CAL"},
+                                 {"FC", 1, "CFA"},   {"FY", 0, "CFE"},   {"LV", 0, "CLI"},
+                                 {"PR", 0, "VPR"},   {"PV", 0, "VPE"},   {"AV", 0, "VAL"},
+                                 {"FV", 1, "VFA"},   {"FX", 0, "VFE"},   {"RC", 1, "CORE"},
+                                 {"RP", 1, "PARE"},  {"FC", 2, "CONFC"}, {"FV", 2, "CONFV"},
+                                 {"RP", 2, "CONRP"}, {"RC", 2, "CONRC"}, {"AP", 2, "CONAP"},
+                                 {"OT", 2, "CONOT"}, {"ST", 0, "SAT"},   {"MA", 0, "MAC"}};
+    const int programa = comercial ? 1 : 2;
+    for (const Fila& f : tabla)
+        if (codigo == QLatin1String(f.codigo) && (f.programa == 0 || f.programa == programa))
+            return QLatin1String(f.grupo);
+    return {};
+}
+
+int LineaPorDefecto(TDatos& datos, const TValoresSesion& sesion, const QList<TNodoCarpeta>& arbol)
+{
+    const QString grupo =
+        GrupoPreferenciaOrigen(sesion.CodigoOrigenDocumento, sesion.EsProgramaComercial());
+    TkvIBDataSet& p = *datos.tPreferencias;
+    if (grupo.isEmpty() || !p.isActive() || p.isEmpty())
+        return 0;
+    auto valor = [&](const char* sufijo) {
+        const db::Field* campo = p.findField(grupo + QLatin1String(sufijo));
+        return campo ? campo->asString() : QString();
+    };
+    const int linea = valor("_ID_LINEASTIPODOCUMENTOS").toInt();
+    QString texto;
+    if (!valor("_SUBCARPETA").isEmpty())
+        texto = TextoNodoCarpeta(valor("_SUBCARPETA"), linea);
+    else if (!valor("_CARPETACONTENEDORA").isEmpty())
+        texto = TextoNodoCarpeta(valor("_CARPETACONTENEDORA"), linea);
+    else if (!valor("_NOMBRE").isEmpty())
+        texto = TextoNodoTipo(valor("_NOMBRE"));
+    if (texto.isEmpty())
+        return 0;
+    for (const TNodoCarpeta& n : arbol)
+        if (n.texto == texto)
+            return (n.nivel == 2 && n.conHijos) ? 0 : n.idLinea;
+    return 0;
+}
+
+// ---- folder keys -----------------------------------------------------------
+
+bool ComprobarClaveCarpeta(const QString& tecleada, const QString& guardada)
+{
+    return !guardada.isEmpty() && tecleada == guardada;
+}
+
+namespace {
+
+const QString kTituloEscritura = QStringLiteral("Necesita Clave de Escritura");
+const QString kEtiquetaEscritura = QStringLiteral("Introduzca la clave de escritura.");
+const QString kNoModificar = QStringLiteral("\t\n\t\nClave incorrecta, No puede modificar este "
+                                            "documento.\t\nPonerse en contacto con su "
+                                            "Administrador.");
+
+bool PedirClaveEscritura(const QString& clave)
+{
+    if (ComprobarClaveCarpeta(PedirTexto(kTituloEscritura, kEtiquetaEscritura, QString()), clave))
+        return true;
+    MensajeAviso(kNoModificar);
+    return false;
+}
+
+} // namespace
+
+TAccesoDocumento PedirAccesoVer(const QString& claveLectura, const QString& claveEscritura)
+{
+    if (!claveEscritura.isEmpty())
+        return PedirClaveEscritura(claveEscritura) ? TAccesoDocumento::Escritura
+                                                   : TAccesoDocumento::Denegado;
+    if (claveLectura.isEmpty())
+        return TAccesoDocumento::Libre;
+    const QString texto = PedirTexto(QStringLiteral("Necesita Clave de Lectura"),
+                                     QStringLiteral("Introduzca la clave de Lectura."), QString());
+    if (ComprobarClaveCarpeta(texto, claveLectura))
+        return TAccesoDocumento::Lectura;
+    MensajeAviso(QStringLiteral("\t\n\t\nClave incorrecta, No puede visualizar este documento."
+                                "\t\nPonerse en contacto con su Administrador."));
+    return TAccesoDocumento::Denegado;
+}
+
+bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscritura)
+{
+    if (!claveEscritura.isEmpty())
+        return PedirClaveEscritura(claveEscritura);
+    if (claveLectura.isEmpty())
+        return true;
+    MensajeAviso(QStringLiteral("\t\n\t\nNo puede modificar la ficha de este documento\t\n\t\n"
+                                "Documento de SOLO LECTURA.\t\n\t\nPonerse en contacto con su "
+                                "Administrador."));
+    return false;
+}
+
+// ---- marking of the source document ----------------------------------------
+
+QString SentenciaMarcaPosteo(const TValoresSesion& s)
+{
+    if (s.IdDocumentoOrigenInicial == 0 || s.ModoInicioDocumentos == 3)
+        return {};
+    const bool modoAlta = s.ModoInicioDocumentos == 2 || s.ModoInicioDocumentos == 21;
+    const QString& codigo = s.CodigoOrigenDocumentoInicial;
+    const QStringList marcables =
+        s.EsProgramaComercial() ? QStringList{"PR", "PV", "PC", "AV", "AC", "FV", "FC", "ST", "MA"}
+                                : QStringList{"FV", "FC", "AP"};
+    if (!modoAlta && !marcables.contains(codigo))
+        return {};
+    return SentenciaMarcaArchivado(s.EsProgramaComercial(), codigo, s.IdDocumentoOrigenInicial);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class TDatos;
+struct TCarpetaActual;
+struct TValoresSesion;
+
+namespace db {
+class Database;
+}
+
+// The document browser's rules that need no window: the folder tree, what a
+// click on one of its nodes puts into the folder context, the folder keys and
+// the statement that marks the caller's source document as filed.
+
+// ---- the folder tree -------------------------------------------------------
+
+// One node of the three-level tree, in the order the tree shows them.
+struct TNodoCarpeta
+{
+    int nivel = 1;   // 1 type, 2 container, 3 subfolder
+    QString texto;   // "  NAME" or "  NAME;ID"
+    QString nombre;  // the name without its two leading blanks
+    int idTipo = 0;  // IDTIPOSDOCUMENTOS of its type
+    int idLinea = 0; // the line id of the text; 0 on a type node
+    int padre = -1;  // index of the parent node
+    bool conHijos = false;
+};
+
+QString TextoNodoTipo(const QString& nombre);
+QString TextoNodoCarpeta(const QString& nombre, int idLinea);
+// The line id after the first ";" of a node text; 0 when there is none or it
+// is not a number.
+int IdLineaDeTexto(const QString& texto);
+
+// The tree of the module database's types, containers and subfolders. A type
+// whose first container row has no name shows no containers; a container whose
+// first subfolder row has no name shows no subfolders.
+QList<TNodoCarpeta> ConstruirArbolCarpetas(db::Database& base);
+
+// ---- the folder context ----------------------------------------------------
+
+// Reloads qDocumentos and tDocumentos for the node `indice` of `arbol` (-1:
+// none, the empty list) and writes its folder line into datos.CarpetaActual.
+// A container that shows subfolders is never a folder line, whatever its
+// lines hold: documents are filed only into folders without subfolders. On
+// the search page the list keeps the search statement and no line is current.
+void RefrescarCarpeta(TDatos& datos, const QList<TNodoCarpeta>& arbol, int indice,
+                      bool paginaBusqueda = false);
+// A click on a node: ends the start-up context (source document and start
+// mode), sets the picked path from the node and its ancestors and refreshes.
+// Returns the path label's text.
+QString ClicEnNodo(TDatos& datos, TValoresSesion& sesion, const QList<TNodoCarpeta>& arbol,
+                   int indice);
+// The path label for the picked path of a context.
+QString TextoDireccionCarpeta(const TCarpetaActual& carpeta);
+// Copies the five context values of a folder line from qTipos; false when the
+// line does not exist (the context is then left as it was).
+bool CargarContextoLinea(TDatos& datos, int idLinea);
+// A context a new archive path can be built from: a line with its type, its
+// root and its container.
+bool ContextoCompleto(const TCarpetaActual& carpeta);
+
+// The node a folder line is shown by: its subfolder node, else its container
+// node, else its type node; -1 when none.
+int NodoDeLinea(db::Database& base, const QList<TNodoCarpeta>& arbol, int idLinea);
+// The default folder line of the session's origin code in the company's
+// preferences (tPreferencias), when a node of the tree shows it; 0 otherwise.
+int LineaPorDefecto(TDatos& datos, const TValoresSesion& sesion, const QList<TNodoCarpeta>& arbol);
+// The preference group of an origin code for a calling program; empty: none.
+QString GrupoPreferenciaOrigen(const QString& codigo, bool comercial);
+
+// ---- folder keys -----------------------------------------------------------
+
+// The one comparison of a typed key with the stored one. An empty answer (a
+// cancelled prompt included) never matches a key.
+bool ComprobarClaveCarpeta(const QString& tecleada, const QString& guardada);
+
+enum class TAccesoDocumento
+{
+    Libre,     // no key: the file's attributes stay as they are
+    Escritura, // the write key was given: writable
+    Lectura,   // the read key was given: read-only
+    Denegado,  // a wrong or cancelled answer (the notice was shown)
+};
+// Viewing a document of a folder with these keys: the write key is asked when
+// there is one, else the read key. Asks through PedirTexto and shows the
+// refusal notice.
+TAccesoDocumento PedirAccesoVer(const QString& claveLectura, const QString& claveEscritura);
+// Editing or deleting: the write key when there is one; a read key alone
+// forbids it. True when allowed; the refusal notice is shown otherwise.
+bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscritura);
+
+// ---- marking of the source document ----------------------------------------
+
+// The statement that marks the caller's source document after a new document
+// was posted from the browser, from the start copies of the session; empty
+// when nothing is to be marked.
+QString SentenciaMarcaPosteo(const TValoresSesion& sesion);

@@ -1,0 +1,794 @@
+// The document browser: the folder tree built from the module database, what
+// a click puts into the folder context, the folder keys, the post button that
+// copies, posts and marks the caller's source document, and the insert, edit
+// and delete guards of the window.
+
+#include <ArchivoPrueba.h>
+#include <PresentadorPrueba.h>
+#include <QApplication>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <documents/GrabacionDocumento.h>
+#include <documents/MantenimientoDocumentos.h>
+#include <documents/ReglasNavegador.h>
+#include <memory>
+#include <messages/Excepciones.h>
+
+using namespace prueba;
+
+namespace {
+
+using Tipo = TPresentadorPrueba::Tipo;
+
+const QString kCancelada = QStringLiteral("<cancelada>");
+
+} // namespace
+
+class TestNavegador : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { entorno_.reset(); }
+
+    void arbolDeCarpetas();
+    void clicEnNodo_data();
+    void clicEnNodo();
+    void claves_data();
+    void claves();
+    void grabacion_data();
+    void grabacion();
+    void facturaElectronicaNombraLaCopia();
+    void postFallidoNoMarcaNiCopia();
+    void edicionNoCopiaNiMarca();
+    void ventanaSeleccionaElUltimoNodo();
+    void insertarSoloEnUnaLinea_data();
+    void insertarSoloEnUnaLinea();
+    void posicionarPorTextoInsertaEnSuLinea();
+    void eliminarPideLaClaveDeEscritura();
+    void ordenarConservaLaCarpeta();
+    void insercionAlAbrirUnaVez();
+    void verConClaveDeLectura_data();
+    void verConClaveDeLectura();
+    void asociarDocumentoExterno_data();
+    void asociarDocumentoExterno();
+
+private:
+    TDatos& datos() { return modulo_->datos; }
+    db::Database& base() { return modulo_->sesion.BaseDatos; }
+    void abrirModulo(bool comercial);
+    void crearArbol();
+    void crearDocumento(int id, int linea, const QString& titulo, int empresa = 1);
+    QString original(const QString& nombre, const QByteArray& contenido = "%PDF-1.4 prueba");
+    QString raiz() const { return archivo_->filePath(QStringLiteral("archivo")); }
+    int marca(const QString& ruta, const QString& tabla, const QString& clave, int id);
+    int indice(const QString& texto) const;
+
+    std::unique_ptr<EntornoArchivo> entorno_;
+    std::unique_ptr<ModuloArchivo> modulo_;
+    std::unique_ptr<TPresentadorPrueba> presentador_;
+    std::unique_ptr<QTemporaryDir> archivo_;
+    QList<TNodoCarpeta> arbol_;
+};
+
+void TestNavegador::initTestCase()
+{
+    PrepararProceso();
+    if (ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    entorno_ = std::make_unique<EntornoArchivo>();
+    ModuloArchivo primero(entorno_->modulo, entorno_->comercial, entorno_->administracion);
+    primero.sesion.ActualizarBaseDatos();
+}
+
+void TestNavegador::abrirModulo(bool comercial)
+{
+    modulo_.reset();
+    modulo_ = std::make_unique<ModuloArchivo>(
+        entorno_->modulo, comercial ? entorno_->comercial : entorno_->contabilidad,
+        entorno_->administracion);
+    Sesion().ProgramaOrigen = comercial ? QStringLiteral("O") : QStringLiteral("R");
+}
+
+void TestNavegador::init()
+{
+    ReiniciarSesion();
+    Sesion().NombreUsuario = QStringLiteral("ana");
+    Sesion().IdEmpresaAdministrador = 1;
+    Sesion().IdEmpresaPrograma = 3;
+    presentador_ = std::make_unique<TPresentadorPrueba>();
+    archivo_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(archivo_->isValid());
+    abrirModulo(true);
+    for (const char* tabla : {"DOCUMENTOSASOCIADOS", "DOCUMENTOS", "LINEASTIPODOCUMENTOS",
+                              "TIPOSDOCUMENTOS", "HISTORICODOCUMENTOS"})
+        Ejecutar(base(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
+    // The callers' source documents start unmarked.
+    {
+        db::Database comercial;
+        ConectarBase(comercial, entorno_->comercial);
+        for (const char* tabla : {"FACTURASVENTA", "PRESUPUESTOSVENTA"})
+            Ejecutar(comercial, QStringLiteral("UPDATE ") + QLatin1String(tabla) +
+                                    QStringLiteral(" SET LEGAJARIOSN = 0"));
+        Ejecutar(comercial,
+                 QStringLiteral("UPDATE FACTURASVENTA SET EFACTURA_RUTA_FICHERO = NULL"));
+        db::Database contable;
+        ConectarBase(contable, entorno_->contabilidad);
+        Ejecutar(contable, QStringLiteral("UPDATE DIARIO SET LEGAJARIOSN = 0"));
+    }
+    crearArbol();
+    arbol_ = ConstruirArbolCarpetas(base());
+}
+
+void TestNavegador::cleanup()
+{
+    modulo_.reset();
+    presentador_.reset();
+    archivo_.reset();
+}
+
+// COMPRAS: FACTURAS (2023, 2024) and ALBARANES without subfolders; VENTAS,
+// whose first line has no container; ARCHIVO: CAJA, whose first line has no
+// subfolder.
+void TestNavegador::crearArbol()
+{
+    const struct
+    {
+        int id;
+        const char* codigo;
+        const char* nombre;
+    } tipos[] = {{1, "0001", "COMPRAS"}, {2, "0002", "VENTAS"}, {3, "0003", "ARCHIVO"}};
+    for (const auto& t : tipos)
+        Ejecutar(base(),
+                 QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
+                                "RUTACARPETACOMPARTIDA) VALUES (:ID, :CODIGO, :NOMBRE, :RUTA)"),
+                 {t.id, QLatin1String(t.codigo), QLatin1String(t.nombre), raiz()});
+    const struct
+    {
+        int id;
+        int tipo;
+        const char* contenedora;
+        const char* subcarpeta;
+    } lineas[] = {{11, 1, "FACTURAS", "2023"},   {12, 1, "FACTURAS", "2024"},
+                  {13, 1, "ALBARANES", nullptr}, {21, 2, nullptr, nullptr},
+                  {22, 2, "OTROS", nullptr},     {31, 3, "CAJA", nullptr},
+                  {32, 3, "CAJA", "A"}};
+    auto texto = [](const char* t) { return t ? QVariant(QLatin1String(t)) : QVariant(); };
+    for (const auto& l : lineas)
+        Ejecutar(base(),
+                 QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                                "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES (:ID, "
+                                ":TIPO, :CONTENEDORA, :SUBCARPETA)"),
+                 {l.id, l.tipo, texto(l.contenedora), texto(l.subcarpeta)});
+    // Only 2024 of FACTURAS holds documents; ALBARANES holds two of the
+    // company and one of another.
+    crearDocumento(1001, 12, QStringLiteral("Factura 2024"));
+    crearDocumento(1002, 13, QStringLiteral("Albarán A"));
+    crearDocumento(1003, 13, QStringLiteral("Albarán B"));
+    crearDocumento(1004, 13, QStringLiteral("De otra empresa"), 2);
+    for (const char* carpeta : {"COMPRAS/FACTURAS/2024", "COMPRAS/ALBARANES"})
+        QDir().mkpath(raiz() + QLatin1Char('/') + QLatin1String(carpeta));
+}
+
+void TestNavegador::crearDocumento(int id, int linea, const QString& titulo, int empresa)
+{
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, NUMERO_REGISTRO, "
+                            "ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, "
+                            "USUARIOALTA, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, TITULO_FICHERO, "
+                            "VERSION_DOCUMENTO) VALUES (:ID, :NUMERO, :LINEA, :NOMBRE, :TIPO, "
+                            ":FECHA, :USUARIO, :EMPRESA, :PROGRAMA, :TITULO, :VERSION)"),
+             {id, id, linea, QStringLiteral("f%1.pdf").arg(id), QStringLiteral("P"),
+              QDateTime(QDate(2024, 5, 1), QTime(10, 0)), QStringLiteral("ana"), empresa,
+              QStringLiteral("O"), titulo, 1});
+}
+
+QString TestNavegador::original(const QString& nombre, const QByteArray& contenido)
+{
+    const QString ruta = archivo_->filePath(QStringLiteral("origen/") + nombre);
+    EscribirFichero(ruta, contenido);
+    return ruta;
+}
+
+int TestNavegador::marca(const QString& ruta, const QString& tabla, const QString& clave, int id)
+{
+    // A second attachment sees only what was committed.
+    db::Database otra;
+    ConectarBase(otra, ruta);
+    return Valor(otra,
+                 QStringLiteral("SELECT LEGAJARIOSN FROM ") + tabla + QStringLiteral(" WHERE ") +
+                     clave + QStringLiteral(" = :ID"),
+                 {id})
+        .toInt();
+}
+
+int TestNavegador::indice(const QString& texto) const
+{
+    for (qsizetype i = 0; i < arbol_.size(); ++i)
+        if (arbol_[i].texto == texto)
+            return int(i);
+    return -1;
+}
+
+// ---- the tree --------------------------------------------------------------
+
+void TestNavegador::arbolDeCarpetas()
+{
+    QStringList textos;
+    QList<int> niveles;
+    QList<int> padres;
+    for (const TNodoCarpeta& n : arbol_) {
+        textos << n.texto;
+        niveles << n.nivel;
+        padres << n.padre;
+    }
+    // Types by code; containers by name, each with its smallest line; a type or
+    // container whose first row has no name shows nothing below it.
+    const QStringList esperados{QStringLiteral("  COMPRAS"),     QStringLiteral("  ALBARANES;13"),
+                                QStringLiteral("  FACTURAS;11"), QStringLiteral("  2023;11"),
+                                QStringLiteral("  2024;12"),     QStringLiteral("  VENTAS"),
+                                QStringLiteral("  ARCHIVO"),     QStringLiteral("  CAJA;31")};
+    QCOMPARE(textos, esperados);
+    QCOMPARE(niveles, (QList<int>{1, 2, 2, 3, 3, 1, 1, 2}));
+    QCOMPARE(padres, (QList<int>{-1, 0, 0, 2, 2, -1, -1, 6}));
+    QCOMPARE(arbol_[3].idLinea, 11);
+    QCOMPARE(arbol_[2].nombre, QStringLiteral("FACTURAS"));
+    QVERIFY(arbol_[2].conHijos);
+    QVERIFY(!arbol_[1].conHijos);
+    QVERIFY(!arbol_[7].conHijos);
+}
+
+// ---- the click context -----------------------------------------------------
+
+void TestNavegador::clicEnNodo_data()
+{
+    QTest::addColumn<QString>("nodo");
+    QTest::addColumn<int>("linea");
+    QTest::addColumn<int>("filas");
+    QTest::addColumn<QString>("contenedora");
+    QTest::addColumn<QString>("subcarpeta");
+    QTest::addColumn<QString>("direccion");
+
+    QTest::newRow("type") << "  COMPRAS" << 0 << 0 << ""
+                          << ""
+                          << "COMPRAS";
+    QTest::newRow("container without subfolders") << "  ALBARANES;13" << 13 << 2 << "ALBARANES"
+                                                  << ""
+                                                  << "COMPRAS / ALBARANES";
+    // Its first subfolder (2023) holds nothing: still a container.
+    QTest::newRow("container whose first subfolder is empty") << "  FACTURAS;11" << 0 << 0 << ""
+                                                              << ""
+                                                              << "COMPRAS / FACTURAS";
+    QTest::newRow("empty subfolder") << "  2023;11" << 11 << 0 << "FACTURAS"
+                                     << "2023"
+                                     << "COMPRAS / FACTURAS / 2023";
+    QTest::newRow("subfolder") << "  2024;12" << 12 << 1 << "FACTURAS"
+                               << "2024"
+                               << "COMPRAS / FACTURAS / 2024";
+    QTest::newRow("container of another type") << "  CAJA;31" << 31 << 0 << "CAJA"
+                                               << ""
+                                               << "ARCHIVO / CAJA";
+}
+
+void TestNavegador::clicEnNodo()
+{
+    QFETCH(QString, nodo);
+    QFETCH(int, linea);
+    QFETCH(int, filas);
+    QFETCH(QString, contenedora);
+    QFETCH(QString, subcarpeta);
+    QFETCH(QString, direccion);
+    TValoresSesion& s = Sesion();
+    s.IdDocumentoOrigen = 101;
+    s.ModoInicio = 2;
+    s.ModoInicioDocumentos = 2;
+    // A context left by an earlier folder.
+    ContextoLinea(datos(), raiz(), 12, QStringLiteral("COMPRAS"), QStringLiteral("FACTURAS"),
+                  QStringLiteral("2024"));
+    const int i = indice(nodo);
+    QVERIFY(i >= 0);
+    QCOMPARE(ClicEnNodo(datos(), s, arbol_, i), direccion);
+    const TCarpetaActual& c = datos().CarpetaActual;
+    QCOMPARE(c.IdLineaActual, linea);
+    QCOMPARE(datos().qDocumentos->recordCount(), filas);
+    QCOMPARE(c.CarpetaContenedoraActual, contenedora);
+    QCOMPARE(c.SubcarpetaActual, subcarpeta);
+    QCOMPARE(c.RutaCompartidaActual.isEmpty(), linea == 0);
+    QCOMPARE(ContextoCompleto(c), linea != 0);
+    if (filas > 0)
+        QCOMPARE(datos().tDocumentos->fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(),
+                 datos().qDocumentos->fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger());
+    QCOMPARE(s.IdDocumentoOrigen, 0);
+    QCOMPARE(s.ModoInicio, 0);
+    QCOMPARE(s.ModoInicioDocumentos, 0);
+}
+
+// ---- folder keys -----------------------------------------------------------
+
+void TestNavegador::claves_data()
+{
+    QTest::addColumn<QString>("lectura");
+    QTest::addColumn<QString>("escritura");
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<int>("ver");
+    QTest::addColumn<QString>("pregunta");
+    QTest::addColumn<bool>("modificar");
+    QTest::addColumn<int>("preguntasModificar");
+
+    using A = TAccesoDocumento;
+    const QString e = QStringLiteral("Necesita Clave de Escritura");
+    const QString l = QStringLiteral("Necesita Clave de Lectura");
+    QTest::newRow("both, right") << "lee"
+                                 << "esc"
+                                 << "esc" << int(A::Escritura) << e << true << 1;
+    QTest::newRow("both, the read key") << "lee"
+                                        << "esc"
+                                        << "lee" << int(A::Denegado) << e << false << 1;
+    QTest::newRow("both, cancelled") << "lee"
+                                     << "esc" << kCancelada << int(A::Denegado) << e << false << 1;
+    QTest::newRow("write, right") << ""
+                                  << "esc"
+                                  << "esc" << int(A::Escritura) << e << true << 1;
+    QTest::newRow("write, wrong") << ""
+                                  << "esc"
+                                  << "ESC" << int(A::Denegado) << e << false << 1;
+    QTest::newRow("write, cancelled") << ""
+                                      << "esc" << kCancelada << int(A::Denegado) << e << false << 1;
+    QTest::newRow("read, right") << "lee"
+                                 << ""
+                                 << "lee" << int(A::Lectura) << l << false << 0;
+    QTest::newRow("read, wrong") << "lee"
+                                 << ""
+                                 << "x" << int(A::Denegado) << l << false << 0;
+    QTest::newRow("read, cancelled") << "lee"
+                                     << "" << kCancelada << int(A::Denegado) << l << false << 0;
+    QTest::newRow("none") << ""
+                          << ""
+                          << "" << int(A::Libre) << "" << true << 0;
+}
+
+void TestNavegador::claves()
+{
+    QFETCH(QString, lectura);
+    QFETCH(QString, escritura);
+    QFETCH(QString, respuesta);
+    QFETCH(int, ver);
+    QFETCH(QString, pregunta);
+    QFETCH(bool, modificar);
+    QFETCH(int, preguntasModificar);
+    auto responder = [&] {
+        presentador_->Limpiar();
+        presentador_->ResponderTexto(Tipo::Entrada, respuesta == kCancelada
+                                                        ? std::optional<QString>()
+                                                        : std::optional<QString>(respuesta));
+    };
+    responder();
+    QCOMPARE(int(PedirAccesoVer(lectura, escritura)), ver);
+    const auto entradas = presentador_->De(Tipo::Entrada);
+    QCOMPARE(entradas.size(), pregunta.isEmpty() ? 0 : 1);
+    if (!pregunta.isEmpty())
+        QCOMPARE(entradas[0].entrada.Titulo, pregunta);
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), ver == int(TAccesoDocumento::Denegado) ? 1 : 0);
+
+    responder();
+    QCOMPARE(PedirAccesoModificar(lectura, escritura), modificar);
+    QCOMPARE(presentador_->De(Tipo::Entrada).size(), preguntasModificar);
+    // A refusal always says why.
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), modificar ? 0 : 1);
+}
+
+// ---- posting ---------------------------------------------------------------
+
+void TestNavegador::grabacion_data()
+{
+    QTest::addColumn<bool>("comercial");
+    QTest::addColumn<QString>("origen");
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<int>("idOrigen");
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<bool>("marcado");
+
+    QTest::newRow("FV in mode 2") << true << "FV" << 2 << 101 << "FACTURASVENTA"
+                                  << "IDFACTURASVENTA" << true;
+    QTest::newRow("FY in mode 2: no marking row") << true << "FY" << 2 << 101 << "FACTURASVENTA"
+                                                  << "IDFACTURASVENTA" << false;
+    QTest::newRow("PR after a tree click") << true << "PR" << 0 << 701 << "PRESUPUESTOSVENTA"
+                                           << "IDPRESUPUESTOSVENTA" << true;
+    QTest::newRow("CL after a tree click") << true << "CL" << 0 << 101 << "FACTURASVENTA"
+                                           << "IDFACTURASVENTA" << false;
+    QTest::newRow("FV in mode 3") << true << "FV" << 3 << 101 << "FACTURASVENTA"
+                                  << "IDFACTURASVENTA" << false;
+    QTest::newRow("accounting FV in mode 2") << false << "FV" << 2 << 1 << "DIARIO"
+                                             << "IDDIARIO_DIA" << true;
+    QTest::newRow("accounting AP after a tree click") << false << "AP" << 0 << 1 << "DIARIO"
+                                                      << "IDDIARIO_DIA" << true;
+    QTest::newRow("accounting CL after a tree click") << false << "CL" << 0 << 1 << "DIARIO"
+                                                      << "IDDIARIO_DIA" << false;
+}
+
+void TestNavegador::grabacion()
+{
+    QFETCH(bool, comercial);
+    QFETCH(QString, origen);
+    QFETCH(int, modo);
+    QFETCH(int, idOrigen);
+    QFETCH(QString, tabla);
+    QFETCH(QString, clave);
+    QFETCH(bool, marcado);
+    abrirModulo(comercial);
+    const QString llamante = comercial ? entorno_->comercial : entorno_->contabilidad;
+    TValoresSesion& s = Sesion();
+    s.IdDocumentoOrigen = s.IdDocumentoOrigenInicial = idOrigen;
+    s.CodigoOrigenDocumento = s.CodigoOrigenDocumentoInicial = origen;
+    s.ModoInicioDocumentos = modo;
+    const QByteArray contenido(5000, 'p');
+    s.RutaFicheroOriginal = original(QStringLiteral("doc.pdf"), contenido);
+    if (!comercial)
+        QDir().mkpath(raiz() + QStringLiteral("/COMPRAS/FACTURAS/2024"));
+    ContextoLinea(datos(), raiz(), 12, QStringLiteral("COMPRAS"), QStringLiteral("FACTURAS"),
+                  QStringLiteral("2024"));
+    datos().PulsarGrabarDocumento = [this] { GrabarDocumento(datos()); };
+    FichaPulsaGrabar ficha(datos());
+    AbrirDocumentos(datos());
+    datos().tDocumentos->insert();
+    QCOMPARE(ficha.altas, 1);
+
+    const auto filas = Filas(base(), QStringLiteral("SELECT RUTAFICHERO_SERVIDOR, NOMBRE_FICHERO "
+                                                    "FROM DOCUMENTOS WHERE IDDOCUMENTOS < 1000"));
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][1].toString(), QStringLiteral("doc_1.pdf"));
+    QCOMPARE(LeerFichero(filas[0][0].toString()), contenido);
+    QCOMPARE(marca(llamante, tabla, clave, idOrigen), marcado ? 1 : 0);
+    QCOMPARE(s.IdDocumentoOrigen, 0);
+    QCOMPARE(s.IdDocumentoOrigenInicial, 0);
+    QVERIFY(s.CodigoOrigenDocumento.isEmpty());
+    QVERIFY(s.CodigoOrigenDocumentoInicial.isEmpty());
+    QVERIFY(s.RutaFicheroOriginal.isEmpty());
+    QVERIFY(s.IdDocumentoInsertado > 0);
+    // Closing the caller's connection keeps the marking.
+    modulo_.reset();
+    QCOMPARE(marca(llamante, tabla, clave, idOrigen), marcado ? 1 : 0);
+}
+
+void TestNavegador::facturaElectronicaNombraLaCopia()
+{
+    TValoresSesion& s = Sesion();
+    s.IdDocumentoOrigen = s.IdDocumentoOrigenInicial = 102;
+    s.CodigoOrigenDocumento = s.CodigoOrigenDocumentoInicial = QStringLiteral("FX");
+    s.ModoInicioDocumentos = 2;
+    s.RutaFicheroOriginal = original(QStringLiteral("efactura.pdf"));
+    ContextoLinea(datos(), raiz(), 12, QStringLiteral("COMPRAS"), QStringLiteral("FACTURAS"),
+                  QStringLiteral("2024"));
+    const QString carpeta = raiz() + QStringLiteral("/COMPRAS/FACTURAS/2024/");
+    EscribirFichero(carpeta + QStringLiteral("efactura_1.pdf"), "ocupado");
+    datos().PulsarGrabarDocumento = [this] { GrabarDocumento(datos()); };
+    FichaPulsaGrabar ficha(datos());
+    AbrirDocumentos(datos());
+    datos().tDocumentos->insert();
+    const QString copia = carpeta + QStringLiteral("efactura_2.pdf");
+    QVERIFY(QFile::exists(copia));
+    db::Database otra;
+    ConectarBase(otra, entorno_->comercial);
+    QCOMPARE(Valor(otra,
+                   QStringLiteral("SELECT EFACTURA_RUTA_FICHERO FROM FACTURASVENTA WHERE "
+                                  "IDFACTURASVENTA = :ID"),
+                   {102})
+                 .toString(),
+             copia);
+    QCOMPARE(marca(entorno_->comercial, QStringLiteral("FACTURASVENTA"),
+                   QStringLiteral("IDFACTURASVENTA"), 102),
+             0);
+    // The history's "DN" names the same copy.
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT RUTADOCUMENTOVERSION FROM HISTORICODOCUMENTOS "
+                                          "WHERE TIPOOPERACION = 'DN'"))
+                 .toString(),
+             copia);
+}
+
+void TestNavegador::postFallidoNoMarcaNiCopia()
+{
+    TValoresSesion& s = Sesion();
+    s.IdDocumentoOrigen = s.IdDocumentoOrigenInicial = 101;
+    s.CodigoOrigenDocumento = s.CodigoOrigenDocumentoInicial = QStringLiteral("FV");
+    s.ModoInicioDocumentos = 2;
+    s.RutaFicheroOriginal = original(QStringLiteral("roto.pdf"));
+    ContextoLinea(datos(), raiz(), 12, QStringLiteral("COMPRAS"), QStringLiteral("FACTURAS"),
+                  QStringLiteral("2024"));
+    datos().PulsarGrabarDocumento = [this] { GrabarDocumento(datos()); };
+    FichaPulsaGrabar ficha(datos());
+    // A required column emptied on the sheet: the post fails.
+    ficha.alAbrir = [this] {
+        datos().tDocumentos->fieldByName(QStringLiteral("USUARIOALTA")).clear();
+    };
+    AbrirDocumentos(datos());
+    QVERIFY_THROWS_EXCEPTION(std::exception, datos().tDocumentos->insert());
+    if (datos().tDocumentos->isEditing())
+        datos().tDocumentos->cancel();
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE IDDOCUMENTOS < "
+                                          "1000"))
+                 .toInt(),
+             0);
+    QVERIFY(!QFile::exists(raiz() + QStringLiteral("/COMPRAS/FACTURAS/2024/roto_1.pdf")));
+    QCOMPARE(marca(entorno_->comercial, QStringLiteral("FACTURASVENTA"),
+                   QStringLiteral("IDFACTURASVENTA"), 101),
+             0);
+    // The source document is still the session's: a retry can mark it.
+    QCOMPARE(s.IdDocumentoOrigenInicial, 101);
+    QCOMPARE(s.CodigoOrigenDocumentoInicial, QStringLiteral("FV"));
+}
+
+void TestNavegador::edicionNoCopiaNiMarca()
+{
+    TValoresSesion& s = Sesion();
+    // A cancelled filing left the electronic invoice in the session.
+    s.IdDocumentoOrigen = s.IdDocumentoOrigenInicial = 102;
+    s.CodigoOrigenDocumento = s.CodigoOrigenDocumentoInicial = QStringLiteral("FX");
+    s.ModoInicioDocumentos = 2;
+    AbrirDocumentos(datos(), 1001);
+    datos().EdicionInterna = true;
+    datos().tDocumentos->edit();
+    datos().EdicionInterna = false;
+    datos()
+        .tDocumentos->fieldByName(QStringLiteral("TITULO_FICHERO"))
+        .setValue(QStringLiteral("Otro"));
+    GrabarDocumento(datos());
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT TITULO_FICHERO FROM DOCUMENTOS WHERE "
+                                          "IDDOCUMENTOS = 1001"))
+                 .toString(),
+             QStringLiteral("Otro"));
+    db::Database otra;
+    ConectarBase(otra, entorno_->comercial);
+    QVERIFY(Valor(otra, QStringLiteral("SELECT EFACTURA_RUTA_FICHERO FROM FACTURASVENTA WHERE "
+                                       "IDFACTURASVENTA = 102"))
+                .isNull());
+    QCOMPARE(s.IdDocumentoOrigenInicial, 102);
+}
+
+// ---- the window ------------------------------------------------------------
+
+void TestNavegador::ventanaSeleccionaElUltimoNodo()
+{
+    TFormMantenimientoDocumentos ventana;
+    QVERIFY(datos().PulsarGrabarDocumento);
+    ventana.InicializarFormulario();
+    QVERIFY(ventana.ArbolCargado);
+    QCOMPARE(ventana.Arbol().size(), arbol_.size());
+    QCOMPARE(ventana.NodoSeleccionado(), int(arbol_.size()) - 1);
+    // Open mode 0 lists the folder of the node added last.
+    QCOMPARE(datos().CarpetaActual.IdLineaActual, 31);
+    QCOMPARE(ventana.HTMLTreeListBalance->topLevelItemCount(), 3);
+    QCOMPARE(ventana.HTMLTreeListBalance->topLevelItem(0)->data(0, Qt::UserRole + 2).toString(),
+             QStringLiteral("  COMPRAS"));
+}
+
+void TestNavegador::insertarSoloEnUnaLinea_data()
+{
+    QTest::addColumn<QString>("nodo");
+    QTest::addColumn<bool>("inserta");
+    QTest::newRow("type") << "  COMPRAS" << false;
+    QTest::newRow("container with subfolders") << "  FACTURAS;11" << false;
+    QTest::newRow("container without subfolders") << "  ALBARANES;13" << true;
+    QTest::newRow("subfolder") << "  2024;12" << true;
+}
+
+void TestNavegador::insertarSoloEnUnaLinea()
+{
+    QFETCH(QString, nodo);
+    QFETCH(bool, inserta);
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    // A folder text left by an earlier opening lets nothing through.
+    datos().CarpetaActual.CarpetaAPosicionar = QStringLiteral("   FACTURAS");
+    FichaPulsaGrabar ficha(datos());
+    ficha.confirmar = false;
+    ventana.HTMLTreeListBalanceClick(indice(nodo));
+    presentador_->Limpiar();
+    ventana.PulsarInsertar();
+    QCOMPARE(ficha.altas, inserta ? 1 : 0);
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), inserta ? 0 : 1);
+    if (!inserta)
+        QVERIFY(avisos[0].aviso.Texto.contains(QStringLiteral("En éste nivel no se pueden crear")));
+    else
+        QCOMPARE(ficha.direccion, ventana.TextoLabelDireccion());
+}
+
+void TestNavegador::posicionarPorTextoInsertaEnSuLinea()
+{
+    TFormMantenimientoDocumentos ventana;
+    datos().CarpetaActual.CarpetaAPosicionar = QStringLiteral("   ALBARANES");
+    ventana.ModoApertura = 1;
+    ventana.IdLineaApertura = 0;
+    ventana.InicializarFormulario();
+    QCOMPARE(ventana.NodoSeleccionado(), indice(QStringLiteral("  ALBARANES;13")));
+    QCOMPARE(datos().CarpetaActual.IdLineaActual, 13);
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("COMPRAS / ALBARANES"));
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("albaran.pdf"));
+    FichaPulsaGrabar ficha(datos());
+    ventana.PulsarInsertar();
+    QCOMPARE(ficha.altas, 1);
+    const auto filas = Filas(base(), QStringLiteral("SELECT ID_LINEATIPODOCUMENTO, "
+                                                    "RUTAFICHERO_SERVIDOR FROM DOCUMENTOS WHERE "
+                                                    "IDDOCUMENTOS < 1000"));
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][0].toInt(), 13);
+    QVERIFY(QFile::exists(filas[0][1].toString()));
+    // The list shows the new document.
+    QCOMPARE(datos().qDocumentos->recordCount(), 3);
+}
+
+void TestNavegador::eliminarPideLaClaveDeEscritura()
+{
+    Ejecutar(base(), QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET CLAVE_ESCRITURA = 'k' WHERE "
+                                    "IDLINEASTIPODOCUMENTOS = 13"));
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    auto cuantos = [this] {
+        return Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE "
+                                            "ID_LINEATIPODOCUMENTO = 13"))
+            .toInt();
+    };
+    presentador_->ResponderTexto(Tipo::Entrada, QStringLiteral("mal"));
+    ventana.PulsarEliminar();
+    QCOMPARE(cuantos(), 3);
+    presentador_->ResponderTexto(Tipo::Entrada, std::nullopt);
+    ventana.PulsarEliminar();
+    QCOMPARE(cuantos(), 3);
+    presentador_->ResponderTexto(Tipo::Entrada, QStringLiteral("k"));
+    presentador_->Responder(Tipo::AvisoError, true);
+    ventana.PulsarEliminar();
+    QCOMPARE(cuantos(), 2);
+    QCOMPARE(presentador_->De(Tipo::Entrada).size(), 3);
+}
+
+void TestNavegador::ordenarConservaLaCarpeta()
+{
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    ventana.kvDBGridListaTitleButtonClick(QStringLiteral("TITULO_FICHERO"));
+    ventana.OrdenarLista(false);
+    TkvIBQuery& q = *datos().qDocumentos;
+    QCOMPARE(q.recordCount(), 2);
+    q.first();
+    QCOMPARE(q.fieldByName(QStringLiteral("TITULO_FICHERO")).asString(),
+             QStringLiteral("Albarán B"));
+    ventana.OrdenarLista(true);
+    QCOMPARE(q.recordCount(), 2);
+    q.first();
+    QCOMPARE(q.fieldByName(QStringLiteral("TITULO_FICHERO")).asString(),
+             QStringLiteral("Albarán A"));
+    // An image column is refused.
+    presentador_->Limpiar();
+    ventana.kvDBGridListaTitleButtonClick(QStringLiteral("IconoTipo"));
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+    QCOMPARE(ventana.CampoOrdenacion, QStringLiteral("TITULO_FICHERO"));
+}
+
+void TestNavegador::insercionAlAbrirUnaVez()
+{
+    TFormMantenimientoDocumentos ventana;
+    ventana.ModoApertura = 1;
+    ventana.IdLineaApertura = 12;
+    ventana.InsertarAlAbrir = true;
+    FichaPulsaGrabar ficha(datos());
+    ficha.confirmar = false;
+    ventana.FormShow();
+    QCOMPARE(datos().CarpetaActual.IdLineaActual, 12);
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("COMPRAS / FACTURAS / 2024"));
+    // Not before the timer: the window is painted first.
+    QCOMPARE(ficha.altas, 0);
+    QVERIFY(ventana.Timer1->isActive());
+    QCOMPARE(ventana.Timer1->interval(), 500);
+    ventana.Timer1Timer();
+    ventana.Timer1Timer();
+    QCOMPARE(ficha.altas, 1);
+    QVERIFY(!ventana.Timer1->isActive());
+}
+
+void TestNavegador::verConClaveDeLectura_data()
+{
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<bool>("abre");
+    QTest::newRow("right") << "r" << true;
+    QTest::newRow("wrong") << "x" << false;
+}
+
+// No desktop association here: the viewer cannot start, so nothing waits.
+void TestNavegador::verConClaveDeLectura()
+{
+    QFETCH(QString, respuesta);
+    QFETCH(bool, abre);
+    QTemporaryDir xdg;
+    const char* const variables[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
+                                     "XDG_CONFIG_DIRS"};
+    QList<std::optional<QByteArray>> antes;
+    for (const char* variable : variables) {
+        antes << (qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable))
+                                                      : std::nullopt);
+        qputenv(variable, QFile::encodeName(xdg.path()));
+    }
+    auto restaurar = qScopeGuard([&] {
+        for (qsizetype i = 0; i < antes.size(); ++i) {
+            if (antes[i])
+                qputenv(variables[i], *antes[i]);
+            else
+                qunsetenv(variables[i]);
+        }
+    });
+    const QString fichero = raiz() + QStringLiteral("/COMPRAS/ALBARANES/f1002_1.pdf");
+    EscribirFichero(fichero, "%PDF-1.4 albaran");
+    Ejecutar(base(),
+             QStringLiteral("UPDATE DOCUMENTOS SET RUTAFICHERO_SERVIDOR = :RUTA WHERE "
+                            "IDDOCUMENTOS = 1002"),
+             {fichero});
+    Ejecutar(base(), QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET CLAVE_LECTURA = 'r' WHERE "
+                                    "IDLINEASTIPODOCUMENTOS = 13"));
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    QVERIFY(datos().qDocumentos->locate(QStringLiteral("IDDOCUMENTOS"), 1002));
+    presentador_->ResponderTexto(Tipo::Entrada, respuesta);
+    if (abre)
+        ventana.BitBtnVerDocumentoClick();
+    else
+        QVERIFY_THROWS_EXCEPTION(EAbort, ventana.BitBtnVerDocumentoClick());
+    // The attribute, not what this user may do (root writes anything).
+    QCOMPARE(bool(QFile::permissions(fichero) & QFile::WriteOwner), !abre);
+    const int vistas = Valor(base(), QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS "
+                                                    "WHERE ID_DOCUMENTO = 1002"))
+                           .toInt();
+    QCOMPARE(vistas, abre ? 1 : 0);
+    QCOMPARE(presentador_->De(Tipo::Entrada).size(), 1);
+    QCOMPARE(presentador_->De(Tipo::Entrada)[0].entrada.Titulo,
+             QStringLiteral("Necesita Clave de Lectura"));
+}
+
+void TestNavegador::asociarDocumentoExterno_data()
+{
+    QTest::addColumn<bool>("confirmar");
+    QTest::newRow("filed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestNavegador::asociarDocumentoExterno()
+{
+    QFETCH(bool, confirmar);
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    TkvIBQuery& q = *datos().qDocumentos;
+    QVERIFY(q.locate(QStringLiteral("IDDOCUMENTOS"), 1003));
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("anexo.pdf"));
+    FichaPulsaGrabar ficha(datos());
+    ficha.confirmar = confirmar;
+    // The sheet clears the flag when it is left without filing.
+    if (!confirmar)
+        ficha.alAbrir = [] { Sesion().AsociandoDocumento = false; };
+    ventana.LabelEnlazarFicheroExternoClick();
+    QCOMPARE(ficha.altas, 1);
+    const auto asociados = Filas(base(), QStringLiteral("SELECT ID_DOCUMENTO, ID_DOCUMENTOASOCIADO "
+                                                        "FROM DOCUMENTOSASOCIADOS"));
+    const auto da = Filas(base(), QStringLiteral("SELECT ID_DOCUMENTO FROM HISTORICODOCUMENTOS "
+                                                 "WHERE TIPOOPERACION = 'DA'"));
+    QCOMPARE(asociados.size(), confirmar ? 1 : 0);
+    QCOMPARE(da.size(), confirmar ? 1 : 0);
+    if (confirmar) {
+        QCOMPARE(asociados[0][0].toInt(), 1003);
+        QCOMPARE(asociados[0][1].toInt(), Sesion().IdDocumentoInsertado);
+        QCOMPARE(da[0][0].toInt(), 1003);
+    }
+    QVERIFY(Sesion().CodigoOrigenDocumento.isEmpty());
+    QVERIFY(!Sesion().AsociandoDocumento);
+}
+
+QTEST_MAIN(TestNavegador)
+#include "tst_navegador.moc"
