@@ -1,9 +1,16 @@
 #include "FiltrosRejilla.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <db/DataSet.h>
+#include <db/Database.h>
+#include <db/Query.h>
 #include <db/SqlScanner.h>
+#include <db/Statement.h>
+#include <kvDBGrid.h>
+#include <kvIBQuery.h>
 #include <messages/Excepciones.h>
+#include <messages/Mensajes.h>
 
 namespace {
 
@@ -541,4 +548,83 @@ bool CambiarOrden(QStringList& sql, const QString& campos, bool ascendente)
     sql[linea] = QStringLiteral("ORDER BY ") + campos +
                  (ascendente ? QStringLiteral(" ASC;") : QStringLiteral(" DESC;"));
     return true;
+}
+
+QSet<QString> ColumnasDeSentencia(db::Database& base, const QStringList& sql)
+{
+    const QHash<QString, QString> alias = AliasTablas(sql);
+    db::Statement st(base);
+    st.setSql(sql.join(QLatin1Char('\n')));
+    st.prepare();
+    QSet<QString> r;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const db::ColumnInfo& c = st.column(i);
+        r << c.name.toUpper();
+        const QString origen = c.origin().toUpper();
+        if (!origen.isEmpty())
+            r << origen << c.column.toUpper() << ColumnaSql(origen, alias);
+    }
+    return r;
+}
+
+void EnlazarMaestro(db::Query& consulta, const QString& parametro, const QVariant& valor)
+{
+    if (!parametro.isEmpty())
+        consulta.setParam(parametro, valor.isNull() ? QVariant() : QVariant(valor.toInt()));
+}
+
+void PonerLineasFiltro(db::Query& consulta, const QStringList& lineas)
+{
+    QStringList sql = consulta.sql();
+    db::Database& base = *consulta.database();
+    ComprobarCondicion(lineas, ColumnasDeSentencia(base, sql));
+    InsertarLineasFiltro(sql, TraducirCondiciones(lineas, AliasTablas(sql)));
+    db::Statement st(base);
+    st.setSql(sql.join(QLatin1Char('\n')));
+    st.prepare();
+    if (st.type() != db::StatementType::Select)
+        throw ELegajario(QStringLiteral("El filtro no da una consulta válida."));
+    consulta.setSql(sql);
+}
+
+void QuitarFiltroRejilla(TkvDBGrid& rejilla, const QString& parametro, const QVariant& valor)
+{
+    auto* q = qobject_cast<TkvIBQuery*>(rejilla.DataSet());
+    if (!q)
+        return;
+    rejilla.setFiltrarRejillas(false);
+    q->disableControls();
+    const auto fin = qScopeGuard([&] {
+        q->enableControls();
+        rejilla.setFiltrarRejillas(true);
+    });
+    q->close();
+    if (!QuitarLineasFiltro(q->sql()))
+        MensajeAvisoTitulo(QStringLiteral("Error"), QStringLiteral("Imposible Inicializar el Filtro"));
+    EnlazarMaestro(*q, parametro, valor);
+}
+
+void OrdenarRejilla(bool ascendente, const QString& campos, db::DataSet* datos,
+                    const QVariant& valor, const QString& parametro)
+{
+    if (campos.trimmed().isEmpty()) {
+        MensajeAvisoTitulo(QStringLiteral("Error"),
+                           QStringLiteral("Imposible Ordenar por Este Campo"));
+        return;
+    }
+    auto* q = qobject_cast<TkvIBQuery*>(datos);
+    if (!q)
+        return;
+    q->disableControls();
+    const auto fin = qScopeGuard([q] { q->enableControls(); });
+    q->close();
+    const QHash<QString, QString> alias = AliasTablas(q->sql());
+    QStringList nombres;
+    for (const QString& c : campos.split(QLatin1Char(',')))
+        nombres << ColumnaSql(c.trimmed(), alias);
+    CambiarOrden(q->sql(), nombres.join(QStringLiteral(", ")), ascendente);
+    EnlazarMaestro(*q, parametro, valor);
+    if (!q->isPrepared())
+        q->prepare();
+    q->open();
 }

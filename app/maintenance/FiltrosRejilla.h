@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace db {
@@ -127,3 +128,29 @@ void InsertarLineasFiltro(QStringList& sql, const QStringList& lineas);
 // Replaces the ORDER BY line with "ORDER BY fields ASC;" (or DESC). False,
 // with nothing changed, without one.
 bool CambiarOrden(QStringList& sql, const QString& campos, bool ascendente);
+
+// The grid-level routines of the list windows.
+
+class TkvDBGrid;
+class TkvIBQuery;
+namespace db {
+class Database;
+class Query;
+} // namespace db
+
+// The names a condition may use for the columns of the statement's result.
+QSet<QString> ColumnasDeSentencia(db::Database& base, const QStringList& sql);
+// Binds the integer master value when the parameter is named.
+void EnlazarMaestro(db::Query& consulta, const QString& parametro, const QVariant& valor);
+// The query's SQL with `lineas` as its filter: checked as conditions over its
+// columns, with table names written in its aliases, and proved to be still
+// nothing but a SELECT. Throws ELegajario and leaves the SQL as it was when
+// any of that fails. The query must be closed.
+void PonerLineasFiltro(db::Query& consulta, const QStringList& lineas);
+// The grid's query without filter lines, closed. Without a WHERE line:
+// "Imposible Inicializar el Filtro" and nothing deleted.
+void QuitarFiltroRejilla(TkvDBGrid& rejilla, const QString& parametro, const QVariant& valor);
+// Replaces the ORDER BY line and reopens; the field names are written with
+// the statement's aliases.
+void OrdenarRejilla(bool ascendente, const QString& campos, db::DataSet* datos,
+                    const QVariant& valor, const QString& parametro);
