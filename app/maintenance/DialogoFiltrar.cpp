@@ -4,7 +4,6 @@
 #include "InsertarFiltro.h"
 
 #include <QButtonGroup>
-#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <data/ModuloDatos.h>
@@ -298,11 +298,11 @@ QWidget* TFormDialogoFiltrar::CrearPaginaLogico()
 void TFormDialogoFiltrar::LlenarCampos()
 {
     db::DataSet* datos = rejilla_.DataSet();
-    lineas_ = rejilla_.ColumnasIniciales().isEmpty() ? rejilla_.Selected()
-                                                     : rejilla_.ColumnasIniciales();
-    const QHash<QString, QString> alias =
-        qobject_cast<db::Query*>(datos) ? AliasTablas(static_cast<db::Query*>(datos)->sql())
-                                        : QHash<QString, QString>();
+    lineas_ =
+        rejilla_.ColumnasIniciales().isEmpty() ? rejilla_.Selected() : rejilla_.ColumnasIniciales();
+    const QHash<QString, QString> alias = qobject_cast<db::Query*>(datos)
+                                              ? AliasTablas(static_cast<db::Query*>(datos)->sql())
+                                              : QHash<QString, QString>();
     QStringList lineas;
     for (const QString& l : lineas_) {
         const QString campo = ElementoColumna(l, 0);
@@ -356,8 +356,8 @@ void TFormDialogoFiltrar::OcultarPaginas()
 void TFormDialogoFiltrar::AbrirPagina(db::Field& campo, bool alElegir)
 {
     tipo_ = tipoDe(campo.dataType());
-    const QVariant v = campo.dataSet().isActive() && !campo.dataSet().isEmpty() ? campo.value()
-                                                                                : QVariant();
+    const QVariant v =
+        campo.dataSet().isActive() && !campo.dataSet().isEmpty() ? campo.value() : QVariant();
     switch (tipo_) {
     case TTipoValorFiltro::Texto:
         EditTexto->setText(v.isNull() ? QString() : campo.asString());
@@ -619,9 +619,8 @@ template <typename Accion> void conErrores(const QString& aviso, Accion accion)
 void TFormDialogoFiltrar::GuardarNuevo(TFormInsertarFiltro& d)
 {
     const QDateTime ahora = QDateTime::currentDateTime();
-    d.AsignarDatosFiltro(ColumnasDisponibles(), ColumnasRejilla.isEmpty() ? ColumnasDisponibles()
-                                                                          : ColumnasRejilla,
-                         {});
+    d.AsignarDatosFiltro(ColumnasDisponibles(),
+                         ColumnasRejilla.isEmpty() ? ColumnasDisponibles() : ColumnasRejilla, {});
     if (EjecutarDialogo(d) != QDialog::Accepted) {
         MensajeAviso(kAvisoPrevio + QStringLiteral("No se guardó el filtro de busqueda."));
         return;

@@ -600,7 +600,8 @@ void QuitarFiltroRejilla(TkvDBGrid& rejilla, const QString& parametro, const QVa
     });
     q->close();
     if (!QuitarLineasFiltro(q->sql()))
-        MensajeAvisoTitulo(QStringLiteral("Error"), QStringLiteral("Imposible Inicializar el Filtro"));
+        MensajeAvisoTitulo(QStringLiteral("Error"),
+                           QStringLiteral("Imposible Inicializar el Filtro"));
     EnlazarMaestro(*q, parametro, valor);
 }
 
