@@ -593,16 +593,19 @@ void QuitarFiltroRejilla(TkvDBGrid& rejilla, const QString& parametro, const QVa
     if (!q)
         return;
     rejilla.setFiltrarRejillas(false);
-    q->disableControls();
-    const auto fin = qScopeGuard([&] {
-        q->enableControls();
-        rejilla.setFiltrarRejillas(true);
-    });
-    q->close();
-    if (!QuitarLineasFiltro(q->sql()))
+    const auto fin = qScopeGuard([&] { rejilla.setFiltrarRejillas(true); });
+    QuitarFiltroConsulta(*q, parametro, valor);
+}
+
+void QuitarFiltroConsulta(db::Query& q, const QString& parametro, const QVariant& valor)
+{
+    q.disableControls();
+    const auto fin = qScopeGuard([&] { q.enableControls(); });
+    q.close();
+    if (!QuitarLineasFiltro(q.sql()))
         MensajeAvisoTitulo(QStringLiteral("Error"),
                            QStringLiteral("Imposible Inicializar el Filtro"));
-    EnlazarMaestro(*q, parametro, valor);
+    EnlazarMaestro(q, parametro, valor);
 }
 
 void OrdenarRejilla(bool ascendente, const QString& campos, db::DataSet* datos,

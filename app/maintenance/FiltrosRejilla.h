@@ -150,6 +150,8 @@ void PonerLineasFiltro(db::Query& consulta, const QStringList& lineas);
 // The grid's query without filter lines, closed. Without a WHERE line:
 // "Imposible Inicializar el Filtro" and nothing deleted.
 void QuitarFiltroRejilla(TkvDBGrid& rejilla, const QString& parametro, const QVariant& valor);
+// The same on the query itself.
+void QuitarFiltroConsulta(db::Query& consulta, const QString& parametro, const QVariant& valor);
 // Replaces the ORDER BY line and reopens; the field names are written with
 // the statement's aliases.
 void OrdenarRejilla(bool ascendente, const QString& campos, db::DataSet* datos,
