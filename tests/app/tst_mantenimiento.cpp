@@ -7,8 +7,10 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <db/MemoryDataSet.h>
+#include <maintenance/DialogoFiltrar.h>
 #include <maintenance/FiltrosRejilla.h>
 #include <maintenance/kvForm.h>
 
@@ -89,6 +91,8 @@ private Q_SLOTS:
     void inicialQuitaElFiltro();
     void cerrarConRegistroEnEdicion();
     void preguntaAlPulsarTitulo();
+    void buscarReconoceElFiltroGuardado();
+    void exportarLaLista();
 
 private:
     std::unique_ptr<prueba::EntornoFiltros> entorno_;
@@ -312,6 +316,49 @@ void TestMantenimiento::preguntaAlPulsarTitulo()
     QCOMPARE(s.consulta->sql().last(), QStringLiteral("ORDER BY C.IMPORTE ASC;"));
     QCOMPARE(presentador.De(Tipo::Confirmacion)[0].confirmacion.Texto,
              QStringLiteral("\n\r¿ Desea Ordenar por el campo: Importe Ascendentemente ?"));
+}
+
+void TestMantenimiento::buscarReconoceElFiltroGuardado()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    // Stored by an earlier version with table names; the builder writes aliases.
+    const int id =
+        guardar(s.sesion.BaseDatos, QStringLiteral("Cuenca"), QStringLiteral("ana"), 0, 0,
+                QStringLiteral(R"( AND ( (CLIENTES.NOMBRE like "Cuenca" )  OR )"
+                               R"((CLIENTES.NOMBRE like "CUENCA" )  OR )"
+                               R"((CLIENTES.NOMBRE like "cuenca" )  ) )"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    f.kvDBGridLista->setCurrentIndex(f.kvDBGridLista->model()->index(0, 1));
+    prueba::Conductor c([](QDialog& d) {
+        auto* b = qobject_cast<TFormDialogoFiltrar*>(&d);
+        if (!b)
+            return int(QDialog::Rejected);
+        b->EditTexto->setText(QStringLiteral("Cuenca"));
+        b->AnadirAlFiltro();
+        return int(QDialog::Accepted);
+    });
+    f.Buscar();
+    QCOMPARE(s.Ids(), QList<int>{4});
+    QCOMPARE(TFormMantenimiento::IdFiltroActual, id);
+    QCOMPARE(f.kvDBLookupComboFiltro->currentText(), QStringLiteral("Cuenca"));
+    QCOMPARE(f.LineasVisualesFiltro, QStringList{"Nombre (Cuenca) "});
+}
+
+void TestMantenimiento::exportarLaLista()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    const QString ruta = entorno_->carpeta.ruta(QStringLiteral("lista.xls"));
+    presentador.ResponderTexto(Tipo::Fichero, ruta);
+    f.PulsarNavegador(TFormMantenimiento::NavExcel);
+    QFile xls(ruta);
+    QVERIFY(xls.open(QIODevice::ReadOnly));
+    QCOMPARE(xls.read(4), QByteArray("\xD0\xCF\x11\xE0"));
+    QCOMPARE(s.consulta->recNo(), 0);
 }
 
 QTEST_MAIN(TestMantenimiento)
