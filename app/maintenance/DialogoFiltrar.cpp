@@ -402,6 +402,10 @@ bool TFormDialogoFiltrar::ElegirCampo(int indice)
         return false;
     }
     elegido_ = indice;
+    if (ListaCampos->currentRow() != indice) {
+        const QSignalBlocker bloqueo(ListaCampos);
+        ListaCampos->setCurrentRow(indice);
+    }
     EditCampoSeleccionado->setText(titulos_[indice]);
     EditCampoSeleccionado->setEnabled(true);
     db::Field* f = rejilla_.DataSet()->findField(campos_[indice]);
@@ -472,7 +476,7 @@ void TFormDialogoFiltrar::showEvent(QShowEvent* evento)
 
 void TFormDialogoFiltrar::done(int resultado)
 {
-    if (Datos().tFiltrosBusquedas->isEditing())
+    if (ExisteDatos() && Datos().tFiltrosBusquedas->isEditing())
         Datos().tFiltrosBusquedas->cancel();
     QDialog::done(resultado);
 }

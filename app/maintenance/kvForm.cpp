@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -178,6 +179,19 @@ QWidget* TFormMantenimiento::CrearPaginaLista()
     kvDBGridLista->setSelectionMode(QAbstractItemView::ExtendedSelection);
     kvDBGridLista->setCornerButtonEnabled(true);
     kvDBGridLista->setToolTip(QString());
+    // The current row stands out while the grid has the focus.
+    kvDBGridLista->OnDrawColumnCell = [this](QPainter&, QStyleOptionViewItem& opcion,
+                                             const QModelIndex& celda, db::Field*) {
+        if (kvDBGridLista->hasFocus() && celda.row() == kvDBGridLista->currentIndex().row()) {
+            opcion.font.setBold(true);
+            opcion.palette.setColor(QPalette::Text, Qt::white);
+            opcion.palette.setColor(QPalette::HighlightedText, Qt::white);
+            opcion.backgroundBrush = QBrush(QColor(0, 0, 128));
+        }
+        return false;
+    };
+    connect(kvDBGridLista, &TkvDBGrid::OnColEnter, kvDBGridLista->viewport(),
+            qOverload<>(&QWidget::update));
     caja->addWidget(kvDBGridLista, 1);
     connect(kvDBGridLista, &TkvDBGrid::OnTitleButtonClick, this,
             [this](const QString& campo) { Proteger([&] { ClickTitulo(campo); }); });
