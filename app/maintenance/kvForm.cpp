@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -66,6 +67,20 @@ const QStringList kSqlFiltros{
                    "And (UsuarioAlta = :ParUsuarioAlta) ) )"),
     QStringLiteral("ORDER BY PRIVADO DESC, FILTRODEFECTO DESC, NOMBREFILTRO;")};
 
+// A step of the window's life whose failure shows its message under a
+// caption of its own; the window stays.
+template <typename Paso> bool conTitulo(const QString& titulo, Paso paso)
+{
+    try {
+        paso();
+        return true;
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        MensajeAvisoTitulo(titulo, MensajeExcepcion(e));
+    }
+    return false;
+}
+
 QString texto(db::DataSet& d, const char* campo)
 {
     return d.fieldByName(QLatin1String(campo)).asString();
@@ -85,6 +100,7 @@ TFormMantenimiento::TFormMantenimiento(QWidget* parent) : QWidget(parent)
     PageControl->addTab(PaginaLista, QStringLiteral("   &Lista"));
     PaginaFicha = new QWidget(PageControl);
     auto* ficha = new QVBoxLayout(PaginaFicha);
+    ficha->addWidget(CrearTitulo(PaginaFicha));
     PanelFicha = new QWidget(PaginaFicha);
     ficha->addWidget(PanelFicha, 1);
     PageControl->addTab(PaginaFicha, QStringLiteral("   &Ficha"));
@@ -111,7 +127,7 @@ TFormMantenimiento::~TFormMantenimiento()
 
 void TFormMantenimiento::FormCreate()
 {
-    Proteger([this] {
+    conTitulo(QStringLiteral("Error en Create"), [this] {
         MenuVentana = new QMenu(this);
         QAction* cabecera = MenuVentana->addAction(windowTitle());
         cabecera->setEnabled(false);
@@ -145,6 +161,7 @@ QWidget* TFormMantenimiento::CrearPaginaLista()
 {
     auto* p = new QWidget(PageControl);
     auto* caja = new QVBoxLayout(p);
+    caja->addWidget(CrearTitulo(p));
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(new QLabel(QStringLiteral("Ordenado Por:"), p));
     LabelOrdenacion = new QLabel(p);
@@ -237,11 +254,70 @@ void TFormMantenimiento::showEvent(QShowEvent* evento)
     QWidget::showEvent(evento);
     if (!Mostrada)
         FormShow();
+    else
+        FormActivate();
+}
+
+void TFormMantenimiento::hideEvent(QHideEvent* evento)
+{
+    QWidget::hideEvent(evento);
+    if (Mostrada && !evento->spontaneous())
+        FormDeactivate();
+}
+
+void TFormMantenimiento::FormActivate()
+{
+    BotonesNavegador[NavSql]->setVisible(false);
+    conTitulo(QStringLiteral("Error en Activate"), [this] {
+        if (ModoLista == 1) {
+            if (PageControl->currentIndex() != 0) {
+                const QSignalBlocker bloqueo(PageControl);
+                PageControl->setCurrentIndex(0);
+                IrALista();
+            }
+            if (ControlLista && ControlLista->isEnabled())
+                ControlLista->setFocus();
+            return;
+        }
+        if (PageControl->currentIndex() != 1) {
+            const QSignalBlocker bloqueo(PageControl);
+            PageControl->setCurrentIndex(1);
+            IrAFicha();
+        }
+        if (PrimerControlFicha && PrimerControlFicha->isEnabled())
+            PrimerControlFicha->setFocus();
+    });
+}
+
+void TFormMantenimiento::FormDeactivate()
+{
+    if (PageControl->currentIndex() == 1)
+        return;
+    const QSignalBlocker bloqueo(PageControl);
+    PageControl->setCurrentIndex(1);
+    IrAFicha();
+}
+
+QWidget* TFormMantenimiento::CrearTitulo(QWidget* padre)
+{
+    auto* barra = new QWidget(padre);
+    auto* fila = new QHBoxLayout(barra);
+    fila->setContentsMargins(4, 2, 4, 2);
+    auto* titulo = new QLabel(barra);
+    titulo->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    connect(this, &QWidget::windowTitleChanged, titulo, &QLabel::setText);
+    fila->addWidget(titulo, 1);
+    auto* ayuda = new QToolButton(barra);
+    ayuda->setText(QStringLiteral("?"));
+    ayuda->setToolTip(QStringLiteral("Ayuda"));
+    ConectarProtegido(ayuda, &QToolButton::clicked, this, [this] { MostrarAyuda(PaginaAyuda); });
+    fila->addWidget(ayuda);
+    return barra;
 }
 
 void TFormMantenimiento::FormShow()
 {
-    const bool ok = Proteger([this] {
+    const bool ok = conTitulo(QStringLiteral("Error en Show"), [this] {
         {
             const QSignalBlocker bloqueo(PageControl);
             PageControl->setCurrentIndex(ModoLista == 1 ? 0 : 1);
@@ -253,7 +329,7 @@ void TFormMantenimiento::FormShow()
     });
     if (!ok)
         return;
-    Proteger([this] {
+    conTitulo(QStringLiteral("Error en Activate"), [this] {
         if (ModoLista == 1) {
             IrALista();
             if (ControlLista && ControlLista->isEnabled())

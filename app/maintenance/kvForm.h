@@ -78,6 +78,10 @@ public:
     };
 
     void FormShow();
+    // Every time the window comes back to the top of the container.
+    void FormActivate();
+    // Another window came in front: back to the record page.
+    void FormDeactivate();
     void IrALista();
     void IrAFicha();
     void GrabarFicha(bool informar);
@@ -118,6 +122,7 @@ protected:
     // The record page's key changed.
     virtual void kvDBEditIDFichaChange() {}
     void showEvent(QShowEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void contextMenuEvent(QContextMenuEvent* evento) override;
 
@@ -125,6 +130,7 @@ private:
     void FormCreate();
     void CrearNavegador(QWidget* padre);
     QWidget* CrearPaginaLista();
+    QWidget* CrearTitulo(QWidget* padre);
     void PageControlChange(int pagina);
     void HabilitarNavegador();
     void AbrirListaFiltros();

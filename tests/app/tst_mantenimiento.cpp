@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <db/MemoryDataSet.h>
 #include <maintenance/DialogoFiltrar.h>
 #include <maintenance/FiltrosRejilla.h>
+#include <maintenance/SeleccionColumnas.h>
 #include <maintenance/kvForm.h>
 
 using Tipo = TPresentadorPrueba::Tipo;
@@ -92,6 +94,8 @@ private Q_SLOTS:
     void cerrarConRegistroEnEdicion();
     void preguntaAlPulsarTitulo();
     void buscarReconoceElFiltroGuardado();
+    void mostrarYOcultar();
+    void botonEsquina();
     void exportarLaLista();
 
 private:
@@ -359,6 +363,53 @@ void TestMantenimiento::exportarLaLista()
     QVERIFY(xls.open(QIODevice::ReadOnly));
     QCOMPARE(xls.read(4), QByteArray("\xD0\xCF\x11\xE0"));
     QCOMPARE(s.consulta->recNo(), 0);
+}
+
+void TestMantenimiento::mostrarYOcultar()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    guardar(s.sesion.BaseDatos, QStringLiteral("Madrid"), QStringLiteral("ana"), 0, 1, kMadrid);
+    TFormPrueba f(s);
+    f.ModoLista = 1;
+    f.show();
+    QCOMPARE(f.Mostrada, 1);
+    QCOMPARE(f.PageControl->currentIndex(), 0);
+    QCOMPARE(s.Ids(), QList<int>{2});
+    // Another window in front: back to the record page, nothing posted.
+    f.hide();
+    QCOMPARE(f.PageControl->currentIndex(), 1);
+    QCOMPARE(f.ModoLista, 0);
+    f.show();
+    QCOMPARE(f.PageControl->currentIndex(), 1);
+    QVERIFY(presentador.inesperadas.isEmpty());
+}
+
+void TestMantenimiento::botonEsquina()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    prueba::Conductor c([](QDialog& d) {
+        auto* sel = qobject_cast<TFormSeleccionColumnas*>(&d);
+        if (!sel)
+            return int(QDialog::Rejected);
+        sel->ListaDisponibles->setCurrentRow(2); // Importe
+        sel->Llevar();
+        sel->ListaDisponibles->setCurrentRow(0); // Código
+        sel->Llevar();
+        return int(QDialog::Accepted);
+    });
+    presentador.Responder(Tipo::Confirmacion, false); // "Descendente"
+    f.ClickEsquina();
+    QCOMPARE(TFormMantenimiento::CamposOrden, (QStringList{"IMPORTE", "ID"}));
+    QCOMPARE(s.consulta->sql().last(), QStringLiteral("ORDER BY C.IMPORTE, C.ID DESC;"));
+    const TDatosConfirmacion pregunta = presentador.De(Tipo::Confirmacion)[0].confirmacion;
+    QCOMPARE(pregunta.Titulo, QStringLiteral("Ordenación de los datos"));
+    QCOMPARE(pregunta.TextoAceptar, QStringLiteral("Ascendente"));
+    QCOMPARE(pregunta.TextoCancelar, QStringLiteral("Descendente"));
+    QVERIFY(s.consulta->isActive());
 }
 
 QTEST_MAIN(TestMantenimiento)
