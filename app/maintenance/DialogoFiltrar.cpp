@@ -328,7 +328,7 @@ void TFormDialogoFiltrar::LlenarCampos()
     elegido_ = indice;
     EditCampoSeleccionado->setText(titulos_[indice]);
     EditCampoSeleccionado->setEnabled(true);
-    AbrirPagina(*actual, false);
+    AbrirPagina(*actual);
 }
 
 QStringList TFormDialogoFiltrar::ColumnasDisponibles() const
@@ -353,7 +353,7 @@ void TFormDialogoFiltrar::OcultarPaginas()
     Paginas->setCurrentIndex(PaginaNinguna);
 }
 
-void TFormDialogoFiltrar::AbrirPagina(db::Field& campo, bool alElegir)
+void TFormDialogoFiltrar::AbrirPagina(db::Field& campo)
 {
     tipo_ = tipoDe(campo.dataType());
     const QVariant v =
@@ -383,7 +383,6 @@ void TFormDialogoFiltrar::AbrirPagina(db::Field& campo, bool alElegir)
         OcultarPaginas();
         break;
     }
-    Q_UNUSED(alElegir);
 }
 
 bool TFormDialogoFiltrar::ElegirCampo(int indice)
@@ -410,7 +409,7 @@ bool TFormDialogoFiltrar::ElegirCampo(int indice)
     EditCampoSeleccionado->setEnabled(true);
     db::Field* f = rejilla_.DataSet()->findField(campos_[indice]);
     if (f)
-        AbrirPagina(*f, true);
+        AbrirPagina(*f);
     return true;
 }
 
@@ -467,11 +466,6 @@ void TFormDialogoFiltrar::ModoExperto()
     ComprobarCondicion(lineas, ColumnasDeSentencia(*q->database(), base));
     composicion_.Asignar(composicion_.LineasFiltro(), lineas);
     Refrescar();
-}
-
-void TFormDialogoFiltrar::showEvent(QShowEvent* evento)
-{
-    QDialog::showEvent(evento);
 }
 
 void TFormDialogoFiltrar::done(int resultado)

@@ -87,7 +87,6 @@ public:
     QPushButton* BotonCancelar = nullptr;
 
 protected:
-    void showEvent(QShowEvent* evento) override;
     void done(int resultado) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
@@ -98,7 +97,7 @@ private:
     QWidget* CrearPaginaFechas();
     QWidget* CrearPaginaLogico();
     void LlenarCampos();
-    void AbrirPagina(db::Field& campo, bool alElegir);
+    void AbrirPagina(db::Field& campo);
     void OcultarPaginas();
     void Refrescar();
     void SeleccionarFiltroGuardado();

@@ -337,8 +337,10 @@ QStringList TComposicionFiltro::LineasSql() const
                 continue;
             for (const QString& l : e.sqlFija.split(QLatin1Char('\n'))) {
                 r << l;
+                // Only a line of the builder's own shape takes a merged value.
                 const QString c = columnaDeLinea(l);
-                if (!c.isEmpty())
+                if (!c.isEmpty() && l.startsWith(QLatin1String(" AND")) &&
+                    l.endsWith(QLatin1String(") ")))
                     porColumna[c] = r.size() - 1;
             }
             continue;
@@ -576,6 +578,10 @@ void EnlazarMaestro(db::Query& consulta, const QString& parametro, const QVarian
 void PonerLineasFiltro(db::Query& consulta, const QStringList& lineas)
 {
     QStringList sql = consulta.sql();
+    if (lineas.isEmpty())
+        return;
+    if (LineaWhere(sql) < 0)
+        throw ELegajario(QStringLiteral("Imposible Inicializar el Filtro"));
     db::Database& base = *consulta.database();
     ComprobarCondicion(lineas, ColumnasDeSentencia(base, sql));
     InsertarLineasFiltro(sql, TraducirCondiciones(lineas, AliasTablas(sql)));

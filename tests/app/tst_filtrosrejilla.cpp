@@ -378,6 +378,12 @@ void TestFiltrosRejilla::lineasDeFueraSeBorranEnteras()
     QCOMPARE(f.LineasSql(), QStringList{merged});
     f.Borrar(1);
     QCOMPARE(f.LineasSql(), componer({{QStringLiteral("C.NOMBRE"), texto("A")}}).LineasSql());
+
+    // A hand-written line is not of the builder's shape: a value gets a line of its own.
+    f.Asignar({"Nombre (A) "}, {R"( AND (C.NOMBRE = "A"))"});
+    f.Anadir(QStringLiteral("C.NOMBRE"), QStringLiteral("Nombre"), texto("B"));
+    QCOMPARE(f.LineasSql().size(), 2);
+    QCOMPARE(f.LineasSql()[0], QStringLiteral(R"( AND (C.NOMBRE = "A"))"));
 }
 
 void TestFiltrosRejilla::tipoSinPaginaNoAnadeNada()
