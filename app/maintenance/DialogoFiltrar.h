@@ -1,0 +1,120 @@
+#pragma once
+
+#include "FiltrosRejilla.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class TkvDBGrid;
+class TFormInsertarFiltro;
+namespace db {
+class Field;
+}
+
+// The grid filter builder: the filterable columns of a grid, a value page
+// per column type, the conditions built so far with their display lines,
+// a hand-edited mode and the saved filters of the grid's list.
+class TFormDialogoFiltrar : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormDialogoFiltrar(TkvDBGrid& rejilla, QWidget* parent = nullptr);
+    ~TFormDialogoFiltrar() override;
+
+    // Seeds the display and statement lines.
+    void Asignar(const QStringList& lineasFiltro, const QStringList& lineasSql);
+    QStringList LineasFiltro() const { return composicion_.LineasFiltro(); }
+    QStringList LineasSQL() const { return composicion_.LineasSql(); }
+    QStringList ColumnasFiltro;
+    QStringList OrdenFiltro;
+    QStringList ColumnasRejilla;
+    int IdFiltroCargado = -1;
+    bool FiltroNuevo = true;
+
+    // Titles of the filterable columns and what stands behind each.
+    QStringList Titulos() const { return titulos_; }
+    QStringList CamposFiltro() const { return campos_; }
+    QStringList OrigenesFiltro() const { return origenes_; }
+
+    // Chooses a column of "Campos Disponibles" and opens its value page with
+    // the grid's current value; false for a column that cannot be filtered.
+    bool ElegirCampo(int indice);
+    TTipoValorFiltro TipoCampo() const { return tipo_; }
+    // "Añadir al Filtro" with what the value page holds.
+    void AnadirAlFiltro();
+    void BorrarCampo(int indice);
+    void BorrarTodo();
+    // "Modo Experto": the hand-edited lines replace the statement lines only
+    // when they are accepted and pass the condition check.
+    void ModoExperto();
+    // The memo of the hand-edited mode; nothing when cancelled. Tests replace it.
+    static std::function<std::optional<QStringList>(const QStringList&)> EditarTexto;
+
+    // Saved filters of this grid's list.
+    void CargarFiltro(int id);
+    void Guardar();
+    // Prepares the save dialog as "&Guardar" does; tests look at it through
+    // the dialog driver.
+    QString NombreQuery() const;
+
+    QListWidget* ListaCampos = nullptr;
+    QLineEdit* EditCampoSeleccionado = nullptr;
+    QStackedWidget* Paginas = nullptr;
+    QLineEdit* EditTexto = nullptr;
+    QRadioButton* RadioIgual = nullptr;
+    QRadioButton* RadioDistinto = nullptr;
+    QLineEdit* EditDesde = nullptr;
+    QLineEdit* EditHasta = nullptr;
+    QDateEdit* FechaDesde = nullptr;
+    QDateEdit* FechaHasta = nullptr;
+    QComboBox* ComboLogico = nullptr;
+    QListWidget* ListaFiltro = nullptr;
+    QLineEdit* EditNombreFiltro = nullptr;
+    QPushButton* BotonGuardar = nullptr;
+    QPushButton* BotonAceptar = nullptr;
+    QPushButton* BotonCancelar = nullptr;
+
+protected:
+    void done(int resultado) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void CrearControles();
+    QWidget* CrearPaginaTexto();
+    QWidget* CrearPaginaNumeros();
+    QWidget* CrearPaginaFechas();
+    QWidget* CrearPaginaLogico();
+    void LlenarCampos();
+    void AbrirPagina(db::Field& campo);
+    void OcultarPaginas();
+    void Refrescar();
+    void SeleccionarFiltroGuardado();
+    void GuardarNuevo(TFormInsertarFiltro& d);
+    void GuardarCargado(TFormInsertarFiltro& d);
+    QStringList ColumnasDisponibles() const;
+
+    TkvDBGrid& rejilla_;
+    TComposicionFiltro composicion_;
+    QStringList titulos_, campos_, origenes_, lineas_;
+    int elegido_ = -1;
+    TTipoValorFiltro tipo_ = TTipoValorFiltro::Otro;
+};
+
+// Runs the builder for the grid's current column, seeded with the two line
+// lists; on OK the grid's query gets the new filter lines and is reopened,
+// and the lists receive the final lines. True when the query was rewritten
+// and opened.
+bool FiltrarRejilla(TkvDBGrid& rejilla, const QString& parametro, const QVariant& valor,
+                    QStringList& lineasSql, QStringList& lineasFiltro);

@@ -1,0 +1,885 @@
+#include "kvForm.h"
+
+#include "DialogoFiltrar.h"
+#include "EjecucionDialogos.h"
+#include "FiltrosRejilla.h"
+#include "SeleccionColumnas.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <data/ModuloDatos.h>
+#include <db/DataSource.h>
+#include <kvDBGrid.h>
+#include <kvIBDataSet.h>
+#include <kvIBQuery.h>
+#include <mainwindow/Navegacion.h>
+#include <messages/Excepciones.h>
+#include <messages/ExportacionExcell.h>
+#include <messages/Guardia.h>
+#include <messages/Mensajes.h>
+#include <messages/TratamientoErrores.h>
+#include <messages/Varios.h>
+#include <startup/ValoresSesion.h>
+
+int TFormMantenimiento::IdFiltroActual = 0;
+QStringList TFormMantenimiento::CamposOrden;
+QString TFormMantenimiento::OrdenActual;
+
+namespace {
+
+struct DatosBoton
+{
+    const char* texto;
+    const char* ayuda;
+};
+
+const DatosBoton kNavegador[] = {{"|<", "Primer Registro"},
+                                 {"<", "Registro Anterior"},
+                                 {">", "Registro Siguiente"},
+                                 {">|", "Ultimo Registro"},
+                                 {"+", "Añadir Registro"},
+                                 {"-", "Eliminar Registro"},
+                                 {"^", "Modificar registro"},
+                                 {"✓", "Confirmar Cambios"},
+                                 {"x", "Cancelar Cambios"},
+                                 {"↻", "Refrescar Datos"},
+                                 {"Imp", "Imprimir Listados/Documentos"},
+                                 {"?", "Ayuda"},
+                                 {"Vent", "Menú de Ventanas"},
+                                 {"Excel", "Exportar datos del modo lista a Excel"},
+                                 {"Cerrar", "Cerrar Formulario"},
+                                 {"SQL", "(INTERNO) Sentencia SQL"}};
+
+const QStringList kSqlFiltros{
+    QStringLiteral("SELECT *"), QStringLiteral("FROM FILTROSBUSQUEDAS"),
+    QStringLiteral("WHERE (NombreQuery = :ParNombreQuery) And ( (Privado = 0) Or ( (Privado = 1) "
+                   "And (UsuarioAlta = :ParUsuarioAlta) ) )"),
+    QStringLiteral("ORDER BY PRIVADO DESC, FILTRODEFECTO DESC, NOMBREFILTRO;")};
+
+// A step of the window's life whose failure shows its message under a
+// caption of its own; the window stays.
+template <typename Paso> bool conTitulo(const QString& titulo, Paso paso)
+{
+    try {
+        paso();
+        return true;
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        MensajeAvisoTitulo(titulo, MensajeExcepcion(e));
+    }
+    return false;
+}
+
+QString texto(db::DataSet& d, const char* campo)
+{
+    return d.fieldByName(QLatin1String(campo)).asString();
+}
+
+} // namespace
+
+TFormMantenimiento::TFormMantenimiento(QWidget* parent) : QWidget(parent)
+{
+    auto* todo = new QVBoxLayout(this);
+    auto* barra = new QWidget(this);
+    CrearNavegador(barra);
+    todo->addWidget(barra);
+    PageControl = new QTabWidget(this);
+    PageControl->setStyleSheet(QStringLiteral("QTabBar::tab { width: 125px; height: 30px; }"));
+    PaginaLista = CrearPaginaLista();
+    PageControl->addTab(PaginaLista, QStringLiteral("   &Lista"));
+    PaginaFicha = new QWidget(PageControl);
+    auto* ficha = new QVBoxLayout(PaginaFicha);
+    ficha->addWidget(CrearTitulo(PaginaFicha));
+    PanelFicha = new QWidget(PaginaFicha);
+    ficha->addWidget(PanelFicha, 1);
+    PageControl->addTab(PaginaFicha, QStringLiteral("   &Ficha"));
+    PageControl->setCurrentIndex(1);
+    todo->addWidget(PageControl, 1);
+    auto* pie = new QHBoxLayout;
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QPushButton(this);
+        b->setEnabled(false);
+        pie->addWidget(b);
+    }
+    todo->addLayout(pie);
+    connect(PageControl, &QTabWidget::currentChanged, this, &TFormMantenimiento::PageControlChange);
+    qFiltros = new TkvIBQuery(this);
+    qFiltros->setObjectName(QStringLiteral("qFiltros"));
+    qFiltros->setSql(kSqlFiltros);
+    FormCreate();
+}
+
+TFormMantenimiento::~TFormMantenimiento()
+{
+    GrabarFicha(false);
+}
+
+void TFormMantenimiento::FormCreate()
+{
+    conTitulo(QStringLiteral("Error en Create"), [this] {
+        MenuVentana = new QMenu(this);
+        QAction* cabecera = MenuVentana->addAction(windowTitle());
+        cabecera->setEnabled(false);
+        MenuVentana->addSeparator();
+        CamposOrden.clear();
+        kvDBGridLista->setGuardarColumnas(false);
+        IdFiltroActual = 0;
+        Mostrada = 0;
+    });
+}
+
+void TFormMantenimiento::CrearNavegador(QWidget* padre)
+{
+    auto* fila = new QHBoxLayout(padre);
+    fila->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < NavCuenta; ++i) {
+        auto* b = new QToolButton(padre);
+        b->setText(QString::fromUtf8(kNavegador[i].texto));
+        b->setToolTip(QString::fromUtf8(kNavegador[i].ayuda));
+        const auto boton = static_cast<BotonNavegador>(i);
+        ConectarProtegido(b, &QToolButton::clicked, this,
+                          [this, boton] { PulsarNavegador(boton); });
+        fila->addWidget(b);
+        BotonesNavegador[i] = b;
+    }
+    BotonesNavegador[NavSql]->setVisible(false);
+    fila->addStretch();
+}
+
+QWidget* TFormMantenimiento::CrearPaginaLista()
+{
+    auto* p = new QWidget(PageControl);
+    auto* caja = new QVBoxLayout(p);
+    caja->addWidget(CrearTitulo(p));
+    auto* arriba = new QHBoxLayout;
+    arriba->addWidget(new QLabel(QStringLiteral("Ordenado Por:"), p));
+    LabelOrdenacion = new QLabel(p);
+    arriba->addWidget(LabelOrdenacion, 1);
+    auto* filtrado = new QLabel(QStringLiteral("Fil&trado Por:"), p);
+    arriba->addWidget(filtrado);
+    kvDBLookupComboFiltro = new QComboBox(p);
+    kvDBLookupComboFiltro->setToolTip(QStringLiteral("Seleccione un Filtro"));
+    kvDBLookupComboFiltro->setMinimumContentsLength(30);
+    filtrado->setBuddy(kvDBLookupComboFiltro);
+    connect(kvDBLookupComboFiltro, &QComboBox::activated, this,
+            [this](int fila) { Proteger([&] { CerrarListaFiltros(fila); }); });
+    arriba->addWidget(kvDBLookupComboFiltro);
+    const auto boton = [&](const char* t, const char* ayuda, auto accion) {
+        auto* b = new QPushButton(QString::fromUtf8(t), p);
+        b->setToolTip(QString::fromUtf8(ayuda));
+        ConectarProtegido(b, &QPushButton::clicked, this, accion);
+        arriba->addWidget(b);
+    };
+    boton("  &Asc.", "Orden ASCENDENTE por la columna seleccionada",
+          [this] { OrdenarPorColumna(true); });
+    boton("  &Desc.", "Orden DESCENDENTE por la columna seleccionada",
+          [this] { OrdenarPorColumna(false); });
+    boton("  &Buscar", "Filtro de Búsqueda", [this] { Buscar(); });
+    boton("  &Ficha", "Ir a modo FICHA para la fila seleccionada",
+          [this] { IrAFichaDesdeLista(); });
+    boton("  &Colum.", "Selección de columnas a visualizar", [this] { Columnas(); });
+    boton("  &Inicial", "Valores iniciales de las columnas de la lista", [this] { Inicial(); });
+    caja->addLayout(arriba);
+    kvDBGridLista = new TkvDBGrid(p);
+    kvDBGridLista->setObjectName(QStringLiteral("kvDBGridLista"));
+    kvDBGridLista->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    kvDBGridLista->setCornerButtonEnabled(true);
+    kvDBGridLista->setToolTip(QString());
+    // The current row stands out while the grid has the focus.
+    kvDBGridLista->OnDrawColumnCell = [this](QPainter&, QStyleOptionViewItem& opcion,
+                                             const QModelIndex& celda, db::Field*) {
+        if (kvDBGridLista->hasFocus() && celda.row() == kvDBGridLista->currentIndex().row()) {
+            opcion.font.setBold(true);
+            opcion.palette.setColor(QPalette::Text, Qt::white);
+            opcion.palette.setColor(QPalette::HighlightedText, Qt::white);
+            opcion.backgroundBrush = QBrush(QColor(0, 0, 128));
+        }
+        return false;
+    };
+    connect(kvDBGridLista, &TkvDBGrid::OnColEnter, kvDBGridLista->viewport(),
+            qOverload<>(&QWidget::update));
+    caja->addWidget(kvDBGridLista, 1);
+    connect(kvDBGridLista, &TkvDBGrid::OnTitleButtonClick, this,
+            [this](const QString& campo) { Proteger([&] { ClickTitulo(campo); }); });
+    connect(kvDBGridLista, &QAbstractItemView::doubleClicked, this,
+            [this] { Proteger([this] { IrAFichaDesdeLista(); }); });
+    if (auto* esquina = kvDBGridLista->findChild<QAbstractButton*>()) {
+        esquina->setToolTip(QStringLiteral("Selección de columnas a Ordenar"));
+        disconnect(esquina, nullptr, kvDBGridLista, nullptr);
+        ConectarProtegido(esquina, &QAbstractButton::clicked, this, [this] { ClickEsquina(); });
+    }
+    return p;
+}
+
+TkvIBQuery* TFormMantenimiento::ConsultaLista() const
+{
+    return FuenteLista ? qobject_cast<TkvIBQuery*>(FuenteLista->dataSet()) : nullptr;
+}
+
+db::DataSet* TFormMantenimiento::DataSetFicha() const
+{
+    return FuenteFicha ? FuenteFicha->dataSet() : nullptr;
+}
+
+QVariant TFormMantenimiento::ValorMaestro() const
+{
+    if (!DataSetMaestro || !DataSetMaestro->isActive() || CampoMaestro.isEmpty())
+        return {};
+    db::Field* f = DataSetMaestro->findField(CampoMaestro);
+    return f ? QVariant(f->asInteger()) : QVariant();
+}
+
+QVariant TFormMantenimiento::ClaveFicha() const
+{
+    db::DataSet* d = DataSetFicha();
+    if (!d || !d->isActive() || d->isEmpty())
+        return {};
+    db::Field* f = d->findField(CampoClave);
+    return f ? f->value() : QVariant();
+}
+
+void TFormMantenimiento::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    if (!Mostrada)
+        FormShow();
+    else
+        FormActivate();
+}
+
+void TFormMantenimiento::hideEvent(QHideEvent* evento)
+{
+    QWidget::hideEvent(evento);
+    if (Mostrada && !evento->spontaneous())
+        FormDeactivate();
+}
+
+void TFormMantenimiento::FormActivate()
+{
+    BotonesNavegador[NavSql]->setVisible(false);
+    conTitulo(QStringLiteral("Error en Activate"), [this] {
+        if (ModoLista == 1) {
+            if (PageControl->currentIndex() != 0) {
+                const QSignalBlocker bloqueo(PageControl);
+                PageControl->setCurrentIndex(0);
+                IrALista();
+            }
+            if (ControlLista && ControlLista->isEnabled())
+                ControlLista->setFocus();
+            return;
+        }
+        if (PageControl->currentIndex() != 1) {
+            const QSignalBlocker bloqueo(PageControl);
+            PageControl->setCurrentIndex(1);
+            IrAFicha();
+        }
+        if (PrimerControlFicha && PrimerControlFicha->isEnabled())
+            PrimerControlFicha->setFocus();
+    });
+}
+
+void TFormMantenimiento::FormDeactivate()
+{
+    if (PageControl->currentIndex() == 1)
+        return;
+    const QSignalBlocker bloqueo(PageControl);
+    PageControl->setCurrentIndex(1);
+    IrAFicha();
+}
+
+QWidget* TFormMantenimiento::CrearTitulo(QWidget* padre)
+{
+    auto* barra = new QWidget(padre);
+    auto* fila = new QHBoxLayout(barra);
+    fila->setContentsMargins(4, 2, 4, 2);
+    auto* titulo = new QLabel(barra);
+    titulo->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    connect(this, &QWidget::windowTitleChanged, titulo, &QLabel::setText);
+    fila->addWidget(titulo, 1);
+    auto* ayuda = new QToolButton(barra);
+    ayuda->setText(QStringLiteral("?"));
+    ayuda->setToolTip(QStringLiteral("Ayuda"));
+    ConectarProtegido(ayuda, &QToolButton::clicked, this, [this] { MostrarAyuda(PaginaAyuda); });
+    fila->addWidget(ayuda);
+    return barra;
+}
+
+void TFormMantenimiento::FormShow()
+{
+    const bool ok = conTitulo(QStringLiteral("Error en Show"), [this] {
+        {
+            const QSignalBlocker bloqueo(PageControl);
+            PageControl->setCurrentIndex(ModoLista == 1 ? 0 : 1);
+        }
+        kvDBGridLista->GuardarColumnasIniciales();
+        kvDBGridLista->setDataSource(FuenteLista);
+        AsignarEmpresaBusquedas();
+        Mostrada = 1;
+    });
+    if (!ok)
+        return;
+    conTitulo(QStringLiteral("Error en Activate"), [this] {
+        if (ModoLista == 1) {
+            IrALista();
+            if (ControlLista && ControlLista->isEnabled())
+                ControlLista->setFocus();
+        } else {
+            IrAFicha();
+            if (PrimerControlFicha && PrimerControlFicha->isEnabled())
+                PrimerControlFicha->setFocus();
+        }
+    });
+}
+
+void TFormMantenimiento::closeEvent(QCloseEvent* evento)
+{
+    Mostrada = 0;
+    qFiltros->close();
+    if (FuenteLista && FuenteLista->dataSet())
+        FuenteLista->dataSet()->close();
+    QWidget::closeEvent(evento);
+}
+
+void TFormMantenimiento::contextMenuEvent(QContextMenuEvent* evento)
+{
+    QMenu menu(this);
+    QAction* cabecera = menu.addAction(windowTitle());
+    cabecera->setEnabled(false);
+    menu.addSeparator();
+    const bool ficha = PageControl->currentIndex() == 1;
+    const auto accion = [&](const QString& t, QKeySequence tecla, auto hacer, bool activa) {
+        QAction* a = menu.addAction(t);
+        a->setShortcut(tecla);
+        a->setEnabled(activa);
+        connect(a, &QAction::triggered, this, [hacer] { Proteger(hacer); });
+    };
+    accion(
+        QStringLiteral("Añadir registro"), QKeySequence(Qt::CTRL | Qt::Key_A),
+        [this] { DataSetFicha()->insert(); }, ficha);
+    accion(
+        QStringLiteral("Modificar registro"), QKeySequence(Qt::CTRL | Qt::Key_M),
+        [this] { DataSetFicha()->edit(); }, ficha);
+    accion(
+        QStringLiteral("Eliminar registro"), QKeySequence(Qt::CTRL | Qt::Key_E),
+        [this] { PulsarNavegador(NavEliminar); }, ficha);
+    accion(
+        QStringLiteral("Imprimir"), QKeySequence(Qt::Key_F10),
+        [this] { PulsarNavegador(NavImprimir); }, ficha);
+    accion(
+        QStringLiteral("Exportar lista a Excell"), QKeySequence(),
+        [this] { ExportarExcel(FuenteLista); }, !ficha);
+    menu.exec(evento->globalPos());
+}
+
+void TFormMantenimiento::HabilitarNavegador()
+{
+    for (BotonNavegador b : {NavPrimero, NavAnterior, NavSiguiente, NavUltimo, NavInsertar,
+                             NavEliminar, NavModificar, NavRefrescar})
+        BotonesNavegador[b]->setEnabled(true);
+}
+
+void TFormMantenimiento::PageControlChange(int pagina)
+{
+    if (pagina == 0) {
+        const bool ok = Proteger([this] {
+            IrALista();
+            if (ControlLista)
+                ControlLista->setFocus();
+        });
+        if (ok) {
+            try {
+                DespuesIrALista(PageControl);
+            } catch (...) {
+                // Entering the list never fails because of the subclass's step.
+            }
+        }
+        BotonesNavegador[NavExcel]->setEnabled(true);
+        return;
+    }
+    Proteger([this] {
+        IrAFicha();
+        if (PrimerControlFicha)
+            PrimerControlFicha->setFocus();
+    });
+    BotonesNavegador[NavExcel]->setEnabled(false);
+}
+
+void TFormMantenimiento::DespuesIrALista(QObject*) {}
+
+void TFormMantenimiento::GrabarFicha(bool informar)
+{
+    db::DataSet* d = DataSetFicha();
+    if (!d || !d->isActive())
+        return;
+    try {
+        if (d->isEditing() && informar)
+            d->post();
+    } catch (const std::exception& e) {
+        if (informar) {
+            try {
+                TratarExcepcion(e);
+            } catch (...) {
+                // The report ends in the silent abort; nothing else stops here.
+            }
+        }
+    }
+    try {
+        if (auto* t = qobject_cast<TkvIBDataSet*>(d))
+            t->ConfirmarTransaccion(false);
+    } catch (...) {
+        // Committing pending work is best effort while leaving the record.
+    }
+}
+
+void TFormMantenimiento::AbrirListaFiltros()
+{
+    qFiltros->close();
+    qFiltros->setDatabase(Datos().tFiltrosBusquedas->database());
+    qFiltros->setParam(QStringLiteral("ParNombreQuery"),
+                       ConsultaLista() ? ConsultaLista()->objectName() : QString());
+    qFiltros->setParam(QStringLiteral("ParUsuarioAlta"), Sesion().NombreUsuario);
+    qFiltros->open();
+    filas_.clear();
+    const auto entero = [this](const char* campo) {
+        return qFiltros->fieldByName(QLatin1String(campo)).asInteger();
+    };
+    for (qFiltros->first(); !qFiltros->eof(); qFiltros->next())
+        filas_ << FilaFiltro{entero("IDFILTROSBUSQUEDAS"),
+                             texto(*qFiltros, "NOMBREFILTRO"),
+                             texto(*qFiltros, "NOMBREQUERY"),
+                             texto(*qFiltros, "CLAUSULAWHERE"),
+                             texto(*qFiltros, "CAMPOSORDENACION"),
+                             texto(*qFiltros, "COLUMNASGRIDVISUALIZAR"),
+                             texto(*qFiltros, "USUARIOALTA"),
+                             entero("PRIVADO"),
+                             entero("FILTRODEFECTO")};
+    qFiltros->first();
+    const QSignalBlocker bloqueo(kvDBLookupComboFiltro);
+    const QString actual = kvDBLookupComboFiltro->currentText();
+    kvDBLookupComboFiltro->clear();
+    for (const FilaFiltro& f : filas_)
+        kvDBLookupComboFiltro->addItem(f.nombre);
+    kvDBLookupComboFiltro->setCurrentIndex(kvDBLookupComboFiltro->findText(actual));
+}
+
+const TFormMantenimiento::FilaFiltro* TFormMantenimiento::BuscarFiltro(int id) const
+{
+    for (const FilaFiltro& f : filas_)
+        if (f.id == id)
+            return &f;
+    return nullptr;
+}
+
+void TFormMantenimiento::IrALista()
+{
+    const int antes = ModoLista;
+    try {
+        HabilitarNavegador();
+        if (kvDBGridLista->DataSource() != FuenteLista)
+            kvDBGridLista->setDataSource(FuenteLista);
+        CamposOrden.clear();
+        GrabarFicha(true);
+        bool aplicar = IdFiltroActual != 0;
+        if (!aplicar) {
+            AbrirListaFiltros();
+            int elegido = 0;
+            for (const FilaFiltro& f : filas_)
+                if (!elegido && f.usuarioAlta == Sesion().NombreUsuario && f.defecto == 1)
+                    elegido = f.id;
+            for (const FilaFiltro& f : filas_)
+                if (!elegido && f.defecto == 1 && f.privado == 0)
+                    elegido = f.id;
+            IdFiltroActual = elegido;
+            aplicar = elegido != 0;
+        }
+        if (aplicar)
+            ProcedureAplicarFiltro();
+        else if (AlReabrirLista)
+            AlReabrirLista(*this);
+        TkvIBQuery* q = ConsultaLista();
+        if (q && q->isActive()) {
+            const QVariant clave = ClaveFicha();
+            if (!clave.isNull())
+                q->locate(CampoClave, clave);
+            MostrarOrdenacion();
+        }
+        ModoLista = 1;
+    } catch (const EAbort&) {
+        ModoLista = antes;
+    } catch (const std::exception& e) {
+        ModoLista = antes;
+        MensajeAvisoTitulo(QStringLiteral("Error en Ir a Lista"), MensajeExcepcion(e));
+    }
+}
+
+void TFormMantenimiento::IrAFicha()
+{
+    try {
+        HabilitarNavegador();
+        TkvIBQuery* q = ConsultaLista();
+        db::DataSet* ficha = DataSetFicha();
+        if (q && q->isActive() && !q->isEmpty() && ficha && ficha->isActive() && ficha != q) {
+            const QVariant clave = q->fieldByName(CampoClave).value();
+            if (clave != ClaveFicha()) {
+                ficha->disableControls();
+                const auto fin = qScopeGuard([ficha] { ficha->enableControls(); });
+                ficha->locate(CampoClave, clave);
+            }
+        }
+        kvDBEditIDFichaChange();
+        ModoLista = 0;
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        MensajeAvisoTitulo(QStringLiteral("Error en Ir a Ficha"), MensajeExcepcion(e));
+    }
+}
+
+QString TFormMantenimiento::OrigenesDe(const QStringList& campos) const
+{
+    TkvIBQuery* q = ConsultaLista();
+    QStringList r;
+    for (const QString& c : campos) {
+        db::Field* f = q ? q->findField(c) : nullptr;
+        if (f && !f->origin().isEmpty())
+            r << f->origin();
+    }
+    return r.join(QStringLiteral(", "));
+}
+
+void TFormMantenimiento::AplicarFilaFiltro(const FilaFiltro& fila, bool comprobarCuenta)
+{
+    TkvIBQuery* q = ConsultaLista();
+    const QVariant clave =
+        q && q->isActive() && !q->isEmpty() ? q->fieldByName(CampoClave).value() : QVariant();
+    q->disableControls();
+    const auto fin = qScopeGuard([q] { q->enableControls(); });
+    q->close();
+    QuitarFiltroConsulta(*q, ParametroMaestro, ValorMaestro());
+    const QStringList columnas = PartirLineas(fila.columnas);
+    try {
+        PonerLineasFiltro(*q, PartirLineas(fila.where));
+        EnlazarMaestro(*q, ParametroMaestro, ValorMaestro());
+        bool ordenada = false;
+        if (!CamposOrden.isEmpty()) {
+            OrdenActual = OrigenesDe(CamposOrden);
+            OrdenarRejilla(true, OrdenActual, q, ValorMaestro(), ParametroMaestro);
+            ordenada = true;
+            if (q->isActive() && !clave.isNull())
+                q->locate(CampoClave, clave);
+        }
+        if (!q->isPrepared())
+            q->prepare();
+        if (!ordenada && (!comprobarCuenta || ComprobarConsulta(*q)))
+            q->open();
+        kvDBGridLista->setSelected(!columnas.isEmpty() ? columnas
+                                                       : kvDBGridLista->ColumnasIniciales());
+    } catch (const std::exception& e) {
+        Presentador().Mensaje(QStringLiteral("ERROR al hacer el FILTRO"));
+        QuitarFiltroConsulta(*q, ParametroMaestro, ValorMaestro());
+        if (!dynamic_cast<const EAbort*>(&e))
+            qWarning("%s", qPrintable(MensajeExcepcion(e)));
+    }
+}
+
+void TFormMantenimiento::ProcedureAplicarFiltro()
+{
+    if (!qFiltros->isActive() || !BuscarFiltro(IdFiltroActual))
+        AbrirListaFiltros();
+    const FilaFiltro* encontrada = BuscarFiltro(IdFiltroActual);
+    if (!encontrada) {
+        IdFiltroActual = 0;
+        kvDBLookupComboFiltro->setCurrentIndex(-1);
+        MensajeAviso(QStringLiteral("El filtro aplicado ya no existe: se muestra la lista sin "
+                                    "filtrar."));
+        if (AlReabrirLista)
+            AlReabrirLista(*this);
+        return;
+    }
+    const FilaFiltro fila = *encontrada;
+    CamposOrden = PartirLineas(fila.orden);
+    TkvIBQuery* q = ConsultaLista();
+    if (q && fila.query == q->objectName())
+        AplicarFilaFiltro(fila, true);
+    const QSignalBlocker bloqueo(kvDBLookupComboFiltro);
+    kvDBLookupComboFiltro->setCurrentIndex(kvDBLookupComboFiltro->findText(fila.nombre));
+    IdFiltroActual = fila.id;
+}
+
+void TFormMantenimiento::CerrarListaFiltros(int fila)
+{
+    // Closing the list without choosing applies nothing.
+    if (fila < 0 || fila >= filas_.size())
+        return;
+    const FilaFiltro elegida = filas_[fila];
+    TkvIBQuery* q = ConsultaLista();
+    if (q && elegida.query == q->objectName()) {
+        CamposOrden.clear(); // the sort runs below, once
+        AplicarFilaFiltro(elegida, false);
+        CamposOrden = PartirLineas(elegida.orden);
+    }
+    Reordenar();
+    kvDBGridLista->GuardarConfiguracionRejilla();
+    IdFiltroActual = elegida.id;
+    const QSignalBlocker bloqueo(kvDBLookupComboFiltro);
+    kvDBLookupComboFiltro->setCurrentIndex(fila);
+    MostrarOrdenacion();
+}
+
+void TFormMantenimiento::Reordenar()
+{
+    TkvIBQuery* q = ConsultaLista();
+    if (CamposOrden.isEmpty() || !q)
+        return;
+    const QVariant clave =
+        q->isActive() && !q->isEmpty() ? q->fieldByName(CampoClave).value() : QVariant();
+    OrdenActual = OrigenesDe(CamposOrden);
+    OrdenarRejilla(true, OrdenActual, q, ValorMaestro(), ParametroMaestro);
+    if (!clave.isNull())
+        q->locate(CampoClave, clave);
+}
+
+void TFormMantenimiento::OrdenarPorColumna(bool ascendente)
+{
+    TkvIBQuery* q = ConsultaLista();
+    if (!q || !q->isActive())
+        return;
+    if (db::Field* f = kvDBGridLista->CampoActual())
+        OrdenActual = f->origin();
+    const QVariant clave = q->isEmpty() ? QVariant() : q->fieldByName(CampoClave).value();
+    OrdenarRejilla(ascendente, OrdenActual, q, ValorMaestro(), ParametroMaestro);
+    if (!clave.isNull())
+        q->locate(CampoClave, clave);
+    kvDBGridLista->setFocus();
+    MostrarOrdenacion();
+}
+
+void TFormMantenimiento::ClickTitulo(const QString& campo)
+{
+    TkvIBQuery* q = ConsultaLista();
+    db::Field* f = q ? q->findField(campo) : nullptr;
+    if (!f)
+        return;
+    if (!ConfirmarProceso(QStringLiteral("Confirmar Ordenación"),
+                          QStringLiteral("\n\r¿ Desea Ordenar por el campo: ") + f->displayLabel() +
+                              QStringLiteral(" Ascendentemente ?")))
+        return;
+    OrdenActual = f->origin();
+    const QVariant clave = q->isEmpty() ? QVariant() : q->fieldByName(CampoClave).value();
+    OrdenarRejilla(true, OrdenActual, q, ValorMaestro(), ParametroMaestro);
+    if (!clave.isNull())
+        q->locate(CampoClave, clave);
+    MostrarOrdenacion();
+}
+
+void TFormMantenimiento::ClickEsquina()
+{
+    kvDBGridLista->GuardarColumnasIniciales();
+    SeleccionarOrdenColumnas(kvDBGridLista->ColumnasIniciales(), CamposOrden, *kvDBGridLista);
+    TkvIBQuery* q = ConsultaLista();
+    if (CamposOrden.isEmpty() || !q)
+        return;
+    OrdenActual = OrigenesDe(CamposOrden);
+    const bool ascendente = ConfirmarProcesoOpciones(
+        QStringLiteral("Ordenación de los datos"),
+        QStringLiteral("\n¿Cómo desea ordenar los datos?\n\n\n- De MENOR a mayor (Ascendente) "
+                       "\n\n- De MAYOR a menor (Descendente)"),
+        QStringLiteral("Ascendente"), QStringLiteral("Descendente"), 32514, false, QString(),
+        TAlineacion::Centro, true);
+    const QVariant clave =
+        q->isActive() && !q->isEmpty() ? q->fieldByName(CampoClave).value() : QVariant();
+    OrdenarRejilla(ascendente, OrdenActual, q, ValorMaestro(), ParametroMaestro);
+    if (!clave.isNull())
+        q->locate(CampoClave, clave);
+    kvDBGridLista->setFocus();
+    MostrarOrdenacion();
+}
+
+void TFormMantenimiento::MostrarOrdenacion()
+{
+    TkvIBQuery* q = ConsultaLista();
+    if (!q)
+        return;
+    const QString ultima = q->sql().isEmpty() ? QString() : q->sql().last();
+    if (!ultima.contains(QStringLiteral("ORDER BY "))) {
+        LabelOrdenacion->setText(QStringLiteral("Información no Disponible"));
+        return;
+    }
+    const QStringList palabras = ultima.split(QLatin1Char(' '));
+    QString origen = palabras.value(2);
+    QString direccion = palabras.value(3);
+    origen.remove(QLatin1Char(';'));
+    direccion.remove(QLatin1Char(';'));
+    const QHash<QString, QString> alias = AliasTablas(q->sql());
+    QString etiqueta;
+    for (db::Field* f : q->fieldList()) {
+        const QString o = f->origin();
+        if (!o.isEmpty() && (o.compare(origen, Qt::CaseInsensitive) == 0 ||
+                             ColumnaSql(o, alias).compare(origen, Qt::CaseInsensitive) == 0))
+            etiqueta = f->displayLabel();
+    }
+    if (direccion == QLatin1String("ASC"))
+        etiqueta += QStringLiteral(" Ascendente");
+    else if (direccion == QLatin1String("DESC"))
+        etiqueta += QStringLiteral(" Descendente");
+    LabelOrdenacion->setText(etiqueta);
+}
+
+void TFormMantenimiento::Buscar()
+{
+    TkvIBQuery* q = ConsultaLista();
+    if (!q || !q->isActive())
+        return;
+    kvDBGridLista->GuardarColumnasIniciales();
+    QStringList sql, visual;
+    if (!FiltrarRejilla(*kvDBGridLista, ParametroMaestro, ValorMaestro(), sql, visual))
+        return;
+    LineasSqlFiltro = sql;
+    LineasVisualesFiltro = visual;
+    kvDBLookupComboFiltro->setCurrentIndex(-1);
+    AbrirListaFiltros();
+    const QHash<QString, QString> alias = AliasTablas(q->sql());
+    for (qsizetype fila = 0; fila < filas_.size(); ++fila) {
+        if (TraducirCondiciones(PartirLineas(filas_[fila].where), alias) == sql) {
+            CerrarListaFiltros(static_cast<int>(fila));
+            return;
+        }
+    }
+    MostrarOrdenacion();
+}
+
+void TFormMantenimiento::Inicial()
+{
+    TkvIBQuery* q = ConsultaLista();
+    if (!q)
+        return;
+    q->disableControls();
+    const auto fin = qScopeGuard([this, q] {
+        Proteger([this, q] {
+            if (!q->isActive()) {
+                if (AlReabrirLista)
+                    AlReabrirLista(*this);
+                else
+                    q->open();
+            }
+        });
+        q->enableControls();
+    });
+    kvDBGridLista->GuardarColumnasIniciales();
+    kvDBGridLista->setSelected(kvDBGridLista->ColumnasIniciales());
+    if (kvDBGridLista->GuardarColumnas())
+        kvDBGridLista->GuardarConfiguracionRejilla();
+    QuitarFiltroConsulta(*q, ParametroMaestro, ValorMaestro());
+    kvDBLookupComboFiltro->setCurrentIndex(-1);
+    AbrirListaFiltros();
+}
+
+void TFormMantenimiento::Columnas()
+{
+    kvDBGridLista->GuardarColumnasIniciales();
+    SeleccionarColumnasVisibles(kvDBGridLista->ColumnasIniciales(), *kvDBGridLista);
+}
+
+void TFormMantenimiento::IrAFichaDesdeLista()
+{
+    kvDBGridLista->setFocus();
+    PageControl->setCurrentIndex(1);
+}
+
+void TFormMantenimiento::Cerrar()
+{
+    PageControl->setCurrentIndex(1);
+    db::DataSet* d = DataSetFicha();
+    if (d && d->isEditing()) {
+        MensajeAvisoTitulo(QStringLiteral("Aviso"),
+                           QStringLiteral("El formulario no puede cerrarse sin confirmar o "
+                                          "rechazar los cambios ..."));
+        return;
+    }
+    IrAtras(this);
+}
+
+void TFormMantenimiento::AsignarEmpresaBusquedas()
+{
+    // The lookups of the record page carry their company filter as properties.
+    for (QObject* o : findChildren<QObject*>()) {
+        const QVariant opcion = o->property("FiltrarPorGrupoEmpresas");
+        if (!opcion.isValid())
+            continue;
+        db::DataSource* fuente = opcion.toBool() ? Datos().dsGruposEmpresas : Datos().dsEmpresas;
+        const char* campo = opcion.toBool() ? "IDGRUPOSEMPRESAS" : "IDEMPRESAS";
+        db::DataSet* d = fuente ? fuente->dataSet() : nullptr;
+        if (d && d->isActive() && !d->isEmpty())
+            o->setProperty("ValorGrupoEmpresas", d->fieldByName(QLatin1String(campo)).value());
+    }
+}
+
+void TFormMantenimiento::PulsarNavegador(BotonNavegador boton)
+{
+    const bool lista = PageControl->currentIndex() == 0;
+    db::DataSet* d = lista ? (FuenteLista ? FuenteLista->dataSet() : nullptr) : DataSetFicha();
+    switch (boton) {
+    case NavPrimero:
+        d->first();
+        break;
+    case NavAnterior:
+        d->prior();
+        break;
+    case NavSiguiente:
+        d->next();
+        break;
+    case NavUltimo:
+        d->last();
+        break;
+    case NavInsertar:
+        d->insert();
+        if (PrimerControlFicha && !lista && Mostrada == 1)
+            PrimerControlFicha->setFocus();
+        break;
+    case NavEliminar:
+        if (ConfirmarProceso(QStringLiteral("Confirmación"), QStringLiteral("¿Borrar registro?")))
+            d->remove();
+        break;
+    case NavModificar:
+        d->edit();
+        break;
+    case NavConfirmar:
+        d->post();
+        break;
+    case NavCancelar:
+        d->cancel();
+        break;
+    case NavRefrescar:
+        d->refresh();
+        break;
+    case NavImprimir:
+        if (BotonesNavegador[NavRefrescar]->isEnabled())
+            PulsarNavegador(NavRefrescar);
+        break;
+    case NavAyuda:
+        MostrarAyuda(QStringLiteral("3"));
+        break;
+    case NavVentanas:
+        MostrarMenuVentanas();
+        break;
+    case NavExcel:
+        ExportarExcel(FuenteLista);
+        break;
+    case NavCerrar:
+        Cerrar();
+        break;
+    case NavSql:
+    case NavCuenta:
+        break;
+    }
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class TkvDBGrid;
+class TkvIBQuery;
+namespace db {
+class DataSet;
+class DataSource;
+} // namespace db
+
+// The base of the list/record maintenance windows: a list page with the
+// grid, its ordering, the saved-filter combo and the filter builder, and a
+// record page that the subclass fills; a navigator serves whichever page is
+// current. A subclass sets the members of its part in its constructor.
+class TFormMantenimiento : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int OpcionMostrar MEMBER OpcionMostrar)
+
+public:
+    explicit TFormMantenimiento(QWidget* parent = nullptr);
+    ~TFormMantenimiento() override;
+
+    // Set by the subclass.
+    QString CampoClave;
+    QString CampoMaestro;
+    QString ParametroMaestro;
+    QPointer<db::DataSet> DataSetMaestro;
+    QPointer<QWidget> ControlLista;
+    QPointer<QWidget> PrimerControlFicha;
+    std::function<void(TFormMantenimiento&)> AlReabrirLista;
+    QString PaginaAyuda;
+    QPointer<db::DataSource> FuenteLista;
+    QPointer<db::DataSource> FuenteFicha;
+    int OpcionMostrar = 3;
+
+    // Kept by the window.
+    int ModoLista = 0;
+    int Mostrada = 0;
+
+    // One set for every maintenance window of the process.
+    static int IdFiltroActual;
+    static QStringList CamposOrden;
+    static QString OrdenActual;
+
+    // The navigator's buttons, left to right.
+    enum BotonNavegador
+    {
+        NavPrimero,
+        NavAnterior,
+        NavSiguiente,
+        NavUltimo,
+        NavInsertar,
+        NavEliminar,
+        NavModificar,
+        NavConfirmar,
+        NavCancelar,
+        NavRefrescar,
+        NavImprimir,
+        NavAyuda,
+        NavVentanas,
+        NavExcel,
+        NavCerrar,
+        NavSql,
+        NavCuenta
+    };
+
+    void FormShow();
+    // Every time the window comes back to the top of the container.
+    void FormActivate();
+    // Another window came in front: back to the record page.
+    void FormDeactivate();
+    void IrALista();
+    void IrAFicha();
+    void GrabarFicha(bool informar);
+    void AsignarEmpresaBusquedas();
+    void ProcedureAplicarFiltro();
+    // The combo's list closed on a row of qFiltros (its position), or on none.
+    void CerrarListaFiltros(int fila);
+    void OrdenarPorColumna(bool ascendente);
+    void ClickTitulo(const QString& campo);
+    void ClickEsquina();
+    void MostrarOrdenacion();
+    void Buscar();
+    void Inicial();
+    void Columnas();
+    void Cerrar();
+    void PulsarNavegador(BotonNavegador boton);
+    // The list's dataset and the saved filters of this list.
+    TkvIBQuery* ConsultaLista() const;
+    db::DataSet* DataSetFicha() const;
+    TkvIBQuery* qFiltros = nullptr;
+    QStringList LineasSqlFiltro;
+    QStringList LineasVisualesFiltro;
+
+    QTabWidget* PageControl = nullptr;
+    QWidget* PaginaLista = nullptr;
+    QWidget* PaginaFicha = nullptr;
+    QWidget* PanelFicha = nullptr;
+    TkvDBGrid* kvDBGridLista = nullptr;
+    QLabel* LabelOrdenacion = nullptr;
+    QComboBox* kvDBLookupComboFiltro = nullptr;
+    QToolButton* BotonesNavegador[NavCuenta] = {};
+    QMenu* MenuVentana = nullptr;
+
+protected:
+    // After the list page was entered through the page control; errors are
+    // dropped.
+    virtual void DespuesIrALista(QObject* emisor);
+    // The record page's key changed.
+    virtual void kvDBEditIDFichaChange() {}
+    void showEvent(QShowEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    void contextMenuEvent(QContextMenuEvent* evento) override;
+
+private:
+    void FormCreate();
+    void CrearNavegador(QWidget* padre);
+    QWidget* CrearPaginaLista();
+    QWidget* CrearTitulo(QWidget* padre);
+    void PageControlChange(int pagina);
+    void HabilitarNavegador();
+    void AbrirListaFiltros();
+    QVariant ValorMaestro() const;
+    QVariant ClaveFicha() const;
+    QString OrigenesDe(const QStringList& campos) const;
+    // A row of qFiltros, read at once: opening the list commits, and the
+    // commit closes qFiltros on the same connection.
+    struct FilaFiltro
+    {
+        int id = 0;
+        QString nombre, query, where, orden, columnas, usuarioAlta;
+        int privado = 0, defecto = 0;
+    };
+    const FilaFiltro* BuscarFiltro(int id) const;
+    void AplicarFilaFiltro(const FilaFiltro& fila, bool comprobarCuenta);
+    QList<FilaFiltro> filas_;
+    void Reordenar();
+    void IrAFichaDesdeLista();
+};

@@ -1,0 +1,478 @@
+// The filter builder on a real grid and list query: building and applying a
+// filter, the hand-edited mode, saved filters of two users, the save dialog's
+// columns and the column choosers.
+
+#include "EntornoFiltros.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <maintenance/DialogoFiltrar.h>
+#include <maintenance/InsertarFiltro.h>
+#include <maintenance/SeleccionColumnas.h>
+#include <messages/Excepciones.h>
+
+using Tipo = TPresentadorPrueba::Tipo;
+using prueba::Conductor;
+
+namespace {
+
+struct Fila
+{
+    QString nombre, query, visuales, where, orden, columnas, usuarioAlta, usuarioMod;
+    int privado = 0, defecto = 0;
+    QDateTime alta, modificacion;
+};
+
+Fila leer(db::Database& base, int id)
+{
+    const auto f =
+        db::row(base,
+                QStringLiteral("SELECT NOMBREFILTRO, NOMBREQUERY, CAMPOSSELECCIONADOS, "
+                               "CLAUSULAWHERE, CAMPOSORDENACION, COLUMNASGRIDVISUALIZAR, "
+                               "USUARIOALTA, USUARIOMODIFICACION, PRIVADO, FILTRODEFECTO, "
+                               "FECHAALTA, FECHAMODIFICACION FROM FILTROSBUSQUEDAS WHERE "
+                               "IDFILTROSBUSQUEDAS = :Id"),
+                {{"Id", id}});
+    if (!f)
+        return {};
+    const QVariantList& v = *f;
+    return {v[0].toString(), v[1].toString(), v[2].toString(),    v[3].toString(),
+            v[4].toString(), v[5].toString(), v[6].toString(),    v[7].toString(),
+            v[8].toInt(),    v[9].toInt(),    v[10].toDateTime(), v[11].toDateTime()};
+}
+
+int ultimoId(db::Database& base)
+{
+    return db::value(base, QStringLiteral("SELECT MAX(IDFILTROSBUSQUEDAS) FROM FILTROSBUSQUEDAS"))
+        .toInt();
+}
+
+// Drives the builder: the steps, then OK.
+TEjecutorDialogo conBuilder(std::function<void(TFormDialogoFiltrar&)> pasos,
+                            std::function<int(QDialog&)> otros = {})
+{
+    return [pasos, otros](QDialog& d) {
+        if (auto* f = qobject_cast<TFormDialogoFiltrar*>(&d)) {
+            pasos(*f);
+            return int(QDialog::Accepted);
+        }
+        return otros ? otros(d) : int(QDialog::Rejected);
+    };
+}
+
+} // namespace
+
+class TestDialogoFiltrar : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void filtrarAplicaYDevuelveLasLineas();
+    void cancelarNoCambiaNada();
+    void campoSinOrigenNoAbre();
+    void numeroNoValidoSeRechaza();
+    void modoExperto_data();
+    void modoExperto();
+    void guardarYCargar();
+    void dosUsuarios();
+    void rejillaConMenosColumnas();
+    void nuevoNoPisaFilaEnEdicion();
+    void filtroVacioNoSeGuarda();
+    void selectorColumnas();
+
+private:
+    std::unique_ptr<prueba::EntornoFiltros> entorno_;
+};
+
+void TestDialogoFiltrar::initTestCase()
+{
+    prueba::PrepararProceso();
+    entorno_ = std::make_unique<prueba::EntornoFiltros>();
+}
+
+void TestDialogoFiltrar::init()
+{
+    auto base = prueba::Conectar(entorno_->modulo);
+    db::TransactionUnit u(*base);
+    db::execute(*base, QStringLiteral("DELETE FROM FILTROSBUSQUEDAS"));
+    u.commit();
+}
+
+void TestDialogoFiltrar::filtrarAplicaYDevuelveLasLineas()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.Columna(1);
+    QString titulo;
+    Conductor c(conBuilder([&](TFormDialogoFiltrar& d) {
+        titulo = d.windowTitle();
+        QCOMPARE(d.EditCampoSeleccionado->text(), QStringLiteral("Nombre"));
+        QCOMPARE(d.EditTexto->text(), QStringLiteral("Madrid"));
+        d.EditTexto->setText(QStringLiteral("Madri*"));
+        d.AnadirAlFiltro();
+        QVERIFY(d.ElegirCampo(2));
+        d.EditDesde->setText(QStringLiteral("1,5"));
+        d.EditHasta->setText(QStringLiteral("1.000"));
+        d.AnadirAlFiltro();
+    }));
+    QStringList sql, visual;
+    QVERIFY(FiltrarRejilla(*s.rejilla, {}, {}, sql, visual));
+    QCOMPARE(titulo, QStringLiteral("Filtrar Información de: Clientes."));
+    QCOMPARE(visual, (QStringList{"Nombre (Madri*) ", "Importe (>= 1,5 y <=1.000) "}));
+    QCOMPARE(sql.size(), 2);
+    QCOMPARE(sql[1], QStringLiteral(" AND ( (C.IMPORTE >= 1.5 )  AND (C.IMPORTE <= 1000 )  ) "));
+    QVERIFY(s.consulta->isActive());
+    QCOMPARE(s.Ids(), (QList<int>{1, 2}));
+    QCOMPARE(s.consulta->sql().size(), prueba::ListaClientes().size() + 2);
+    QuitarFiltroRejilla(*s.rejilla, {}, {});
+    QCOMPARE(s.consulta->sql(), prueba::ListaClientes());
+    QVERIFY(!s.consulta->isActive());
+    QVERIFY(presentador.inesperadas.isEmpty());
+}
+
+void TestDialogoFiltrar::cancelarNoCambiaNada()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.Columna(1);
+    Conductor c([](QDialog& d) {
+        if (auto* f = qobject_cast<TFormDialogoFiltrar*>(&d)) {
+            f->AnadirAlFiltro();
+        }
+        return int(QDialog::Rejected);
+    });
+    QStringList sql, visual;
+    QVERIFY(!FiltrarRejilla(*s.rejilla, {}, {}, sql, visual));
+    QVERIFY(sql.isEmpty());
+    QCOMPARE(s.consulta->sql(), prueba::ListaClientes());
+    QVERIFY(s.consulta->isActive());
+}
+
+void TestDialogoFiltrar::campoSinOrigenNoAbre()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.consulta->close();
+    s.consulta->setSql(QStringList{"SELECT C.ID, C.NOMBRE || \"x\" AS ETIQUETA", "FROM CLIENTES C",
+                                   "WHERE (C.ID <> -1)", "ORDER BY C.ID;"});
+    s.consulta->open();
+    s.rejilla->setSelected({prueba::LineaColumna("ETIQUETA", "Etiqueta")});
+    s.Columna(0);
+    bool abierto = false;
+    Conductor c([&](QDialog&) {
+        abierto = true;
+        return int(QDialog::Accepted);
+    });
+    QStringList sql, visual;
+    QVERIFY(!FiltrarRejilla(*s.rejilla, {}, {}, sql, visual));
+    QVERIFY(!abierto);
+    QCOMPARE(presentador.De(Tipo::Aviso).size(), 1);
+    QCOMPARE(presentador.De(Tipo::Aviso)[0].aviso.Texto,
+             QStringLiteral("\t\n\t\nImposible Filtrar por este Campo"));
+}
+
+void TestDialogoFiltrar::numeroNoValidoSeRechaza()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.Columna(2);
+    TFormDialogoFiltrar d(*s.rejilla);
+    QCOMPARE(d.TipoCampo(), TTipoValorFiltro::Numero);
+    d.EditDesde->setText(QStringLiteral("1) OR (1=1"));
+    QVERIFY_THROWS_EXCEPTION(ELegajario, d.AnadirAlFiltro());
+    QVERIFY(d.LineasSQL().isEmpty());
+    QVERIFY(d.LineasFiltro().isEmpty());
+}
+
+void TestDialogoFiltrar::modoExperto_data()
+{
+    QTest::addColumn<bool>("cancelar");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("aceptado");
+    QTest::newRow("cancelar") << true << " AND (C.ID = 1)" << false;
+    QTest::newRow("condición") << false << " AND (C.ID = 1)" << true;
+    QTest::newRow("nombre de tabla") << false << " AND (CLIENTES.ID = 1)" << true;
+    QTest::newRow("subconsulta") << false
+                                 << " AND (C.ID IN (SELECT IDFILTROSBUSQUEDAS FROM "
+                                    "FILTROSBUSQUEDAS))"
+                                 << false;
+    QTest::newRow("otra sentencia") << false << " AND (1=1); DELETE FROM CLIENTES" << false;
+    QTest::newRow("rompe el where") << false << " AND (1=1)) OR ((1=1)" << false;
+}
+
+void TestDialogoFiltrar::modoExperto()
+{
+    QFETCH(bool, cancelar);
+    QFETCH(QString, texto);
+    QFETCH(bool, aceptado);
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.Columna(1);
+    TFormDialogoFiltrar d(*s.rejilla);
+    d.AnadirAlFiltro(); // "Madrid"
+    const QStringList antes = d.LineasSQL();
+    const auto anterior = TFormDialogoFiltrar::EditarTexto;
+    const auto fin = qScopeGuard([&] { TFormDialogoFiltrar::EditarTexto = anterior; });
+    TFormDialogoFiltrar::EditarTexto =
+        [&](const QStringList& lineas) -> std::optional<QStringList> {
+        if (lineas != antes)
+            return std::nullopt;
+        if (cancelar)
+            return std::nullopt;
+        return QStringList{texto};
+    };
+    if (aceptado) {
+        d.ModoExperto();
+        QCOMPARE(d.LineasSQL(), QStringList{QStringLiteral(" AND (C.ID = 1)")});
+        QCOMPARE(d.LineasFiltro().size(), 1);
+    } else if (cancelar) {
+        d.ModoExperto();
+        QCOMPARE(d.LineasSQL(), antes);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(ELegajario, d.ModoExperto());
+        QCOMPARE(d.LineasSQL(), antes);
+    }
+    QCOMPARE(db::value(s.sesion.BaseDatos, QStringLiteral("SELECT COUNT(*) FROM CLIENTES")).toInt(),
+             5);
+}
+
+void TestDialogoFiltrar::guardarYCargar()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.Columna(1);
+    presentador.Responder(Tipo::PreguntaSiNo, true);
+    Conductor c([&](QDialog& d) {
+        auto* i = qobject_cast<TFormInsertarFiltro*>(&d);
+        if (!i)
+            return int(QDialog::Rejected);
+        i->EditNombre->setText(QStringLiteral("Madrileños"));
+        i->Orden->ListaDisponibles->setCurrentRow(1);
+        i->Orden->Llevar();
+        return int(QDialog::Accepted);
+    });
+    {
+        TFormDialogoFiltrar d(*s.rejilla);
+        d.ColumnasRejilla = s.rejilla->Selected();
+        d.AnadirAlFiltro();
+        d.ElegirCampo(1);
+        d.EditTexto->setText(QStringLiteral("Tol*"));
+        d.AnadirAlFiltro();
+        d.Guardar();
+        QCOMPARE(presentador.Pendientes(), 0);
+        const Fila f = leer(s.sesion.BaseDatos, ultimoId(s.sesion.BaseDatos));
+        QCOMPARE(f.nombre, QStringLiteral("Madrileños"));
+        QCOMPARE(f.query, QStringLiteral("qClientes"));
+        QCOMPARE(f.visuales, QStringLiteral("Nombre (Madrid) \r\nNombre (Tol*) "));
+        QCOMPARE(f.where, d.LineasSQL().join("\r\n"));
+        QCOMPARE(f.orden, QStringLiteral("NOMBRE"));
+        QCOMPARE(f.columnas, prueba::ColumnasClientes().join("\r\n"));
+        QCOMPARE(f.usuarioAlta, QStringLiteral("ana"));
+        QVERIFY(f.alta.isValid());
+    }
+    TFormDialogoFiltrar d(*s.rejilla);
+    d.CargarFiltro(ultimoId(s.sesion.BaseDatos));
+    QVERIFY(!d.FiltroNuevo);
+    QCOMPARE(d.BotonGuardar->text(), QStringLiteral("Cambiar"));
+    QCOMPARE(d.LineasFiltro(), (QStringList{"Nombre (Madrid) ", "Nombre (Tol*) "}));
+    QCOMPARE(d.OrdenFiltro, QStringList{"NOMBRE"});
+    // The merged value is deleted as its block: nothing is left half.
+    d.BorrarCampo(1);
+    QVERIFY(d.LineasSQL().isEmpty());
+}
+
+void TestDialogoFiltrar::dosUsuarios()
+{
+    TPresentadorPrueba presentador;
+    int privado = 0, publico = 0;
+    QDateTime alta;
+    bool activoMarcaPrivado = true;
+    {
+        prueba::Sesion ana(*entorno_, QStringLiteral("ana"));
+        ana.Columna(1);
+        for (bool esPrivado : {true, false}) {
+            presentador.Responder(Tipo::PreguntaSiNo, true);
+            Conductor c([&](QDialog& d) {
+                auto* i = qobject_cast<TFormInsertarFiltro*>(&d);
+                if (!i)
+                    return int(QDialog::Rejected);
+                i->EditNombre->setText(esPrivado ? QStringLiteral("Mío") : QStringLiteral("Todos"));
+                i->CheckActivo->setChecked(true);
+                i->SalirDeActivo();
+                activoMarcaPrivado = activoMarcaPrivado && i->CheckPrivado->isChecked();
+                i->CheckPrivado->setChecked(esPrivado);
+                return int(QDialog::Accepted);
+            });
+            TFormDialogoFiltrar d(*ana.rejilla);
+            d.AnadirAlFiltro();
+            d.Guardar();
+            (esPrivado ? privado : publico) = ultimoId(ana.sesion.BaseDatos);
+        }
+        alta = leer(ana.sesion.BaseDatos, publico).alta;
+    }
+    QVERIFY(activoMarcaPrivado);
+    prueba::Sesion luis(*entorno_, QStringLiteral("luis"));
+    {
+        TFormDialogoFiltrar d(*luis.rejilla);
+        d.CargarFiltro(privado);
+        QVERIFY(d.FiltroNuevo);
+        QCOMPARE(presentador.De(Tipo::Mensaje).last().texto,
+                 QStringLiteral("El formato no era el esperado"));
+        QVERIFY(d.LineasFiltro().isEmpty());
+    }
+    presentador.Responder(Tipo::PreguntaSiNo, true);
+    bool bloqueados = false;
+    bool flagsComoEstaban = false;
+    Conductor c([&](QDialog& d) {
+        auto* i = qobject_cast<TFormInsertarFiltro*>(&d);
+        if (!i)
+            return int(QDialog::Rejected);
+        bloqueados = !i->CheckPrivado->isEnabled() && !i->CheckActivo->isEnabled();
+        flagsComoEstaban = i->CheckActivo->isChecked() && !i->CheckPrivado->isChecked();
+        i->SalirDeActivo();
+        i->EditNombre->setText(QStringLiteral("Todos bis"));
+        return int(QDialog::Accepted);
+    });
+    TFormDialogoFiltrar d(*luis.rejilla);
+    d.CargarFiltro(publico);
+    QVERIFY(!d.FiltroNuevo);
+    d.Guardar();
+    QVERIFY(bloqueados);
+    QVERIFY(flagsComoEstaban);
+    const Fila f = leer(luis.sesion.BaseDatos, publico);
+    QCOMPARE(f.nombre, QStringLiteral("Todos bis"));
+    QCOMPARE(f.privado, 0);
+    QCOMPARE(f.defecto, 1);
+    QCOMPARE(f.usuarioAlta, QStringLiteral("ana"));
+    QCOMPARE(f.alta, alta);
+    QCOMPARE(f.usuarioMod, QStringLiteral("luis"));
+    QVERIFY(f.modificacion.isValid());
+    QCOMPARE(leer(luis.sesion.BaseDatos, privado).privado, 1);
+}
+
+void TestDialogoFiltrar::rejillaConMenosColumnas()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.rejilla->GuardarColumnasIniciales();
+    const QStringList todas = prueba::ColumnasClientes();
+    s.rejilla->setSelected({todas[3], todas[1]}); // Alta, Nombre
+    s.Columna(1);
+    presentador.Responder(Tipo::PreguntaSiNo, true);
+    QStringList izquierda, derecha;
+    Conductor c([&](QDialog& d) {
+        auto* i = qobject_cast<TFormInsertarFiltro*>(&d);
+        if (!i)
+            return int(QDialog::Rejected);
+        for (int k = 0; k < i->Columnas->ListaDisponibles->count(); ++k)
+            izquierda << i->Columnas->ListaDisponibles->item(k)->text();
+        derecha = i->Columnas->TitulosElegidos();
+        i->Orden->ListaDisponibles->setCurrentRow(2); // Importe
+        i->Orden->Llevar();
+        return int(QDialog::Accepted);
+    });
+    TFormDialogoFiltrar d(*s.rejilla);
+    d.ColumnasRejilla = s.rejilla->Selected();
+    d.AnadirAlFiltro();
+    d.Guardar();
+    QCOMPARE(derecha, (QStringList{"Alta", "Nombre"}));
+    QCOMPARE(izquierda, (QStringList{"Código", "Importe"}));
+    const Fila f = leer(s.sesion.BaseDatos, ultimoId(s.sesion.BaseDatos));
+    QCOMPARE(f.columnas, todas[3] + "\r\n" + todas[1]);
+    QCOMPARE(f.orden, QStringLiteral("IMPORTE"));
+}
+
+void TestDialogoFiltrar::nuevoNoPisaFilaEnEdicion()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.Columna(1);
+    Conductor c([&](QDialog& d) {
+        auto* i = qobject_cast<TFormInsertarFiltro*>(&d);
+        if (!i)
+            return int(QDialog::Rejected);
+        i->EditNombre->setText(QStringLiteral("Segundo"));
+        return int(QDialog::Accepted);
+    });
+    presentador.Responder(Tipo::PreguntaSiNo, true);
+    TFormDialogoFiltrar d(*s.rejilla);
+    d.AnadirAlFiltro();
+    d.Guardar();
+    const int primero = ultimoId(s.sesion.BaseDatos);
+    TkvIBDataSet& t = *s.datos->tFiltrosBusquedas;
+    QVERIFY(t.locate(QStringLiteral("IDFILTROSBUSQUEDAS"), primero));
+    t.edit();
+    t.fieldByName(QStringLiteral("NOMBREFILTRO")).setValue(QStringLiteral("a medias"));
+    presentador.Responder(Tipo::PreguntaSiNo, true);
+    d.Guardar();
+    QVERIFY(ultimoId(s.sesion.BaseDatos) > primero);
+    QCOMPARE(leer(s.sesion.BaseDatos, primero).nombre, QStringLiteral("Segundo"));
+    QCOMPARE(db::value(s.sesion.BaseDatos, QStringLiteral("SELECT COUNT(*) FROM FILTROSBUSQUEDAS"))
+                 .toInt(),
+             2);
+}
+
+void TestDialogoFiltrar::filtroVacioNoSeGuarda()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    TFormDialogoFiltrar d(*s.rejilla);
+    d.Guardar();
+    QCOMPARE(presentador.De(Tipo::Aviso)[0].aviso.Texto,
+             QStringLiteral("\t\n\t\nNo se puede almacenar el filtro vacio."));
+    Conductor c([](QDialog&) { return int(QDialog::Rejected); });
+    s.Columna(1);
+    TFormDialogoFiltrar otro(*s.rejilla);
+    otro.AnadirAlFiltro();
+    otro.Guardar();
+    QCOMPARE(presentador.De(Tipo::Aviso).last().aviso.Texto,
+             QStringLiteral("\t\n\t\nNo se guardó el filtro de busqueda."));
+    QCOMPARE(ultimoId(s.sesion.BaseDatos), 0);
+}
+
+void TestDialogoFiltrar::selectorColumnas()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.rejilla->GuardarColumnasIniciales();
+    const QStringList todas = prueba::ColumnasClientes();
+    int paso = 0;
+    Conductor c([&](QDialog& d) {
+        auto& sel = static_cast<TFormSeleccionColumnas&>(d);
+        switch (paso++) {
+        case 0:
+            sel.ListaDisponibles->setCurrentRow(2);
+            sel.Llevar();
+            sel.ListaDisponibles->setCurrentRow(0);
+            sel.Llevar();
+            return int(QDialog::Accepted);
+        case 1:
+            return int(QDialog::Accepted); // none chosen: the given ones
+        case 2:
+            return int(QDialog::Rejected);
+        default:
+            sel.ListaDisponibles->setCurrentRow(3);
+            sel.Llevar();
+            return int(QDialog::Accepted);
+        }
+    });
+    SeleccionarColumnasVisibles(todas, *s.rejilla);
+    QCOMPARE(s.rejilla->Selected(), (QStringList{todas[2], todas[0]}));
+    SeleccionarColumnasVisibles(todas, *s.rejilla);
+    QCOMPARE(s.rejilla->Selected(), todas);
+    QStringList orden{"ID"};
+    SeleccionarOrdenColumnas(todas, orden, *s.rejilla);
+    QCOMPARE(orden, QStringList{"ID"});
+    SeleccionarOrdenColumnas(todas, orden, *s.rejilla);
+    QCOMPARE(orden, QStringList{"ALTA"});
+}
+
+QTEST_MAIN(TestDialogoFiltrar)
+#include "tst_dialogofiltrar.moc"

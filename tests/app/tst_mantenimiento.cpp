@@ -1,0 +1,416 @@
+// The base maintenance window through a small derived window over a test
+// table: default filters of several users, applying saved filters (stored
+// with table names, gone, or not a plain condition), the filter combo,
+// ordering and its label, and closing with a record in edit.
+
+#include "EntornoFiltros.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <db/MemoryDataSet.h>
+#include <maintenance/DialogoFiltrar.h>
+#include <maintenance/FiltrosRejilla.h>
+#include <maintenance/SeleccionColumnas.h>
+#include <maintenance/kvForm.h>
+
+using Tipo = TPresentadorPrueba::Tipo;
+
+namespace {
+
+// What a window built on the base sets in its constructor.
+class TFormPrueba : public TFormMantenimiento
+{
+public:
+    TFormPrueba(prueba::Sesion& s, db::DataSource* ficha = nullptr)
+    {
+        setObjectName(QStringLiteral("FormPrueba"));
+        CampoClave = QStringLiteral("ID");
+        CampoMaestro = QStringLiteral("ID");
+        FuenteLista = s.fuente;
+        FuenteFicha = ficha ? ficha : s.fuente;
+        DataSetMaestro = s.consulta;
+        ControlLista = kvDBGridLista;
+        AlReabrirLista = [](TFormMantenimiento& f) {
+            f.ConsultaLista()->close();
+            f.ConsultaLista()->open();
+        };
+        kvDBGridLista->setSelected(prueba::ColumnasClientes());
+    }
+};
+
+int guardar(db::Database& base, const QString& nombre, const QString& usuario, int privado,
+            int defecto, const QString& where, const QString& orden = {},
+            const QString& query = QStringLiteral("qClientes"))
+{
+    db::TransactionUnit u(base);
+    const int id =
+        db::value(base, QStringLiteral("SELECT GEN_ID(GENIDFILTROSBUSQUEDAS, 1) FROM RDB$DATABASE"))
+            .toInt();
+    db::execute(base,
+                QStringLiteral("INSERT INTO FILTROSBUSQUEDAS (IDFILTROSBUSQUEDAS, NOMBREFILTRO, "
+                               "NOMBREQUERY, CAMPOSSELECCIONADOS, CLAUSULAWHERE, CAMPOSORDENACION, "
+                               "PRIVADO, FILTRODEFECTO, USUARIOALTA) VALUES (:I, :N, :Q, :V, :W, "
+                               ":O, :P, :D, :U)"),
+                {{"I", id},
+                 {"N", nombre},
+                 {"Q", query},
+                 {"V", QStringLiteral("Nombre (x) ")},
+                 {"W", where},
+                 {"O", orden.isEmpty() ? QVariant() : QVariant(orden)},
+                 {"P", privado},
+                 {"D", defecto},
+                 {"U", usuario}});
+    u.commit();
+    return id;
+}
+
+const QString kToledo = QStringLiteral(R"( AND ( (CLIENTES.NOMBRE like "Tol%" )  ) )");
+const QString kMadrid = QStringLiteral(R"( AND ( (C.NOMBRE like "MADRID%" )  ) )");
+const QString kCuenca = QStringLiteral(R"( AND ( (C.NOMBRE like "Cuenca" )  ) )");
+
+} // namespace
+
+class TestMantenimiento : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void filtroPorDefecto_data();
+    void filtroPorDefecto();
+    void filtroGuardadoConNombresDeTabla();
+    void filtroQueYaNoExiste();
+    void filtroNoValidoNoSeEjecuta();
+    void comboSinElegirNoAplicaNada();
+    void comboAplicaYOrdena();
+    void filtroDeOtraLista();
+    void ordenYEtiqueta();
+    void inicialQuitaElFiltro();
+    void cerrarConRegistroEnEdicion();
+    void preguntaAlPulsarTitulo();
+    void buscarReconoceElFiltroGuardado();
+    void mostrarYOcultar();
+    void botonEsquina();
+    void exportarLaLista();
+
+private:
+    std::unique_ptr<prueba::EntornoFiltros> entorno_;
+};
+
+void TestMantenimiento::initTestCase()
+{
+    prueba::PrepararProceso();
+    entorno_ = std::make_unique<prueba::EntornoFiltros>();
+}
+
+void TestMantenimiento::init()
+{
+    auto base = prueba::Conectar(entorno_->modulo);
+    db::TransactionUnit u(*base);
+    db::execute(*base, QStringLiteral("DELETE FROM FILTROSBUSQUEDAS"));
+    u.commit();
+}
+
+void TestMantenimiento::filtroPorDefecto_data()
+{
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QString>("combo");
+    QTest::newRow("el propio antes que el público") << "ana" << QList<int>{2} << "Mío";
+    QTest::newRow("el público") << "pepe" << QList<int>{3} << "Público";
+    QTest::newRow("el privado de otro nunca") << "luis" << QList<int>{3} << "Público";
+}
+
+void TestMantenimiento::filtroPorDefecto()
+{
+    QFETCH(QString, usuario);
+    QFETCH(QList<int>, ids);
+    QFETCH(QString, combo);
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, usuario);
+    db::Database& b = s.sesion.BaseDatos;
+    guardar(b, QStringLiteral("Mío"), QStringLiteral("ana"), 1, 1, kMadrid);
+    guardar(b, QStringLiteral("Otro de ana"), QStringLiteral("ana"), 0, 0, kCuenca);
+    guardar(b, QStringLiteral("Público"), QStringLiteral("luis"), 0, 1, kToledo);
+    guardar(b, QStringLiteral("Oculto"), QStringLiteral("pepe"), 1, 0, kCuenca);
+    TFormPrueba f(s);
+    QCOMPARE(f.ModoLista, 0);
+    f.PageControl->setCurrentIndex(0);
+    QCOMPARE(f.ModoLista, 1);
+    QCOMPARE(s.Ids(), ids);
+    QCOMPARE(f.kvDBLookupComboFiltro->currentText(), combo);
+    QVERIFY(TFormMantenimiento::IdFiltroActual != 0);
+    QVERIFY(presentador.inesperadas.isEmpty());
+    // The other user's private filter is not offered.
+    for (int i = 0; i < f.kvDBLookupComboFiltro->count(); ++i)
+        QVERIFY(usuario == "pepe" || f.kvDBLookupComboFiltro->itemText(i) != "Oculto");
+}
+
+void TestMantenimiento::filtroGuardadoConNombresDeTabla()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    const int id = guardar(s.sesion.BaseDatos, QStringLiteral("Toledo"), QStringLiteral("ana"), 0,
+                           0, kToledo, QStringLiteral("NOMBRE"));
+    TFormPrueba f(s);
+    TFormMantenimiento::IdFiltroActual = id;
+    f.PageControl->setCurrentIndex(0);
+    QCOMPARE(s.Ids(), QList<int>{3});
+    QVERIFY(s.consulta->sql().contains(R"( AND ( (C.NOMBRE like "Tol%" )  ) )"));
+    QCOMPARE(s.consulta->sql().last(), QStringLiteral("ORDER BY C.NOMBRE ASC;"));
+    QCOMPARE(f.LabelOrdenacion->text(), QStringLiteral("NOMBRE Ascendente"));
+    QVERIFY(presentador.De(Tipo::Mensaje).isEmpty());
+}
+
+void TestMantenimiento::filtroQueYaNoExiste()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    guardar(s.sesion.BaseDatos, QStringLiteral("Cuenca"), QStringLiteral("ana"), 0, 0, kCuenca);
+    const int borrado =
+        guardar(s.sesion.BaseDatos, QStringLiteral("Madrid"), QStringLiteral("ana"), 0, 0, kMadrid);
+    {
+        db::TransactionUnit u(s.sesion.BaseDatos);
+        db::execute(s.sesion.BaseDatos,
+                    QStringLiteral("DELETE FROM FILTROSBUSQUEDAS WHERE IDFILTROSBUSQUEDAS = :I"),
+                    {{"I", borrado}});
+        u.commit();
+    }
+    TFormPrueba f(s);
+    TFormMantenimiento::IdFiltroActual = borrado;
+    f.PageControl->setCurrentIndex(0);
+    QCOMPARE(s.consulta->sql(), prueba::ListaClientes());
+    QCOMPARE(s.Ids(), (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(TFormMantenimiento::IdFiltroActual, 0);
+    QCOMPARE(presentador.De(Tipo::Aviso).size(), 1);
+}
+
+void TestMantenimiento::filtroNoValidoNoSeEjecuta()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    const int id =
+        guardar(s.sesion.BaseDatos, QStringLiteral("Malo"), QStringLiteral("ana"), 0, 0,
+                QStringLiteral(" AND (C.ID IN (SELECT IDFILTROSBUSQUEDAS FROM FILTROSBUSQUEDAS))"));
+    TFormPrueba f(s);
+    TFormMantenimiento::IdFiltroActual = id;
+    f.PageControl->setCurrentIndex(0);
+    QCOMPARE(presentador.De(Tipo::Mensaje).size(), 1);
+    QCOMPARE(presentador.De(Tipo::Mensaje)[0].texto, QStringLiteral("ERROR al hacer el FILTRO"));
+    QCOMPARE(s.consulta->sql(), prueba::ListaClientes());
+}
+
+void TestMantenimiento::comboSinElegirNoAplicaNada()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    guardar(s.sesion.BaseDatos, QStringLiteral("Cuenca"), QStringLiteral("ana"), 0, 0, kCuenca,
+            QStringLiteral("NOMBRE"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    QCOMPARE(TFormMantenimiento::IdFiltroActual, 0);
+    f.CerrarListaFiltros(-1);
+    QCOMPARE(TFormMantenimiento::IdFiltroActual, 0);
+    QCOMPARE(s.consulta->sql(), prueba::ListaClientes());
+    QCOMPARE(s.Ids().size(), 5);
+}
+
+void TestMantenimiento::comboAplicaYOrdena()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    const int id = guardar(s.sesion.BaseDatos, QStringLiteral("Madrid"), QStringLiteral("ana"), 0,
+                           0, kMadrid, QStringLiteral("NOMBRE"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    f.CerrarListaFiltros(0);
+    QCOMPARE(TFormMantenimiento::IdFiltroActual, id);
+    QCOMPARE(s.Ids(), QList<int>{2});
+    QCOMPARE(s.consulta->sql().last(), QStringLiteral("ORDER BY C.NOMBRE ASC;"));
+    QCOMPARE(f.kvDBLookupComboFiltro->currentText(), QStringLiteral("Madrid"));
+}
+
+void TestMantenimiento::filtroDeOtraLista()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    const int id = guardar(s.sesion.BaseDatos, QStringLiteral("Ajeno"), QStringLiteral("ana"), 0, 0,
+                           kMadrid, {}, QStringLiteral("qOtra"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    TFormMantenimiento::IdFiltroActual = id;
+    f.ProcedureAplicarFiltro();
+    // qFiltros lists only this list's filters: the other list's one is gone for it.
+    QCOMPARE(s.consulta->sql(), prueba::ListaClientes());
+}
+
+void TestMantenimiento::ordenYEtiqueta()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    s.consulta->fieldByName(QStringLiteral("NOMBRE")).setDisplayLabel(QStringLiteral("Nombre"));
+    f.kvDBGridLista->setCurrentIndex(f.kvDBGridLista->model()->index(0, 1));
+    f.OrdenarPorColumna(false);
+    QCOMPARE(s.consulta->sql().last(), QStringLiteral("ORDER BY C.NOMBRE DESC;"));
+    QCOMPARE(f.LabelOrdenacion->text(), QStringLiteral("Nombre Descendente"));
+    QCOMPARE(s.Ids().first(), 3);
+    OrdenarRejilla(true, QStringLiteral("CLIENTES.NOMBRE, CLIENTES.ID"), s.consulta, {}, {});
+    f.MostrarOrdenacion();
+    // A sort over several fields names none of them.
+    QCOMPARE(f.LabelOrdenacion->text(), QString());
+    QCOMPARE(s.consulta->sql().last(), QStringLiteral("ORDER BY C.NOMBRE, C.ID ASC;"));
+}
+
+void TestMantenimiento::inicialQuitaElFiltro()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    const int id =
+        guardar(s.sesion.BaseDatos, QStringLiteral("Madrid"), QStringLiteral("ana"), 0, 1, kMadrid);
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    QCOMPARE(s.Ids(), QList<int>{2});
+    f.Inicial();
+    QCOMPARE(s.consulta->sql(), prueba::ListaClientes());
+    QVERIFY(s.consulta->isActive());
+    QCOMPARE(s.Ids().size(), 5);
+    QCOMPARE(TFormMantenimiento::IdFiltroActual, id);
+    QCOMPARE(f.kvDBLookupComboFiltro->currentIndex(), -1);
+}
+
+void TestMantenimiento::cerrarConRegistroEnEdicion()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    db::MemoryDataSet ficha;
+    ficha.addField(QStringLiteral("ID"), db::FieldType::Integer);
+    ficha.open();
+    ficha.append();
+    db::DataSource fuente;
+    fuente.setDataSet(&ficha);
+    TFormPrueba f(s, &fuente);
+    f.Cerrar();
+    QCOMPARE(f.PageControl->currentIndex(), 1);
+    QCOMPARE(presentador.De(Tipo::Aviso).size(), 1);
+    QCOMPARE(presentador.De(Tipo::Aviso)[0].aviso.Titulo, QStringLiteral("Aviso"));
+    QVERIFY(presentador.De(Tipo::Aviso)[0].aviso.Texto.startsWith(
+        QStringLiteral("El formulario no puede cerrarse sin confirmar")));
+    ficha.cancel();
+}
+
+void TestMantenimiento::preguntaAlPulsarTitulo()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    s.consulta->fieldByName(QStringLiteral("IMPORTE")).setDisplayLabel(QStringLiteral("Importe"));
+    presentador.Responder(Tipo::Confirmacion, false);
+    f.ClickTitulo(QStringLiteral("IMPORTE"));
+    QCOMPARE(s.consulta->sql().last(), QStringLiteral("ORDER BY C.ID;"));
+    presentador.Responder(Tipo::Confirmacion, true);
+    f.ClickTitulo(QStringLiteral("IMPORTE"));
+    QCOMPARE(s.consulta->sql().last(), QStringLiteral("ORDER BY C.IMPORTE ASC;"));
+    QCOMPARE(presentador.De(Tipo::Confirmacion)[0].confirmacion.Texto,
+             QStringLiteral("\n\r¿ Desea Ordenar por el campo: Importe Ascendentemente ?"));
+}
+
+void TestMantenimiento::buscarReconoceElFiltroGuardado()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    // Stored by an earlier version with table names; the builder writes aliases.
+    const int id =
+        guardar(s.sesion.BaseDatos, QStringLiteral("Cuenca"), QStringLiteral("ana"), 0, 0,
+                QStringLiteral(R"( AND ( (CLIENTES.NOMBRE like "Cuenca" )  OR )"
+                               R"((CLIENTES.NOMBRE like "CUENCA" )  OR )"
+                               R"((CLIENTES.NOMBRE like "cuenca" )  ) )"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    f.kvDBGridLista->setCurrentIndex(f.kvDBGridLista->model()->index(0, 1));
+    prueba::Conductor c([](QDialog& d) {
+        auto* b = qobject_cast<TFormDialogoFiltrar*>(&d);
+        if (!b)
+            return int(QDialog::Rejected);
+        b->EditTexto->setText(QStringLiteral("Cuenca"));
+        b->AnadirAlFiltro();
+        return int(QDialog::Accepted);
+    });
+    f.Buscar();
+    QCOMPARE(s.Ids(), QList<int>{4});
+    QCOMPARE(TFormMantenimiento::IdFiltroActual, id);
+    QCOMPARE(f.kvDBLookupComboFiltro->currentText(), QStringLiteral("Cuenca"));
+    QCOMPARE(f.LineasVisualesFiltro, QStringList{"Nombre (Cuenca) "});
+}
+
+void TestMantenimiento::exportarLaLista()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    const QString ruta = entorno_->carpeta.ruta(QStringLiteral("lista.xls"));
+    presentador.ResponderTexto(Tipo::Fichero, ruta);
+    f.PulsarNavegador(TFormMantenimiento::NavExcel);
+    QFile xls(ruta);
+    QVERIFY(xls.open(QIODevice::ReadOnly));
+    QCOMPARE(xls.read(4), QByteArray("\xD0\xCF\x11\xE0"));
+    QCOMPARE(s.consulta->recNo(), 0);
+}
+
+void TestMantenimiento::mostrarYOcultar()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    guardar(s.sesion.BaseDatos, QStringLiteral("Madrid"), QStringLiteral("ana"), 0, 1, kMadrid);
+    TFormPrueba f(s);
+    f.ModoLista = 1;
+    f.show();
+    QCOMPARE(f.Mostrada, 1);
+    QCOMPARE(f.PageControl->currentIndex(), 0);
+    QCOMPARE(s.Ids(), QList<int>{2});
+    // Another window in front: back to the record page, nothing posted.
+    f.hide();
+    QCOMPARE(f.PageControl->currentIndex(), 1);
+    QCOMPARE(f.ModoLista, 0);
+    f.show();
+    QCOMPARE(f.PageControl->currentIndex(), 1);
+    QVERIFY(presentador.inesperadas.isEmpty());
+}
+
+void TestMantenimiento::botonEsquina()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    prueba::Conductor c([](QDialog& d) {
+        auto* sel = qobject_cast<TFormSeleccionColumnas*>(&d);
+        if (!sel)
+            return int(QDialog::Rejected);
+        sel->ListaDisponibles->setCurrentRow(2); // Importe
+        sel->Llevar();
+        sel->ListaDisponibles->setCurrentRow(0); // Código
+        sel->Llevar();
+        return int(QDialog::Accepted);
+    });
+    presentador.Responder(Tipo::Confirmacion, false); // "Descendente"
+    f.ClickEsquina();
+    QCOMPARE(TFormMantenimiento::CamposOrden, (QStringList{"IMPORTE", "ID"}));
+    QCOMPARE(s.consulta->sql().last(), QStringLiteral("ORDER BY C.IMPORTE, C.ID DESC;"));
+    const TDatosConfirmacion pregunta = presentador.De(Tipo::Confirmacion)[0].confirmacion;
+    QCOMPARE(pregunta.Titulo, QStringLiteral("Ordenación de los datos"));
+    QCOMPARE(pregunta.TextoAceptar, QStringLiteral("Ascendente"));
+    QCOMPARE(pregunta.TextoCancelar, QStringLiteral("Descendente"));
+    QVERIFY(s.consulta->isActive());
+}
+
+QTEST_MAIN(TestMantenimiento)
+#include "tst_mantenimiento.moc"
