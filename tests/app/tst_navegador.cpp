@@ -435,7 +435,7 @@ void TestNavegador::grabacion()
     ContextoLinea(datos(), raiz(), 12, QStringLiteral("COMPRAS"), QStringLiteral("FACTURAS"),
                   QStringLiteral("2024"));
     datos().PulsarGrabarDocumento = [this] { GrabarDocumento(datos()); };
-    FichaPulsaGrabar ficha(datos());
+    FichaPrueba ficha(datos());
     AbrirDocumentos(datos());
     datos().tDocumentos->insert();
     QCOMPARE(ficha.altas, 1);
@@ -469,7 +469,7 @@ void TestNavegador::facturaElectronicaNombraLaCopia()
     const QString carpeta = raiz() + QStringLiteral("/COMPRAS/FACTURAS/2024/");
     EscribirFichero(carpeta + QStringLiteral("efactura_1.pdf"), "ocupado");
     datos().PulsarGrabarDocumento = [this] { GrabarDocumento(datos()); };
-    FichaPulsaGrabar ficha(datos());
+    FichaPrueba ficha(datos());
     AbrirDocumentos(datos());
     datos().tDocumentos->insert();
     const QString copia = carpeta + QStringLiteral("efactura_2.pdf");
@@ -502,7 +502,7 @@ void TestNavegador::postFallidoNoMarcaNiCopia()
     ContextoLinea(datos(), raiz(), 12, QStringLiteral("COMPRAS"), QStringLiteral("FACTURAS"),
                   QStringLiteral("2024"));
     datos().PulsarGrabarDocumento = [this] { GrabarDocumento(datos()); };
-    FichaPulsaGrabar ficha(datos());
+    FichaPrueba ficha(datos());
     // A required column emptied on the sheet: the post fails.
     ficha.alAbrir = [this] {
         datos().tDocumentos->fieldByName(QStringLiteral("USUARIOALTA")).clear();
@@ -586,7 +586,7 @@ void TestNavegador::insertarSoloEnUnaLinea()
     ventana.InicializarFormulario();
     // A folder text left by an earlier opening lets nothing through.
     datos().CarpetaActual.CarpetaAPosicionar = QStringLiteral("   FACTURAS");
-    FichaPulsaGrabar ficha(datos());
+    FichaPrueba ficha(datos());
     ficha.confirmar = false;
     ventana.HTMLTreeListBalanceClick(indice(nodo));
     presentador_->Limpiar();
@@ -611,7 +611,7 @@ void TestNavegador::posicionarPorTextoInsertaEnSuLinea()
     QCOMPARE(datos().CarpetaActual.IdLineaActual, 13);
     QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("COMPRAS / ALBARANES"));
     Sesion().RutaFicheroOriginal = original(QStringLiteral("albaran.pdf"));
-    FichaPulsaGrabar ficha(datos());
+    FichaPrueba ficha(datos());
     ventana.PulsarInsertar();
     QCOMPARE(ficha.altas, 1);
     const auto filas = Filas(base(), QStringLiteral("SELECT ID_LINEATIPODOCUMENTO, "
@@ -679,7 +679,7 @@ void TestNavegador::insercionAlAbrirUnaVez()
     ventana.ModoApertura = 1;
     ventana.IdLineaApertura = 12;
     ventana.InsertarAlAbrir = true;
-    FichaPulsaGrabar ficha(datos());
+    FichaPrueba ficha(datos());
     ficha.confirmar = false;
     ventana.FormShow();
     QCOMPARE(datos().CarpetaActual.IdLineaActual, 12);
@@ -768,7 +768,7 @@ void TestNavegador::asociarDocumentoExterno()
     TkvIBQuery& q = *datos().qDocumentos;
     QVERIFY(q.locate(QStringLiteral("IDDOCUMENTOS"), 1003));
     Sesion().RutaFicheroOriginal = original(QStringLiteral("anexo.pdf"));
-    FichaPulsaGrabar ficha(datos());
+    FichaPrueba ficha(datos());
     ficha.confirmar = confirmar;
     // The sheet clears the flag when it is left without filing.
     if (!confirmar)

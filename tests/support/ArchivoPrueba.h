@@ -160,8 +160,9 @@ inline void AbrirDocumentos(TDatos& datos, int idDocumento = -1)
     datos.tDocumentos->open();
 }
 
-// Confirms as the entry sheet does: history "DN", then what the browser's post
-// button does for a new document (archive copy, then the post); or cancels.
+// Confirms as the entry sheet does: history "DN", then the browser's post
+// button, or without a browser what it does for a new document (archive copy,
+// then the post); or cancels.
 class FichaPrueba : public TFichaEntradaDocumentos
 {
 public:
@@ -203,60 +204,15 @@ private:
         }
         datos_.RegistrarHistorico(ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(), 0,
                                   TOperacionHistorico::DocumentoNuevo);
+        // With a browser, its post button copies, posts and marks.
+        if (datos_.PulsarGrabarDocumento) {
+            datos_.PulsarGrabarDocumento();
+            return;
+        }
         datos_.CopiarFicheroServidor(
             ds.fieldByName(QStringLiteral("RUTAFICHERO_ORIGINAL")).asString(),
             ds.fieldByName(QStringLiteral("RUTAFICHERO_SERVIDOR")).asString());
         ds.post();
-    }
-
-    TDatos& datos_;
-};
-
-// Confirms as the entry sheet does once the browser exists: history "DN",
-// then the browser's post button (PulsarGrabarDocumento), which copies, posts
-// and marks the source document; or cancels.
-class FichaPulsaGrabar : public TFichaEntradaDocumentos
-{
-public:
-    explicit FichaPulsaGrabar(TDatos& datos) : datos_(datos)
-    {
-        datos_.EstablecerFichaEntrada(this);
-    }
-    ~FichaPulsaGrabar() override { datos_.EstablecerFichaEntrada(nullptr); }
-    FichaPulsaGrabar(const FichaPulsaGrabar&) = delete;
-    FichaPulsaGrabar& operator=(const FichaPulsaGrabar&) = delete;
-
-    bool confirmar = true;
-    int altas = 0;
-    int ediciones = 0;
-    QString direccion;
-    // Runs while the sheet is "open", before it confirms or cancels.
-    std::function<void()> alAbrir;
-
-    void MostrarAlta(const QString& textoDireccion) override
-    {
-        ++altas;
-        direccion = textoDireccion;
-        Cerrar();
-    }
-    void ConfirmarAlta() override { Cerrar(); }
-    void MostrarEdicion() override { ++ediciones; }
-
-private:
-    void Cerrar()
-    {
-        if (alAbrir)
-            alAbrir();
-        db::DataSet& ds = *datos_.tDocumentos;
-        if (!confirmar) {
-            ds.cancel();
-            return;
-        }
-        datos_.RegistrarHistorico(ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(), 0,
-                                  TOperacionHistorico::DocumentoNuevo);
-        if (!datos_.PulsarGrabarDocumento)
-            throw std::logic_error("no post button");
-        datos_.PulsarGrabarDocumento();
     }
 
     TDatos& datos_;
