@@ -20,6 +20,8 @@
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <data/ModuloDatos.h>
 #include <db/DatabaseError.h>
@@ -226,7 +228,7 @@ QWidget* TFormDialogoFiltrar::CrearPaginaTexto()
     EditTexto->installEventFilter(this);
     connect(EditTexto, &QLineEdit::returnPressed, this,
             [this] { Proteger([this] { AnadirAlFiltro(); }); });
-    caja->addWidget(EditTexto);
+    BorradorTexto = ConBorrador(*caja, *EditTexto);
     RadioIgual = new QRadioButton(QStringLiteral("Igual"), p);
     RadioDistinto = new QRadioButton(QStringLiteral("Distinto"), p);
     RadioIgual->setChecked(true);
@@ -241,6 +243,23 @@ QWidget* TFormDialogoFiltrar::CrearPaginaTexto()
     return p;
 }
 
+QToolButton* TFormDialogoFiltrar::ConBorrador(QBoxLayout& caja, QLineEdit& edit)
+{
+    auto* fila = new QHBoxLayout;
+    fila->addWidget(&edit, 1);
+    auto* b = new QToolButton(edit.parentWidget());
+    b->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
+    b->setToolTip(QStringLiteral("Borrar"));
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QToolButton::clicked, &edit, [&edit] {
+        edit.clear();
+        edit.setFocus();
+    });
+    fila->addWidget(b);
+    caja.addLayout(fila);
+    return b;
+}
+
 QWidget* TFormDialogoFiltrar::CrearPaginaNumeros()
 {
     auto* p = new QWidget(Paginas);
@@ -252,11 +271,12 @@ QWidget* TFormDialogoFiltrar::CrearPaginaNumeros()
         auto* e = new TEditNumero(p);
         e->setValidator(new QRegularExpressionValidator(mascara, e));
         e->installEventFilter(this);
-        caja->addWidget(e);
         return e;
     };
     EditDesde = caja_numero(QStringLiteral("Desde Valor:"));
+    BorradorDesde = ConBorrador(*caja, *EditDesde);
     EditHasta = caja_numero(QStringLiteral("Hasta Valor:"));
+    BorradorHasta = ConBorrador(*caja, *EditHasta);
     connect(EditDesde, &QLineEdit::returnPressed, this, [this] { EditHasta->setFocus(); });
     connect(EditHasta, &QLineEdit::returnPressed, this,
             [this] { Proteger([this] { AnadirAlFiltro(); }); });

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
@@ -16,6 +17,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QToolButton;
 class TkvDBGrid;
 class TFormInsertarFiltro;
 namespace db {
@@ -80,6 +82,11 @@ public:
     QDateEdit* FechaDesde = nullptr;
     QDateEdit* FechaHasta = nullptr;
     QComboBox* ComboLogico = nullptr;
+    // The eraser buttons of "Información a Buscar", "Desde Valor:" and
+    // "Hasta Valor:": each clears its box and focuses it.
+    QToolButton* BorradorTexto = nullptr;
+    QToolButton* BorradorDesde = nullptr;
+    QToolButton* BorradorHasta = nullptr;
     QListWidget* ListaFiltro = nullptr;
     QLineEdit* EditNombreFiltro = nullptr;
     QPushButton* BotonGuardar = nullptr;
@@ -96,6 +103,7 @@ private:
     QWidget* CrearPaginaNumeros();
     QWidget* CrearPaginaFechas();
     QWidget* CrearPaginaLogico();
+    QToolButton* ConBorrador(QBoxLayout& caja, QLineEdit& edit);
     void LlenarCampos();
     void AbrirPagina(db::Field& campo);
     void OcultarPaginas();

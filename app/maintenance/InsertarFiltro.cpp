@@ -4,6 +4,7 @@
 #include "SeleccionColumnas.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <messages/Guardia.h>
 
 namespace {
 
@@ -66,6 +68,11 @@ TFormInsertarFiltro::TFormInsertarFiltro(QWidget* parent) : QDialog(parent)
     CheckActivo = new QCheckBox(QStringLiteral(" Filtro Activo"), datos);
     forma->addRow(QStringLiteral("Nombre"), EditNombre);
     forma->addRow(QStringLiteral("Observaciones"), MemoObservaciones);
+    BotonObservaciones = new QPushButton(QStringLiteral("Modificar Observaciones"), datos);
+    BotonObservaciones->setAutoDefault(false);
+    connect(BotonObservaciones, &QPushButton::clicked, this,
+            [this] { Proteger([this] { ModificarObservaciones(); }); });
+    forma->addRow(QString(), BotonObservaciones);
     forma->addRow(QString(), CheckPrivado);
     forma->addRow(QString(), CheckActivo);
     Paginas->addTab(datos, QStringLiteral("&1 Datos Principales"));
@@ -139,6 +146,23 @@ void TFormInsertarFiltro::SalirDeActivo()
 {
     if (CheckActivo->isChecked() && CheckPrivado->isEnabled())
         CheckPrivado->setChecked(true);
+}
+
+void TFormInsertarFiltro::ModificarObservaciones()
+{
+    QDialog d(this);
+    d.setWindowTitle(QStringLiteral("Modifique las observaciones"));
+    auto* caja = new QVBoxLayout(&d);
+    auto* memo = new QPlainTextEdit(&d);
+    memo->setPlainText(MemoObservaciones->toPlainText());
+    caja->addWidget(memo);
+    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    caja->addWidget(botones);
+    d.resize(600, 300);
+    if (EjecutarDialogo(d) == QDialog::Accepted)
+        MemoObservaciones->setPlainText(memo->toPlainText());
 }
 
 bool TFormInsertarFiltro::eventFilter(QObject* objeto, QEvent* evento)

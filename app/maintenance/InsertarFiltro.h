@@ -6,6 +6,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QTabWidget;
 class TFormSeleccionColumnas;
 
@@ -37,12 +38,16 @@ public:
 
     // Leaving " Filtro Activo" while it is checked checks " Filtro Privado".
     void SalirDeActivo();
+    // "Modificar Observaciones": the notes in a larger memo; accepted, its
+    // text becomes the notes.
+    void ModificarObservaciones();
 
     QTabWidget* Paginas = nullptr;
     QLineEdit* EditNombre = nullptr;
     QPlainTextEdit* MemoObservaciones = nullptr;
     QCheckBox* CheckPrivado = nullptr;
     QCheckBox* CheckActivo = nullptr;
+    QPushButton* BotonObservaciones = nullptr;
     TFormSeleccionColumnas* Columnas = nullptr;
     TFormSeleccionColumnas* Orden = nullptr;
 

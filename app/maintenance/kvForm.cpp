@@ -5,14 +5,18 @@
 #include "FiltrosRejilla.h"
 #include "SeleccionColumnas.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -20,6 +24,8 @@
 #include <QVBoxLayout>
 #include <data/ModuloDatos.h>
 #include <db/DataSource.h>
+#include <db/SqlDataSet.h>
+#include <kvDBEdit.h>
 #include <kvDBGrid.h>
 #include <kvIBDataSet.h>
 #include <kvIBQuery.h>
@@ -33,33 +39,100 @@
 #include <startup/ValoresSesion.h>
 
 int TFormMantenimiento::IdFiltroActual = 0;
+int TFormMantenimiento::OcultarBotonSQL = 0;
 QStringList TFormMantenimiento::CamposOrden;
 QString TFormMantenimiento::OrdenActual;
 
 namespace {
 
+// Small pictures drawn in code where the style has none that fits.
+enum class Dibujo
+{
+    Ninguno,
+    Mas,
+    Menos,
+    Lapiz,
+    Impresora,
+    Hoja
+};
+
 struct DatosBoton
 {
     const char* texto;
     const char* ayuda;
+    QStyle::StandardPixmap estandar;
+    Dibujo dibujo;
 };
 
-const DatosBoton kNavegador[] = {{"|<", "Primer Registro"},
-                                 {"<", "Registro Anterior"},
-                                 {">", "Registro Siguiente"},
-                                 {">|", "Ultimo Registro"},
-                                 {"+", "Añadir Registro"},
-                                 {"-", "Eliminar Registro"},
-                                 {"^", "Modificar registro"},
-                                 {"✓", "Confirmar Cambios"},
-                                 {"x", "Cancelar Cambios"},
-                                 {"↻", "Refrescar Datos"},
-                                 {"Imp", "Imprimir Listados/Documentos"},
-                                 {"?", "Ayuda"},
-                                 {"Vent", "Menú de Ventanas"},
-                                 {"Excel", "Exportar datos del modo lista a Excel"},
-                                 {"Cerrar", "Cerrar Formulario"},
-                                 {"SQL", "(INTERNO) Sentencia SQL"}};
+constexpr auto kSinEstandar = QStyle::SP_CustomBase;
+
+const DatosBoton kNavegador[] = {
+    {"", "Primer Registro", QStyle::SP_MediaSkipBackward, Dibujo::Ninguno},
+    {"", "Registro Anterior", QStyle::SP_MediaSeekBackward, Dibujo::Ninguno},
+    {"", "Registro Siguiente", QStyle::SP_MediaSeekForward, Dibujo::Ninguno},
+    {"", "Ultimo Registro", QStyle::SP_MediaSkipForward, Dibujo::Ninguno},
+    {"", "Añadir Registro", kSinEstandar, Dibujo::Mas},
+    {"", "Eliminar Registro", kSinEstandar, Dibujo::Menos},
+    {"", "Modificar registro", kSinEstandar, Dibujo::Lapiz},
+    {"", "Confirmar Cambios", QStyle::SP_DialogApplyButton, Dibujo::Ninguno},
+    {"", "Cancelar Cambios", QStyle::SP_DialogCancelButton, Dibujo::Ninguno},
+    {"", "Refrescar Datos", QStyle::SP_BrowserReload, Dibujo::Ninguno},
+    {"", "Imprimir Listados/Documentos", kSinEstandar, Dibujo::Impresora},
+    {"", "Ayuda", QStyle::SP_DialogHelpButton, Dibujo::Ninguno},
+    {"", "Menú de Ventanas", QStyle::SP_TitleBarNormalButton, Dibujo::Ninguno},
+    {"", "Exportar datos del modo lista a Excel", kSinEstandar, Dibujo::Hoja},
+    {"", "Cerrar Formulario", QStyle::SP_DialogCloseButton, Dibujo::Ninguno},
+    {"SQL", "(INTERNO) Sentencia SQL", kSinEstandar, Dibujo::Ninguno}};
+
+QIcon dibujar(Dibujo d)
+{
+    QPixmap p(20, 20);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    switch (d) {
+    case Dibujo::Mas:
+        g.fillRect(8, 3, 4, 14, QColor(0, 128, 0));
+        g.fillRect(3, 8, 14, 4, QColor(0, 128, 0));
+        break;
+    case Dibujo::Menos:
+        g.fillRect(3, 8, 14, 4, QColor(192, 0, 0));
+        break;
+    case Dibujo::Lapiz:
+        g.setPen(QPen(QColor(200, 140, 0), 4, Qt::SolidLine, Qt::FlatCap));
+        g.drawLine(QPointF(5, 15), QPointF(15, 5));
+        g.setPen(QPen(Qt::black, 2));
+        g.drawLine(QPointF(3, 17), QPointF(5, 15));
+        break;
+    case Dibujo::Impresora:
+        g.setPen(QPen(Qt::black, 1));
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(6.5, 2.5, 7, 6));
+        g.setBrush(QColor(128, 128, 128));
+        g.drawRect(QRectF(2.5, 8.5, 15, 6));
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(6.5, 12.5, 7, 5));
+        break;
+    case Dibujo::Hoja:
+        g.setPen(QPen(QColor(0, 110, 50), 1));
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(2.5, 3.5, 15, 13));
+        for (double y : {7.5, 10.5, 13.5})
+            g.drawLine(QPointF(2.5, y), QPointF(17.5, y));
+        g.drawLine(QPointF(8.5, 3.5), QPointF(8.5, 16.5));
+        break;
+    case Dibujo::Ninguno:
+        break;
+    }
+    return QIcon(p);
+}
+
+QIcon imagenBoton(const DatosBoton& datos, const QStyle& estilo)
+{
+    if (datos.estandar != kSinEstandar)
+        return estilo.standardIcon(datos.estandar);
+    return datos.dibujo == Dibujo::Ninguno ? QIcon() : dibujar(datos.dibujo);
+}
 
 const QStringList kSqlFiltros{
     QStringLiteral("SELECT *"), QStringLiteral("FROM FILTROSBUSQUEDAS"),
@@ -103,6 +176,13 @@ TFormMantenimiento::TFormMantenimiento(QWidget* parent) : QWidget(parent)
     ficha->addWidget(CrearTitulo(PaginaFicha));
     PanelFicha = new QWidget(PaginaFicha);
     ficha->addWidget(PanelFicha, 1);
+    kvDBEditIDFicha = new TkvDBEdit(PaginaFicha);
+    kvDBEditIDFicha->setObjectName(QStringLiteral("kvDBEditIDFicha"));
+    kvDBEditIDFicha->setReadOnly(true);
+    kvDBEditIDFicha->setFocusPolicy(Qt::NoFocus);
+    kvDBEditIDFicha->hide();
+    connect(kvDBEditIDFicha, &QLineEdit::textChanged, this,
+            [this] { Proteger([this] { kvDBEditIDFichaChange(); }); });
     PageControl->addTab(PaginaFicha, QStringLiteral("   &Ficha"));
     PageControl->setCurrentIndex(1);
     todo->addWidget(PageControl, 1);
@@ -117,6 +197,7 @@ TFormMantenimiento::TFormMantenimiento(QWidget* parent) : QWidget(parent)
     qFiltros = new TkvIBQuery(this);
     qFiltros->setObjectName(QStringLiteral("qFiltros"));
     qFiltros->setSql(kSqlFiltros);
+    CrearAcciones();
     FormCreate();
 }
 
@@ -145,8 +226,16 @@ void TFormMantenimiento::CrearNavegador(QWidget* padre)
     fila->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < NavCuenta; ++i) {
         auto* b = new QToolButton(padre);
-        b->setText(QString::fromUtf8(kNavegador[i].texto));
+        // Pictured buttons keep their hint as text, for readers of the screen.
+        b->setText(
+            QString::fromUtf8(*kNavegador[i].texto ? kNavegador[i].texto : kNavegador[i].ayuda));
         b->setToolTip(QString::fromUtf8(kNavegador[i].ayuda));
+        const QIcon imagen = imagenBoton(kNavegador[i], *style());
+        if (!imagen.isNull()) {
+            b->setIcon(imagen);
+            b->setIconSize(QSize(20, 20));
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
         const auto boton = static_cast<BotonNavegador>(i);
         ConectarProtegido(b, &QToolButton::clicked, this,
                           [this, boton] { PulsarNavegador(boton); });
@@ -267,7 +356,7 @@ void TFormMantenimiento::hideEvent(QHideEvent* evento)
 
 void TFormMantenimiento::FormActivate()
 {
-    BotonesNavegador[NavSql]->setVisible(false);
+    BotonesNavegador[NavSql]->setVisible(OcultarBotonSQL == 0);
     conTitulo(QStringLiteral("Error en Activate"), [this] {
         if (ModoLista == 1) {
             if (PageControl->currentIndex() != 0) {
@@ -329,6 +418,7 @@ void TFormMantenimiento::FormShow()
     });
     if (!ok)
         return;
+    BotonesNavegador[NavSql]->setVisible(OcultarBotonSQL == 0);
     conTitulo(QStringLiteral("Error en Activate"), [this] {
         if (ModoLista == 1) {
             IrALista();
@@ -351,35 +441,81 @@ void TFormMantenimiento::closeEvent(QCloseEvent* evento)
     QWidget::closeEvent(evento);
 }
 
+void TFormMantenimiento::CrearAcciones()
+{
+    const auto accion = [this](const QString& t, QKeySequence tecla, auto hacer) {
+        auto* a = new QAction(t, this);
+        a->setShortcut(tecla);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, [hacer] { Proteger(hacer); });
+        addAction(a);
+        return a;
+    };
+    AccionAnadir =
+        accion(QStringLiteral("Añadir registro"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] {
+            if (db::DataSet* d = DataSetFicha())
+                d->insert();
+        });
+    AccionModificar =
+        accion(QStringLiteral("Modificar registro"), QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
+            if (db::DataSet* d = DataSetFicha())
+                d->edit();
+        });
+    AccionEliminar = accion(QStringLiteral("Eliminar registro"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                            [this] { PulsarNavegador(NavEliminar); });
+    AccionImprimir = accion(QStringLiteral("Imprimir"), QKeySequence(Qt::Key_F10),
+                            [this] { PulsarNavegador(NavImprimir); });
+    AccionExportar = accion(QStringLiteral("Exportar lista a Excell"), QKeySequence(),
+                            [this] { ExportarExcel(FuenteLista); });
+    ActualizarAcciones();
+}
+
+void TFormMantenimiento::ActualizarAcciones()
+{
+    const bool ficha = PageControl->currentIndex() == 1;
+    for (QAction* a : {AccionAnadir, AccionModificar, AccionEliminar, AccionImprimir})
+        a->setEnabled(ficha);
+    AccionExportar->setEnabled(!ficha);
+}
+
 void TFormMantenimiento::contextMenuEvent(QContextMenuEvent* evento)
 {
+    ActualizarAcciones();
     QMenu menu(this);
     QAction* cabecera = menu.addAction(windowTitle());
     cabecera->setEnabled(false);
     menu.addSeparator();
-    const bool ficha = PageControl->currentIndex() == 1;
-    const auto accion = [&](const QString& t, QKeySequence tecla, auto hacer, bool activa) {
-        QAction* a = menu.addAction(t);
-        a->setShortcut(tecla);
-        a->setEnabled(activa);
-        connect(a, &QAction::triggered, this, [hacer] { Proteger(hacer); });
-    };
-    accion(
-        QStringLiteral("Añadir registro"), QKeySequence(Qt::CTRL | Qt::Key_A),
-        [this] { DataSetFicha()->insert(); }, ficha);
-    accion(
-        QStringLiteral("Modificar registro"), QKeySequence(Qt::CTRL | Qt::Key_M),
-        [this] { DataSetFicha()->edit(); }, ficha);
-    accion(
-        QStringLiteral("Eliminar registro"), QKeySequence(Qt::CTRL | Qt::Key_E),
-        [this] { PulsarNavegador(NavEliminar); }, ficha);
-    accion(
-        QStringLiteral("Imprimir"), QKeySequence(Qt::Key_F10),
-        [this] { PulsarNavegador(NavImprimir); }, ficha);
-    accion(
-        QStringLiteral("Exportar lista a Excell"), QKeySequence(),
-        [this] { ExportarExcel(FuenteLista); }, !ficha);
+    menu.addActions(
+        {AccionAnadir, AccionModificar, AccionEliminar, AccionImprimir, AccionExportar});
     menu.exec(evento->globalPos());
+}
+
+void TFormMantenimiento::EnlazarIDFicha()
+{
+    if (kvDBEditIDFicha->DataSource() != FuenteFicha)
+        kvDBEditIDFicha->setDataSource(FuenteFicha);
+    if (kvDBEditIDFicha->DataField() != CampoClave)
+        kvDBEditIDFicha->setDataField(CampoClave);
+}
+
+void TFormMantenimiento::MostrarSentenciaSql()
+{
+    const bool lista = PageControl->currentIndex() == 0;
+    db::DataSource* fuente = lista ? FuenteLista.data() : FuenteFicha.data();
+    auto* d = qobject_cast<db::SqlDataSet*>(fuente ? fuente->dataSet() : nullptr);
+    QDialog dialogo(this);
+    dialogo.setWindowTitle(QStringLiteral("Sentencia SQL"));
+    auto* caja = new QVBoxLayout(&dialogo);
+    auto* texto = new QPlainTextEdit(&dialogo);
+    texto->setReadOnly(true);
+    texto->setLineWrapMode(QPlainTextEdit::NoWrap);
+    texto->setPlainText(d ? d->selectSql().join(QLatin1Char('\n')) : QString());
+    caja->addWidget(texto);
+    auto* botones = new QDialogButtonBox(QDialogButtonBox::Close, &dialogo);
+    connect(botones, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    caja->addWidget(botones);
+    dialogo.resize(700, 300);
+    EjecutarDialogo(dialogo);
 }
 
 void TFormMantenimiento::HabilitarNavegador()
@@ -521,6 +657,7 @@ void TFormMantenimiento::IrALista()
         ModoLista = antes;
         MensajeAvisoTitulo(QStringLiteral("Error en Ir a Lista"), MensajeExcepcion(e));
     }
+    ActualizarAcciones();
 }
 
 void TFormMantenimiento::IrAFicha()
@@ -537,12 +674,13 @@ void TFormMantenimiento::IrAFicha()
                 ficha->locate(CampoClave, clave);
             }
         }
-        kvDBEditIDFichaChange();
+        EnlazarIDFicha();
         ModoLista = 0;
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
         MensajeAvisoTitulo(QStringLiteral("Error en Ir a Ficha"), MensajeExcepcion(e));
     }
+    ActualizarAcciones();
 }
 
 QString TFormMantenimiento::OrigenesDe(const QStringList& campos) const
@@ -879,6 +1017,8 @@ void TFormMantenimiento::PulsarNavegador(BotonNavegador boton)
         Cerrar();
         break;
     case NavSql:
+        MostrarSentenciaSql();
+        break;
     case NavCuenta:
         break;
     }

@@ -7,12 +7,14 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class TkvDBEdit;
 class TkvDBGrid;
 class TkvIBQuery;
 namespace db {
@@ -54,6 +56,9 @@ public:
     static int IdFiltroActual;
     static QStringList CamposOrden;
     static QString OrdenActual;
+    // 0 shows the navigator's internal "SQL" button; nothing sets it by
+    // default, so it shows.
+    static int OcultarBotonSQL;
 
     // The navigator's buttons, left to right.
     enum BotonNavegador
@@ -114,12 +119,26 @@ public:
     QComboBox* kvDBLookupComboFiltro = nullptr;
     QToolButton* BotonesNavegador[NavCuenta] = {};
     QMenu* MenuVentana = nullptr;
+    // Hidden on the record page, bound to CampoClave of FuenteFicha: its
+    // change tells the window that the record's key changed.
+    TkvDBEdit* kvDBEditIDFicha = nullptr;
+    // The pop-up menu's record and export items; their shortcuts work
+    // anywhere in the window.
+    QAction* AccionAnadir = nullptr;
+    QAction* AccionModificar = nullptr;
+    QAction* AccionEliminar = nullptr;
+    QAction* AccionImprimir = nullptr;
+    QAction* AccionExportar = nullptr;
+    // The internal "SQL" button: the statement of the current page's
+    // dataset, read-only.
+    void MostrarSentenciaSql();
 
 protected:
     // After the list page was entered through the page control; errors are
     // dropped.
     virtual void DespuesIrALista(QObject* emisor);
-    // The record page's key changed.
+    // The record page's key changed (the hidden id edit's change); a
+    // subclass calls it as inherited before its own reaction.
     virtual void kvDBEditIDFichaChange() {}
     void showEvent(QShowEvent* evento) override;
     void hideEvent(QHideEvent* evento) override;
@@ -129,6 +148,9 @@ protected:
 private:
     void FormCreate();
     void CrearNavegador(QWidget* padre);
+    void CrearAcciones();
+    void ActualizarAcciones();
+    void EnlazarIDFicha();
     QWidget* CrearPaginaLista();
     QWidget* CrearTitulo(QWidget* padre);
     void PageControlChange(int pagina);
