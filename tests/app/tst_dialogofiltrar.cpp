@@ -7,9 +7,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QToolButton>
 #include <maintenance/DialogoFiltrar.h>
 #include <maintenance/InsertarFiltro.h>
 #include <maintenance/SeleccionColumnas.h>
@@ -86,6 +88,10 @@ private Q_SLOTS:
     void nuevoNoPisaFilaEnEdicion();
     void filtroVacioNoSeGuarda();
     void selectorColumnas();
+    void borradores_data();
+    void borradores();
+    void modificarObservaciones_data();
+    void modificarObservaciones();
 
 private:
     std::unique_ptr<prueba::EntornoFiltros> entorno_;
@@ -472,6 +478,72 @@ void TestDialogoFiltrar::selectorColumnas()
     QCOMPARE(orden, QStringList{"ID"});
     SeleccionarOrdenColumnas(todas, orden, *s.rejilla);
     QCOMPARE(orden, QStringList{"ALTA"});
+}
+
+void TestDialogoFiltrar::borradores_data()
+{
+    QTest::addColumn<int>("caja");
+    QTest::addColumn<int>("columna");
+    QTest::newRow("Información a Buscar") << 0 << 1;
+    QTest::newRow("Desde Valor:") << 1 << 2;
+    QTest::newRow("Hasta Valor:") << 2 << 2;
+}
+
+void TestDialogoFiltrar::borradores()
+{
+    QFETCH(int, caja);
+    QFETCH(int, columna);
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.Columna(columna);
+    TFormDialogoFiltrar d(*s.rejilla);
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QVERIFY(d.ElegirCampo(columna));
+    QLineEdit* edits[] = {d.EditTexto, d.EditDesde, d.EditHasta};
+    QToolButton* borradores[] = {d.BorradorTexto, d.BorradorDesde, d.BorradorHasta};
+    QVERIFY(!edits[caja]->text().isEmpty());
+    d.ListaCampos->setFocus();
+    QTest::mouseClick(borradores[caja], Qt::LeftButton);
+    QCOMPARE(edits[caja]->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), edits[caja]);
+    // Only its own box.
+    for (int i = 1; i < 3; ++i)
+        if (columna == 2 && i != caja)
+            QVERIFY(!edits[i]->text().isEmpty());
+}
+
+void TestDialogoFiltrar::modificarObservaciones_data()
+{
+    QTest::addColumn<bool>("aceptar");
+    QTest::addColumn<QString>("notas");
+    QTest::newRow("aceptado") << true << QStringLiteral("Línea uno\nLínea dos");
+    QTest::newRow("cancelado") << false << QStringLiteral("Antes");
+}
+
+void TestDialogoFiltrar::modificarObservaciones()
+{
+    QFETCH(bool, aceptar);
+    QFETCH(QString, notas);
+    TPresentadorPrueba presentador;
+    TFormInsertarFiltro i;
+    i.MemoObservaciones->setPlainText(QStringLiteral("Antes"));
+    QString titulo, vistas;
+    Conductor c([&](QDialog& d) {
+        titulo = d.windowTitle();
+        auto* memo = d.findChild<QPlainTextEdit*>();
+        if (!memo)
+            return int(QDialog::Rejected);
+        vistas = memo->toPlainText();
+        memo->setPlainText(QStringLiteral("Línea uno\nLínea dos"));
+        return int(aceptar ? QDialog::Accepted : QDialog::Rejected);
+    });
+    i.BotonObservaciones->click();
+    QCOMPARE(titulo, QStringLiteral("Modifique las observaciones"));
+    QCOMPARE(vistas, QStringLiteral("Antes"));
+    QCOMPARE(i.Observaciones(), notas);
+    QVERIFY(presentador.inesperadas.isEmpty());
 }
 
 QTEST_MAIN(TestDialogoFiltrar)

@@ -9,8 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QToolButton>
 #include <db/MemoryDataSet.h>
+#include <kvDBEdit.h>
 #include <maintenance/DialogoFiltrar.h>
 #include <maintenance/FiltrosRejilla.h>
 #include <maintenance/SeleccionColumnas.h>
@@ -38,6 +42,41 @@ public:
             f.ConsultaLista()->open();
         };
         kvDBGridLista->setSelected(prueba::ColumnasClientes());
+    }
+};
+
+// A window that reacts to its record's key, as the history window does.
+class TFormConFicha : public TFormPrueba
+{
+public:
+    TFormConFicha(prueba::Sesion& s, db::DataSource* ficha) : TFormPrueba(s, ficha) {}
+    QStringList claves;
+
+protected:
+    void kvDBEditIDFichaChange() override
+    {
+        TFormPrueba::kvDBEditIDFichaChange();
+        claves << kvDBEditIDFicha->text();
+    }
+};
+
+// A record dataset of its own with the keys 1 to 5, as the list has.
+struct FichaMemoria
+{
+    db::MemoryDataSet datos;
+    db::DataSource fuente;
+    FichaMemoria()
+    {
+        datos.addField(QStringLiteral("ID"), db::FieldType::Integer);
+        datos.addField(QStringLiteral("NOMBRE"), db::FieldType::String, 40);
+        datos.open();
+        for (int i = 1; i <= 5; ++i) {
+            datos.append();
+            datos.fieldByName(QStringLiteral("ID")).setValue(i);
+            datos.post();
+        }
+        datos.first();
+        fuente.setDataSet(&datos);
     }
 };
 
@@ -97,6 +136,11 @@ private Q_SLOTS:
     void mostrarYOcultar();
     void botonEsquina();
     void exportarLaLista();
+    void idFichaAvisaDelCambioDeClave();
+    void navegadorConImagenesYAyudas();
+    void botonSqlMuestraLaSentencia();
+    void atajosDelMenu_data();
+    void atajosDelMenu();
 
 private:
     std::unique_ptr<prueba::EntornoFiltros> entorno_;
@@ -410,6 +454,142 @@ void TestMantenimiento::botonEsquina()
     QCOMPARE(pregunta.TextoAceptar, QStringLiteral("Ascendente"));
     QCOMPARE(pregunta.TextoCancelar, QStringLiteral("Descendente"));
     QVERIFY(s.consulta->isActive());
+}
+
+void TestMantenimiento::idFichaAvisaDelCambioDeClave()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    FichaMemoria ficha;
+    TFormConFicha f(s, &ficha.fuente);
+    QVERIFY(f.kvDBEditIDFicha->isHidden());
+    f.PageControl->setCurrentIndex(0);
+    QVERIFY(s.consulta->locate(QStringLiteral("ID"), 3));
+    f.PageControl->setCurrentIndex(1);
+    // The record page follows the list's row, and the window hears of it.
+    QCOMPARE(ficha.datos.fieldByName(QStringLiteral("ID")).asInteger(), 3);
+    QCOMPARE(f.kvDBEditIDFicha->text(), QStringLiteral("3"));
+    QCOMPARE(f.claves.last(), QStringLiteral("3"));
+    // Any move of the record dataset, not only a change of page.
+    f.claves.clear();
+    ficha.datos.next();
+    QCOMPARE(f.claves, QStringList{"4"});
+    // Another field of the same record is no change of key.
+    ficha.datos.edit();
+    ficha.datos.fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("Otro"));
+    ficha.datos.post();
+    QCOMPARE(f.claves, QStringList{"4"});
+    QVERIFY(presentador.inesperadas.isEmpty());
+}
+
+void TestMantenimiento::navegadorConImagenesYAyudas()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    TFormPrueba f(s);
+    const QStringList ayudas{"Primer Registro",
+                             "Registro Anterior",
+                             "Registro Siguiente",
+                             "Ultimo Registro",
+                             "Añadir Registro",
+                             "Eliminar Registro",
+                             "Modificar registro",
+                             "Confirmar Cambios",
+                             "Cancelar Cambios",
+                             "Refrescar Datos",
+                             "Imprimir Listados/Documentos",
+                             "Ayuda",
+                             "Menú de Ventanas",
+                             "Exportar datos del modo lista a Excel",
+                             "Cerrar Formulario",
+                             "(INTERNO) Sentencia SQL"};
+    for (int i = 0; i < TFormMantenimiento::NavCuenta; ++i) {
+        QToolButton* b = f.BotonesNavegador[i];
+        QCOMPARE(b->toolTip(), ayudas[i]);
+        if (i == TFormMantenimiento::NavSql) {
+            QCOMPARE(b->text(), QStringLiteral("SQL"));
+            continue;
+        }
+        QVERIFY2(!b->icon().isNull(), qPrintable(ayudas[i]));
+        QVERIFY(!b->icon().pixmap(QSize(20, 20)).toImage().isNull());
+        QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+}
+
+void TestMantenimiento::botonSqlMuestraLaSentencia()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    const int id =
+        guardar(s.sesion.BaseDatos, QStringLiteral("Madrid"), QStringLiteral("ana"), 0, 1, kMadrid);
+    const auto antes = TFormMantenimiento::OcultarBotonSQL;
+    const auto fin = qScopeGuard([antes] { TFormMantenimiento::OcultarBotonSQL = antes; });
+    TFormMantenimiento::OcultarBotonSQL = 0;
+    TFormPrueba f(s);
+    f.ModoLista = 1;
+    f.show();
+    QVERIFY(f.BotonesNavegador[TFormMantenimiento::NavSql]->isVisibleTo(&f));
+    QCOMPARE(TFormMantenimiento::IdFiltroActual, id);
+    const QStringList sentencia = s.consulta->sql();
+    QString mostrada;
+    bool soloLectura = false;
+    {
+        prueba::Conductor c([&](QDialog& d) {
+            auto* texto = d.findChild<QPlainTextEdit*>();
+            if (!texto)
+                return int(QDialog::Rejected);
+            mostrada = texto->toPlainText();
+            soloLectura = texto->isReadOnly();
+            // Whatever is typed there, nothing runs.
+            texto->setPlainText(QStringLiteral("DELETE FROM CLIENTES"));
+            return int(QDialog::Accepted);
+        });
+        f.PulsarNavegador(TFormMantenimiento::NavSql);
+    }
+    QCOMPARE(mostrada, sentencia.join(QLatin1Char('\n')));
+    QVERIFY(mostrada.contains(QStringLiteral("MADRID%")));
+    QVERIFY(soloLectura);
+    QCOMPARE(s.consulta->sql(), sentencia);
+    QCOMPARE(s.Ids(), QList<int>{2});
+    // Hidden once the session asks for it, at the next activation.
+    TFormMantenimiento::OcultarBotonSQL = 1;
+    f.FormActivate();
+    QVERIFY(!f.BotonesNavegador[TFormMantenimiento::NavSql]->isVisibleTo(&f));
+}
+
+void TestMantenimiento::atajosDelMenu_data()
+{
+    QTest::addColumn<int>("pagina");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("estado");
+    QTest::newRow("Ctrl+M en la ficha modifica")
+        << 1 << int(Qt::Key_M) << int(db::DataSetState::Edit);
+    QTest::newRow("Ctrl+A en la ficha añade")
+        << 1 << int(Qt::Key_A) << int(db::DataSetState::Insert);
+    QTest::newRow("Ctrl+M en la lista no") << 0 << int(Qt::Key_M) << int(db::DataSetState::Browse);
+}
+
+void TestMantenimiento::atajosDelMenu()
+{
+    QFETCH(int, pagina);
+    QFETCH(int, tecla);
+    QFETCH(int, estado);
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    FichaMemoria ficha;
+    TFormPrueba f(s, &ficha.fuente);
+    f.ModoLista = pagina == 0 ? 1 : 0;
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(f.PageControl->currentIndex(), pagina);
+    QWidget* foco = pagina == 0 ? static_cast<QWidget*>(f.kvDBGridLista) : f.PageControl;
+    foco->setFocus();
+    QTest::keyClick(foco, static_cast<Qt::Key>(tecla), Qt::ControlModifier);
+    QCOMPARE(int(ficha.datos.state()), estado);
+    if (ficha.datos.isEditing())
+        ficha.datos.cancel();
+    QVERIFY(presentador.inesperadas.isEmpty());
 }
 
 QTEST_MAIN(TestMantenimiento)
