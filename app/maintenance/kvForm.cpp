@@ -53,7 +53,8 @@ enum class Dibujo
     Menos,
     Lapiz,
     Impresora,
-    Hoja
+    Hoja,
+    Ventanas
 };
 
 struct DatosBoton
@@ -78,8 +79,8 @@ const DatosBoton kNavegador[] = {
     {"", "Cancelar Cambios", QStyle::SP_DialogCancelButton, Dibujo::Ninguno},
     {"", "Refrescar Datos", QStyle::SP_BrowserReload, Dibujo::Ninguno},
     {"", "Imprimir Listados/Documentos", kSinEstandar, Dibujo::Impresora},
-    {"", "Ayuda", QStyle::SP_DialogHelpButton, Dibujo::Ninguno},
-    {"", "Menú de Ventanas", QStyle::SP_TitleBarNormalButton, Dibujo::Ninguno},
+    {"", "Ayuda", QStyle::SP_MessageBoxQuestion, Dibujo::Ninguno},
+    {"", "Menú de Ventanas", kSinEstandar, Dibujo::Ventanas},
     {"", "Exportar datos del modo lista a Excel", kSinEstandar, Dibujo::Hoja},
     {"", "Cerrar Formulario", QStyle::SP_DialogCloseButton, Dibujo::Ninguno},
     {"SQL", "(INTERNO) Sentencia SQL", kSinEstandar, Dibujo::Ninguno}};
@@ -120,6 +121,15 @@ QIcon dibujar(Dibujo d)
         for (double y : {7.5, 10.5, 13.5})
             g.drawLine(QPointF(2.5, y), QPointF(17.5, y));
         g.drawLine(QPointF(8.5, 3.5), QPointF(8.5, 16.5));
+        break;
+    case Dibujo::Ventanas:
+        g.setPen(QPen(Qt::black, 1));
+        for (const QPointF esquina : {QPointF(2.5, 2.5), QPointF(7.5, 7.5)}) {
+            const QRectF marco(esquina, QSizeF(10, 9));
+            g.setBrush(Qt::white);
+            g.drawRect(marco);
+            g.fillRect(QRectF(marco.left(), marco.top(), marco.width(), 2.5), QColor(0, 0, 128));
+        }
         break;
     case Dibujo::Ninguno:
         break;
