@@ -9,14 +9,12 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -506,26 +504,6 @@ void TFormMantenimiento::EnlazarIDFicha()
         kvDBEditIDFicha->setDataSource(FuenteFicha);
     if (kvDBEditIDFicha->DataField() != CampoClave)
         kvDBEditIDFicha->setDataField(CampoClave);
-}
-
-void TFormMantenimiento::MostrarSentenciaSql()
-{
-    const bool lista = PageControl->currentIndex() == 0;
-    db::DataSource* fuente = lista ? FuenteLista.data() : FuenteFicha.data();
-    auto* d = qobject_cast<db::SqlDataSet*>(fuente ? fuente->dataSet() : nullptr);
-    QDialog dialogo(this);
-    dialogo.setWindowTitle(QStringLiteral("Sentencia SQL"));
-    auto* caja = new QVBoxLayout(&dialogo);
-    auto* texto = new QPlainTextEdit(&dialogo);
-    texto->setReadOnly(true);
-    texto->setLineWrapMode(QPlainTextEdit::NoWrap);
-    texto->setPlainText(d ? d->selectSql().join(QLatin1Char('\n')) : QString());
-    caja->addWidget(texto);
-    auto* botones = new QDialogButtonBox(QDialogButtonBox::Close, &dialogo);
-    connect(botones, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
-    caja->addWidget(botones);
-    dialogo.resize(700, 300);
-    EjecutarDialogo(dialogo);
 }
 
 void TFormMantenimiento::HabilitarNavegador()
@@ -1026,9 +1004,7 @@ void TFormMantenimiento::PulsarNavegador(BotonNavegador boton)
     case NavCerrar:
         Cerrar();
         break;
-    case NavSql:
-        MostrarSentenciaSql();
-        break;
+    case NavSql: // internal, without an action
     case NavCuenta:
         break;
     }

@@ -129,9 +129,6 @@ public:
     QAction* AccionEliminar = nullptr;
     QAction* AccionImprimir = nullptr;
     QAction* AccionExportar = nullptr;
-    // The internal "SQL" button: the statement of the current page's
-    // dataset, read-only.
-    void MostrarSentenciaSql();
 
 protected:
     // After the list page was entered through the page control; errors are

@@ -138,7 +138,7 @@ private Q_SLOTS:
     void exportarLaLista();
     void idFichaAvisaDelCambioDeClave();
     void navegadorConImagenesYAyudas();
-    void botonSqlMuestraLaSentencia();
+    void botonSqlInterno();
     void atajosDelMenu_data();
     void atajosDelMenu();
 
@@ -516,7 +516,7 @@ void TestMantenimiento::navegadorConImagenesYAyudas()
     }
 }
 
-void TestMantenimiento::botonSqlMuestraLaSentencia()
+void TestMantenimiento::botonSqlInterno()
 {
     TPresentadorPrueba presentador;
     prueba::Sesion s(*entorno_, QStringLiteral("ana"));
@@ -530,25 +530,9 @@ void TestMantenimiento::botonSqlMuestraLaSentencia()
     f.show();
     QVERIFY(f.BotonesNavegador[TFormMantenimiento::NavSql]->isVisibleTo(&f));
     QCOMPARE(TFormMantenimiento::IdFiltroActual, id);
+    // It has no action: the list and its statement stay as they are.
     const QStringList sentencia = s.consulta->sql();
-    QString mostrada;
-    bool soloLectura = false;
-    {
-        prueba::Conductor c([&](QDialog& d) {
-            auto* texto = d.findChild<QPlainTextEdit*>();
-            if (!texto)
-                return int(QDialog::Rejected);
-            mostrada = texto->toPlainText();
-            soloLectura = texto->isReadOnly();
-            // Whatever is typed there, nothing runs.
-            texto->setPlainText(QStringLiteral("DELETE FROM CLIENTES"));
-            return int(QDialog::Accepted);
-        });
-        f.PulsarNavegador(TFormMantenimiento::NavSql);
-    }
-    QCOMPARE(mostrada, sentencia.join(QLatin1Char('\n')));
-    QVERIFY(mostrada.contains(QStringLiteral("MADRID%")));
-    QVERIFY(soloLectura);
+    f.PulsarNavegador(TFormMantenimiento::NavSql);
     QCOMPARE(s.consulta->sql(), sentencia);
     QCOMPARE(s.Ids(), QList<int>{2});
     // Hidden once the session asks for it, at the next activation.
