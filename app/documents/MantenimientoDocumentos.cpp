@@ -1,6 +1,7 @@
 #include "MantenimientoDocumentos.h"
 
 #include "GrabacionDocumento.h"
+#include "SeleccionCarpetas.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
 #include "mainwindow/Navegacion.h"
@@ -121,10 +122,15 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
     TDatos& datos = Datos();
     const bool alta = s.ModoInicio == 2 || s.ModoInicio == 21;
     CargarArbolTiposDocumentos();
+    int lineaElegida = 0;
+    SinCarpetaElegida = false;
     if (alta) {
-        // The default folder of the origin code; the folder chooser joins here.
-        ModoApertura = 1;
-        IdLineaApertura = LineaPorDefecto(datos, s, arbol_);
+        // The default folder of the origin code, else the user's choice; no
+        // choice files nothing.
+        lineaElegida = TFormSeleccionCarpetas::ElegirCarpeta(this);
+        SinCarpetaElegida = lineaElegida == 0;
+        ModoApertura = lineaElegida > 0 ? 1 : 0;
+        IdLineaApertura = lineaElegida;
     }
     Refrescando = true;
     if (s.ModoInicio == 3) {
@@ -149,7 +155,7 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
         RefrescarCarpetaSeleccionada();
         MostrarCarpetaSeleccionada();
     }
-    if (alta && c.IdLineaActual > 0) {
+    if (alta && lineaElegida > 0 && c.IdLineaActual > 0) {
         s.ModoInicio = 0;
         PulsarInsertar();
     }

@@ -39,6 +39,8 @@ public:
     int ModoApertura = 0; // 0 plain, 1 on a folder line (or folder text), 2 search page
     int IdLineaApertura = 0;
     bool InsertarAlAbrir = false;
+    // Start mode 2 or 21 found no default folder and the user chose none.
+    bool SinCarpetaElegida = false;
 
     bool PrimerClic = true;
     bool ArbolCargado = false;
