@@ -111,9 +111,13 @@ void TFormMantenimientoDocumentos::closeEvent(QCloseEvent* evento)
 void TFormMantenimientoDocumentos::FormShow()
 {
     PrimerClic = true;
+    const bool busquedaInicial = Sesion().ModoInicio == 3;
     InicializarFormulario();
     if (InsertarAlAbrir)
         Timer1->start();
+    // Start mode 3 searches once the window is painted.
+    if (busquedaInicial)
+        QTimer::singleShot(0, this, [this] { Proteger([this] { BusquedaInicial(); }); });
 }
 
 void TFormMantenimientoDocumentos::InicializarFormulario()
@@ -133,8 +137,10 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
         IdLineaApertura = lineaElegida;
     }
     Refrescando = true;
+    CargarUsuarios();
     if (s.ModoInicio == 3) {
-        datos.qDocumentos->close();
+        ::EscribirSentenciaBusqueda(*datos.qDocumentos,
+                                    ::ConstruirSQLBusqueda(CriteriosBusqueda(), s, false));
         datos.qDocumentos->setParam(F("ParIdLinea"), 0);
         datos.qDocumentos->setParam(F("ParIdEmpresaAdministrador"), s.IdEmpresaAdministrador);
         datos.qDocumentos->setParam(F("ParOrigen"), s.ProgramaOrigen);
@@ -189,6 +195,7 @@ void TFormMantenimientoDocumentos::CargarArbolTiposDocumentos()
         HTMLTreeListBalance->scrollToItem(items_.first());
     }
     HTMLTreeListBalance->setVisible(true);
+    LlenarTiposBusqueda();
 }
 
 int TFormMantenimientoDocumentos::NodoSeleccionado() const
@@ -248,6 +255,8 @@ void TFormMantenimientoDocumentos::RefrescarCarpetaSeleccionada()
 
 void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
 {
+    if (ModoApertura == 2)
+        BusquedaPorCuenta();
     if (ModoApertura != 1)
         return;
     TDatos& datos = Datos();
@@ -427,8 +436,14 @@ void TFormMantenimientoDocumentos::Timer1Timer()
 void TFormMantenimientoDocumentos::PageControlPrincipalChange(int pagina)
 {
     ActualizarBotones();
-    if (pagina == 0)
+    if (pagina == 0) {
+        // The folder page lists its folder alone: the criteria go, and the
+        // combos no longer restrict until a statement is built again.
+        LimpiarCriterios();
+        ::EscribirSentenciaBusqueda(*Datos().qDocumentos,
+                                    ::ConstruirSQLBusqueda(TCriteriosBusqueda{}, Sesion(), false));
         RefrescarCarpetaSeleccionada();
+    }
 }
 
 void TFormMantenimientoDocumentos::ActualizarBotones()
