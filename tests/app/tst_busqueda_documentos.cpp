@@ -3,7 +3,12 @@
 
 #include <ArchivoPrueba.h>
 #include <PresentadorPrueba.h>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
+#include <documents/MantenimientoDocumentos.h>
 #include <documents/ReglasBusqueda.h>
 #include <kvIBQuery.h>
 #include <memory>
@@ -48,6 +53,14 @@ private Q_SLOTS:
     void encuentra_data();
     void encuentra();
     void origenes();
+    void primeraBusquedaConDocumentoOrigen_data();
+    void primeraBusquedaConDocumentoOrigen();
+    void usuarioAlInstante_data();
+    void usuarioAlInstante();
+    void reordenarConservaLasFilas();
+    void combosSinContextoParcial();
+    void soloPorUnCriterio();
+    void busquedaPorCuenta();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -55,6 +68,8 @@ private:
     void documento(int id, const QString& columna, const QString& valor, int empresa = 1,
                    int linea = 12);
     QList<int> buscar(const TCriteriosBusqueda& criterios);
+    QList<int> lista();
+    void cuatroDocumentos();
 
     std::unique_ptr<EntornoArchivo> entorno_;
     std::unique_ptr<ModuloArchivo> modulo_;
@@ -428,6 +443,184 @@ void TestBusquedaDocumentos::origenes()
     QCOMPARE(CodigoOrigenBusqueda(QStringLiteral("Todos")), QStringLiteral("Todos"));
     QCOMPARE(CodigoOrigenBusqueda(QStringLiteral("ZZ")), QStringLiteral("ZZ"));
     QVERIFY(!elementos.contains(QStringLiteral("AP")));
+}
+
+// ---- the page ------------------------------------------------------------------
+
+QList<int> TestBusquedaDocumentos::lista()
+{
+    TkvIBQuery& q = *datos().qDocumentos;
+    QList<int> ids;
+    if (!q.isActive())
+        return ids;
+    for (q.first(); !q.eof(); q.next())
+        ids << q.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// 1 (line 12) and 2 (line 21) of the source document 101, 2 of account
+// 430000000012; 3 (line 21) of "luis"; 4 of another company.
+void TestBusquedaDocumentos::cuatroDocumentos()
+{
+    documento(1, QStringLiteral("TITULO_FICHERO"), QStringLiteral("Factura uno"));
+    documento(2, QStringLiteral("TITULO_FICHERO"), QStringLiteral("factura dos"), 1, 21);
+    documento(3, QStringLiteral("TITULO_FICHERO"), QStringLiteral("Albarán"), 1, 21);
+    documento(4, QStringLiteral("TITULO_FICHERO"), QStringLiteral("Factura ajena"), 2);
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET ID_DOCUMENTO_O3 = 101 WHERE "
+                                    "IDDOCUMENTOS IN (1, 2, 4)"));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET CUENTA = '430000000012' WHERE "
+                                    "IDDOCUMENTOS IN (2, 4)"));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET USUARIOALTA = 'luis' WHERE "
+                                    "IDDOCUMENTOS IN (3, 4)"));
+}
+
+void TestBusquedaDocumentos::primeraBusquedaConDocumentoOrigen_data()
+{
+    QTest::addColumn<QString>("origen");
+    QTest::addColumn<QList<int>>("primera");
+    QTest::newRow("invoice: its documents") << "FV" << QList<int>{1, 2};
+    QTest::newRow("customer card: its account") << "CL" << QList<int>{2};
+}
+
+void TestBusquedaDocumentos::primeraBusquedaConDocumentoOrigen()
+{
+    QFETCH(QString, origen);
+    QFETCH(QList<int>, primera);
+    cuatroDocumentos();
+    TValoresSesion& s = Sesion();
+    s.ModoInicio = s.ModoInicioDocumentos = 3;
+    s.IdDocumentoOrigen = 101;
+    s.CodigoOrigenDocumento = origen;
+    s.CodigoCuenta = QStringLiteral("430000000012");
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.BusquedaInicial();
+    QCOMPARE(ventana.PageControlPrincipal->currentIndex(), 1);
+    QCOMPARE(lista(), primera);
+    QCOMPARE(s.IdDocumentoOrigen, 0);
+    QCOMPARE(s.ModoInicio, 0);
+    QCOMPARE(s.ModoInicioDocumentos, 0);
+    QVERIFY(!ventana.BotonInsertar->isEnabled());
+    // The next search is no longer the source document's.
+    ventana.BitBtnBuscarClick();
+    QCOMPARE(lista(), (QList<int>{1, 2, 3}));
+}
+
+void TestBusquedaDocumentos::usuarioAlInstante_data()
+{
+    QTest::addColumn<int>("pagina");
+    QTest::addColumn<QList<int>>("deLuis");
+    QTest::addColumn<QList<int>>("todos");
+    QTest::newRow("search page") << 1 << QList<int>{3} << QList<int>{1, 2, 3};
+    // The node added last, VENTAS / FACTURAS (line 21), holds 2 and 3.
+    QTest::newRow("folder page") << 0 << QList<int>{3} << QList<int>{2, 3};
+}
+
+void TestBusquedaDocumentos::usuarioAlInstante()
+{
+    QFETCH(int, pagina);
+    QFETCH(QList<int>, deLuis);
+    QFETCH(QList<int>, todos);
+    cuatroDocumentos();
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    QCOMPARE(ventana.ComboBoxUsuario->itemText(0), QStringLiteral("Todos"));
+    QCOMPARE(ventana.ComboBoxUsuario->count(), 3);
+    ventana.PageControlPrincipal->setCurrentIndex(pagina);
+    if (pagina == 1)
+        ventana.BitBtnBuscarClick();
+    QCOMPARE(lista(), todos);
+    ventana.ComboBoxUsuario->setCurrentText(QStringLiteral("luis"));
+    ventana.ComboBoxUsuarioCloseUp();
+    QCOMPARE(lista(), deLuis);
+    ventana.ComboBoxUsuario->setCurrentIndex(0);
+    ventana.ComboBoxUsuarioCloseUp();
+    QCOMPARE(lista(), todos);
+}
+
+void TestBusquedaDocumentos::reordenarConservaLasFilas()
+{
+    cuatroDocumentos();
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    ventana.kvDBEditBuscarTituloDocumento->setText(QStringLiteral("fACTURA"));
+    ventana.BitBtnBuscarClick();
+    QCOMPARE(lista(), (QList<int>{1, 2}));
+    ventana.CampoOrdenacion = QStringLiteral("TITULO_FICHERO");
+    ventana.OrdenarLista(false);
+    QCOMPARE(lista(), (QList<int>{1, 2}));
+}
+
+void TestBusquedaDocumentos::combosSinContextoParcial()
+{
+    cuatroDocumentos();
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    QCOMPARE(ventana.ComboBoxCarpetasPrincipal->count(), 3);
+    ventana.ComboBoxCarpetasPrincipal->setCurrentText(QStringLiteral("COMPRAS"));
+    ventana.ComboBoxCarpetasPrincipalChange();
+    QCOMPARE(ventana.ComboBoxCarpetasSecundaria->count(), 2);
+    ventana.ComboBoxCarpetasSecundaria->setCurrentIndex(1);
+    ventana.ComboBoxCarpetasSecundariaChange();
+    QCOMPARE(ventana.ComboBoxCarpetasTercera->count(), 2);
+    ventana.ComboBoxCarpetasTercera->setCurrentIndex(1);
+    ventana.ComboBoxCarpetasTerceraChange();
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("COMPRAS / FACTURAS / 2024"));
+    const TCarpetaActual& c = datos().CarpetaActual;
+    QCOMPARE(c.TextoDireccion, QStringLiteral("COMPRAS / FACTURAS / 2024"));
+    QCOMPARE(c.IdLineaActual, 0);
+    QVERIFY(c.NombreTipoActual.isEmpty());
+    QVERIFY(c.CarpetaContenedoraActual.isEmpty());
+    QVERIFY(!ContextoCompleto(c));
+    // They narrow the search, they do not run it.
+    ventana.BitBtnBuscarClick();
+    QCOMPARE(lista(), QList<int>{1});
+    QCOMPARE(datos().CarpetaActual.IdLineaActual, 0);
+}
+
+void TestBusquedaDocumentos::soloPorUnCriterio()
+{
+    cuatroDocumentos();
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    ventana.kvDBEditBuscarTituloDocumento->setText(QStringLiteral("factura"));
+    ventana.kvDBEditBuscarCuenta->setText(QStringLiteral("999"));
+    ventana.CriterioExit(ventana.kvDBEditBuscarCuenta);
+    QVERIFY(ventana.EtiquetaResaltada(ventana.kvDBEditBuscarCuenta));
+    QVERIFY(!ventana.EtiquetaResaltada(ventana.kvDBEditBuscarNIF));
+    ventana.BitBtnBuscarClick();
+    QCOMPARE(lista(), QList<int>{});
+    ventana.kvBotonTituloDocumentoClick(1);
+    QVERIFY(ventana.kvDBEditBuscarCuenta->text().isEmpty());
+    QCOMPARE(ventana.kvDBEditBuscarTituloDocumento->text(), QStringLiteral("factura"));
+    QVERIFY(!ventana.EtiquetaResaltada(ventana.kvDBEditBuscarCuenta));
+    QCOMPARE(lista(), (QList<int>{1, 2}));
+    // Back on the folder page the criteria go.
+    ventana.PageControlPrincipal->setCurrentIndex(0);
+    QVERIFY(ventana.kvDBEditBuscarTituloDocumento->text().isEmpty());
+}
+
+void TestBusquedaDocumentos::busquedaPorCuenta()
+{
+    cuatroDocumentos();
+    QStringList referencia(kSlotsDocumentoReferencia);
+    referencia[4] = QStringLiteral("430000000012");
+    referencia[7] = QStringLiteral("");
+    DatosDocumentoReferencia() = referencia;
+    TFormMantenimientoDocumentos ventana;
+    ventana.ModoApertura = 2;
+    ventana.InicializarFormulario();
+    QCOMPARE(ventana.PageControlPrincipal->currentIndex(), 1);
+    QCOMPARE(ventana.kvDBEditBuscarCuenta->text(), QStringLiteral("430000000012"));
+    for (const auto& [numero, boton] : ventana.BotonesSoloPor)
+        QVERIFY2(!boton->isHidden(), qPrintable(QString::number(numero)));
+    ventana.BitBtnBuscarClick();
+    QCOMPARE(lista(), QList<int>{2});
+    DatosDocumentoReferencia() = QStringList(kSlotsDocumentoReferencia);
 }
 
 QTEST_MAIN(TestBusquedaDocumentos)
