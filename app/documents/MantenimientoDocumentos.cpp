@@ -307,8 +307,17 @@ void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
 
 void TFormMantenimientoDocumentos::HTMLTreeListBalanceClick(int indice)
 {
-    PrimerClic = false;
     SeleccionarNodo(indice);
+    if (PrimerClic) {
+        // The first click after a show writes the statement again, so the
+        // users combo restricts the folder too; the start-up context ends here.
+        TValoresSesion& s = Sesion();
+        s.IdDocumentoOrigen = 0;
+        s.ModoInicioDocumentos = 0;
+        s.ModoInicio = 0;
+        ConstruirSQLBusqueda();
+    }
+    PrimerClic = false;
     Refrescando = true;
     QString direccion;
     try {

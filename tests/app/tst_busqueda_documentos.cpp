@@ -537,6 +537,17 @@ void TestBusquedaDocumentos::usuarioAlInstante()
     ventana.ComboBoxUsuario->setCurrentIndex(0);
     ventana.ComboBoxUsuarioCloseUp();
     QCOMPARE(lista(), todos);
+    if (pagina == 1)
+        return;
+    // A new show: the first click on a folder writes the statement with the
+    // combo's user again.
+    ventana.ComboBoxUsuario->setCurrentText(QStringLiteral("luis"));
+    ventana.PrimerClic = true;
+    const QList<TNodoCarpeta>& arbol = ventana.Arbol();
+    ventana.HTMLTreeListBalanceClick(int(arbol.size()) - 1);
+    QCOMPARE(lista(), deLuis);
+    ventana.HTMLTreeListBalanceClick(int(arbol.size()) - 1);
+    QCOMPARE(lista(), deLuis);
 }
 
 void TestBusquedaDocumentos::reordenarConservaLasFilas()
