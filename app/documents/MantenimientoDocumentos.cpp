@@ -138,6 +138,8 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
     }
     Refrescando = true;
     CargarUsuarios();
+    CargarEmpresas();
+    LimpiarResaltado();
     if (s.ModoInicio == 3) {
         ::EscribirSentenciaBusqueda(*datos.qDocumentos,
                                     ::ConstruirSQLBusqueda(CriteriosBusqueda(), s, false));

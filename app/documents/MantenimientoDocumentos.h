@@ -167,6 +167,7 @@ private:
     QWidget* CrearPaginaBusqueda(QWidget* padre);
     void ConectarBusqueda();
     void LlenarTiposBusqueda();
+    void CargarEmpresas();
     void LimpiarResaltado();
     void LimpiarCriterios();
     void FijarDireccionBusqueda(const QStringList& partes);

@@ -285,6 +285,27 @@ void TFormMantenimientoDocumentos::CargarUsuarios()
     ComboBoxUsuario->setCurrentIndex(0);
 }
 
+void TFormMantenimientoDocumentos::CargarEmpresas()
+{
+    const bool comercial = Sesion().EsProgramaComercial();
+    for (const auto& [control, etiqueta] : etiquetas_)
+        if (control == kvDBComboBoxEmpresas || control == ComboBoxVisiblePlataformaWEB ||
+            control == ComboBoxVisibleFarol8) {
+            control->setVisible(comercial);
+            etiqueta->setVisible(comercial);
+        }
+    const QSignalBlocker bloqueo(kvDBComboBoxEmpresas);
+    kvDBComboBoxEmpresas->clear();
+    kvDBComboBoxEmpresas->addItem(QStringLiteral("Todas"));
+    db::Database& llamante = DatosSesion().BaseDatos_OR3;
+    if (!comercial || !llamante.isOpen())
+        return;
+    for (const QVariantList& fila :
+         db::rows(llamante, QStringLiteral("SELECT IDEMPRESAS, NOMBRE FROM EMPRESAS ORDER BY "
+                                           "NOMBRE")))
+        kvDBComboBoxEmpresas->addItem(fila.value(1).toString(), fila.value(0));
+}
+
 void TFormMantenimientoDocumentos::ComboBoxUsuarioCloseUp()
 {
     ConstruirSQLBusqueda();

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void combosSinContextoParcial();
     void soloPorUnCriterio();
     void busquedaPorCuenta();
+    void porEmpresa();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -632,6 +633,34 @@ void TestBusquedaDocumentos::busquedaPorCuenta()
     ventana.BitBtnBuscarClick();
     QCOMPARE(lista(), QList<int>{2});
     DatosDocumentoReferencia() = QStringList(kSlotsDocumentoReferencia);
+}
+
+void TestBusquedaDocumentos::porEmpresa()
+{
+    cuatroDocumentos();
+    const int empresa =
+        Valor(modulo_->sesion.BaseDatos_OR3,
+              QStringLiteral("SELECT FIRST 1 IDEMPRESAS FROM EMPRESAS ORDER BY NOMBRE"))
+            .toInt();
+    Ejecutar(base(),
+             QStringLiteral("UPDATE DOCUMENTOS SET ID_EMPRESA = :E WHERE IDDOCUMENTOS IN "
+                            "(2, 4)"),
+             {empresa});
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    QVERIFY(ventana.kvDBComboBoxEmpresas->count() > 1);
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    ventana.kvDBComboBoxEmpresas->setCurrentIndex(1);
+    ventana.CriterioExit(ventana.kvDBComboBoxEmpresas);
+    QVERIFY(ventana.EtiquetaResaltada(ventana.kvDBComboBoxEmpresas));
+    ventana.BitBtnBuscarClick();
+    QCOMPARE(lista(), QList<int>{2});
+    ventana.kvDBComboBoxEmpresas->setCurrentIndex(0);
+    ventana.BitBtnBuscarClick();
+    QCOMPARE(lista(), (QList<int>{1, 2, 3}));
+    // A new show undoes the highlight.
+    ventana.InicializarFormulario();
+    QVERIFY(!ventana.EtiquetaResaltada(ventana.kvDBComboBoxEmpresas));
 }
 
 QTEST_MAIN(TestBusquedaDocumentos)
