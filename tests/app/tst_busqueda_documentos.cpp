@@ -495,8 +495,9 @@ void TestBusquedaDocumentos::primeraBusquedaConDocumentoOrigen()
     s.CodigoOrigenDocumento = origen;
     s.CodigoCuenta = QStringLiteral("430000000012");
     TFormMantenimientoDocumentos ventana;
-    ventana.InicializarFormulario();
-    ventana.BusquedaInicial();
+    // Shown as the container shows it: the first paint searches.
+    ventana.show();
+    QCoreApplication::processEvents();
     QCOMPARE(ventana.PageControlPrincipal->currentIndex(), 1);
     QCOMPARE(lista(), primera);
     QCOMPARE(s.IdDocumentoOrigen, 0);
