@@ -1,6 +1,7 @@
 #include "MantenimientoDocumentos.h"
 
 #include "GrabacionDocumento.h"
+#include "SeleccionCarpetas.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
 #include "mainwindow/Navegacion.h"
@@ -110,9 +111,13 @@ void TFormMantenimientoDocumentos::closeEvent(QCloseEvent* evento)
 void TFormMantenimientoDocumentos::FormShow()
 {
     PrimerClic = true;
+    const bool busquedaInicial = Sesion().ModoInicio == 3;
     InicializarFormulario();
     if (InsertarAlAbrir)
         Timer1->start();
+    // Start mode 3 searches once the window is painted.
+    if (busquedaInicial)
+        QTimer::singleShot(0, this, [this] { Proteger([this] { BusquedaInicial(); }); });
 }
 
 void TFormMantenimientoDocumentos::InicializarFormulario()
@@ -121,14 +126,23 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
     TDatos& datos = Datos();
     const bool alta = s.ModoInicio == 2 || s.ModoInicio == 21;
     CargarArbolTiposDocumentos();
+    int lineaElegida = 0;
+    SinCarpetaElegida = false;
     if (alta) {
-        // The default folder of the origin code; the folder chooser joins here.
-        ModoApertura = 1;
-        IdLineaApertura = LineaPorDefecto(datos, s, arbol_);
+        // The default folder of the origin code, else the user's choice; no
+        // choice files nothing.
+        lineaElegida = TFormSeleccionCarpetas::ElegirCarpeta(this);
+        SinCarpetaElegida = lineaElegida == 0;
+        ModoApertura = lineaElegida > 0 ? 1 : 0;
+        IdLineaApertura = lineaElegida;
     }
     Refrescando = true;
+    CargarUsuarios();
+    CargarEmpresas();
+    LimpiarResaltado();
     if (s.ModoInicio == 3) {
-        datos.qDocumentos->close();
+        ::EscribirSentenciaBusqueda(*datos.qDocumentos,
+                                    ::ConstruirSQLBusqueda(CriteriosBusqueda(), s, false));
         datos.qDocumentos->setParam(F("ParIdLinea"), 0);
         datos.qDocumentos->setParam(F("ParIdEmpresaAdministrador"), s.IdEmpresaAdministrador);
         datos.qDocumentos->setParam(F("ParOrigen"), s.ProgramaOrigen);
@@ -149,7 +163,7 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
         RefrescarCarpetaSeleccionada();
         MostrarCarpetaSeleccionada();
     }
-    if (alta && c.IdLineaActual > 0) {
+    if (alta && lineaElegida > 0 && c.IdLineaActual > 0) {
         s.ModoInicio = 0;
         PulsarInsertar();
     }
@@ -183,6 +197,7 @@ void TFormMantenimientoDocumentos::CargarArbolTiposDocumentos()
         HTMLTreeListBalance->scrollToItem(items_.first());
     }
     HTMLTreeListBalance->setVisible(true);
+    LlenarTiposBusqueda();
 }
 
 int TFormMantenimientoDocumentos::NodoSeleccionado() const
@@ -242,6 +257,8 @@ void TFormMantenimientoDocumentos::RefrescarCarpetaSeleccionada()
 
 void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
 {
+    if (ModoApertura == 2)
+        BusquedaPorCuenta();
     if (ModoApertura != 1)
         return;
     TDatos& datos = Datos();
@@ -292,8 +309,17 @@ void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
 
 void TFormMantenimientoDocumentos::HTMLTreeListBalanceClick(int indice)
 {
-    PrimerClic = false;
     SeleccionarNodo(indice);
+    if (PrimerClic) {
+        // The first click after a show writes the statement again, so the
+        // users combo restricts the folder too; the start-up context ends here.
+        TValoresSesion& s = Sesion();
+        s.IdDocumentoOrigen = 0;
+        s.ModoInicioDocumentos = 0;
+        s.ModoInicio = 0;
+        ConstruirSQLBusqueda();
+    }
+    PrimerClic = false;
     Refrescando = true;
     QString direccion;
     try {
@@ -421,8 +447,14 @@ void TFormMantenimientoDocumentos::Timer1Timer()
 void TFormMantenimientoDocumentos::PageControlPrincipalChange(int pagina)
 {
     ActualizarBotones();
-    if (pagina == 0)
+    if (pagina == 0) {
+        // The folder page lists its folder alone: the criteria go, and the
+        // combos no longer restrict until a statement is built again.
+        LimpiarCriterios();
+        ::EscribirSentenciaBusqueda(*Datos().qDocumentos,
+                                    ::ConstruirSQLBusqueda(TCriteriosBusqueda{}, Sesion(), false));
         RefrescarCarpetaSeleccionada();
+    }
 }
 
 void TFormMantenimientoDocumentos::ActualizarBotones()

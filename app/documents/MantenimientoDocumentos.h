@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ReglasBusqueda.h"
 #include "ReglasNavegador.h"
 
 #include <QList>
 #include <QWidget>
 #include <memory>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QModelIndex;
 class QPainter;
 class QStyleOptionViewItem;
@@ -39,6 +42,8 @@ public:
     int ModoApertura = 0; // 0 plain, 1 on a folder line (or folder text), 2 search page
     int IdLineaApertura = 0;
     bool InsertarAlAbrir = false;
+    // Start mode 2 or 21 found no default folder and the user chose none.
+    bool SinCarpetaElegida = false;
 
     bool PrimerClic = true;
     bool ArbolCargado = false;
@@ -75,6 +80,48 @@ public:
     void BitBtnVerDocumentoClick();
     void kvDBGridAsociadosDblClick();
     void LabelEnlazarFicheroExternoClick();
+
+    // ---- the search page ----
+    // Writes the list statement from the page's criteria into the closed list.
+    void ConstruirSQLBusqueda();
+    void BitBtnBuscarClick();
+    // The search-only-by button of help number `numero`.
+    void kvBotonTituloDocumentoClick(int numero);
+    void CargarUsuarios();
+    void ComboBoxUsuarioCloseUp();
+    void ComboBoxOriDocExit();
+    void ComboBoxCarpetasPrincipalChange();
+    void ComboBoxCarpetasSecundariaChange();
+    void ComboBoxCarpetasTerceraChange();
+    // Leaving a criterion: its label is highlighted when it restricts.
+    void CriterioExit(QWidget* control);
+    // Open mode 2: the account and name of the reference document.
+    void BusquedaPorCuenta();
+    // Start mode 3's first paint: the search page and its search.
+    void BusquedaInicial();
+    TCriteriosBusqueda CriteriosBusqueda() const;
+    bool EtiquetaResaltada(QWidget* control) const;
+    QString OrigenBusqueda;
+
+    QLineEdit* kvDBEditBuscarTituloDocumento = nullptr;
+    QLineEdit* kvDBEditBuscarNombreFichero = nullptr;
+    QLineEdit* kvDBEditBuscarCuenta = nullptr;
+    QLineEdit* kvDBEditBuscarNombreCuenta = nullptr;
+    QLineEdit* kvDBEditBuscarNIF = nullptr;
+    QLineEdit* kvDBEditBuscarNumeroDocumento = nullptr;
+    QLineEdit* kvDBEditBuscarPalabrasClave = nullptr;
+    QLineEdit* kvDBEditObservaciones = nullptr;
+    QComboBox* ComboBoxCarpetasPrincipal = nullptr;
+    QComboBox* ComboBoxCarpetasSecundaria = nullptr;
+    QComboBox* ComboBoxCarpetasTercera = nullptr;
+    QComboBox* ComboBoxOriDoc = nullptr;
+    QComboBox* kvDBComboBoxEmpresas = nullptr;
+    QComboBox* ComboBoxVisiblePlataformaWEB = nullptr;
+    QComboBox* ComboBoxVisibleFarol8 = nullptr;
+    QComboBox* ComboBoxUsuario = nullptr;
+    QToolButton* BitBtnBuscar = nullptr;
+    // The search-only-by buttons by help number.
+    QList<std::pair<int, QToolButton*>> BotonesSoloPor;
 
     const QList<TNodoCarpeta>& Arbol() const { return arbol_; }
     // The selected node's index in Arbol(); -1 when none.
@@ -117,6 +164,14 @@ private:
     QWidget* CrearPanelArbol();
     QWidget* CrearBarraSuperior();
     QWidget* CrearPaginasDatos();
+    QWidget* CrearPaginaBusqueda(QWidget* padre);
+    void ConectarBusqueda();
+    void LlenarTiposBusqueda();
+    void CargarEmpresas();
+    void LimpiarResaltado();
+    void LimpiarCriterios();
+    void FijarDireccionBusqueda(const QStringList& partes);
+    QList<QLineEdit*> EditsCriterios() const;
     void ConectarControles();
     void ColumnasLista();
     bool PintarCeldaLista(QPainter& pintor, QStyleOptionViewItem& opcion, const QModelIndex& celda,
@@ -133,4 +188,6 @@ private:
     QList<QTreeWidgetItem*> items_;
     // The property views: field name -> label.
     QList<std::pair<QString, QLabel*>> vistas_;
+    // Each criterion control and its caption label.
+    QList<std::pair<QWidget*, QLabel*>> etiquetas_;
 };

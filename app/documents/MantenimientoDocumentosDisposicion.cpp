@@ -8,6 +8,7 @@
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -145,11 +146,8 @@ QWidget* TFormMantenimientoDocumentos::CrearPanelArbol()
     HTMLTreeListBalance->setColumnHidden(1, true);
     v->addWidget(HTMLTreeListBalance, 1);
     PageControlPrincipal->addTab(carpetas, QStringLiteral("&1 DOCUMENTOS"));
-    auto* busqueda = new QWidget(PageControlPrincipal);
-    auto* vb = new QVBoxLayout(busqueda);
-    vb->addWidget(new QLabel(QStringLiteral("Búsqueda de documentos"), busqueda));
-    vb->addStretch(1);
-    PageControlPrincipal->addTab(busqueda, QStringLiteral("&2 BUSQUEDA"));
+    PageControlPrincipal->addTab(CrearPaginaBusqueda(PageControlPrincipal),
+                                 QStringLiteral("&2 BUSQUEDA"));
     return PageControlPrincipal;
 }
 
@@ -162,6 +160,12 @@ QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
     LabelDireccion->setObjectName(QStringLiteral("LabelDireccion"));
     LabelDireccion->setStyleSheet(QStringLiteral("font-weight: bold; color: #000080;"));
     h->addWidget(LabelDireccion, 1);
+    h->addWidget(new QLabel(QStringLiteral("Vista por Usuario:"), barra));
+    ComboBoxUsuario = new QComboBox(barra);
+    ComboBoxUsuario->setObjectName(QStringLiteral("ComboBoxUsuario"));
+    ComboBoxUsuario->setEditable(true);
+    ComboBoxUsuario->setMinimumWidth(140);
+    h->addWidget(ComboBoxUsuario);
     BotonInsertar = Boton(barra, QStringLiteral("BotonInsertar"), {},
                           QStringLiteral("Añadir Registro"), QStyle::SP_FileIcon);
     BotonEliminar = Boton(barra, QStringLiteral("BotonEliminar"), {},
@@ -427,6 +431,7 @@ void TFormMantenimientoDocumentos::ConectarControles()
     ConectarProtegido(LabelEnlazarFicheroExterno, &QLabel::linkActivated, this,
                       [this] { LabelEnlazarFicheroExternoClick(); });
     ConectarProtegido(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    ConectarBusqueda();
     ConectarProtegido(PageControlPrincipal, &QTabWidget::currentChanged, this,
                       [this](int pagina) { PageControlPrincipalChange(pagina); });
     ConectarProtegido(Datos().dsDocumentosQuery, &db::DataSource::scrolled, this,

@@ -276,13 +276,18 @@ QString GrupoPreferenciaOrigen(const QString& codigo, bool comercial)
     return {};
 }
 
-int LineaPorDefecto(TDatos& datos, const TValoresSesion& sesion, const QList<TNodoCarpeta>& arbol)
+bool EsNodoDeLinea(const TNodoCarpeta& nodo)
+{
+    return nodo.idLinea > 0 && !(nodo.nivel == 2 && nodo.conHijos);
+}
+
+int NodoPorDefecto(TDatos& datos, const TValoresSesion& sesion, const QList<TNodoCarpeta>& arbol)
 {
     const QString grupo =
         GrupoPreferenciaOrigen(sesion.CodigoOrigenDocumento, sesion.EsProgramaComercial());
     TkvIBDataSet& p = *datos.tPreferencias;
     if (grupo.isEmpty() || !p.isActive() || p.isEmpty())
-        return 0;
+        return -1;
     auto valor = [&](const char* sufijo) {
         const db::Field* campo = p.findField(grupo + QLatin1String(sufijo));
         return campo ? campo->asString() : QString();
@@ -293,14 +298,59 @@ int LineaPorDefecto(TDatos& datos, const TValoresSesion& sesion, const QList<TNo
         texto = TextoNodoCarpeta(valor("_SUBCARPETA"), linea);
     else if (!valor("_CARPETACONTENEDORA").isEmpty())
         texto = TextoNodoCarpeta(valor("_CARPETACONTENEDORA"), linea);
-    else if (!valor("_NOMBRE").isEmpty())
-        texto = TextoNodoTipo(valor("_NOMBRE"));
     if (texto.isEmpty())
-        return 0;
-    for (const TNodoCarpeta& n : arbol)
-        if (n.texto == texto)
-            return (n.nivel == 2 && n.conHijos) ? 0 : n.idLinea;
-    return 0;
+        return -1; // nothing, or a type name alone: a type is no folder line
+    for (qsizetype i = 0; i < arbol.size(); ++i)
+        if (arbol[i].texto == texto)
+            return EsNodoDeLinea(arbol[i]) ? int(i) : -1;
+    return -1;
+}
+
+// ---- the reference document ----------------------------------------------
+
+QStringList& DatosDocumentoReferencia()
+{
+    static QStringList datos(kSlotsDocumentoReferencia);
+    return datos;
+}
+
+namespace {
+
+QString TextoReferencia(const QVariant& valor)
+{
+    if (valor.isNull())
+        return {};
+    if (valor.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime momento = valor.toDateTime();
+        return momento.time() == QTime(0, 0)
+                   ? momento.toString(QStringLiteral("dd/MM/yyyy"))
+                   : momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    return valor.toString();
+}
+
+} // namespace
+
+void CargarDocumentoReferencia(db::Database& base, const TValoresSesion& sesion, int idLinea)
+{
+    // Only the company and calling program in use: another company's document
+    // never lends its account or name.
+    const std::optional<QVariantList> fila = db::row(
+        base,
+        QStringLiteral(
+            "SELECT FIRST 1 D.TITULO_FICHERO, D.NOMBRE_FICHERO, D.NUMERO_REGISTRO, "
+            "D.NUMERO_DOCUMENTO, D.CUENTA, D.NIF, D.TELEFONO, D.NOMBRECUENTA, D.FECHA_DOCUMENTO, "
+            "D.PALABRAS_CLAVE, D.IDDOCUMENTOS, D.OBSERVACIONES FROM LINEASTIPODOCUMENTOS L LEFT "
+            "OUTER JOIN DOCUMENTOS D ON (D.ID_LINEATIPODOCUMENTO = L.IDLINEASTIPODOCUMENTOS) AND "
+            "(D.ID_EMPRESAADMINISTRADOR = :ParIdEmpresaAdministrador) AND (D.PROGRAMAORIGEN = "
+            ":ParOrigen) WHERE (L.IDLINEASTIPODOCUMENTOS = :ParIdLinea) ORDER BY D.IDDOCUMENTOS"),
+        {{QStringLiteral("ParIdEmpresaAdministrador"), sesion.IdEmpresaAdministrador},
+         {QStringLiteral("ParOrigen"), sesion.ProgramaOrigen},
+         {QStringLiteral("ParIdLinea"), idLinea}});
+    QStringList datos(kSlotsDocumentoReferencia);
+    for (int i = 0; fila && i < kSlotsDocumentoReferencia && i < fila->size(); ++i)
+        datos[i] = TextoReferencia(fila->at(i));
+    DatosDocumentoReferencia() = datos;
 }
 
 // ---- folder keys -----------------------------------------------------------

@@ -66,11 +66,27 @@ bool ContextoCompleto(const TCarpetaActual& carpeta);
 // The node a folder line is shown by: its subfolder node, else its container
 // node, else its type node; -1 when none.
 int NodoDeLinea(db::Database& base, const QList<TNodoCarpeta>& arbol, int idLinea);
-// The default folder line of the session's origin code in the company's
-// preferences (tPreferencias), when a node of the tree shows it; 0 otherwise.
-int LineaPorDefecto(TDatos& datos, const TValoresSesion& sesion, const QList<TNodoCarpeta>& arbol);
+// A node a document can be filed into: it carries a line and shows no
+// subfolders below it.
+bool EsNodoDeLinea(const TNodoCarpeta& nodo);
+// The tree node of the default folder of the session's origin code in the
+// company's preferences (tPreferencias): the first node whose text is the
+// preference's destination. -1 when there is none, or when it is not a folder
+// line (a default given at type level only).
+int NodoPorDefecto(TDatos& datos, const TValoresSesion& sesion, const QList<TNodoCarpeta>& arbol);
 // The preference group of an origin code for a calling program; empty: none.
 QString GrupoPreferenciaOrigen(const QString& codigo, bool comercial);
+
+// ---- the reference document ----------------------------------------------
+
+// The text of twelve columns of a reference document, process-wide: title,
+// file name, register number, document number, account, tax id, telephone,
+// account name, document date, key words, document id and remarks.
+constexpr int kSlotsDocumentoReferencia = 12;
+QStringList& DatosDocumentoReferencia();
+// Fills every slot from the first document of the folder line filed by the
+// session's company and calling program; all empty when it holds none.
+void CargarDocumentoReferencia(db::Database& base, const TValoresSesion& sesion, int idLinea);
 
 // ---- folder keys -----------------------------------------------------------
 

@@ -255,8 +255,9 @@ bool ModoDeAlta(int modo)
 
 } // namespace
 
-// Never shown: nobody is there to answer a window. A filing start mode always
-// ends the program from here, whatever happened.
+// The browser is never shown; only the folder chooser may be, when there is
+// no default folder (a person may be at the screen). A filing start mode
+// always ends the program from here, whatever happened.
 void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int idLinea,
                                                           bool insertar)
 {
@@ -290,14 +291,16 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
     if (!alta)
         return; // mode 3 stays open on the main window
     const int archivado = s.IdDocumentoInsertado;
+    const bool sinEleccion = ventana.SinCarpetaElegida;
     delete FormMantenimientoDocumentos.data();
     if (!error.isEmpty())
         PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento: ") + error);
     else if (archivado > 0)
         PedirFinPrograma(0);
-    else if (datos.CarpetaActual.IdLineaActual == 0)
+    else if (sinEleccion || datos.CarpetaActual.IdLineaActual == 0)
         PedirFinPrograma(2, QStringLiteral("No se ha archivado el documento: no hay carpeta por "
-                                           "defecto en las preferencias para el origen \"%1\".")
+                                           "defecto en las preferencias para el origen \"%1\" "
+                                           "y no se ha elegido ninguna carpeta.")
                                 .arg(origen));
     else
         PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento."));

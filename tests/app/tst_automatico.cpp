@@ -192,10 +192,13 @@ void TestAutomatico::fallosTerminanConMotivo_data()
     QTest::addColumn<QString>("origen");
     QTest::addColumn<bool>("conFichero");
     QTest::addColumn<bool>("carpetaRota");
+    QTest::addColumn<bool>("soloTipo");
     QTest::addColumn<QString>("motivo");
-    QTest::newRow("missing file") << "FV" << false << false << "No existe el fichero";
-    QTest::newRow("no preferred folder line") << "FY" << true << false << "carpeta";
-    QTest::newRow("failed copy") << "FV" << true << true << "No se ha archivado";
+    QTest::newRow("missing file") << "FV" << false << false << false << "No existe el fichero";
+    QTest::newRow("no preferred folder line") << "FY" << true << false << false << "carpeta";
+    // A type is no folder line: the chooser would be shown, and nobody chose.
+    QTest::newRow("preferred type only") << "FV" << true << false << true << "carpeta";
+    QTest::newRow("failed copy") << "FV" << true << true << false << "No se ha archivado";
 }
 
 void TestAutomatico::fallosTerminanConMotivo()
@@ -203,7 +206,13 @@ void TestAutomatico::fallosTerminanConMotivo()
     QFETCH(QString, origen);
     QFETCH(bool, conFichero);
     QFETCH(bool, carpetaRota);
+    QFETCH(bool, soloTipo);
     QFETCH(QString, motivo);
+    if (soloTipo) {
+        Conexion m(entorno_->modulo);
+        m.ejecutar(QStringLiteral("UPDATE PREFERENCIAS SET VFA_CARPETACONTENEDORA = NULL, "
+                                  "VFA_SUBCARPETA = NULL, VFA_ID_LINEASTIPODOCUMENTOS = NULL"));
+    }
     if (carpetaRota) {
         // A file where the line's folder should be: nothing can be copied there.
         QDir().mkpath(raiz() + QStringLiteral("/VENTAS"));

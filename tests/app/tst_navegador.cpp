@@ -14,6 +14,7 @@
 #include <documents/GrabacionDocumento.h>
 #include <documents/MantenimientoDocumentos.h>
 #include <documents/ReglasNavegador.h>
+#include <documents/SeleccionCarpetas.h>
 #include <memory>
 #include <messages/Excepciones.h>
 
@@ -58,6 +59,11 @@ private Q_SLOTS:
     void verConClaveDeLectura();
     void asociarDocumentoExterno_data();
     void asociarDocumentoExterno();
+    void carpetaPorDefecto_data();
+    void carpetaPorDefecto();
+    void eleccionAlCerrar_data();
+    void eleccionAlCerrar();
+    void altaSinEleccionNoArchiva();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -69,6 +75,8 @@ private:
     QString raiz() const { return archivo_->filePath(QStringLiteral("archivo")); }
     int marca(const QString& ruta, const QString& tabla, const QString& clave, int id);
     int indice(const QString& texto) const;
+    void preferencia(const QString& programa, const QString& grupo, const QString& nombre,
+                     const QString& contenedora, const QString& subcarpeta, int linea);
 
     std::unique_ptr<EntornoArchivo> entorno_;
     std::unique_ptr<ModuloArchivo> modulo_;
@@ -128,6 +136,8 @@ void TestNavegador::init()
 
 void TestNavegador::cleanup()
 {
+    TFormSeleccionCarpetas::Ejecutor() = nullptr;
+    DatosDocumentoReferencia() = QStringList(kSlotsDocumentoReferencia);
     modulo_.reset();
     presentador_.reset();
     archivo_.reset();
@@ -788,6 +798,211 @@ void TestNavegador::asociarDocumentoExterno()
     }
     QVERIFY(Sesion().CodigoOrigenDocumento.isEmpty());
     QVERIFY(!Sesion().AsociandoDocumento);
+}
+
+// ---- the folder chooser and the default folder ------------------------------
+
+void TestNavegador::preferencia(const QString& programa, const QString& grupo,
+                                const QString& nombre, const QString& contenedora,
+                                const QString& subcarpeta, int linea)
+{
+    Ejecutar(base(), QStringLiteral("DELETE FROM PREFERENCIAS"));
+    if (!grupo.isEmpty()) {
+        auto texto = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+        Ejecutar(base(),
+                 QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, "
+                                "ID_EMPRESAADMINISTRADOR, PROGRAMA_ORIGEN, %1_NOMBRE, "
+                                "%1_CARPETACONTENEDORA, %1_SUBCARPETA, %1_ID_LINEASTIPODOCUMENTOS) "
+                                "VALUES (1, 1, :PROGRAMA, :NOMBRE, :CONTENEDORA, :SUBCARPETA, "
+                                ":LINEA)")
+                     .arg(grupo),
+                 {programa, texto(nombre), texto(contenedora), texto(subcarpeta),
+                  linea ? QVariant(linea) : QVariant()});
+    }
+    TkvIBDataSet& p = *datos().tPreferencias;
+    p.close();
+    p.setParam(QStringLiteral("ParIdEmpresaAdministrador"), 1);
+    p.open();
+}
+
+void TestNavegador::carpetaPorDefecto_data()
+{
+    QTest::addColumn<QString>("origen");
+    QTest::addColumn<bool>("comercial");
+    QTest::addColumn<QString>("grupo");
+    QTest::addColumn<QString>("contenedora");
+    QTest::addColumn<QString>("subcarpeta");
+    QTest::addColumn<int>("linea");
+    QTest::addColumn<int>("porDefecto");
+    QTest::addColumn<QString>("idLinea");
+    QTest::addColumn<QString>("documento"); // slot 10
+    QTest::addColumn<QString>("titulo");    // slot 0
+    // FACTURAS/2024 (line 12) holds 1001; ALBARANES (13) 1002 and 1003 of the
+    // company, 1000 and 1004 of another; CAJA (31) holds none.
+    QTest::newRow("FV commercial, subfolder") << "FV" << true << "VFA"
+                                              << "FACTURAS"
+                                              << "2024" << 12 << 1 << "12"
+                                              << "1001"
+                                              << "Factura 2024";
+    QTest::newRow("FV accounting takes CONFV") << "FV" << false << "CONFV"
+                                               << "FACTURAS"
+                                               << "2024" << 12 << 1 << "12"
+                                               << "1001"
+                                               << "Factura 2024";
+    QTest::newRow("FV accounting ignores VFA") << "FV" << false << "VFA"
+                                               << "FACTURAS"
+                                               << "2024" << 12 << 0 << "0"
+                                               << ""
+                                               << "";
+    QTest::newRow("LV takes CLI, own company only") << "LV" << true << "CLI"
+                                                    << "ALBARANES"
+                                                    << "" << 13 << 1 << "13"
+                                                    << "1002"
+                                                    << "Albarán A";
+    QTest::newRow("empty line") << "AC" << true << "CAL"
+                                << "CAJA"
+                                << "" << 31 << 1 << "31"
+                                << ""
+                                << "";
+    QTest::newRow("container with subfolders") << "FV" << true << "VFA"
+                                               << "FACTURAS"
+                                               << "" << 11 << 0 << "0"
+                                               << ""
+                                               << "";
+    QTest::newRow("type only") << "FV" << true << "VFA"
+                               << ""
+                               << "" << 0 << 0 << "0"
+                               << ""
+                               << "";
+    QTest::newRow("renamed subfolder") << "FV" << true << "VFA"
+                                       << "FACTURAS"
+                                       << "2025" << 12 << 0 << "0"
+                                       << ""
+                                       << "";
+    QTest::newRow("line of another subfolder") << "FV" << true << "VFA"
+                                               << "FACTURAS"
+                                               << "2024" << 11 << 0 << "0"
+                                               << ""
+                                               << "";
+    QTest::newRow("XX has no group") << "XX" << true << "VFA"
+                                     << "FACTURAS"
+                                     << "2024" << 12 << 0 << "0"
+                                     << ""
+                                     << "";
+    QTest::newRow("no preference row") << "FV" << true << ""
+                                       << ""
+                                       << "" << 0 << 0 << "0"
+                                       << ""
+                                       << "";
+}
+
+void TestNavegador::carpetaPorDefecto()
+{
+    QFETCH(QString, origen);
+    QFETCH(bool, comercial);
+    QFETCH(QString, grupo);
+    QFETCH(QString, contenedora);
+    QFETCH(QString, subcarpeta);
+    QFETCH(int, linea);
+    QFETCH(int, porDefecto);
+    QFETCH(QString, idLinea);
+    QFETCH(QString, documento);
+    QFETCH(QString, titulo);
+    abrirModulo(comercial);
+    // Documents of another company, one older than the company's own.
+    crearDocumento(1000, 13, QStringLiteral("De otra empresa"), 2);
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET PROGRAMAORIGEN = :P"),
+             {Sesion().ProgramaOrigen});
+    Sesion().CodigoOrigenDocumento = origen;
+    preferencia(Sesion().ProgramaOrigen, grupo, QStringLiteral("COMPRAS"), contenedora, subcarpeta,
+                linea);
+    DatosDocumentoReferencia() = QStringList(kSlotsDocumentoReferencia, QStringLiteral("viejo"));
+    TFormSeleccionCarpetas ventana;
+    QCOMPARE(ventana.windowTitle(), QStringLiteral(" Selección Carpeta Contenedora"));
+    QCOMPARE(ventana.CarpetaPorDefecto, porDefecto);
+    QCOMPARE(ventana.IdLineaSeleccionada, idLinea);
+    const QStringList& referencia = DatosDocumentoReferencia();
+    QCOMPARE(referencia.size(), kSlotsDocumentoReferencia);
+    if (porDefecto == 0) {
+        // Untouched, and the window selects the node added last.
+        QCOMPARE(referencia[10], QStringLiteral("viejo"));
+        QCOMPARE(ventana.NodoSeleccionado(), int(ventana.Arbol().size()) - 1);
+        return;
+    }
+    QCOMPARE(ventana.Arbol()[ventana.NodoSeleccionado()].idLinea, linea);
+    QCOMPARE(referencia[10], documento);
+    QCOMPARE(referencia[0], titulo);
+    QCOMPARE(referencia[1],
+             documento.isEmpty() ? QString() : QStringLiteral("f%1.pdf").arg(documento));
+    QCOMPARE(referencia[2], documento);
+    // Shown or not, the default stands as the choice.
+    ventana.reject();
+    QCOMPARE(ventana.IdLineaSeleccionada, idLinea);
+}
+
+void TestNavegador::eleccionAlCerrar_data()
+{
+    QTest::addColumn<QString>("clic"); // the node clicked, empty: none
+    QTest::addColumn<bool>("doble");   // a double click, then no close box
+    QTest::addColumn<int>("linea");    // the choice, 0: none
+    QTest::addColumn<bool>("abierta"); // the double click left it open
+    QTest::newRow("close box, no click") << "" << false << 0 << false;
+    QTest::newRow("click, close box") << "  ALBARANES;13" << false << 13 << false;
+    QTest::newRow("double click on a subfolder") << "  2024;12" << true << 12 << false;
+    QTest::newRow("double click on a type") << "  COMPRAS" << true << 0 << true;
+    QTest::newRow("double click on a container with subfolders")
+        << "  FACTURAS;11" << true << 0 << true;
+    QTest::newRow("click on a type, close box") << "  VENTAS" << false << 0 << false;
+}
+
+void TestNavegador::eleccionAlCerrar()
+{
+    QFETCH(QString, clic);
+    QFETCH(bool, doble);
+    QFETCH(int, linea);
+    QFETCH(bool, abierta);
+    Sesion().CodigoOrigenDocumento = QStringLiteral("XX");
+    bool quedoAbierta = false;
+    TFormSeleccionCarpetas::Ejecutor() = [&](TFormSeleccionCarpetas& v) {
+        QCOMPARE(v.CarpetaPorDefecto, 0);
+        QCOMPARE(v.IdLineaSeleccionada, QStringLiteral("0"));
+        v.show();
+        if (!clic.isEmpty() && doble)
+            v.HTMLTreeListBalanceDblClick(indice(clic));
+        else if (!clic.isEmpty())
+            v.HTMLTreeListBalanceClick(indice(clic));
+        quedoAbierta = v.isVisible();
+        if (quedoAbierta)
+            v.reject();
+    };
+    QCOMPARE(TFormSeleccionCarpetas::ElegirCarpeta(nullptr), linea);
+    QCOMPARE(quedoAbierta, abierta || !doble);
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), abierta ? 1 : 0);
+    QCOMPARE(DatosDocumentoReferencia()[10], linea == 13   ? QStringLiteral("1002")
+                                             : linea == 12 ? QStringLiteral("1001")
+                                                           : QString());
+}
+
+// Start mode 2 without a default folder: a choice inserts into its line, no
+// choice inserts nothing.
+void TestNavegador::altaSinEleccionNoArchiva()
+{
+    Sesion().CodigoOrigenDocumento = QStringLiteral("PO");
+    for (const bool elige : {false, true}) {
+        Sesion().ModoInicio = 2;
+        TFormSeleccionCarpetas::Ejecutor() = [&](TFormSeleccionCarpetas& v) {
+            if (elige)
+                v.HTMLTreeListBalanceDblClick(indice(QStringLiteral("  2024;12")));
+        };
+        TFormMantenimientoDocumentos ventana;
+        FichaPrueba ficha(datos());
+        ficha.confirmar = false;
+        ventana.InicializarFormulario();
+        QCOMPARE(ficha.altas, elige ? 1 : 0);
+        QCOMPARE(ventana.SinCarpetaElegida, !elige);
+        if (elige)
+            QCOMPARE(datos().CarpetaActual.IdLineaActual, 12);
+    }
 }
 
 QTEST_MAIN(TestNavegador)

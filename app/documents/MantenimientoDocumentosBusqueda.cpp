@@ -1,0 +1,417 @@
+// The browser's search page: its criteria, the folder combos, the users
+// combo, and the searches they run.
+
+#include "MantenimientoDocumentos.h"
+#include "data/ModuloDatos.h"
+#include "messages/Guardia.h"
+#include "startup/ModuloSesion.h"
+#include "startup/ValoresSesion.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <db/StatementHelpers.h>
+#include <kvColores.h>
+#include <kvIBQuery.h>
+
+namespace {
+
+const QString kTodos = QStringLiteral("TODOS");
+
+struct Criterio
+{
+    const char* nombre;
+    const char* etiqueta;
+    int boton; // help number of its search-only-by button; 0: none
+    const char* ayuda;
+};
+
+// Top to bottom, as the page shows them.
+const Criterio kCriterios[] = {
+    {"kvDBEditBuscarTituloDocumento", "Título del Documento", 1,
+     "Buscar Sólo por Título del Documento"},
+    {"kvDBEditBuscarNombreFichero", "Nombre del Fichero", 2, "Buscar Sólo por Nombre del Fichero"},
+    {"kvDBEditBuscarCuenta", "Código / Cuenta", 5, "Buscar Sólo por Cuenta"},
+    {"kvDBEditBuscarNombreCuenta", "Nombre Cuenta / Cliente", 8,
+     "Buscar Sólo por Nombre de Cuenta"},
+    {"kvDBEditBuscarNIF", "N.I.F.", 6, "Buscar Sólo por N.I.F."},
+    {"kvDBEditBuscarNumeroDocumento", "Nº Documento", 4, "Buscar Sólo por Número Documento"},
+    {"kvDBEditBuscarPalabrasClave", "Palabra Clave", 10, "Buscar Sólo por Palabra Clave"},
+    {"kvDBEditObservaciones", "Observaciones", 11, ""}};
+
+QComboBox* Combo(QWidget* padre, const char* nombre, const QStringList& elementos,
+                 bool editable = false)
+{
+    auto* c = new QComboBox(padre);
+    c->setObjectName(QLatin1String(nombre));
+    c->setEditable(editable);
+    c->addItems(elementos);
+    return c;
+}
+
+void Resaltar(QLabel* etiqueta, bool resaltada)
+{
+    etiqueta->setStyleSheet(
+        resaltada
+            ? QStringLiteral("font-weight: bold; color: %1;").arg(ColorDeNumero(1098236).name())
+            : QStringLiteral("font-weight: normal; color: black;"));
+    etiqueta->setProperty("resaltada", resaltada);
+}
+
+} // namespace
+
+QWidget* TFormMantenimientoDocumentos::CrearPaginaBusqueda(QWidget* padre)
+{
+    auto* pagina = new QWidget(padre);
+    auto* v = new QVBoxLayout(pagina);
+    v->setContentsMargins(4, 4, 4, 4);
+    auto* cabecera = new QLabel(QStringLiteral("Filtros de Búsqueda"), pagina);
+    cabecera->setStyleSheet(QStringLiteral("font-weight: bold; padding: 3px;"));
+    v->addWidget(cabecera);
+    auto* filas = new QVBoxLayout;
+    v->addLayout(filas);
+    auto etiquetar = [&](QWidget* control, const QString& texto, QToolButton* boton = nullptr) {
+        auto* etiqueta = new QLabel(texto, pagina);
+        filas->addWidget(etiqueta);
+        auto* h = new QHBoxLayout;
+        h->addWidget(control, 1);
+        if (boton)
+            h->addWidget(boton);
+        filas->addLayout(h);
+        etiquetas_.append({control, etiqueta});
+    };
+    QLineEdit** edits[] = {&kvDBEditBuscarTituloDocumento,
+                           &kvDBEditBuscarNombreFichero,
+                           &kvDBEditBuscarCuenta,
+                           &kvDBEditBuscarNombreCuenta,
+                           &kvDBEditBuscarNIF,
+                           &kvDBEditBuscarNumeroDocumento,
+                           &kvDBEditBuscarPalabrasClave,
+                           &kvDBEditObservaciones};
+    for (std::size_t i = 0; i < std::size(kCriterios); ++i) {
+        const Criterio& c = kCriterios[i];
+        auto* edit = new QLineEdit(pagina);
+        edit->setObjectName(QLatin1String(c.nombre));
+        *edits[i] = edit;
+        auto* boton = new QToolButton(pagina);
+        boton->setObjectName(QStringLiteral("kvBotonSoloPor%1").arg(c.boton));
+        boton->setText(QStringLiteral("..."));
+        boton->setToolTip(QString::fromUtf8(c.ayuda));
+        boton->setProperty("numero", c.boton);
+        // Only the document number's is there from the start.
+        boton->setVisible(c.boton == 4);
+        BotonesSoloPor.append({c.boton, boton});
+        etiquetar(edit, QString::fromUtf8(c.etiqueta), boton);
+    }
+    ComboBoxCarpetasPrincipal = Combo(pagina, "ComboBoxCarpetasPrincipal", {kTodos});
+    ComboBoxCarpetasSecundaria = Combo(pagina, "ComboBoxCarpetasSecundaria", {kTodos});
+    ComboBoxCarpetasTercera = Combo(pagina, "ComboBoxCarpetasTercera", {kTodos});
+    auto* carpetas = new QWidget(pagina);
+    auto* hc = new QVBoxLayout(carpetas);
+    hc->setContentsMargins(0, 0, 0, 0);
+    for (QComboBox* c :
+         {ComboBoxCarpetasPrincipal, ComboBoxCarpetasSecundaria, ComboBoxCarpetasTercera})
+        hc->addWidget(c);
+    auto* etiquetaCarpeta = new QLabel(QStringLiteral("Carpeta"), pagina);
+    filas->addWidget(etiquetaCarpeta);
+    filas->addWidget(carpetas);
+    ComboBoxOriDoc = Combo(pagina, "ComboBoxOriDoc", ElementosOrigenBusqueda(), true);
+    etiquetar(ComboBoxOriDoc, QStringLiteral("Origen del Documento"));
+    kvDBComboBoxEmpresas = Combo(pagina, "kvDBComboBoxEmpresas", {QStringLiteral("Todas")});
+    etiquetar(kvDBComboBoxEmpresas, QStringLiteral("Empresa"));
+    const QStringList siNo{QStringLiteral("Todos"), QStringLiteral("SI"), QStringLiteral("NO")};
+    ComboBoxVisiblePlataformaWEB = Combo(pagina, "ComboBoxVisiblePlataformaWEB", siNo);
+    etiquetar(ComboBoxVisiblePlataformaWEB, QStringLiteral("Visible Plataforma WEB"));
+    ComboBoxVisibleFarol8 = Combo(pagina, "ComboBoxVisibleFarol8", siNo);
+    etiquetar(ComboBoxVisibleFarol8, QStringLiteral("Visible Farol8"));
+    BitBtnBuscar = new QToolButton(pagina);
+    BitBtnBuscar->setObjectName(QStringLiteral("BitBtnBuscar"));
+    BitBtnBuscar->setText(QStringLiteral("    Buscar"));
+    v->addWidget(BitBtnBuscar);
+    v->addStretch(1);
+    return pagina;
+}
+
+void TFormMantenimientoDocumentos::ConectarBusqueda()
+{
+    ConectarProtegido(BitBtnBuscar, &QToolButton::clicked, this, [this] { BitBtnBuscarClick(); });
+    for (const auto& [numero, boton] : BotonesSoloPor)
+        ConectarProtegido(boton, &QToolButton::clicked, this,
+                          [this, n = numero] { kvBotonTituloDocumentoClick(n); });
+    for (QLineEdit* e : EditsCriterios())
+        ConectarProtegido(e, &QLineEdit::editingFinished, this, [this, e] { CriterioExit(e); });
+    for (QComboBox* c : {kvDBComboBoxEmpresas, ComboBoxVisiblePlataformaWEB, ComboBoxVisibleFarol8})
+        ConectarProtegido(c, &QComboBox::activated, this, [this, c] { CriterioExit(c); });
+    ConectarProtegido(ComboBoxOriDoc, &QComboBox::activated, this,
+                      [this] { ComboBoxOriDocExit(); });
+    ConectarProtegido(ComboBoxOriDoc->lineEdit(), &QLineEdit::editingFinished, this,
+                      [this] { ComboBoxOriDocExit(); });
+    ConectarProtegido(ComboBoxCarpetasPrincipal, &QComboBox::activated, this,
+                      [this] { ComboBoxCarpetasPrincipalChange(); });
+    ConectarProtegido(ComboBoxCarpetasSecundaria, &QComboBox::activated, this,
+                      [this] { ComboBoxCarpetasSecundariaChange(); });
+    ConectarProtegido(ComboBoxCarpetasTercera, &QComboBox::activated, this,
+                      [this] { ComboBoxCarpetasTerceraChange(); });
+    ConectarProtegido(ComboBoxUsuario, &QComboBox::activated, this,
+                      [this] { ComboBoxUsuarioCloseUp(); });
+}
+
+QList<QLineEdit*> TFormMantenimientoDocumentos::EditsCriterios() const
+{
+    return {
+        kvDBEditBuscarTituloDocumento, kvDBEditBuscarNombreFichero, kvDBEditBuscarCuenta,
+        kvDBEditBuscarNombreCuenta,    kvDBEditBuscarNIF,           kvDBEditBuscarNumeroDocumento,
+        kvDBEditBuscarPalabrasClave,   kvDBEditObservaciones};
+}
+
+TCriteriosBusqueda TFormMantenimientoDocumentos::CriteriosBusqueda() const
+{
+    TCriteriosBusqueda c;
+    c.Titulo = kvDBEditBuscarTituloDocumento->text();
+    c.NombreFichero = kvDBEditBuscarNombreFichero->text();
+    c.NumeroDocumento = kvDBEditBuscarNumeroDocumento->text();
+    c.Cuenta = kvDBEditBuscarCuenta->text();
+    c.Nif = kvDBEditBuscarNIF->text();
+    c.NombreCuenta = kvDBEditBuscarNombreCuenta->text();
+    c.PalabrasClave = kvDBEditBuscarPalabrasClave->text();
+    c.Observaciones = kvDBEditObservaciones->text();
+    c.Tipo = ComboBoxCarpetasPrincipal->currentText();
+    c.Contenedora = ComboBoxCarpetasSecundaria->currentText();
+    c.Subcarpeta = ComboBoxCarpetasTercera->currentText();
+    c.Usuario = ComboBoxUsuario->currentText();
+    c.TextoOrigen = ComboBoxOriDoc->currentText();
+    c.OrigenBusqueda =
+        OrigenBusqueda.isEmpty() ? CodigoOrigenBusqueda(c.TextoOrigen) : OrigenBusqueda;
+    c.TextoEmpresa = kvDBComboBoxEmpresas->currentText();
+    const int empresa = kvDBComboBoxEmpresas->currentIndex();
+    // A typed company that is no item restricts nothing.
+    if (empresa > 0 && kvDBComboBoxEmpresas->itemText(empresa) == c.TextoEmpresa)
+        c.IdEmpresa = kvDBComboBoxEmpresas->itemData(empresa).toInt();
+    c.VisiblePlataformaWeb = ComboBoxVisiblePlataformaWEB->currentText();
+    c.VisibleFarol8 = ComboBoxVisibleFarol8->currentText();
+    return c;
+}
+
+void TFormMantenimientoDocumentos::ConstruirSQLBusqueda()
+{
+    EscribirSentenciaBusqueda(*Datos().qDocumentos,
+                              ::ConstruirSQLBusqueda(CriteriosBusqueda(), Sesion(),
+                                                     PageControlPrincipal->currentIndex() == 1));
+}
+
+void TFormMantenimientoDocumentos::BitBtnBuscarClick()
+{
+    ConstruirSQLBusqueda();
+    RefrescarCarpetaSeleccionada();
+    // The source document restricts the first search after start-up only.
+    TValoresSesion& s = Sesion();
+    s.IdDocumentoOrigen = 0;
+    s.ModoInicioDocumentos = 0;
+    s.ModoInicio = 0;
+    BotonInsertar->setEnabled(false);
+    LabelEnlazarFicheroExterno->setEnabled(false);
+}
+
+void TFormMantenimientoDocumentos::LimpiarResaltado()
+{
+    for (const auto& [control, etiqueta] : etiquetas_)
+        Resaltar(etiqueta, false);
+}
+
+void TFormMantenimientoDocumentos::LimpiarCriterios()
+{
+    for (QLineEdit* e : EditsCriterios())
+        e->clear();
+}
+
+void TFormMantenimientoDocumentos::kvBotonTituloDocumentoClick(int numero)
+{
+    LimpiarResaltado();
+    QLineEdit* propio = nullptr;
+    for (std::size_t i = 0; i < std::size(kCriterios); ++i)
+        if (kCriterios[i].boton == numero)
+            propio = EditsCriterios().at(qsizetype(i));
+    for (QLineEdit* e : EditsCriterios())
+        if (e != propio)
+            e->clear();
+    BitBtnBuscarClick();
+}
+
+bool TFormMantenimientoDocumentos::EtiquetaResaltada(QWidget* control) const
+{
+    for (const auto& [c, etiqueta] : etiquetas_)
+        if (c == control)
+            return etiqueta->property("resaltada").toBool();
+    return false;
+}
+
+void TFormMantenimientoDocumentos::CriterioExit(QWidget* control)
+{
+    bool restringe = false;
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        restringe = !edit->text().isEmpty();
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        restringe = combo->currentIndex() > 0 ||
+                    (combo->isEditable() && combo->currentText() != combo->itemText(0));
+    // Emptying a criterion leaves the highlight until the next show or
+    // search-only-by button.
+    if (!restringe)
+        return;
+    for (const auto& [c, etiqueta] : etiquetas_)
+        if (c == control)
+            Resaltar(etiqueta, true);
+}
+
+void TFormMantenimientoDocumentos::ComboBoxOriDocExit()
+{
+    CriterioExit(ComboBoxOriDoc);
+    OrigenBusqueda = CodigoOrigenBusqueda(ComboBoxOriDoc->currentText());
+}
+
+void TFormMantenimientoDocumentos::CargarUsuarios()
+{
+    const QSignalBlocker bloqueo(ComboBoxUsuario);
+    ComboBoxUsuario->clear();
+    ComboBoxUsuario->addItem(QStringLiteral("Todos"));
+    for (const QVariantList& fila :
+         db::rows(DatosSesion().BaseDatos,
+                  QStringLiteral("SELECT DISTINCT USUARIOALTA FROM DOCUMENTOS")))
+        ComboBoxUsuario->addItem(fila.value(0).toString());
+    ComboBoxUsuario->setCurrentIndex(0);
+}
+
+void TFormMantenimientoDocumentos::CargarEmpresas()
+{
+    const bool comercial = Sesion().EsProgramaComercial();
+    for (const auto& [control, etiqueta] : etiquetas_)
+        if (control == kvDBComboBoxEmpresas || control == ComboBoxVisiblePlataformaWEB ||
+            control == ComboBoxVisibleFarol8) {
+            control->setVisible(comercial);
+            etiqueta->setVisible(comercial);
+        }
+    const QSignalBlocker bloqueo(kvDBComboBoxEmpresas);
+    kvDBComboBoxEmpresas->clear();
+    kvDBComboBoxEmpresas->addItem(QStringLiteral("Todas"));
+    db::Database& llamante = DatosSesion().BaseDatos_OR3;
+    if (!comercial || !llamante.isOpen())
+        return;
+    for (const QVariantList& fila :
+         db::rows(llamante, QStringLiteral("SELECT IDEMPRESAS, NOMBRE FROM EMPRESAS ORDER BY "
+                                           "NOMBRE")))
+        kvDBComboBoxEmpresas->addItem(fila.value(1).toString(), fila.value(0));
+}
+
+void TFormMantenimientoDocumentos::ComboBoxUsuarioCloseUp()
+{
+    ConstruirSQLBusqueda();
+    RefrescarCarpetaSeleccionada();
+}
+
+// ---- the folder combos -------------------------------------------------------
+
+void TFormMantenimientoDocumentos::LlenarTiposBusqueda()
+{
+    const QSignalBlocker bloqueo(ComboBoxCarpetasPrincipal);
+    ComboBoxCarpetasPrincipal->clear();
+    ComboBoxCarpetasPrincipal->addItem(kTodos);
+    for (const TNodoCarpeta& n : arbol_)
+        if (n.nivel == 1)
+            ComboBoxCarpetasPrincipal->addItem(n.nombre, n.idTipo);
+    for (QComboBox* c : {ComboBoxCarpetasSecundaria, ComboBoxCarpetasTercera}) {
+        const QSignalBlocker b(c);
+        c->clear();
+        c->addItem(kTodos);
+    }
+}
+
+// The combos narrow a search only: the path label shows what they hold, and
+// no folder context is left behind for a filing to build a path from.
+void TFormMantenimientoDocumentos::FijarDireccionBusqueda(const QStringList& partes)
+{
+    TCarpetaActual& c = Datos().CarpetaActual;
+    const QString texto = partes.join(QStringLiteral(" / "));
+    FijarDireccion(texto);
+    c.TextoDireccion = texto;
+    c.IdLineaActual = 0;
+    c.CodigoTipoActual.clear();
+    c.NombreTipoActual.clear();
+    c.CarpetaContenedoraActual.clear();
+    c.SubcarpetaActual.clear();
+    c.RutaCompartidaActual.clear();
+}
+
+void TFormMantenimientoDocumentos::ComboBoxCarpetasPrincipalChange()
+{
+    const int idTipo = ComboBoxCarpetasPrincipal->currentData().toInt();
+    {
+        const QSignalBlocker bloqueo(ComboBoxCarpetasSecundaria);
+        ComboBoxCarpetasSecundaria->clear();
+        ComboBoxCarpetasSecundaria->addItem(kTodos);
+        if (idTipo > 0)
+            for (const QVariantList& fila :
+                 db::rows(DatosSesion().BaseDatos,
+                          QStringLiteral("SELECT DISTINCT CARPETACONTENEDORA FROM "
+                                         "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = "
+                                         ":ParIdTipo) AND (CARPETACONTENEDORA IS NOT NULL)"),
+                          {{QStringLiteral("ParIdTipo"), idTipo}}))
+                ComboBoxCarpetasSecundaria->addItem(fila.value(0).toString());
+    }
+    const QSignalBlocker bloqueo(ComboBoxCarpetasTercera);
+    ComboBoxCarpetasTercera->clear();
+    ComboBoxCarpetasTercera->addItem(kTodos);
+    FijarDireccionBusqueda({ComboBoxCarpetasPrincipal->currentText()});
+}
+
+void TFormMantenimientoDocumentos::ComboBoxCarpetasSecundariaChange()
+{
+    {
+        const QSignalBlocker bloqueo(ComboBoxCarpetasTercera);
+        ComboBoxCarpetasTercera->clear();
+        ComboBoxCarpetasTercera->addItem(kTodos);
+        for (const QVariantList& fila : db::rows(
+                 DatosSesion().BaseDatos,
+                 QStringLiteral("SELECT SUBCARPETA, IDLINEASTIPODOCUMENTOS FROM "
+                                "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = :ParIdTipo) AND "
+                                "(CARPETACONTENEDORA = :ParContenedora) AND (SUBCARPETA IS NOT "
+                                "NULL) ORDER BY SUBCARPETA"),
+                 {{QStringLiteral("ParIdTipo"), ComboBoxCarpetasPrincipal->currentData().toInt()},
+                  {QStringLiteral("ParContenedora"), ComboBoxCarpetasSecundaria->currentText()}}))
+            ComboBoxCarpetasTercera->addItem(fila.value(0).toString(), fila.value(1));
+    }
+    FijarDireccionBusqueda(
+        {ComboBoxCarpetasPrincipal->currentText(), ComboBoxCarpetasSecundaria->currentText()});
+}
+
+void TFormMantenimientoDocumentos::ComboBoxCarpetasTerceraChange()
+{
+    FijarDireccionBusqueda({ComboBoxCarpetasPrincipal->currentText(),
+                            ComboBoxCarpetasSecundaria->currentText(),
+                            ComboBoxCarpetasTercera->currentText()});
+}
+
+// ---- the searches the browser opens with -------------------------------------
+
+void TFormMantenimientoDocumentos::BusquedaPorCuenta()
+{
+    const QStringList& referencia = DatosDocumentoReferencia();
+    kvDBEditBuscarCuenta->setText(referencia.value(4));
+    kvDBEditBuscarNombreCuenta->setText(referencia.value(7));
+    for (QLineEdit* e : {kvDBEditBuscarTituloDocumento, kvDBEditBuscarNombreFichero,
+                         kvDBEditBuscarNIF, kvDBEditBuscarPalabrasClave, kvDBEditObservaciones})
+        e->setFixedWidth(184);
+    kvDBEditBuscarNumeroDocumento->setFixedWidth(104);
+    for (const auto& [numero, boton] : BotonesSoloPor)
+        boton->setVisible(true);
+    PageControlPrincipal->setCurrentIndex(1);
+}
+
+void TFormMantenimientoDocumentos::BusquedaInicial()
+{
+    PageControlPrincipal->setCurrentIndex(1);
+    BitBtnBuscarClick();
+}

@@ -1,0 +1,166 @@
+#include "SeleccionCarpetas.h"
+
+#include "data/ModuloDatos.h"
+#include "messages/Guardia.h"
+#include "messages/Mensajes.h"
+#include "startup/ModuloSesion.h"
+#include "startup/ValoresSesion.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoEsCarpeta =
+    QStringLiteral("\t\n\t\nEn éste nivel no se pueden crear fichas de documentos.\t\n\t\n"
+                   "Seleccione una Carpeta contenedora o una Subcarpeta.");
+
+// A platform without a screen a person could look at: a modal window there
+// would wait for ever.
+bool SinPantalla()
+{
+    const QString plataforma = QGuiApplication::platformName();
+    return plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal");
+}
+
+} // namespace
+
+TFormSeleccionCarpetas::TFormSeleccionCarpetas(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormSeleccionCarpetas"));
+    setWindowTitle(QStringLiteral(" Selección Carpeta Contenedora"));
+    setModal(true);
+    resize(420, 520);
+    HTMLTreeListBalance = new QTreeWidget(this);
+    HTMLTreeListBalance->setObjectName(QStringLiteral("HTMLTreeListBalance"));
+    HTMLTreeListBalance->setHeaderLabels({QStringLiteral("Selección Tipo Documentos")});
+    HTMLTreeListBalance->setToolTip(
+        QStringLiteral("Realizar Doble Click sobre la Carpeta deseada"));
+    auto* capa = new QVBoxLayout(this);
+    capa->addWidget(HTMLTreeListBalance);
+    auto indiceDe = [](QTreeWidgetItem* item) {
+        return item ? item->data(0, Qt::UserRole).toInt() : -1;
+    };
+    ConectarProtegido(
+        HTMLTreeListBalance, &QTreeWidget::itemClicked, this,
+        [this, indiceDe](QTreeWidgetItem* item, int) { HTMLTreeListBalanceClick(indiceDe(item)); });
+    ConectarProtegido(HTMLTreeListBalance, &QTreeWidget::itemDoubleClicked, this,
+                      [this, indiceDe](QTreeWidgetItem* item, int) {
+                          HTMLTreeListBalanceDblClick(indiceDe(item));
+                      });
+    CargarArbolTiposDocumentos();
+    SeleccionarCarpetaPorDefecto();
+}
+
+void TFormSeleccionCarpetas::CargarArbolTiposDocumentos()
+{
+    HTMLTreeListBalance->setVisible(false);
+    HTMLTreeListBalance->clear();
+    items_.clear();
+    arbol_ = ConstruirArbolCarpetas(DatosSesion().BaseDatos);
+    for (qsizetype i = 0; i < arbol_.size(); ++i) {
+        const TNodoCarpeta& n = arbol_[i];
+        auto* item = n.padre < 0 ? new QTreeWidgetItem(HTMLTreeListBalance)
+                                 : new QTreeWidgetItem(items_.at(n.padre));
+        item->setText(0, n.nombre);
+        item->setData(0, Qt::UserRole, int(i));
+        item->setIcon(0, style()->standardIcon(n.nivel == 1   ? QStyle::SP_DriveHDIcon
+                                               : n.nivel == 2 ? QStyle::SP_DirIcon
+                                                              : QStyle::SP_DirOpenIcon));
+        items_ << item;
+    }
+    HTMLTreeListBalance->expandAll();
+    if (!items_.isEmpty())
+        SeleccionarNodo(int(items_.size()) - 1);
+    HTMLTreeListBalance->setVisible(true);
+}
+
+void TFormSeleccionCarpetas::SeleccionarCarpetaPorDefecto()
+{
+    CarpetaPorDefecto = 0;
+    const int nodo = NodoPorDefecto(Datos(), Sesion(), arbol_);
+    if (nodo < 0)
+        return;
+    SeleccionarNodo(nodo);
+    IdLineaSeleccionada = QString::number(arbol_[nodo].idLinea);
+    CarpetaPorDefecto = 1;
+    CargarDocumentoReferencia(DatosSesion().BaseDatos, Sesion(), arbol_[nodo].idLinea);
+}
+
+int TFormSeleccionCarpetas::NodoSeleccionado() const
+{
+    const QTreeWidgetItem* item = HTMLTreeListBalance->currentItem();
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+void TFormSeleccionCarpetas::SeleccionarNodo(int indice)
+{
+    const QSignalBlocker bloqueo(HTMLTreeListBalance);
+    HTMLTreeListBalance->setCurrentItem(indice >= 0 && indice < items_.size() ? items_[indice]
+                                                                              : nullptr);
+}
+
+void TFormSeleccionCarpetas::HTMLTreeListBalanceClick(int indice)
+{
+    SeleccionarNodo(indice);
+    elegidoPorUsuario_ = NodoSeleccionado() >= 0;
+}
+
+void TFormSeleccionCarpetas::HTMLTreeListBalanceDblClick(int indice)
+{
+    HTMLTreeListBalanceClick(indice);
+    const int nodo = NodoSeleccionado();
+    if (nodo < 0)
+        return;
+    if (!EsNodoDeLinea(arbol_[nodo])) {
+        MensajeAviso(kNoEsCarpeta);
+        return;
+    }
+    accept();
+}
+
+void TFormSeleccionCarpetas::done(int resultado)
+{
+    FormClose();
+    QDialog::done(resultado);
+}
+
+void TFormSeleccionCarpetas::FormClose()
+{
+    if (cerrado_ || CarpetaPorDefecto == 1)
+        return;
+    cerrado_ = true;
+    IdLineaSeleccionada.clear();
+    const int nodo = NodoSeleccionado();
+    if (!elegidoPorUsuario_ || nodo < 0 || !EsNodoDeLinea(arbol_[nodo]))
+        return;
+    IdLineaSeleccionada = QString::number(arbol_[nodo].idLinea);
+    CargarDocumentoReferencia(DatosSesion().BaseDatos, Sesion(), arbol_[nodo].idLinea);
+}
+
+int TFormSeleccionCarpetas::LineaElegida() const
+{
+    return IdLineaSeleccionada.toInt();
+}
+
+TFormSeleccionCarpetas::TEjecutor& TFormSeleccionCarpetas::Ejecutor()
+{
+    static TEjecutor ejecutor;
+    return ejecutor;
+}
+
+int TFormSeleccionCarpetas::ElegirCarpeta(QWidget* parent)
+{
+    TFormSeleccionCarpetas ventana(parent);
+    if (ventana.CarpetaPorDefecto == 1)
+        return ventana.LineaElegida();
+    if (Ejecutor())
+        Ejecutor()(ventana);
+    else if (!SinPantalla())
+        ventana.exec();
+    ventana.FormClose();
+    return ventana.LineaElegida();
+}
