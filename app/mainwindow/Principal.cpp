@@ -2,6 +2,7 @@
 
 #include "Navegacion.h"
 #include "data/ModuloDatos.h"
+#include "documents/BuscarIncidencias.h"
 #include "documents/MantenimientoDocumentos.h"
 #include "maintenance/CrearEstructuraCarpetas.h"
 #include "messages/Excepciones.h"
@@ -306,6 +307,11 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
         PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento."));
 }
 
+void TFormPrincipalLegajario::AbrirBuscarIncidencias()
+{
+    AbrirFormulario(FormBuscarIncidencias);
+}
+
 // Only the entries whose window exists are live; the others stay disabled
 // until their window is built, so that none pretends to work.
 void TFormPrincipalLegajario::ConectarEntradas()
@@ -321,6 +327,9 @@ void TFormPrincipalLegajario::ConectarEntradas()
     MenuMantenimientoDocumentos->setEnabled(true);
     ConectarProtegido(dxWinXPBarDocumentos, &QToolButton::clicked, this, documentos);
     ConectarProtegido(MenuMantenimientoDocumentos, &QAction::triggered, this, documentos);
+    dxWinXPBarIncidencias->setEnabled(true);
+    ConectarProtegido(dxWinXPBarIncidencias, &QToolButton::clicked, this,
+                      [this] { AbrirBuscarIncidencias(); });
 
     auto ayuda = [] { MostrarAyuda(QStringLiteral("3")); };
     ConectarProtegido(BotonAyuda, &QToolButton::clicked, this, ayuda);

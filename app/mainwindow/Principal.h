@@ -17,6 +17,7 @@ class QScrollArea;
 class QToolButton;
 class TClickSplitter;
 class TkvDBDateTimePicker;
+class TFormBuscarIncidencias;
 class TFormMantenimientoDocumentos;
 class TFichaEntradaDocumentos;
 
@@ -63,6 +64,10 @@ public:
     // a non-zero status with the reason on standard error.
     void AbrirMantenimientoDocumentos(int modoApertura, int idLinea, bool insertar);
     QPointer<TFormMantenimientoDocumentos> FormMantenimientoDocumentos;
+
+    // The missing-files window, filling the container; it scans on each show.
+    void AbrirBuscarIncidencias();
+    QPointer<TFormBuscarIncidencias> FormBuscarIncidencias;
 
     // The open-windows menu at the cursor, rebuilt from the container's stack.
     void MostrarMenuVentanasEnCursor();

@@ -1,0 +1,270 @@
+#include "BuscarIncidencias.h"
+
+#include "data/ModuloDatos.h"
+#include "mainwindow/Navegacion.h"
+#include "messages/Guardia.h"
+#include "messages/Mensajes.h"
+#include "startup/ModuloSesion.h"
+#include "startup/ValoresSesion.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <db/Field.h>
+#include <db/Query.h>
+#include <db/Statement.h>
+#include <db/StatementHelpers.h>
+#include <db/TransactionUnit.h>
+#include <files/PathRules.h>
+#include <kvDBGrid.h>
+#include <kvRxMemoryData.h>
+
+namespace {
+
+QString F(const char* nombre)
+{
+    return QString::fromLatin1(nombre);
+}
+
+const QString kNota = QStringLiteral("Esta opción eliminará las fichas de los documentos "
+                                     "seleccionadas que no se encuentren enlazadas a ningún "
+                                     "fichero externo.");
+
+const char* const kColumnas[][3] = {
+    {"Seleccionar", "10", "Seleccionar"},
+    {"TITULO_FICHERO", "50", "Título Fichero"},
+    {"NOMBRE_FICHERO", "50", "Nombre Fichero"},
+    {"RUTACARPETACOMPARTIDA", "50", "Ruta carpeta Compartida"},
+    {"CARPETACONTENEDORA", "50", "Carpeta Contenedora"},
+    {"SUBCARPETA", "50", "SubCarpeta"},
+    {"NUMERO_REGISTRO", "10", "Nº Registro"},
+    {"ORIGEN_DOCUMENTO", "35", "Origen del Documento"},
+    {"VERSION_DOCUMENTO", "4", "Versión"},
+    {"USUARIOALTA", "35", "Usuario Alta"},
+    {"FECHAALTA", "10", "Fecha Alta"},
+    {"USUARIOMODIFICACION", "35", "Usuario Modificación"},
+    {"FECHAMODIFICACION", "10", "Fecha Modificación"},
+    {"RUTAFICHERO_SERVIDOR", "100", "Ruta Fichero Servidor"},
+    {"RUTAFICHERO_ORIGINAL", "100", "Ruta Fichero Original"},
+    {"NUMERO_DOCUMENTO", "35", "Número Documento"},
+    {"FECHA_DOCUMENTO", "10", "Fecha Documento"},
+    {"CUENTA", "12", "Cuenta"},
+    {"NOMBRECUENTA", "50", "Nombre Cuenta"},
+    {"NIF", "20", "N.I.F."},
+    {"TELEFONO", "15", "Teléfono"},
+    {"FAX", "15", "Fax."},
+    {"PALABRAS_CLAVE", "50", "Palabras Clave"},
+    {"OBSERVACIONES", "50", "Observaciones"},
+    {"NOMBRETIPODOCUMENTO", "50", "Tipo Documento"},
+};
+
+QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda)
+{
+    auto* boton = new QPushButton(texto, padre);
+    boton->setObjectName(QLatin1String(nombre));
+    boton->setToolTip(ayuda);
+    return boton;
+}
+
+} // namespace
+
+TFormBuscarIncidencias::TFormBuscarIncidencias(QWidget* parent)
+    : QWidget(parent), lista_(std::make_unique<db::Query>())
+{
+    setObjectName(QStringLiteral("FormBuscarIncidencias"));
+    setWindowTitle(QStringLiteral("  Buscar Incidencias"));
+    setAutoFillBackground(true);
+    CrearControles();
+}
+
+TFormBuscarIncidencias::~TFormBuscarIncidencias() = default;
+
+void TFormBuscarIncidencias::CrearControles()
+{
+    auto* columna = new QVBoxLayout(this);
+    auto* titulo = new QLabel(QStringLiteral("Búsqueda de Documentos inexistentes"), this);
+    titulo->setObjectName(QStringLiteral("LabelTitulo"));
+    columna->addWidget(titulo);
+    auto* arriba = new QHBoxLayout;
+    BitBtnVerDocumento =
+        Boton(this, "BitBtnVerDocumento",
+              QStringLiteral("  Eliminar Fichas de Documentos sin fichero enlazado"), kNota);
+    arriba->addWidget(BitBtnVerDocumento);
+    auto* nota = new QLabel(QStringLiteral("  Esta opción eliminará las fichas de los documentos "
+                                           "seleccionadas que no se \n  encuentren enlazadas a "
+                                           "ningún fichero externo."),
+                            this);
+    arriba->addWidget(nota, 1);
+    columna->addLayout(arriba);
+
+    kvDBGridLista = new TkvDBGrid(this);
+    kvDBGridLista->setObjectName(QStringLiteral("kvDBGridLista"));
+    kvDBGridLista->setFiltrarRejillas(true);
+    kvDBGridLista->setAllowInsert(false);
+    kvDBGridLista->setDataSource(Datos().dsIncidencias);
+    QStringList lineas;
+    for (const auto& c : kColumnas)
+        lineas << QString::fromUtf8(c[0]) + QLatin1Char('\t') + QLatin1String(c[1]) +
+                      QLatin1Char('\t') + QString::fromUtf8(c[2]);
+    kvDBGridLista->setSelected(lineas);
+    columna->addWidget(kvDBGridLista, 1);
+
+    auto* abajo = new QHBoxLayout;
+    kvBotonEliminarSeleccion =
+        Boton(this, "kvBotonEliminarSeleccion", QStringLiteral("Eliminar Selección"),
+              QStringLiteral("Eliminar la selección de todos los registros"));
+    kvBotonSeleccionarTodos =
+        Boton(this, "kvBotonSeleccionarTodos", QStringLiteral("Seleccionar Todos"),
+              QStringLiteral("Seleccionar todos los registros"));
+    kvBoton1 = Boton(this, "kvBoton1", QStringLiteral("Cerrar"), QString());
+    abajo->addWidget(kvBotonEliminarSeleccion);
+    abajo->addWidget(kvBotonSeleccionarTodos);
+    abajo->addStretch(1);
+    abajo->addWidget(kvBoton1);
+    columna->addLayout(abajo);
+
+    ConectarProtegido(kvBotonSeleccionarTodos, &QPushButton::clicked, this,
+                      [this] { Seleccionar(true); });
+    ConectarProtegido(kvBotonEliminarSeleccion, &QPushButton::clicked, this,
+                      [this] { Seleccionar(false); });
+    ConectarProtegido(BitBtnVerDocumento, &QPushButton::clicked, this,
+                      [this] { EliminarSeleccionados(); });
+    ConectarProtegido(kvBoton1, &QPushButton::clicked, this, [this] { Cerrar(); });
+}
+
+void TFormBuscarIncidencias::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    if (!evento->spontaneous())
+        Proteger([this] { FormShow(); });
+}
+
+// Reads with a query of its own: the browser's list, open or not, keeps its
+// statement and its rows.
+void TFormBuscarIncidencias::FormShow()
+{
+    TValoresSesion& s = Sesion();
+    TkvRxMemoryData& memoria = *Datos().RxIncidencias;
+    raicesInaccesibles_.clear();
+    lista_->close();
+    lista_->setDatabase(&DatosSesion().BaseDatos);
+    QStringList sentencia = TDatos::SeleccionDocumentos();
+    sentencia << QStringLiteral("WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS <> -1) AND "
+                                "(DOCUMENTOS.IDDOCUMENTOS IS NOT NULL)")
+              << QStringLiteral("AND (DOCUMENTOS.ID_EMPRESAADMINISTRADOR = "
+                                ":ParIdEmpresaAdministrador) AND (DOCUMENTOS.PROGRAMAORIGEN = "
+                                ":ParOrigen)")
+              << QStringLiteral("ORDER BY DOCUMENTOS.TIPO_FICHERO, DOCUMENTOS.NOMBRE_FICHERO;");
+    lista_->setSql(sentencia);
+    lista_->setParam(F("ParIdEmpresaAdministrador"), s.IdEmpresaAdministrador);
+    lista_->setParam(F("ParOrigen"), s.ProgramaOrigen);
+    if (!memoria.isActive())
+        memoria.open();
+    memoria.emptyTable();
+    lista_->open();
+    QStringList alcanzables;
+    for (lista_->first(); !lista_->eof(); lista_->next()) {
+        const QString raiz = lista_->fieldByName(F("RUTACARPETACOMPARTIDA")).asString();
+        if (raicesInaccesibles_.contains(raiz))
+            continue;
+        if (!alcanzables.contains(raiz)) {
+            // An unmounted share would make every file of it look missing.
+            if (raiz.isEmpty() || !QDir(files::toNative(raiz)).exists()) {
+                raicesInaccesibles_ << raiz;
+                continue;
+            }
+            alcanzables << raiz;
+        }
+        const QString ruta = lista_->fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+        if (!ruta.isEmpty() && QFileInfo::exists(files::toNative(ruta)))
+            continue;
+        CopiarFila(*lista_);
+    }
+    lista_->close();
+    memoria.first();
+    if (!raicesInaccesibles_.isEmpty())
+        MensajeAviso(QStringLiteral("No se puede acceder a la carpeta compartida:\r\n") +
+                     raicesInaccesibles_.join(QStringLiteral("\r\n")) +
+                     QStringLiteral("\r\nSus documentos no se han revisado."));
+}
+
+void TFormBuscarIncidencias::CopiarFila(const db::Query& lista)
+{
+    TkvRxMemoryData& memoria = *Datos().RxIncidencias;
+    memoria.append();
+    for (db::Field* campo : memoria.fieldList()) {
+        if (const db::Field* origen = lista.findField(campo->fieldName()))
+            campo->setValue(origen->value());
+    }
+    memoria.fieldByName(F("Seleccionar")).setValue(1);
+    memoria.post();
+}
+
+void TFormBuscarIncidencias::Seleccionar(bool marcar)
+{
+    TkvRxMemoryData& memoria = *Datos().RxIncidencias;
+    if (!memoria.isActive())
+        return;
+    memoria.checkBrowseMode();
+    for (memoria.first(); !memoria.eof(); memoria.next()) {
+        memoria.edit();
+        memoria.fieldByName(F("Seleccionar")).setValue(marcar ? 1 : 0);
+        memoria.post();
+    }
+    memoria.first();
+}
+
+void TFormBuscarIncidencias::EliminarSeleccionados()
+{
+    TkvRxMemoryData& memoria = *Datos().RxIncidencias;
+    if (!memoria.isActive())
+        return;
+    memoria.checkBrowseMode();
+    QList<int> ids;
+    for (memoria.first(); !memoria.eof(); memoria.next()) {
+        if (memoria.fieldByName(F("Seleccionar")).asInteger() == 1)
+            ids << memoria.fieldByName(F("IDDOCUMENTOS")).asInteger();
+    }
+    if (ids.isEmpty())
+        return;
+    if (!ConfirmarProceso(QStringLiteral("Eliminar Fichas de Documentos"),
+                          QStringLiteral("¿Desea eliminar las %1 fichas de documentos "
+                                         "seleccionadas? Los ficheros no se tocan.")
+                              .arg(ids.size())))
+        return;
+    db::Database& base = DatosSesion().BaseDatos;
+    {
+        // All or none; the retaining end keeps the browser's cursors open.
+        db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
+        db::Statement asociados(base);
+        asociados.setSql(QStringLiteral("DELETE FROM DOCUMENTOSASOCIADOS WHERE (ID_DOCUMENTO = "
+                                        ":ParId) OR (ID_DOCUMENTOASOCIADO = :ParId);"));
+        db::Statement documento(base);
+        documento.setSql(QStringLiteral("DELETE FROM DOCUMENTOS WHERE (IDDOCUMENTOS = :ParId);"));
+        for (int id : ids) {
+            const QVariantMap parametros{{F("ParId"), id}};
+            db::execute(asociados, parametros);
+            db::execute(documento, parametros);
+        }
+        unidad.commit();
+    }
+    // Only what is gone from the database leaves the list.
+    memoria.first();
+    while (!memoria.eof()) {
+        if (ids.contains(memoria.fieldByName(F("IDDOCUMENTOS")).asInteger()))
+            memoria.remove();
+        else
+            memoria.next();
+    }
+    memoria.first();
+}
+
+void TFormBuscarIncidencias::Cerrar()
+{
+    Datos().RxIncidencias->close();
+    IrAtras(this);
+}

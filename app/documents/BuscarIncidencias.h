@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class QPushButton;
+class TkvDBGrid;
+namespace db {
+class Query;
+}
+
+// The documents of the company and calling program whose archived file is
+// gone: listed ticked in the data module's memory table, and the ticked
+// records removed on request. It never touches a file.
+class TFormBuscarIncidencias : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormBuscarIncidencias(QWidget* parent = nullptr);
+    ~TFormBuscarIncidencias() override;
+
+    // The scan, run on every show.
+    void FormShow();
+    // Ticks (true) or clears every listed row.
+    void Seleccionar(bool marcar);
+    // Asks, then deletes the ticked records and their associations in one
+    // transaction; the rows go from the list only once it is committed.
+    void EliminarSeleccionados();
+    void Cerrar();
+
+    // Archive roots that could not be reached by the last scan.
+    QStringList RaicesInaccesibles() const { return raicesInaccesibles_; }
+
+    QPushButton* BitBtnVerDocumento = nullptr;
+    QPushButton* kvBotonEliminarSeleccion = nullptr;
+    QPushButton* kvBotonSeleccionarTodos = nullptr;
+    QPushButton* kvBoton1 = nullptr;
+    TkvDBGrid* kvDBGridLista = nullptr;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    void CrearControles();
+    void CopiarFila(const db::Query& lista);
+
+    std::unique_ptr<db::Query> lista_;
+    QStringList raicesInaccesibles_;
+};

@@ -1,0 +1,290 @@
+// The missing-files window: which documents it lists, that it leaves the
+// browser's list alone, and that its delete removes exactly the ticked
+// records with their associations, all or none, without touching a file.
+
+#include <ArchivoPrueba.h>
+#include <PresentadorPrueba.h>
+#include <QApplication>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <data/ModuloDatos.h>
+#include <documents/BuscarIncidencias.h>
+#include <kvRxMemoryData.h>
+#include <memory>
+
+using namespace prueba;
+
+namespace {
+
+using Tipo = TPresentadorPrueba::Tipo;
+
+} // namespace
+
+class TestIncidencias : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { entorno_.reset(); }
+
+    void listaLasQueFaltanMarcadas();
+    void noTocaLaListaDelNavegador();
+    void raizInaccesibleNoLista();
+    void eliminarSoloLaMarcada_data();
+    void eliminarSoloLaMarcada();
+    void falloDejaTodasLasFilas();
+
+private:
+    TDatos& datos() { return modulo_->datos; }
+    db::Database& base() { return modulo_->sesion.BaseDatos; }
+    QString raiz() const { return archivo_->filePath(QStringLiteral("archivo")); }
+    QString ruta(int id) const
+    {
+        return raiz() + QStringLiteral("/COMPRAS/FACTURAS/f%1.pdf").arg(id);
+    }
+    void crearTipo(int id, const QString& nombre, const QString& raizTipo, int linea);
+    void crearDocumento(int id, int linea, const QString& ficheroServidor,
+                        const QString& programa = QStringLiteral("O"));
+    void asociar(int id, int asociado);
+    QList<int> Listadas() const;
+    QList<int> Documentos();
+    int Asociaciones();
+    QStringList Ficheros() const;
+
+    std::unique_ptr<EntornoArchivo> entorno_;
+    std::unique_ptr<ModuloArchivo> modulo_;
+    std::unique_ptr<TPresentadorPrueba> presentador_;
+    std::unique_ptr<QTemporaryDir> archivo_;
+};
+
+void TestIncidencias::initTestCase()
+{
+    PrepararProceso();
+    if (ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    entorno_ = std::make_unique<EntornoArchivo>();
+    ModuloArchivo primero(entorno_->modulo, entorno_->comercial, entorno_->administracion);
+    primero.sesion.ActualizarBaseDatos();
+}
+
+// Three documents of the company and program in COMPRAS/FACTURAS, of which
+// only 1002 keeps its file; one of the other program whose file is gone too;
+// associations 1001-1002, 1003-1001 and 1002-1003.
+void TestIncidencias::init()
+{
+    ReiniciarSesion();
+    Sesion().NombreUsuario = QStringLiteral("ana");
+    Sesion().IdEmpresaAdministrador = 1;
+    Sesion().ProgramaOrigen = QStringLiteral("O");
+    presentador_ = std::make_unique<TPresentadorPrueba>();
+    archivo_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(archivo_->isValid());
+    modulo_ = std::make_unique<ModuloArchivo>(entorno_->modulo, entorno_->comercial,
+                                              entorno_->administracion);
+    for (const char* tabla : {"DOCUMENTOSASOCIADOS", "DOCUMENTOS", "LINEASTIPODOCUMENTOS",
+                              "TIPOSDOCUMENTOS", "HISTORICODOCUMENTOS"})
+        Ejecutar(base(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
+    crearTipo(1, QStringLiteral("COMPRAS"), raiz(), 11);
+    for (int id : {1001, 1002, 1003})
+        crearDocumento(id, 11, ruta(id));
+    crearDocumento(1004, 11, ruta(1004), QStringLiteral("R"));
+    EscribirFichero(ruta(1002), "%PDF-1.4 sigue");
+    asociar(1001, 1002);
+    asociar(1003, 1001);
+    asociar(1002, 1003);
+}
+
+void TestIncidencias::cleanup()
+{
+    if (datos().RxIncidencias->isActive())
+        datos().RxIncidencias->close();
+    modulo_.reset();
+    presentador_.reset();
+    archivo_.reset();
+}
+
+void TestIncidencias::crearTipo(int id, const QString& nombre, const QString& raizTipo, int linea)
+{
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
+                            "RUTACARPETACOMPARTIDA) VALUES (:ID, :CODIGO, :NOMBRE, :RUTA)"),
+             {id, QStringLiteral("%1").arg(id, 4, 10, QLatin1Char('0')), nombre, raizTipo});
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                            "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA) VALUES (:ID, :TIPO, "
+                            ":CONTENEDORA)"),
+             {linea, id, QStringLiteral("FACTURAS")});
+}
+
+void TestIncidencias::crearDocumento(int id, int linea, const QString& ficheroServidor,
+                                     const QString& programa)
+{
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, NUMERO_REGISTRO, "
+                            "ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, "
+                            "USUARIOALTA, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, TITULO_FICHERO, "
+                            "VERSION_DOCUMENTO, RUTAFICHERO_SERVIDOR) VALUES (:ID, :NUMERO, "
+                            ":LINEA, :NOMBRE, :TIPO, :FECHA, :USUARIO, :EMPRESA, :PROGRAMA, "
+                            ":TITULO, :VERSION, :RUTA)"),
+             {id, id, linea, QStringLiteral("f%1.pdf").arg(id), QStringLiteral("P"),
+              QDateTime(QDate(2024, 5, 1), QTime(10, 0)), QStringLiteral("ana"), 1, programa,
+              QStringLiteral("Documento %1").arg(id), 1, ficheroServidor});
+}
+
+void TestIncidencias::asociar(int id, int asociado)
+{
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, "
+                            "ID_DOCUMENTOASOCIADO) VALUES (:ID, :ASOCIADO)"),
+             {id, asociado});
+}
+
+QList<int> TestIncidencias::Listadas() const
+{
+    QList<int> ids;
+    TkvRxMemoryData& memoria = *modulo_->datos.RxIncidencias;
+    for (memoria.first(); !memoria.eof(); memoria.next())
+        ids << memoria.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger();
+    return ids;
+}
+
+QList<int> TestIncidencias::Documentos()
+{
+    QList<int> ids;
+    for (const QVariantList& fila :
+         Filas(base(), QStringLiteral("SELECT IDDOCUMENTOS FROM DOCUMENTOS ORDER BY 1")))
+        ids << fila.at(0).toInt();
+    return ids;
+}
+
+int TestIncidencias::Asociaciones()
+{
+    return Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOSASOCIADOS")).toInt();
+}
+
+QStringList TestIncidencias::Ficheros() const
+{
+    QStringList lista;
+    QDirIterator it(archivo_->path(), QDir::AllEntries | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        lista << it.next();
+    lista.sort();
+    return lista;
+}
+
+void TestIncidencias::listaLasQueFaltanMarcadas()
+{
+    TFormBuscarIncidencias ventana;
+    ventana.FormShow();
+    QCOMPARE(Listadas(), (QList<int>{1001, 1003}));
+    TkvRxMemoryData& memoria = *datos().RxIncidencias;
+    for (memoria.first(); !memoria.eof(); memoria.next()) {
+        QCOMPARE(memoria.fieldByName(QStringLiteral("Seleccionar")).asInteger(), 1);
+        QCOMPARE(memoria.fieldByName(QStringLiteral("RUTACARPETACOMPARTIDA")).asString(), raiz());
+    }
+    QVERIFY(presentador_->De(Tipo::Aviso).isEmpty());
+
+    // Each show scans again: a file put back leaves the list.
+    EscribirFichero(ruta(1001), "%PDF-1.4 vuelve");
+    ventana.FormShow();
+    QCOMPARE(Listadas(), (QList<int>{1003}));
+}
+
+void TestIncidencias::noTocaLaListaDelNavegador()
+{
+    db::Query& lista = *datos().qDocumentos;
+    QStringList sql = TDatos::SeleccionDocumentos();
+    sql << QStringLiteral("WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS = 11) AND "
+                          "(DOCUMENTOS.IDDOCUMENTOS IS NOT NULL) ORDER BY DOCUMENTOS.IDDOCUMENTOS");
+    lista.setSql(sql);
+    lista.open();
+    lista.next();
+    const QStringList sentencia = lista.selectSql();
+    TFormBuscarIncidencias ventana;
+    ventana.FormShow();
+    QCOMPARE(Listadas(), (QList<int>{1001, 1003}));
+    QVERIFY(lista.isActive());
+    QCOMPARE(lista.selectSql(), sentencia);
+    QCOMPARE(lista.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(), 1002);
+    lista.close();
+}
+
+void TestIncidencias::raizInaccesibleNoLista()
+{
+    const QString ausente = archivo_->filePath(QStringLiteral("recurso_sin_montar"));
+    crearTipo(2, QStringLiteral("VENTAS"), ausente, 21);
+    crearDocumento(2001, 21, ausente + QStringLiteral("/FACTURAS/f2001.pdf"));
+    TFormBuscarIncidencias ventana;
+    ventana.FormShow();
+    QCOMPARE(Listadas(), (QList<int>{1001, 1003}));
+    QCOMPARE(ventana.RaicesInaccesibles(), QStringList{ausente});
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY2(avisos.first().aviso.Texto.contains(ausente), qPrintable(avisos.first().aviso.Texto));
+}
+
+void TestIncidencias::eliminarSoloLaMarcada_data()
+{
+    QTest::addColumn<bool>("confirma");
+    QTest::newRow("confirmada") << true;
+    QTest::newRow("rechazada") << false;
+}
+
+void TestIncidencias::eliminarSoloLaMarcada()
+{
+    QFETCH(bool, confirma);
+    TFormBuscarIncidencias ventana;
+    ventana.FormShow();
+    const QStringList ficheros = Ficheros();
+    ventana.Seleccionar(false);
+    TkvRxMemoryData& memoria = *datos().RxIncidencias;
+    QVERIFY(memoria.locate(QStringLiteral("IDDOCUMENTOS"), 1003));
+    memoria.edit();
+    memoria.fieldByName(QStringLiteral("Seleccionar")).setValue(1);
+    memoria.post();
+    presentador_->Responder(Tipo::Confirmacion, confirma);
+    ventana.EliminarSeleccionados();
+    QCOMPARE(presentador_->De(Tipo::Confirmacion).size(), 1);
+    if (confirma) {
+        QCOMPARE(Documentos(), (QList<int>{1001, 1002, 1004}));
+        QCOMPARE(Asociaciones(), 1); // 1001-1002 only
+        QCOMPARE(Listadas(), (QList<int>{1001}));
+    } else {
+        QCOMPARE(Documentos(), (QList<int>{1001, 1002, 1003, 1004}));
+        QCOMPARE(Asociaciones(), 3);
+        QCOMPARE(Listadas(), (QList<int>{1001, 1003}));
+    }
+    // What another attachment sees is what was committed.
+    db::Database otra;
+    ConectarBase(otra, entorno_->modulo);
+    QCOMPARE(Valor(otra, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt(),
+             confirma ? 3 : 4);
+    QCOMPARE(Ficheros(), ficheros);
+    QCOMPARE(LeerFichero(ruta(1002)), QByteArray("%PDF-1.4 sigue"));
+}
+
+void TestIncidencias::falloDejaTodasLasFilas()
+{
+    // A record that still names 1003 makes its delete fail after 1001's.
+    Ejecutar(base(), QStringLiteral("CREATE TABLE BLOQUEOPRUEBA (ID_DOCUMENTO INTEGER "
+                                    "REFERENCES DOCUMENTOS (IDDOCUMENTOS))"));
+    Ejecutar(base(), QStringLiteral("INSERT INTO BLOQUEOPRUEBA VALUES (1003)"));
+    {
+        TFormBuscarIncidencias ventana;
+        ventana.FormShow();
+        presentador_->Responder(Tipo::Confirmacion, true);
+        QVERIFY_THROWS_EXCEPTION(std::exception, ventana.EliminarSeleccionados());
+        QCOMPARE(Documentos(), (QList<int>{1001, 1002, 1003, 1004}));
+        QCOMPARE(Asociaciones(), 3);
+        QCOMPARE(Listadas(), (QList<int>{1001, 1003}));
+    }
+    Ejecutar(base(), QStringLiteral("DROP TABLE BLOQUEOPRUEBA"));
+}
+
+QTEST_MAIN(TestIncidencias)
+#include "tst_incidencias.moc"
