@@ -10,11 +10,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <data/ModuloDatos.h>
+#include <documents/BuscarIncidencias.h>
 #include <kvDBDateTimePicker.h>
+#include <kvRxMemoryData.h>
 #include <maintenance/CrearEstructuraCarpetas.h>
 #include <mainwindow/Navegacion.h>
 #include <mainwindow/Principal.h>
@@ -317,6 +320,23 @@ private Q_SLOTS:
         delete FormA.data();
         IrAtras(FormB);
         QCOMPARE(contenedor().FormularioActivo(), nullptr);
+        QVERIFY(presentador->llamadas.isEmpty());
+    }
+
+    void entradaDeIncidencias()
+    {
+        QVERIFY(principal->dxWinXPBarIncidencias->isEnabled());
+        principal->dxWinXPBarIncidencias->click();
+        QWidget* ventana = contenedor().FormularioActivo();
+        QVERIFY(ventana);
+        QCOMPARE(ventana, principal->FormBuscarIncidencias.data());
+        QCOMPARE(ventana->windowTitle(), QStringLiteral("  Buscar Incidencias"));
+        QVERIFY(datos->RxIncidencias->isActive());
+        QVERIFY(datos->RxIncidencias->isEmpty());
+        ventana->findChild<QPushButton*>(QStringLiteral("kvBoton1"))->click();
+        QVERIFY(!datos->RxIncidencias->isActive());
+        BorrarPendientes();
+        QVERIFY(!principal->FormBuscarIncidencias);
         QVERIFY(presentador->llamadas.isEmpty());
     }
 
