@@ -11,8 +11,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <db/Field.h>
 #include <db/Query.h>
@@ -111,6 +114,7 @@ void TFormBuscarIncidencias::CrearControles()
         lineas << QString::fromUtf8(c[0]) + QLatin1Char('\t') + QLatin1String(c[1]) +
                       QLatin1Char('\t') + QString::fromUtf8(c[2]);
     kvDBGridLista->setSelected(lineas);
+    ConectarRejilla();
     columna->addWidget(kvDBGridLista, 1);
 
     auto* abajo = new QHBoxLayout;
@@ -134,6 +138,44 @@ void TFormBuscarIncidencias::CrearControles()
     ConectarProtegido(BitBtnVerDocumento, &QPushButton::clicked, this,
                       [this] { EliminarSeleccionados(); });
     ConectarProtegido(kvBoton1, &QPushButton::clicked, this, [this] { Cerrar(); });
+}
+
+// The tick column shows a check box; a click on it flips it.
+void TFormBuscarIncidencias::ConectarRejilla()
+{
+    kvDBGridLista->OnDrawColumnCell = [this](QPainter& pintor, QStyleOptionViewItem& opcion,
+                                             const QModelIndex&, db::Field* campo) {
+        if (!campo || campo->fieldName() != F("Seleccionar"))
+            return false;
+        QStyle* estilo = kvDBGridLista->style();
+        estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &opcion, &pintor, kvDBGridLista);
+        QStyleOptionButton casilla;
+        casilla.state = QStyle::State_Enabled |
+                        (campo->asInteger() == 1 ? QStyle::State_On : QStyle::State_Off);
+        const QRect caja =
+            estilo->subElementRect(QStyle::SE_CheckBoxIndicator, &casilla, kvDBGridLista);
+        casilla.rect =
+            QStyle::alignedRect(opcion.direction, Qt::AlignCenter, caja.size(), opcion.rect);
+        estilo->drawPrimitive(QStyle::PE_IndicatorCheckBox, &casilla, &pintor, kvDBGridLista);
+        return true;
+    };
+    ConectarProtegido(kvDBGridLista, &QTableView::clicked, this, [this](const QModelIndex&) {
+        const db::Field* campo = kvDBGridLista->CampoActual();
+        if (campo && campo->fieldName() == F("Seleccionar"))
+            CambiarSeleccionActual();
+    });
+}
+
+void TFormBuscarIncidencias::CambiarSeleccionActual()
+{
+    TkvRxMemoryData& memoria = *Datos().RxIncidencias;
+    if (!memoria.isActive() || memoria.isEmpty())
+        return;
+    if (!memoria.isEditing())
+        memoria.edit();
+    db::Field& marca = memoria.fieldByName(F("Seleccionar"));
+    marca.setValue(marca.asInteger() == 1 ? 0 : 1);
+    memoria.post();
 }
 
 void TFormBuscarIncidencias::showEvent(QShowEvent* evento)

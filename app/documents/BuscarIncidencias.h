@@ -29,6 +29,8 @@ public:
     // transaction; the rows go from the list only once it is committed.
     void EliminarSeleccionados();
     void Cerrar();
+    // Flips the tick of the current row (a click on its box).
+    void CambiarSeleccionActual();
 
     // Archive roots that could not be reached by the last scan.
     QStringList RaicesInaccesibles() const { return raicesInaccesibles_; }
@@ -45,6 +47,7 @@ protected:
 private:
     void CrearControles();
     void CopiarFila(const db::Query& lista);
+    void ConectarRejilla();
 
     std::unique_ptr<db::Query> lista_;
     QStringList raicesInaccesibles_;

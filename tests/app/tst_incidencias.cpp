@@ -10,6 +10,7 @@
 #include <QTest>
 #include <data/ModuloDatos.h>
 #include <documents/BuscarIncidencias.h>
+#include <kvDBGrid.h>
 #include <kvRxMemoryData.h>
 #include <memory>
 
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void listaLasQueFaltanMarcadas();
     void noTocaLaListaDelNavegador();
     void raizInaccesibleNoLista();
+    void clicEnLaCasillaLaCambia();
     void eliminarSoloLaMarcada_data();
     void eliminarSoloLaMarcada();
     void falloDejaTodasLasFilas();
@@ -226,6 +228,32 @@ void TestIncidencias::raizInaccesibleNoLista()
     const auto avisos = presentador_->De(Tipo::Aviso);
     QCOMPARE(avisos.size(), 1);
     QVERIFY2(avisos.first().aviso.Texto.contains(ausente), qPrintable(avisos.first().aviso.Texto));
+}
+
+void TestIncidencias::clicEnLaCasillaLaCambia()
+{
+    TFormBuscarIncidencias ventana;
+    ventana.resize(900, 500);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QCOMPARE(Listadas(), (QList<int>{1001, 1003}));
+    TkvDBGrid& rejilla = *ventana.kvDBGridLista;
+    auto marcas = [this] {
+        QList<int> valores;
+        TkvRxMemoryData& memoria = *datos().RxIncidencias;
+        for (memoria.first(); !memoria.eof(); memoria.next())
+            valores << memoria.fieldByName(QStringLiteral("Seleccionar")).asInteger();
+        return valores;
+    };
+    const QPoint casilla = rejilla.visualRect(rejilla.model()->index(1, 0)).center();
+    QTest::mouseClick(rejilla.viewport(), Qt::LeftButton, {}, casilla);
+    QCOMPARE(marcas(), (QList<int>{1, 0}));
+    // Another column of the row leaves the tick alone.
+    const QPoint titulo = rejilla.visualRect(rejilla.model()->index(1, 1)).center();
+    QTest::mouseClick(rejilla.viewport(), Qt::LeftButton, {}, titulo);
+    QCOMPARE(marcas(), (QList<int>{1, 0}));
+    QTest::mouseClick(rejilla.viewport(), Qt::LeftButton, {}, casilla);
+    QCOMPARE(marcas(), (QList<int>{1, 1}));
 }
 
 void TestIncidencias::eliminarSoloLaMarcada_data()
