@@ -89,7 +89,7 @@ struct PeticionBusqueda
 SentenciaBusqueda ConstruirSentenciaBusqueda(const QStringList& sql,
                                              const PeticionBusqueda& peticion);
 
-// Column specification lines: "field@width@title".
+// Column layout lines of a search grid: "field@width@title".
 struct ColumnaFormato
 {
     QString campo;

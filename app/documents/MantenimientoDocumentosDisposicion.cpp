@@ -1,6 +1,7 @@
 // The browser's controls and how they are wired.
 
 #include "MantenimientoDocumentos.h"
+#include "data/Codigos.h"
 #include "data/ModuloDatos.h"
 #include "mainwindow/Navegacion.h"
 #include "messages/Guardia.h"
@@ -354,7 +355,7 @@ bool TFormMantenimientoDocumentos::PintarCeldaLista(QPainter& pintor, QStyleOpti
         const int indice = celda.data(Qt::DisplayRole).toInt();
         QStyle::StandardPixmap imagen = QStyle::SP_FileIcon;
         if (nombre == QLatin1String("IconoAsociados")) {
-            if (indice < 14)
+            if (indice < IconoAsociadosEntrantes)
                 return true; // no association: an empty cell
             imagen = QStyle::SP_FileLinkIcon;
         } else if (indice == 4) {

@@ -68,7 +68,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         prueba::PrepararProceso();
-        if (prueba::ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+        if (prueba::FaltaServidor())
             QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
     }
 

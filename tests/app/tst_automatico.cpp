@@ -92,7 +92,7 @@ private:
 void TestAutomatico::initTestCase()
 {
     prueba::PrepararProceso();
-    if (prueba::ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+    if (prueba::FaltaServidor())
         QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
 }
 

@@ -80,11 +80,9 @@ private:
 void TestBusquedaDocumentos::initTestCase()
 {
     PrepararProceso();
-    if (ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+    if (FaltaServidor())
         QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
-    entorno_ = std::make_unique<EntornoArchivo>();
-    ModuloArchivo primero(entorno_->modulo, entorno_->comercial, entorno_->administracion);
-    primero.sesion.ActualizarBaseDatos();
+    entorno_ = EntornoActualizado();
 }
 
 // Two lines: COMPRAS / FACTURAS / 2024 (12) and VENTAS / FACTURAS (21).

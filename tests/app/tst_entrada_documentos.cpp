@@ -129,11 +129,9 @@ private:
 void TestEntradaDocumentos::initTestCase()
 {
     PrepararProceso();
-    if (ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+    if (FaltaServidor())
         QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
-    entorno_ = std::make_unique<EntornoArchivo>();
-    ModuloArchivo primero(entorno_->modulo, entorno_->comercial, entorno_->administracion);
-    primero.sesion.ActualizarBaseDatos();
+    entorno_ = EntornoActualizado();
 }
 
 void TestEntradaDocumentos::init()

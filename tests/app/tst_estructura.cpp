@@ -129,7 +129,7 @@ private:
 void TestEstructura::initTestCase()
 {
     prueba::PrepararProceso();
-    if (prueba::ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+    if (prueba::FaltaServidor())
         QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
     carpeta_ = std::make_unique<prueba::Carpeta>();
     ruta_ = carpeta_->ruta(QStringLiteral("modulo.fdb"));

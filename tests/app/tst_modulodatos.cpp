@@ -111,12 +111,9 @@ private:
 void TestModuloDatos::initTestCase()
 {
     prueba::PrepararProceso();
-    if (prueba::ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
+    if (prueba::FaltaServidor())
         QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
-    entorno_ = std::make_unique<Entorno>();
-    // The upgrade adds the platform table; once is enough for the suite.
-    Modulo primero(*entorno_);
-    primero.sesion.ActualizarBaseDatos();
+    entorno_ = prueba::EntornoActualizado();
 }
 
 void TestModuloDatos::init()

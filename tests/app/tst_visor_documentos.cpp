@@ -87,9 +87,7 @@ void TestVisorDocumentos::initTestCase()
     EscribirFichero(escritorio_.filePath(QStringLiteral("config/mimeapps.list")),
                     "[Default Applications]\napplication/pdf=visor-cambia.desktop\n"
                     "text/plain=visor-lee.desktop\ntext/html=visor-espera.desktop\n");
-    entorno_ = std::make_unique<EntornoArchivo>();
-    ModuloArchivo primero(entorno_->modulo, entorno_->comercial, entorno_->administracion);
-    primero.sesion.ActualizarBaseDatos();
+    entorno_ = EntornoActualizado();
 }
 
 void TestVisorDocumentos::asociar(const QString& tipo, const QString& escritorio,

@@ -15,6 +15,7 @@
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
 #include <functional>
+#include <memory>
 #include <startup/ModuloSesion.h>
 #include <startup/ValoresSesion.h>
 
@@ -71,6 +72,16 @@ struct ModuloArchivo
         ConectarBase(sesion.IBDBAdministrador, administracion);
     }
 };
+
+// The suite's databases with the module database upgraded once, as the
+// program's start-up does.
+inline std::unique_ptr<EntornoArchivo> EntornoActualizado()
+{
+    auto entorno = std::make_unique<EntornoArchivo>();
+    ModuloArchivo primero(entorno->modulo, entorno->comercial, entorno->administracion);
+    primero.sesion.ActualizarBaseDatos();
+    return entorno;
+}
 
 // The values in the order the statement's parameter names first appear.
 inline QVariantMap ParametrosEnOrden(const QString& sql, const QVariantList& valores)

@@ -66,6 +66,11 @@ bool ModoServidor()
     return qEnvironmentVariable("LEGAJARIO_DB_BACKEND") == QLatin1String("server");
 }
 
+bool FaltaServidor()
+{
+    return ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER");
+}
+
 QString Conexion(const QString& ruta)
 {
     if (!ModoServidor())

@@ -15,6 +15,8 @@ namespace prueba {
 void PrepararProceso();
 
 bool ModoServidor();
+// A server run whose environment names no server: the suite is skipped.
+bool FaltaServidor();
 // The connection string of a database file: the path itself, or the server
 // prefix and the path.
 QString Conexion(const QString& ruta);
