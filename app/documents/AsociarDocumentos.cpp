@@ -198,6 +198,10 @@ void TFormAsociarDocumentos::FormShow()
     q.setParam(F("ParIdEmpresaAdministrador"), Sesion().IdEmpresaAdministrador);
     q.setParam(F("ParOrigen"), Sesion().ProgramaOrigen);
     q.open();
+    // The sort menu names the columns by their titles.
+    for (const auto& c : kColumnas)
+        if (db::Field* f = q.findField(QLatin1String(c[0])); f && !EsColumnaImagen(f->fieldName()))
+            f->setDisplayLabel(QString::fromUtf8(c[2]));
     PosicionarEnCuenta(cuenta);
 }
 

@@ -329,6 +329,10 @@ void TFormMantenimientoHistorico::MostrarHistorico()
         TkvIBQuery& q = *Datos().qMantHistorico;
         q.close();
         q.open();
+        // The sort question and label name the columns by their titles.
+        for (const auto& c : kColumnasLista)
+            if (db::Field* f = q.findField(QLatin1String(c[0])))
+                f->setDisplayLabel(QString::fromUtf8(c[2]));
         if (IdDocumentoPosicionar > 0 && !q.locate(F("IDDOCUMENTOS"), IdDocumentoPosicionar)) {
             // Never another document in its place without saying so.
             MensajeAviso(TieneHistorico(IdDocumentoPosicionar)

@@ -5,6 +5,7 @@
 
 #include <ArchivoPrueba.h>
 #include <PresentadorPrueba.h>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -57,7 +58,9 @@ private Q_SLOTS:
     void aceptarCierraSiempre();
     void columnasDeImagenNoOrdenan();
     void ordenarSinCampo();
+    void enlaceDelNavegador_data();
     void enlaceDelNavegador();
+    void sinDocumentoActualNoAbre();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -353,8 +356,9 @@ void TestAsociar::columnasDeImagenNoOrdenan()
     ventana.FormShow();
     ventana.kvDBGridAsociadosExpandTitleButtonClick(QStringLiteral("CUENTA"), false);
     QCOMPARE(ventana.OrdenarelCampoAscendente->text(),
-             QStringLiteral("Ordenar Ascendente por el Campo:   ") +
-                 datos().qListaDocumentos->fieldByName(QStringLiteral("CUENTA")).displayLabel());
+             QStringLiteral("Ordenar Ascendente por el Campo:   Cuenta"));
+    QCOMPARE(ventana.OrdenarelCampoDescendente->text(),
+             QStringLiteral("Ordenar Descendente por el Campo:   Cuenta"));
     for (const char* campo : {"IconoTipo", "IconoAsociados"}) {
         presentador_->Limpiar();
         ventana.kvDBGridAsociadosExpandTitleButtonClick(QLatin1String(campo), false);
@@ -382,8 +386,16 @@ void TestAsociar::ordenarSinCampo()
 
 // The link opens the dialog on the list's current document; once it closes
 // the association view shows the new one.
+void TestAsociar::enlaceDelNavegador_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("the link") << false;
+    QTest::newRow("the list's pop-up item") << true;
+}
+
 void TestAsociar::enlaceDelNavegador()
 {
+    QFETCH(bool, menu);
     TFormMantenimientoDocumentos navegador;
     navegador.InicializarFormulario();
     const QList<TNodoCarpeta>& arbol = navegador.Arbol();
@@ -407,7 +419,14 @@ void TestAsociar::enlaceDelNavegador()
         return int(QDialog::Accepted);
     });
     presentador_->Responder(Tipo::AvisoError, true);
-    Q_EMIT navegador.LabelAsociarDocumentos->linkActivated(QStringLiteral("#"));
+    if (menu) {
+        const QList<QAction*> acciones = navegador.kvDBGridLista->actions();
+        QCOMPARE(acciones.size(), 1);
+        QCOMPARE(acciones[0]->text(), QStringLiteral("Asociar Documentos"));
+        acciones[0]->trigger();
+    } else {
+        Q_EMIT navegador.LabelAsociarDocumentos->linkActivated(QStringLiteral("#"));
+    }
     QCOMPARE(abierto, 1002);
     QVERIFY(elegido);
     QCOMPARE(pares(), (QList<QVariantList>{{1002, 1004}}));
@@ -418,6 +437,20 @@ void TestAsociar::enlaceDelNavegador()
     QCOMPARE(vista.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(), 1004);
     QCOMPARE(vista.fieldByName(QStringLiteral("IconoTipo")).asInteger(), 0);
     QVERIFY(presentador_->inesperadas.isEmpty());
+}
+
+void TestAsociar::sinDocumentoActualNoAbre()
+{
+    datos().tDocumentos->close();
+    bool abierto = false;
+    Conductor conductor([&](QDialog&) {
+        abierto = true;
+        return int(QDialog::Rejected);
+    });
+    TFormAsociarDocumentos::Asociar(nullptr);
+    QVERIFY(!abierto);
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+    QVERIFY(pares().isEmpty());
 }
 
 QTEST_MAIN(TestAsociar)

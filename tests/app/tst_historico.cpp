@@ -325,7 +325,9 @@ void TestHistorico::ordenarLaLista()
     QCOMPARE(presentador_->Pendientes(), 0);
     // Albarán, Asiento, Contrato, Factura.
     QCOMPARE(listados(), (QList<int>{1002, 1004, 1001, 1003}));
-    QVERIFY(ventana.LabelOrdenacion->text().endsWith(QStringLiteral(" Ascendente")));
+    QCOMPARE(presentador_->De(Tipo::Confirmacion)[0].confirmacion.Texto,
+             QStringLiteral("\n\r¿ Desea Ordenar por el campo: Título fichero Ascendentemente ?"));
+    QCOMPARE(ventana.LabelOrdenacion->text(), QStringLiteral("Título fichero Ascendente"));
     QVERIFY(presentador_->inesperadas.isEmpty());
 }
 
