@@ -130,6 +130,7 @@ TFormMantenimientoHistorico::TFormMantenimientoHistorico(QWidget* parent)
         removeAction(a);
         a->setVisible(false);
     }
+    kvDBGridLista->setReadOnly(true);
     ColumnasLista();
     CrearFicha();
     PrimerControlFicha = kvDBEditCuenta;

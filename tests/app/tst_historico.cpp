@@ -265,6 +265,8 @@ void TestHistorico::soloLectura()
     }
     for (TkvDBEdit* e : ventana.findChildren<TkvDBEdit*>())
         QVERIFY2(e->isReadOnly(), qPrintable(e->objectName()));
+    QVERIFY(ventana.kvDBGridLista->ReadOnly());
+    QVERIFY(ventana.kvDBGridHistorico->ReadOnly());
     QVERIFY(!ventana.kvDBCheckBoxPlataformaWeb->isEnabled());
     QVERIFY(!ventana.kvDBComboBoxOrigen->isEnabled());
     QCOMPARE(datos().qMantHistorico->state(), db::DataSetState::Browse);
