@@ -1,10 +1,12 @@
 #include "MantenimientoDocumentos.h"
 
+#include "AsociarDocumentos.h"
 #include "GrabacionDocumento.h"
 #include "SeleccionCarpetas.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
 #include "mainwindow/Navegacion.h"
+#include "mainwindow/Principal.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
@@ -665,4 +667,16 @@ void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()
     }
     s.AsociandoDocumento = false;
     ReabrirLista(documento);
+}
+
+void TFormMantenimientoDocumentos::Label16Click()
+{
+    TFormAsociarDocumentos::Asociar(this);
+    ReabrirLista(EnteroLista("IDDOCUMENTOS"));
+}
+
+void TFormMantenimientoDocumentos::LabelIrAlHistoricoClick()
+{
+    if (TFormPrincipalLegajario* principal = FormPrincipalLegajario())
+        principal->AbrirMantenimientoHistorico(EnteroLista("IDDOCUMENTOS"));
 }

@@ -4,6 +4,7 @@
 #include "data/ModuloDatos.h"
 #include "documents/BuscarIncidencias.h"
 #include "documents/MantenimientoDocumentos.h"
+#include "documents/MantenimientoHistorico.h"
 #include "maintenance/CrearEstructuraCarpetas.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
@@ -312,6 +313,18 @@ void TFormPrincipalLegajario::AbrirBuscarIncidencias()
     AbrirFormulario(FormBuscarIncidencias);
 }
 
+void TFormPrincipalLegajario::AbrirMantenimientoHistorico(int idDocumento)
+{
+    if (idDocumento > 0 && !TFormMantenimientoHistorico::TieneHistorico(idDocumento)) {
+        MensajeAviso(TFormMantenimientoHistorico::AvisoSinHistorico());
+        return;
+    }
+    AbrirFormulario(FormMantenimientoHistorico, TkvFormContainer::AlineacionCliente,
+                    [idDocumento](TFormMantenimientoHistorico& ventana, bool) {
+                        ventana.IdDocumentoPosicionar = idDocumento;
+                    });
+}
+
 // Only the entries whose window exists are live; the others stay disabled
 // until their window is built, so that none pretends to work.
 void TFormPrincipalLegajario::ConectarEntradas()
@@ -330,6 +343,9 @@ void TFormPrincipalLegajario::ConectarEntradas()
     dxWinXPBarIncidencias->setEnabled(true);
     ConectarProtegido(dxWinXPBarIncidencias, &QToolButton::clicked, this,
                       [this] { AbrirBuscarIncidencias(); });
+    dxWinXPBarFicha->setEnabled(true);
+    ConectarProtegido(dxWinXPBarFicha, &QToolButton::clicked, this,
+                      [this] { AbrirMantenimientoHistorico(0); });
 
     auto ayuda = [] { MostrarAyuda(QStringLiteral("3")); };
     ConectarProtegido(BotonAyuda, &QToolButton::clicked, this, ayuda);

@@ -19,6 +19,7 @@ class TClickSplitter;
 class TkvDBDateTimePicker;
 class TFormBuscarIncidencias;
 class TFormMantenimientoDocumentos;
+class TFormMantenimientoHistorico;
 class TFichaEntradaDocumentos;
 
 // The program's only top-level window: the side bar of tasks, the main menu,
@@ -64,6 +65,11 @@ public:
     // a non-zero status with the reason on standard error.
     void AbrirMantenimientoDocumentos(int modoApertura, int idLinea, bool insertar);
     QPointer<TFormMantenimientoDocumentos> FormMantenimientoDocumentos;
+
+    // The document history window positioned on `idDocumento` (0: the first
+    // document). A document without history is refused with a notice.
+    void AbrirMantenimientoHistorico(int idDocumento);
+    QPointer<TFormMantenimientoHistorico> FormMantenimientoHistorico;
 
     // The missing-files window, filling the container; it scans on each show.
     void AbrirBuscarIncidencias();
