@@ -19,6 +19,7 @@ class TClickSplitter;
 class TkvDBDateTimePicker;
 class TFormBuscarIncidencias;
 class TFormMantenimientoDocumentos;
+class TFormTiposDocumentos;
 class TFichaEntradaDocumentos;
 
 // The program's only top-level window: the side bar of tasks, the main menu,
@@ -68,6 +69,11 @@ public:
     // The missing-files window, filling the container; it scans on each show.
     void AbrirBuscarIncidencias();
     QPointer<TFormBuscarIncidencias> FormBuscarIncidencias;
+
+    // The folder-structure editor, centred at its own size. Any user but
+    // "SYSDBA" must first give the administrator password.
+    void AbrirTiposDocumentos();
+    QPointer<TFormTiposDocumentos> FormTiposDocumentos;
 
     // The open-windows menu at the cursor, rebuilt from the container's stack.
     void MostrarMenuVentanasEnCursor();
