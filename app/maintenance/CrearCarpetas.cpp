@@ -106,7 +106,7 @@ void TFormCrearCarpetas::CrearControles()
     botones->addWidget(BotonAceptar);
     botones->addWidget(BotonCancelar);
     raiz->addLayout(botones);
-    resize(520, 330);
+    setMinimumWidth(520);
 
     ConectarProtegido(BotonAceptar, &QPushButton::clicked, this, [this] { BotonAceptarClick(); });
     ConectarProtegido(BotonCancelar, &QPushButton::clicked, this, [this] { BotonCancelarClick(); });
@@ -184,6 +184,7 @@ void TFormCrearCarpetas::ConfigurarNivel(int nivel)
     }
     LeerCampos();
     MostrarControles();
+    adjustSize();
 }
 
 void TFormCrearCarpetas::MostrarControles()
