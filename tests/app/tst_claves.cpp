@@ -98,7 +98,8 @@ void TestClaves::formaDelHash()
     const QString hash = HashClaveCarpeta(clave);
     QCOMPARE(hash.size(), kLongitudClaveCarpeta);
     QVERIFY(EsHashClaveCarpeta(hash));
-    QVERIFY(!hash.contains(clave));
+    if (clave.size() >= 8) // a shorter one may turn up among random characters
+        QVERIFY(!hash.contains(clave));
     QVERIFY(ClaveCarpetaCorrecta(clave, hash));
     // Salted: the same key never gives the same text twice.
     QVERIFY(HashClaveCarpeta(clave) != hash);
