@@ -62,6 +62,7 @@ private:
     // The node "TYPE", "TYPE/CONTAINER" or "TYPE/CONTAINER/SUB" of the window.
     int Nodo(const QString& ruta) const;
     QStringList Lineas();
+    QStringList Lineas(db::Database& base);
     QStringList Preferencias();
     void Tipo(int id, const QString& codigo, const QString& nombre, const QString& raiz);
     void Linea(int id, int tipo, const QString& contenedora, const QVariant& subcarpeta);
@@ -173,13 +174,18 @@ int TestTiposDocumentos::Nodo(const QString& ruta) const
 // "type id:container/subfolder" of every line (new lines as "new").
 QStringList TestTiposDocumentos::Lineas()
 {
+    return Lineas(base());
+}
+
+QStringList TestTiposDocumentos::Lineas(db::Database& base)
+{
     QStringList lineas;
     for (const QVariantList& f :
-         Filas(base(), QStringLiteral("SELECT IDLINEASTIPODOCUMENTOS, "
-                                      "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, "
-                                      "SUBCARPETA FROM LINEASTIPODOCUMENTOS ORDER BY "
-                                      "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, "
-                                      "SUBCARPETA")))
+         Filas(base, QStringLiteral("SELECT IDLINEASTIPODOCUMENTOS, "
+                                    "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, "
+                                    "SUBCARPETA FROM LINEASTIPODOCUMENTOS ORDER BY "
+                                    "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, "
+                                    "SUBCARPETA")))
         lineas << QStringLiteral("%1 %2:%3/%4")
                       .arg(f[0].toInt() > 100 ? QStringLiteral("new") : f[0].toString(),
                            f[1].toString(), f[2].toString(),
@@ -300,6 +306,8 @@ void TestTiposDocumentos::operaciones_data()
                                         << con(prefs, 5, "2024-B") << "VENTAS/FACTURAS/2024-B";
     QTest::newRow("rename a type") << int(Operacion::Modificar) << "COMPRAS"
                                    << "GASTOS" << antes << con(prefs, 0, "GASTOS") << "GASTOS";
+    QTest::newRow("new type") << int(Operacion::Anadir) << "VENTAS"
+                              << "NOMINAS" << antes << prefs << "NOMINAS";
 }
 
 void TestTiposDocumentos::operaciones()
@@ -339,7 +347,18 @@ void TestTiposDocumentos::operaciones()
     QVERIFY(presentador_->inesperadas.isEmpty());
     QCOMPARE(Lineas(), lineas);
     QCOMPARE(Preferencias(), preferencias);
+    // Committed: another attachment sees the same.
+    db::Database otra;
+    ConectarBase(otra, entorno_->modulo);
+    QCOMPARE(Lineas(otra), lineas);
+    QCOMPARE(Valor(otra, QStringLiteral("SELECT LIST(NOMBRE) FROM TIPOSDOCUMENTOS")).toString(),
+             Valor(base(), QStringLiteral("SELECT LIST(NOMBRE) FROM TIPOSDOCUMENTOS")).toString());
     QCOMPARE(ventana_->IndiceSeleccionado(), Nodo(seleccionado));
+    if (Operacion(operacion) == Operacion::Anadir && !nodo.contains(QLatin1Char('/')))
+        // The new type takes the selected type's root and the next code.
+        QCOMPARE(Filas(base(), QStringLiteral("SELECT CODIGO, RUTACARPETACOMPARTIDA FROM "
+                                              "TIPOSDOCUMENTOS WHERE NOMBRE = 'NOMINAS'")),
+                 QList<QVariantList>({{QStringLiteral("0003"), QStringLiteral("/archivo/b")}}));
     if (Operacion(operacion) == Operacion::Modificar && !nodo.contains(QLatin1Char('/')))
         QCOMPARE(Valor(base(), QStringLiteral("SELECT RUTACARPETACOMPARTIDA FROM "
                                               "TIPOSDOCUMENTOS WHERE IDTIPOSDOCUMENTOS = 1"))
