@@ -369,7 +369,8 @@ bool TFormMantenimientoDocumentos::wwDBNavigator1EditClick()
     const int linea = c.IdLineaActual != 0 ? c.IdLineaActual : EnteroLista("ID_LINEATIPODOCUMENTO");
     if (linea == 0)
         return false;
-    return PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"));
+    return PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
+                                EnteroLista("ID_LINEATIPODOCUMENTO"));
 }
 
 void TFormMantenimientoDocumentos::PulsarModificar()
@@ -391,7 +392,8 @@ bool TFormMantenimientoDocumentos::wwDBNavigator1DeleteClick()
         c.IdLineaActual != 0 ? c.IdLineaActual : EnteroLista("IDLINEASTIPODOCUMENTOS");
     if (linea == 0)
         return false;
-    if (!PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA")))
+    if (!PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
+                              EnteroLista("ID_LINEATIPODOCUMENTO")))
         return false;
     MensajeAviso(QStringLiteral("\t\n\t\nEsta opción, solamente elimina la ficha y el enlace al "
                                 "fichero, en ningún momento se eliminará el fichero externo "
@@ -591,7 +593,8 @@ void TFormMantenimientoDocumentos::BitBtnVerDocumentoClick()
     const QString fichero = files::toNative(RutaFicheroVisor);
     if (!QFileInfo(fichero).isFile())
         return;
-    switch (PedirAccesoVer(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"))) {
+    switch (PedirAccesoVer(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
+                           EnteroLista("ID_LINEATIPODOCUMENTO"))) {
     case TAccesoDocumento::Denegado:
         throw EAbort();
     case TAccesoDocumento::Escritura:

@@ -6,6 +6,9 @@
 #include "documents/MantenimientoDocumentos.h"
 #include "documents/MantenimientoHistorico.h"
 #include "maintenance/CrearEstructuraCarpetas.h"
+#include "maintenance/EjecucionDialogos.h"
+#include "maintenance/PermisoAcceso.h"
+#include "maintenance/TiposDocumentos.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
@@ -325,6 +328,18 @@ void TFormPrincipalLegajario::AbrirMantenimientoHistorico(int idDocumento)
                     });
 }
 
+void TFormPrincipalLegajario::AbrirTiposDocumentos()
+{
+    if (Sesion().NombreUsuario != QLatin1String("SYSDBA")) {
+        TFormPermisoAcceso permiso(this);
+        permiso.Permiso = 0;
+        EjecutarDialogo(permiso);
+        if (permiso.Permiso != 1)
+            return;
+    }
+    AbrirFormulario(FormTiposDocumentos, TkvFormContainer::AlineacionCentrada);
+}
+
 // Only the entries whose window exists are live; the others stay disabled
 // until their window is built, so that none pretends to work.
 void TFormPrincipalLegajario::ConectarEntradas()
@@ -346,6 +361,11 @@ void TFormPrincipalLegajario::ConectarEntradas()
     dxWinXPBarFicha->setEnabled(true);
     ConectarProtegido(dxWinXPBarFicha, &QToolButton::clicked, this,
                       [this] { AbrirMantenimientoHistorico(0); });
+    auto estructura = [this] { AbrirTiposDocumentos(); };
+    dxWinXPBarArticulos->setEnabled(true);
+    MenuEstructuraCarpetas->setEnabled(true);
+    ConectarProtegido(dxWinXPBarArticulos, &QToolButton::clicked, this, estructura);
+    ConectarProtegido(MenuEstructuraCarpetas, &QAction::triggered, this, estructura);
 
     auto ayuda = [] { MostrarAyuda(QStringLiteral("3")); };
     ConectarProtegido(BotonAyuda, &QToolButton::clicked, this, ayuda);

@@ -20,6 +20,7 @@ class TkvDBDateTimePicker;
 class TFormBuscarIncidencias;
 class TFormMantenimientoDocumentos;
 class TFormMantenimientoHistorico;
+class TFormTiposDocumentos;
 class TFichaEntradaDocumentos;
 
 // The program's only top-level window: the side bar of tasks, the main menu,
@@ -74,6 +75,11 @@ public:
     // The missing-files window, filling the container; it scans on each show.
     void AbrirBuscarIncidencias();
     QPointer<TFormBuscarIncidencias> FormBuscarIncidencias;
+
+    // The folder-structure editor, centred at its own size. Any user but
+    // "SYSDBA" must first give the administrator password.
+    void AbrirTiposDocumentos();
+    QPointer<TFormTiposDocumentos> FormTiposDocumentos;
 
     // The open-windows menu at the cursor, rebuilt from the container's stack.
     void MostrarMenuVentanasEnCursor();
