@@ -44,8 +44,7 @@ const QList<ColumnaEstandar>& ColumnasEstandar()
         Columna("Código", "CODIGOARTICULO@18@Código", "CA.CODIGOARTICULO"),
         Columna("Nombre", "NOMBREARTICULO@40@Nombre", "CA.NOMBREARTICULO"),
         Columna("EAN", "CODIGOEAN@18@EAN", "A.CODIGOEAN"),
-        Columna("Ref. Proveedor", "REFERENCIAPROVEEDOR@15@Ref. Proveedor",
-                "A.REFERENCIAPROVEEDOR"),
+        Columna("Ref. Proveedor", "REFERENCIAPROVEEDOR@15@Ref. Proveedor", "A.REFERENCIAPROVEEDOR"),
         Columna("P.M.C.", "PRECIOMEDIOCOSTE@10@P.M.C.", "A.PRECIOMEDIOCOSTE"),
         Columna("P.U.C.", "PRECIOULTIMACOMPRA@10@P.U.C.", "A.PRECIOULTIMACOMPRA"),
         Columna("P.V.P.", "IMPORTEVENTA@10@P.V.P.", "ITA.IMPORTEVENTA"),
@@ -121,7 +120,7 @@ ConjuntoColumnas ConjuntoDeTitulos(const QStringList& mostrados)
 
 QList<int> CodigosPreferencia(TipoScanArticulo tipo)
 {
-    const int base = tipo == TipoScanArticulo::Compras ? 74
+    const int base = tipo == TipoScanArticulo::Compras  ? 74
                      : tipo == TipoScanArticulo::Ventas ? 78
                                                         : 82;
     return {base, base + 1, base + 2, base + 3};
@@ -316,10 +315,10 @@ void TFormPrevColsScan::GuardarEnPreferencias(bool todosLosTipos)
         return;
     try {
         const QList<TipoScanArticulo> tipos =
-            todosLosTipos ? QList<TipoScanArticulo>{TipoScanArticulo::Compras,
-                                                    TipoScanArticulo::Ventas,
-                                                    TipoScanArticulo::Ficha}
-                          : QList<TipoScanArticulo>{tipo_};
+            todosLosTipos
+                ? QList<TipoScanArticulo>{TipoScanArticulo::Compras, TipoScanArticulo::Ventas,
+                                          TipoScanArticulo::Ficha}
+                : QList<TipoScanArticulo>{tipo_};
         GuardarConjuntoColumnas(*base_, ConjuntoDeTitulos(TitulosMarcados()), tipos,
                                 LeerIdsPreferencias(), false);
         guardado_ = true;

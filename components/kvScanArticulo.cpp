@@ -100,8 +100,7 @@ void TkvScanArticulo::construir()
     divisor_->setSizes({301, 852});
     general->addWidget(divisor_, 1);
     connect(divisor_, &QSplitter::splitterMoved, this, [this] { disenoCambiado_ = true; });
-    connect(divisorIzquierdo_, &QSplitter::splitterMoved, this,
-            [this] { disenoCambiado_ = true; });
+    connect(divisorIzquierdo_, &QSplitter::splitterMoved, this, [this] { disenoCambiado_ = true; });
 
     auto* abajo = new QHBoxLayout;
     f6_ = new QPushButton(QStringLiteral("F6   Ver Stocks"), this);
@@ -431,10 +430,9 @@ void TkvScanArticulo::leerIni()
     divisor_->setSizes({ancho, std::max(0, anchos.value(0) + anchos.value(1) - ancho)});
     setAlturaFilas(ini.readInteger(kSeccion, QStringLiteral("TablaAlturaRejilla"), 140));
     alturaAlMostrar_ = alturaFilas_;
-    orden_ = OrdenValido(
-        ini.readString(kSeccion, QStringLiteral("CampoOrdenacionPorDefecto"),
-                       kOrdenArticulosPorDefecto),
-        config_.sql);
+    orden_ = OrdenValido(ini.readString(kSeccion, QStringLiteral("CampoOrdenacionPorDefecto"),
+                                        kOrdenArticulosPorDefecto),
+                         config_.sql);
     ordenAlMostrar_ = orden_;
     disenoCambiado_ = false;
 }
@@ -495,8 +493,8 @@ QStringList TkvScanArticulo::disenoGuardadoEnIni() const
     const files::IniFile ini(FicheroBusquedasScan());
     QStringList lineas;
     for (const auto& [campo, valor] : ini.readSectionValues(seccionDiseno()))
-        lineas.append(campo + QLatin1Char('\t') + QString(valor).replace(QStringLiteral(";;"),
-                                                                         QStringLiteral("\t")));
+        lineas.append(campo + QLatin1Char('\t') +
+                      QString(valor).replace(QStringLiteral(";;"), QStringLiteral("\t")));
     return lineas.isEmpty() ? disenoAlMostrar_ : lineas;
 }
 
@@ -541,9 +539,8 @@ void TkvScanArticulo::indicacionFamilias(bool todas)
 void TkvScanArticulo::setAlturaFilas(int porcentaje)
 {
     alturaFilas_ = std::clamp(porcentaje, 50, 500);
-    rejilla_->verticalHeader()->setDefaultSectionSize(rejilla_->fontMetrics().height() *
-                                                          alturaFilas_ / 100 +
-                                                      2);
+    rejilla_->verticalHeader()->setDefaultSectionSize(
+        rejilla_->fontMetrics().height() * alturaFilas_ / 100 + 2);
 }
 
 void TkvScanArticulo::RestaurarAlturaFilas()
@@ -790,16 +787,16 @@ void TkvScanArticulo::CargarArbolYListas()
     familias_->addItem(kTodasLasFamilias, kTodasLasFamilias);
     if (config_.base) {
         try {
-            for (const QVariantList& f : db::rows(
-                     *config_.base,
-                     QStringLiteral("SELECT FAMILIASARTICULOS.CODIGO AS CODIGOFAMILIA,\n"
-                                    "FAMILIASARTICULOS.NOMBRE AS NOMBREFAMILIA\n"
-                                    "FROM FAMILIASARTICULOS\n"
-                                    "ORDER BY FAMILIASARTICULOS.CODIGO ASC")))
-                familias_->addItem((f.value(0).toString() + QStringLiteral(" - ") +
-                                    f.value(1).toString())
-                                       .toUpper(),
-                                   f.value(1).toString());
+            for (const QVariantList& f :
+                 db::rows(*config_.base,
+                          QStringLiteral("SELECT FAMILIASARTICULOS.CODIGO AS CODIGOFAMILIA,\n"
+                                         "FAMILIASARTICULOS.NOMBRE AS NOMBREFAMILIA\n"
+                                         "FROM FAMILIASARTICULOS\n"
+                                         "ORDER BY FAMILIASARTICULOS.CODIGO ASC")))
+                familias_->addItem(
+                    (f.value(0).toString() + QStringLiteral(" - ") + f.value(1).toString())
+                        .toUpper(),
+                    f.value(1).toString());
         } catch (const std::exception& e) {
             PreguntasComponentes().MostrarMensaje(kErrorScan + TextoExcepcion(e));
         }
@@ -817,15 +814,14 @@ void TkvScanArticulo::cargarArbol()
         return;
     const bool grupo = pestanas_->currentIndex() == 1;
     const QString sql =
-        grupo ? QStringLiteral(
-                    "SELECT GRUPOSFAMILIAS.CODIGO AS CODIGOGRUPO,\n"
-                    "GRUPOSFAMILIAS.NOMBRE AS NOMBREGRUPO,\n"
-                    "FAMILIASARTICULOS.CODIGO AS CODIGOFAMILIA,\n"
-                    "FAMILIASARTICULOS.NOMBRE AS NOMBREFAMILIA\n"
-                    "FROM GRUPOSFAMILIAS\n"
-                    "INNER JOIN FAMILIASARTICULOS ON (GRUPOSFAMILIAS.IDGRUPOSFAMILIAS = "
-                    "FAMILIASARTICULOS.GRUPOFAMILIA)\n"
-                    "ORDER BY GRUPOSFAMILIAS.CODIGO, FAMILIASARTICULOS.CODIGO ASC")
+        grupo ? QStringLiteral("SELECT GRUPOSFAMILIAS.CODIGO AS CODIGOGRUPO,\n"
+                               "GRUPOSFAMILIAS.NOMBRE AS NOMBREGRUPO,\n"
+                               "FAMILIASARTICULOS.CODIGO AS CODIGOFAMILIA,\n"
+                               "FAMILIASARTICULOS.NOMBRE AS NOMBREFAMILIA\n"
+                               "FROM GRUPOSFAMILIAS\n"
+                               "INNER JOIN FAMILIASARTICULOS ON (GRUPOSFAMILIAS.IDGRUPOSFAMILIAS = "
+                               "FAMILIASARTICULOS.GRUPOFAMILIA)\n"
+                               "ORDER BY GRUPOSFAMILIAS.CODIGO, FAMILIASARTICULOS.CODIGO ASC")
               : QStringLiteral(
                     "SELECT ACTIVIDADESARTICULOS.CODIGO AS CODIGOACTIVIDAD,\n"
                     "ACTIVIDADESARTICULOS.NOMBRE AS NOMBREACTIVIDAD,\n"
@@ -867,10 +863,10 @@ void TkvScanArticulo::cargarAlmacenesYTarifas()
     try {
         const TkvParametrosSQL::Parametro* almacen =
             parametros_.Buscar(QStringLiteral("ParAlmacen"));
-        for (const QVariantList& f : db::rows(
-                 *config_.base,
-                 QStringLiteral("SELECT IDALMACENES, CODIGO, NOMBRE FROM ALMACENES ORDER BY "
-                                "NOMBRE ASC"))) {
+        for (const QVariantList& f :
+             db::rows(*config_.base,
+                      QStringLiteral("SELECT IDALMACENES, CODIGO, NOMBRE FROM ALMACENES ORDER BY "
+                                     "NOMBRE ASC"))) {
             almacenes_->addItem(f.value(2).toString(), f.value(0));
             if (almacen && almacen->valor.toString() == f.value(0).toString())
                 almacenes_->setCurrentIndex(almacenes_->count() - 1);
@@ -1059,10 +1055,10 @@ void TkvScanArticulo::GuardarEnPreferencias(bool todosLosTipos)
     }
     try {
         const QList<TipoScanArticulo> tipos =
-            todosLosTipos ? QList<TipoScanArticulo>{TipoScanArticulo::Compras,
-                                                    TipoScanArticulo::Ventas,
-                                                    TipoScanArticulo::Ficha}
-                          : QList<TipoScanArticulo>{tipo_};
+            todosLosTipos
+                ? QList<TipoScanArticulo>{TipoScanArticulo::Compras, TipoScanArticulo::Ventas,
+                                          TipoScanArticulo::Ficha}
+                : QList<TipoScanArticulo>{tipo_};
         GuardarConjuntoColumnas(*config_.base, ConjuntoDeTitulos(titulos), tipos, ids_, true);
         guardarDiseno_ = true;
     } catch (const std::exception& e) {
@@ -1105,8 +1101,7 @@ bool TkvScanArticulo::pintarCelda(QPainter& pintor, QStyleOptionViewItem& opcion
             opcion.palette.setColor(QPalette::Text, Qt::red);
         if (campo && !columnaActual_.isEmpty() &&
             (columnaActual_.compare(campo->fieldName(), Qt::CaseInsensitive) == 0 ||
-             columnaActual_.endsWith(QLatin1Char('.') + campo->fieldName(),
-                                     Qt::CaseInsensitive) ||
+             columnaActual_.endsWith(QLatin1Char('.') + campo->fieldName(), Qt::CaseInsensitive) ||
              campo->origin().compare(columnaActual_, Qt::CaseInsensitive) == 0)) {
             opcion.palette.setColor(QPalette::Text, QColor(0, 0, 128));
             opcion.palette.setColor(QPalette::HighlightedText, Qt::white);

@@ -31,8 +31,8 @@ QStringList Lineas(const QString& texto)
 
 bool PalabraReservada(const SqlToken& t)
 {
-    static const char* const palabras[] = {"JOIN", "LEFT",  "RIGHT", "INNER", "OUTER",  "FULL",
-                                           "CROSS", "ON",   "WHERE", "GROUP", "ORDER",  "PLAN",
+    static const char* const palabras[] = {"JOIN",  "LEFT", "RIGHT", "INNER",  "OUTER",  "FULL",
+                                           "CROSS", "ON",   "WHERE", "GROUP",  "ORDER",  "PLAN",
                                            "UNION", "ROWS", "AS",    "HAVING", "NATURAL"};
     for (const char* p : palabras)
         if (t.isKeyword(QLatin1StringView(p)))
@@ -138,10 +138,9 @@ QString Texto(const QString& nombre, const QString& valor)
 // Mode 2: the upper case of any of the item's main text columns contains the text.
 QString CondicionTodo(const QString& alias, const QString& texto, QVariantMap& parametros)
 {
-    static const char* const columnas[] = {"CODIGO",        "NOMBRE",
-                                           "NOMBRELARGO",   "OBSERVACIONES",
-                                           "REFERENCIAPROVEEDOR", "PARTNUMBER",
-                                           "CODIGOEAN"};
+    static const char* const columnas[] = {
+        "CODIGO",     "NOMBRE",   "NOMBRELARGO", "OBSERVACIONES", "REFERENCIAPROVEEDOR",
+        "PARTNUMBER", "CODIGOEAN"};
     const QString patron = QLatin1Char('%') + texto.toUpper() + QLatin1Char('%');
     parametros.insert(QStringLiteral("BUSQ_TODO"), patron);
     const QString valor = Texto(QStringLiteral("BUSQ_TODO"), patron);
@@ -304,7 +303,8 @@ QString OrdenValido(const QString& orden, const QStringList& sql)
         const QStringList palabras = elemento.simplified().split(QLatin1Char(' '));
         if (palabras.isEmpty() || palabras.size() > 2 || !nombres.contains(palabras[0].toUpper()))
             return kOrdenArticulosPorDefecto;
-        if (palabras.size() == 2 && palabras[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) &&
+        if (palabras.size() == 2 &&
+            palabras[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) &&
             palabras[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive))
             return kOrdenArticulosPorDefecto;
         partes.append(palabras.size() == 2 ? palabras[0] + QLatin1Char(' ') + palabras[1].toUpper()

@@ -43,9 +43,9 @@ extern const QString kTodasLasFamilias; // "Todas"
 struct PeticionArticulo
 {
     ModoArticulo modo = ModoArticulo::Codigo;
-    QString columna; // mode 1: the column searched (empty: the name field)
-    QString texto;   // modes 0-2
-    QString nodo;    // mode 3: the activity or group name
+    QString columna;           // mode 1: the column searched (empty: the name field)
+    QString texto;             // modes 0-2
+    QString nodo;              // mode 3: the activity or group name
     bool pestanaGrupo = false; // mode 3: the node is a family group
     QString familia;           // mode 4
     TOpciones opciones;

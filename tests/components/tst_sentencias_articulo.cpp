@@ -26,8 +26,8 @@ QString Tres(const QString& columna, int n, const QString& extra = {})
 QString Todo(int n)
 {
     QStringList pruebas;
-    for (const char* c : {"CODIGO", "NOMBRE", "NOMBRELARGO", "OBSERVACIONES",
-                          "REFERENCIAPROVEEDOR", "PARTNUMBER", "CODIGOEAN"})
+    for (const char* c : {"CODIGO", "NOMBRE", "NOMBRELARGO", "OBSERVACIONES", "REFERENCIAPROVEEDOR",
+                          "PARTNUMBER", "CODIGOEAN"})
         pruebas.append(QStringLiteral("UPPER(A.") + QLatin1String(c) +
                        QStringLiteral(") LIKE CAST(:BUSQ_TODO AS VARCHAR(%1))").arg(n));
     return QLatin1Char('(') + pruebas.join(QStringLiteral(" OR ")) + QLatin1Char(')');
@@ -114,7 +114,8 @@ private Q_SLOTS:
             const QString sql =
                 QStringLiteral("SELECT FIRST 10 A.CODIGO,\nA.NOMBRE\nFROM ARTICULOS A");
             QTest::newRow("FIRST con repetidos: la cuenta sigue siendo derivada")
-                << sql << 4 << repetidos << "Todas" << sql + QStringLiteral("\nORDER BY A.CODIGO ASC")
+                << sql << 4 << repetidos << "Todas"
+                << sql + QStringLiteral("\nORDER BY A.CODIGO ASC")
                 << kCuentaDerivada + sql + QStringLiteral("\n) CUENTA (C1, C2)");
         }
         QTest::newRow("modo 4 Todas: sin condición")
@@ -238,13 +239,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("valido");
         const QString defecto = QStringLiteral("A.CODIGO ASC;");
         QTest::newRow("el de siempre") << "A.CODIGO ASC;" << defecto;
-        QTest::newRow("expresión descendente") << "A.NOMBRE DESC;" << "A.NOMBRE DESC;";
-        QTest::newRow("alias y nombre de columna")
-            << "CODIGOARTICULO ASC, NOMBRE DESC;" << "CODIGOARTICULO ASC, NOMBRE DESC;";
-        QTest::newRow("sin sentido ni punto y coma") << "a.nombre" << "a.nombre;";
-        QTest::newRow("minúsculas") << "a.nombre asc;" << "a.nombre ASC;";
-        QTest::newRow("otra sentencia detrás")
-            << "A.NOMBRE ASC; DELETE FROM ARTICULOS" << defecto;
+        QTest::newRow("expresión descendente") << "A.NOMBRE DESC;"
+                                               << "A.NOMBRE DESC;";
+        QTest::newRow("alias y nombre de columna") << "CODIGOARTICULO ASC, NOMBRE DESC;"
+                                                   << "CODIGOARTICULO ASC, NOMBRE DESC;";
+        QTest::newRow("sin sentido ni punto y coma") << "a.nombre"
+                                                     << "a.nombre;";
+        QTest::newRow("minúsculas") << "a.nombre asc;"
+                                    << "a.nombre ASC;";
+        QTest::newRow("otra sentencia detrás") << "A.NOMBRE ASC; DELETE FROM ARTICULOS" << defecto;
         QTest::newRow("comentario") << "A.NOMBRE ASC --" << defecto;
         QTest::newRow("subconsulta") << "(SELECT 1) ASC;" << defecto;
         QTest::newRow("columna ajena") << "A.PRECIOMEDIOCOSTE ASC;" << defecto;
