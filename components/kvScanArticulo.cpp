@@ -59,6 +59,21 @@ QToolButton* BotonModo(const QString& texto, QWidget* padre)
     return boton;
 }
 
+// A tree toggle: a box with a plus (expand all) or a minus (collapse all).
+QIcon IconoArbol(bool desplegar)
+{
+    QPixmap imagen(11, 11);
+    imagen.fill(Qt::white);
+    QPainter pintor(&imagen);
+    pintor.setPen(QColor(128, 128, 128));
+    pintor.drawRect(0, 0, 10, 10);
+    pintor.setPen(Qt::black);
+    pintor.drawLine(2, 5, 8, 5);
+    if (desplegar)
+        pintor.drawLine(5, 2, 5, 8);
+    return QIcon(imagen);
+}
+
 QString CampoDeLinea(const QString& linea)
 {
     return linea.section(QLatin1Char('\t'), 0, 0).trimmed();
@@ -173,16 +188,18 @@ QWidget* TkvScanArticulo::construirIzquierda()
     // The two pictures over the tabs: expand all, collapse all.
     plegar_ = new QToolButton(panelArbol_);
     plegar_->setObjectName(QStringLiteral("ImagePlegar"));
-    plegar_->setText(QStringLiteral("+"));
+    plegar_->setIcon(IconoArbol(true));
     plegar_->setToolTip(QStringLiteral("Desplegar todo"));
     plegar_->setAutoRaise(true);
-    plegar_->setFixedSize(16, 16);
+    plegar_->setFixedSize(13, 13);
+    plegar_->setIconSize(QSize(11, 11));
     desplegar_ = new QToolButton(panelArbol_);
     desplegar_->setObjectName(QStringLiteral("ImageDesplegar"));
-    desplegar_->setText(QStringLiteral("-"));
+    desplegar_->setIcon(IconoArbol(false));
     desplegar_->setToolTip(QStringLiteral("Plegar todo"));
     desplegar_->setAutoRaise(true);
-    desplegar_->setFixedSize(16, 16);
+    desplegar_->setFixedSize(13, 13);
+    desplegar_->setIconSize(QSize(11, 11));
     connect(plegar_, &QToolButton::clicked, this, [this] {
         arbol_->expandAll();
         plegar_->hide();
