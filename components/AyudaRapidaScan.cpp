@@ -1,7 +1,6 @@
 #include "AyudaRapidaScan.h"
 
 #include <QDesktopServices>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextBrowser>

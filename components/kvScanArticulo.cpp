@@ -30,7 +30,6 @@
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
 #include <exception>
-#include <files/Errors.h>
 #include <files/IniFile.h>
 
 namespace {
@@ -622,6 +621,22 @@ QVariantMap UsadosPor(const QString& sql, const QVariantMap& valores)
 
 } // namespace
 
+PeticionArticulo TkvScanArticulo::peticion() const
+{
+    PeticionArticulo p;
+    p.modo = modo_;
+    p.columna = columnaBuscada_;
+    p.texto = textoBusqueda_;
+    p.nodo = nodo_;
+    p.pestanaGrupo = pestanas_->currentIndex() == 1;
+    p.familia = familia_;
+    p.opciones = config_.opciones;
+    p.valorGrupoEmpresas = config_.valorGrupoEmpresas;
+    p.verDescatalogados = descatalogados_->isChecked();
+    p.orden = orden_;
+    return p;
+}
+
 void TkvScanArticulo::abrirBusqueda(const SentenciaBusqueda& s, const QVariantMap& valores)
 {
     consulta_->close();
@@ -642,18 +657,7 @@ void TkvScanArticulo::EjecutarBusqueda()
         consulta_->close();
     };
     try {
-        PeticionArticulo p;
-        p.modo = modo_;
-        p.columna = columnaBuscada_;
-        p.texto = textoBusqueda_;
-        p.nodo = nodo_;
-        p.pestanaGrupo = pestanas_->currentIndex() == 1;
-        p.familia = familia_;
-        p.opciones = config_.opciones;
-        p.valorGrupoEmpresas = config_.valorGrupoEmpresas;
-        p.verDescatalogados = descatalogados_->isChecked();
-        p.orden = orden_;
-        const SentenciaBusqueda s = ConstruirSentenciaArticulo(config_.sql, p);
+        const SentenciaBusqueda s = ConstruirSentenciaArticulo(config_.sql, peticion());
         const QVariantMap valores = valoresDe(s);
         abrirBusqueda(s, valores);
 
@@ -1002,18 +1006,7 @@ void TkvScanArticulo::OrdenarPorCampo(bool ascendente)
     const QString anterior = orden_;
     orden_ = OrdenPorCampos(campoOrden_, ascendente);
     try {
-        PeticionArticulo p;
-        p.modo = modo_;
-        p.columna = columnaBuscada_;
-        p.texto = textoBusqueda_;
-        p.nodo = nodo_;
-        p.pestanaGrupo = pestanas_->currentIndex() == 1;
-        p.familia = familia_;
-        p.opciones = config_.opciones;
-        p.valorGrupoEmpresas = config_.valorGrupoEmpresas;
-        p.verDescatalogados = descatalogados_->isChecked();
-        p.orden = orden_;
-        const SentenciaBusqueda s = ConstruirSentenciaArticulo(config_.sql, p);
+        const SentenciaBusqueda s = ConstruirSentenciaArticulo(config_.sql, peticion());
         abrirBusqueda(s, valoresDe(s));
         consulta_->open();
         formatearColumnas();

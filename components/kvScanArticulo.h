@@ -110,6 +110,8 @@ private:
     void aplicarModo(ModoArticulo modo);
     void formatearColumnas();
     void aplicarColumnas(const QStringList& lineas);
+    // What the next search asks for, from the window's state.
+    PeticionArticulo peticion() const;
     void abrirBusqueda(const SentenciaBusqueda& s, const QVariantMap& valores);
     QVariantMap valoresDe(const SentenciaBusqueda& s) const;
     void posicionar(const QString& texto);
