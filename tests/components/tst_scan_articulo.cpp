@@ -449,6 +449,55 @@ private Q_SLOTS:
         QCOMPARE(otra.Consulta().sql().last(), QStringLiteral("ORDER BY NOMBREARTICULO DESC"));
     }
 
+    // The grid's layout at show goes into the search's INI file; at close it
+    // goes into the grids' file, except after the chooser was opened without
+    // a save to the preferences.
+    void disenoDeLaRejilla()
+    {
+        prueba::Comercial c;
+        prueba::Guion guion;
+        const QString seccion = QStringLiteral("kvScanArticulokvDBGridScan2");
+        guion.alEjecutar = [](QDialog& ventana) {
+            ventana.reject();
+            return int(QDialog::Rejected);
+        };
+        {
+            TkvScanArticulo scan;
+            scan.ConfigurarBusqueda(Config(c.base.get(), QStringLiteral("t")), false);
+            scan.show();
+            const files::IniFile ini(c.ini(QStringLiteral("O3_BUSQUEDAS_SCAN.ini")));
+            QCOMPARE(ini.readString(seccion, QStringLiteral("CODIGOARTICULO")),
+                     QStringLiteral("18;;Código;;F"));
+            QCOMPARE(ini.readSection(seccion).size(), 5);
+            scan.AbrirColumnas();
+            scan.accept();
+        }
+        QVERIFY(!files::IniFile(c.ini(QStringLiteral("Rejillas.ini"))).sectionExists(seccion));
+        {
+            TkvScanArticulo scan;
+            scan.ConfigurarBusqueda(Config(c.base.get(), QStringLiteral("t")), false);
+            scan.show();
+            scan.accept();
+        }
+        QCOMPARE(files::IniFile(c.ini(QStringLiteral("Rejillas.ini"))).readSection(seccion).size(),
+                 5);
+    }
+
+    // "Ver Descatalogados" counts from the next search on.
+    void descatalogadosEnLaSiguiente()
+    {
+        prueba::Comercial c;
+        prueba::Guion guion;
+        TkvScanArticulo scan;
+        scan.ConfigurarBusqueda(Config(c.base.get(), QStringLiteral("P0")), false);
+        scan.show();
+        QCOMPARE(Codigos(scan), QStringList{QStringLiteral("P002")});
+        scan.Descatalogados()->click();
+        QCOMPARE(Codigos(scan), QStringList{QStringLiteral("P002")});
+        scan.CambiarModoBusqueda(0);
+        QCOMPARE(Codigos(scan), (QStringList{"P001", "P002"}));
+    }
+
     // An order in the INI file that is not made of the statement's columns
     // never reaches the engine.
     void ordenAjenoEnElIni()
