@@ -4,6 +4,7 @@
 #include "data/ModuloDatos.h"
 #include "documents/BuscarIncidencias.h"
 #include "documents/MantenimientoDocumentos.h"
+#include "maintenance/Configuracion.h"
 #include "maintenance/CrearEstructuraCarpetas.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
@@ -312,6 +313,11 @@ void TFormPrincipalLegajario::AbrirBuscarIncidencias()
     AbrirFormulario(FormBuscarIncidencias);
 }
 
+int TFormPrincipalLegajario::AbrirConfiguracion()
+{
+    return TFormConfiguracion::Ejecutar(nullptr);
+}
+
 // Only the entries whose window exists are live; the others stay disabled
 // until their window is built, so that none pretends to work.
 void TFormPrincipalLegajario::ConectarEntradas()
@@ -327,6 +333,9 @@ void TFormPrincipalLegajario::ConectarEntradas()
     MenuMantenimientoDocumentos->setEnabled(true);
     ConectarProtegido(dxWinXPBarDocumentos, &QToolButton::clicked, this, documentos);
     ConectarProtegido(MenuMantenimientoDocumentos, &QAction::triggered, this, documentos);
+    dxWinXPBarPreferencias->setEnabled(true);
+    ConectarProtegido(dxWinXPBarPreferencias, &QToolButton::clicked, this,
+                      [this] { AbrirConfiguracion(); });
     dxWinXPBarIncidencias->setEnabled(true);
     ConectarProtegido(dxWinXPBarIncidencias, &QToolButton::clicked, this,
                       [this] { AbrirBuscarIncidencias(); });

@@ -69,6 +69,10 @@ public:
     void AbrirBuscarIncidencias();
     QPointer<TFormBuscarIncidencias> FormBuscarIncidencias;
 
+    // The filing preferences window: modal, without owner, freed when it
+    // closes. Its result (accepted or not).
+    int AbrirConfiguracion();
+
     // The open-windows menu at the cursor, rebuilt from the container's stack.
     void MostrarMenuVentanasEnCursor();
     void ConstruirMenuVentanas();
