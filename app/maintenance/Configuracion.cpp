@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <db/DatabaseError.h>
 #include <db/StatementHelpers.h>
 #include <db/TransactionUnit.h>
 #include <kvDBEditLookupSrc.h>
@@ -384,9 +385,9 @@ void TFormConfiguracion::Poner(const QString& columna, const QVariant& valor)
         p.fieldByName(columna).setValue(valor);
 }
 
-int TFormConfiguracion::Grabar(const QVariantMap& cambios)
+int TFormConfiguracion::Grabar(const std::function<QVariantMap()>& antes)
 {
-    TkvIBDataSet& p = Preferencias();
+    db::Database& base = DatosSesion().BaseDatos;
     TEscrituraPreferencias e;
     e.idFila = idFila_;
     if (idFila_ == 0)
@@ -397,13 +398,32 @@ int TFormConfiguracion::Grabar(const QVariantMap& cambios)
     e.nombreEmpresa = Sesion().NombreCarpetaEmpresa;
     e.original = original_;
     e.actual = FilaActual();
-    for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
-        e.actual.insert(it.key(), it.value());
-    for (const QString& g : rellenados_)
-        if (!elegidos_.contains(g))
-            e.condicionales << g;
-    Q_UNUSED(p);
-    return GrabarPreferencias(DatosSesion().BaseDatos, e);
+    TResultadoEscritura escrita;
+    {
+        db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
+        const QVariantMap cambios = antes ? antes() : QVariantMap();
+        for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
+            e.actual.insert(it.key(), it.value());
+        for (const QString& g : rellenados_)
+            if (!elegidos_.contains(g))
+                e.condicionales << g;
+        escrita = GrabarPreferencias(base, e);
+        unidad.commit();
+    }
+    if (!escrita.insertada)
+        return escrita.id;
+    // Another first opening may have inserted its row at the same moment.
+    try {
+        db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
+        const int id = UnificarPreferencias(base, e.idEmpresa, e.programa);
+        unidad.commit();
+        return id > 0 ? id : escrita.id;
+    } catch (const db::DatabaseError& error) {
+        // The other window is joining the rows itself: this one's row is
+        // written all the same.
+        qWarning("Preferencias: no se han unido las filas: %s", qPrintable(error.message()));
+        return escrita.id;
+    }
 }
 
 void TFormConfiguracion::ReleerFila(int id, bool editar)
@@ -690,12 +710,7 @@ void TFormConfiguracion::BotonAceptarClick()
         reject();
         return;
     }
-    int id = 0;
-    {
-        db::TransactionUnit unidad(DatosSesion().BaseDatos, db::TransactionUnit::Ending::Retaining);
-        id = Grabar();
-        unidad.commit();
-    }
+    const int id = Grabar();
     // From here the stored row is the data module's; the buffer is done.
     aceptada_ = true;
     filaAbierta_ = false;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QVariantMap>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -128,9 +129,9 @@ private:
     QString Texto(const QString& columna) const;
     int Entero(const QString& columna) const;
     void Poner(const QString& columna, const QVariant& valor);
-    // Writes the row (with `cambios` over the edit buffer) in the running
-    // transaction; the key written.
-    int Grabar(const QVariantMap& cambios = {});
+    // Writes the row (with `cambios` over the edit buffer) and `antes` in one
+    // transaction and commits; the key of the row that stays.
+    int Grabar(const std::function<QVariantMap()>& antes = {});
     // After a commit: the data module's row read again and, when the window
     // stays open, put back in edit with what was written as its new start.
     void ReleerFila(int id, bool editar);

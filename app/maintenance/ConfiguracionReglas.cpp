@@ -2,6 +2,7 @@
 
 #include "ConfiguracionTabla.h"
 
+#include <algorithm>
 #include <db/StatementHelpers.h>
 
 namespace {
@@ -191,7 +192,7 @@ QStringList GruposAEscribir(db::Database& base, const TEscrituraPreferencias& e,
 
 } // namespace
 
-int GrabarPreferencias(db::Database& base, const TEscrituraPreferencias& e)
+TResultadoEscritura GrabarPreferencias(db::Database& base, const TEscrituraPreferencias& e)
 {
     int id = FilaExistente(base, e);
     const QStringList columnas = ColumnasDe(GruposAEscribir(base, e, id));
@@ -213,7 +214,7 @@ int GrabarPreferencias(db::Database& base, const TEscrituraPreferencias& e)
                     F("UPDATE PREFERENCIAS SET ") + asignaciones.join(F(", ")) +
                         F(" WHERE IDPREFERENCIAS = :ParId"),
                     valores);
-        return id;
+        return {id, false};
     }
 
     id = e.idNueva > 0
@@ -231,5 +232,62 @@ int GrabarPreferencias(db::Database& base, const TEscrituraPreferencias& e)
                 F("INSERT INTO PREFERENCIAS (") + lista.join(F(", ")) + F(") VALUES (") +
                     marcas.join(F(", ")) + F(")"),
                 valores);
+    return {id, true};
+}
+
+int UnificarPreferencias(db::Database& base, int idEmpresa, const QString& programa)
+{
+    QStringList columnas;
+    for (const TGrupoPreferencia& g : GruposPreferencias())
+        columnas << ColumnasGrupo(g.prefijo);
+    const QList<QVariantList> filas =
+        db::rows(base,
+                 F("SELECT IDPREFERENCIAS, ") + columnas.join(F(", ")) +
+                     F(" FROM PREFERENCIAS WHERE (ID_EMPRESAADMINISTRADOR = :ParIdEmpresa) AND "
+                       "(PROGRAMA_ORIGEN = :ParPrograma) ORDER BY IDPREFERENCIAS"),
+                 {{F("ParIdEmpresa"), idEmpresa}, {F("ParPrograma"), programa}});
+    if (filas.size() < 2)
+        return filas.isEmpty() ? 0 : filas.first().at(0).toInt();
+    auto valores = [&](const QVariantList& fila) {
+        QVariantMap mapa;
+        for (qsizetype i = 0; i < columnas.size(); ++i)
+            mapa.insert(columnas[i], fila.at(i + 1));
+        return mapa;
+    };
+    const int id = filas.first().at(0).toInt();
+    const QVariantMap queda = valores(filas.first());
+    QVariantMap unida = queda;
+    for (qsizetype f = 1; f < filas.size(); ++f) {
+        const QVariantMap otra = valores(filas[f]);
+        for (const TGrupoPreferencia& g : GruposPreferencias()) {
+            const QStringList grupo = ColumnasGrupo(g.prefijo);
+            auto vacio = [&](const QVariantMap& m) {
+                return std::all_of(grupo.cbegin(), grupo.cend(), [&](const QString& c) {
+                    return MismoValorPreferencia(c, m.value(c), QVariant());
+                });
+            };
+            if (vacio(unida) && !vacio(otra))
+                for (const QString& c : grupo)
+                    unida.insert(c, otra.value(c));
+        }
+    }
+    const QStringList cambiadas = ColumnasDe(GruposCambiados(queda, unida));
+    if (!cambiadas.isEmpty()) {
+        QStringList asignaciones;
+        QVariantMap parametros{{F("ParId"), id}};
+        for (qsizetype i = 0; i < cambiadas.size(); ++i) {
+            asignaciones << cambiadas[i] + QStringLiteral(" = :V%1").arg(i);
+            parametros.insert(QStringLiteral("V%1").arg(i),
+                              ValorEscrito(cambiadas[i], unida.value(cambiadas[i])));
+        }
+        db::execute(base,
+                    F("UPDATE PREFERENCIAS SET ") + asignaciones.join(F(", ")) +
+                        F(" WHERE IDPREFERENCIAS = :ParId"),
+                    parametros);
+    }
+    db::execute(base,
+                F("DELETE FROM PREFERENCIAS WHERE (ID_EMPRESAADMINISTRADOR = :ParIdEmpresa) AND "
+                  "(PROGRAMA_ORIGEN = :ParPrograma) AND (IDPREFERENCIAS <> :ParId)"),
+                {{F("ParIdEmpresa"), idEmpresa}, {F("ParPrograma"), programa}, {F("ParId"), id}});
     return id;
 }

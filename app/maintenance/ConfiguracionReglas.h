@@ -72,4 +72,17 @@ struct TEscrituraPreferencias
 // other groups stay, and so do their changes of a group the window only
 // filled by default. Runs in the connection's transaction and does not
 // commit. Returns the key of the row written.
-int GrabarPreferencias(db::Database& base, const TEscrituraPreferencias& escritura);
+struct TResultadoEscritura
+{
+    int id = 0;             // the key of the row written
+    bool insertada = false; // a new row
+};
+TResultadoEscritura GrabarPreferencias(db::Database& base, const TEscrituraPreferencias& escritura);
+
+// Two first openings of the same company and program confirmed at the same
+// moment may each have inserted a row before seeing the other's. Run after
+// committing an insert: the rows of the company and program become the one
+// with the lowest key, each of its empty groups taken from the first other
+// row that has it, and the others are deleted. Does not commit. The key of
+// the row that stays; 0 when there is none.
+int UnificarPreferencias(db::Database& base, int idEmpresa, const QString& programa);

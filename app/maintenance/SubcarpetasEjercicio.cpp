@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <db/StatementHelpers.h>
-#include <db/TransactionUnit.h>
 #include <kvDBEditLookupSrc.h>
 
 namespace {
@@ -76,12 +75,10 @@ void TFormConfiguracion::CrearSubcarpetaEjercicio(int tag)
         return;
     const QString ejercicio = LabelValorEjercicioEmpresa->text().trimmed();
     db::Database& base = DatosSesion().BaseDatos;
-    QVariantMap cambios;
     QStringList sinCrear;
-    int id = 0;
-    {
-        // The lines and the row that points at them, all or none.
-        db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
+    // The lines and the row that points at them, all or none.
+    const int id = Grabar([&] {
+        QVariantMap cambios;
         for (const TGrupoPreferencia* g : GruposDeCreacion(Sesion().ProgramaOrigen, tag)) {
             const int idTipo =
                 EditorContenedora(g->prefijo)->ParamByName(F("ParIdTipo")).valor.toInt();
@@ -95,9 +92,8 @@ void TFormConfiguracion::CrearSubcarpetaEjercicio(int tag)
             cambios.insert(ColumnaSubcarpeta(g->prefijo), ejercicio);
             elegidos_.insert(g->prefijo);
         }
-        id = Grabar(cambios);
-        unidad.commit();
-    }
+        return cambios;
+    });
     creacionGrabada_ = true;
     ReleerFila(id, true);
     if (!sinCrear.isEmpty())

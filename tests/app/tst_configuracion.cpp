@@ -11,6 +11,7 @@
 #include <db/StatementHelpers.h>
 #include <documents/ReglasNavegador.h>
 #include <kvDBEditLookupSrc.h>
+#include <maintenance/ConfiguracionReglas.h>
 #include <maintenance/EjecucionDialogos.h>
 
 using namespace prueba;
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void contenedoraDeExpedientesEsUltimoNivel();
     void aceptarEscribeSoloLosCambios();
     void dosPrimerasAperturasUnaSolaFila();
+    void primerasAperturasSimultaneas();
     void aceptarFallidoNoDejaFilaEnEdicion();
     void ejecutarDesdeElMenu();
 
@@ -469,6 +471,35 @@ void TestConfiguracion::dosPrimerasAperturasUnaSolaFila()
     QCOMPARE(e.Guardado(QStringLiteral("FCL_NOMBRE")).toString(), QStringLiteral("DEL OTRO"));
     QCOMPARE(e.Guardado(QStringLiteral("CPE_ID_LINEASTIPODOCUMENTOS")).toInt(), 33);
     QCOMPARE(e.Guardado(QStringLiteral("VPE_ID_LINEASTIPODOCUMENTOS")).toInt(), 51);
+}
+
+void TestConfiguracion::primerasAperturasSimultaneas()
+{
+    CrearCompras();
+    TFormConfiguracion& v = Abrir();
+    Elegir(*v.EditorSubcarpeta(QStringLiteral("CPE")), QStringLiteral("2024"));
+    // Another first opening writes its row and commits only after this
+    // window checked for one: neither saw the other before inserting.
+    std::unique_ptr<db::Database> otro = e.OtroUsuario();
+    TEscrituraPreferencias suya;
+    suya.idEmpresa = 1;
+    suya.programa = QStringLiteral("O");
+    suya.actual = {{QStringLiteral("FCL_NOMBRE"), QStringLiteral("DEL OTRO")},
+                   {QStringLiteral("CPE_NOMBRE"), QStringLiteral("DEL OTRO")}};
+    QVERIFY(GrabarPreferencias(*otro, suya).insertada);
+    v.BotonAceptar->click();
+    QCOMPARE(v.result(), int(QDialog::Accepted));
+    otro->transaction().commit();
+    QCOMPARE(e.Preferencias(), 2);
+    // The other window joins the rows after its commit, as this one did.
+    const int queda = UnificarPreferencias(*otro, 1, QStringLiteral("O"));
+    otro->transaction().commit();
+    QCOMPARE(e.Preferencias(), 1);
+    QCOMPARE(e.Guardado(QStringLiteral("IDPREFERENCIAS")).toInt(), queda);
+    // Each keeps what it set; in a group both set, the first row's stays.
+    QCOMPARE(e.Guardado(QStringLiteral("FCL_NOMBRE")).toString(), QStringLiteral("DEL OTRO"));
+    QCOMPARE(e.Guardado(QStringLiteral("CPE_NOMBRE")).toString(), QStringLiteral("COMPRAS"));
+    QCOMPARE(e.Guardado(QStringLiteral("CPE_ID_LINEASTIPODOCUMENTOS")).toInt(), 33);
 }
 
 void TestConfiguracion::aceptarFallidoNoDejaFilaEnEdicion()
