@@ -190,14 +190,21 @@ QWidget* TFormConfiguracion::CrearCabecera()
         "LabelValorNombreEmpresa", 2, 0);
     par(LabelNombreCarpeta, "LabelNombreCarpeta", F("Carpeta"), LabelValorNombreCarpeta,
         "LabelValorNombreCarpeta", 3, 0);
-    par(LabelEjercicio, "LabelEjercicio", F("Ejercicio"), LabelValorEjercicioEmpresa,
-        "LabelValorEjercicioEmpresa", 4, 0);
+    LabelEjercicio = NuevaEtiqueta(cabecera, F("LabelEjercicio"), F("Ejercicio"));
+    LabelValorEjercicioEmpresa = NuevoValor(cabecera, F("LabelValorEjercicioEmpresa"));
+    LabelValorEjercicioEmpresa->setMinimumWidth(50);
     BitBtnCrearAnioTodos =
         new QPushButton(QStringLiteral(">> Crear Todos Automáticamente"), cabecera);
     BitBtnCrearAnioTodos->setObjectName(F("BitBtnCrearAnioTodos"));
     BitBtnCrearAnioTodos->setProperty("Tag", -1);
     BitBtnCrearAnioTodos->setAutoDefault(false);
-    rejilla->addWidget(BitBtnCrearAnioTodos, 4, 2, 1, 2, Qt::AlignLeft);
+    auto* ejercicio = new QHBoxLayout;
+    ejercicio->setSpacing(12);
+    ejercicio->addWidget(LabelValorEjercicioEmpresa);
+    ejercicio->addWidget(BitBtnCrearAnioTodos);
+    ejercicio->addStretch(1);
+    rejilla->addWidget(LabelEjercicio, 4, 0);
+    rejilla->addLayout(ejercicio, 4, 1, 1, 3);
     rejilla->setColumnStretch(1, 1);
     rejilla->setColumnStretch(3, 1);
     return cabecera;

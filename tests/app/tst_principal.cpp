@@ -19,6 +19,7 @@
 #include <kvDBDateTimePicker.h>
 #include <kvRxMemoryData.h>
 #include <maintenance/CrearEstructuraCarpetas.h>
+#include <maintenance/EjecucionDialogos.h>
 #include <mainwindow/Navegacion.h>
 #include <mainwindow/Principal.h>
 #include <memory>
@@ -337,6 +338,24 @@ private Q_SLOTS:
         QVERIFY(!datos->RxIncidencias->isActive());
         BorrarPendientes();
         QVERIFY(!principal->FormBuscarIncidencias);
+        QVERIFY(presentador->llamadas.isEmpty());
+    }
+
+    void entradaDePreferencias()
+    {
+        QVERIFY(principal->dxWinXPBarPreferencias->isEnabled());
+        QString titulo;
+        bool enEdicion = false;
+        EstablecerEjecutorDialogo([&](QDialog& d) {
+            titulo = d.windowTitle();
+            enEdicion = datos->tPreferencias->isEditing();
+            return int(QDialog::Rejected);
+        });
+        principal->dxWinXPBarPreferencias->click();
+        EstablecerEjecutorDialogo(nullptr);
+        QCOMPARE(titulo, QStringLiteral("   Configuración General"));
+        QVERIFY(enEdicion);
+        QVERIFY(!datos->tPreferencias->isEditing());
         QVERIFY(presentador->llamadas.isEmpty());
     }
 
