@@ -5,6 +5,7 @@
 #include "documents/BuscarIncidencias.h"
 #include "documents/MantenimientoDocumentos.h"
 #include "documents/MantenimientoHistorico.h"
+#include "maintenance/Configuracion.h"
 #include "maintenance/CrearEstructuraCarpetas.h"
 #include "maintenance/EjecucionDialogos.h"
 #include "maintenance/PermisoAcceso.h"
@@ -340,6 +341,11 @@ void TFormPrincipalLegajario::AbrirTiposDocumentos()
     AbrirFormulario(FormTiposDocumentos, TkvFormContainer::AlineacionCentrada);
 }
 
+int TFormPrincipalLegajario::AbrirConfiguracion()
+{
+    return TFormConfiguracion::Ejecutar(nullptr);
+}
+
 // Only the entries whose window exists are live; the others stay disabled
 // until their window is built, so that none pretends to work.
 void TFormPrincipalLegajario::ConectarEntradas()
@@ -355,6 +361,9 @@ void TFormPrincipalLegajario::ConectarEntradas()
     MenuMantenimientoDocumentos->setEnabled(true);
     ConectarProtegido(dxWinXPBarDocumentos, &QToolButton::clicked, this, documentos);
     ConectarProtegido(MenuMantenimientoDocumentos, &QAction::triggered, this, documentos);
+    dxWinXPBarPreferencias->setEnabled(true);
+    ConectarProtegido(dxWinXPBarPreferencias, &QToolButton::clicked, this,
+                      [this] { AbrirConfiguracion(); });
     dxWinXPBarIncidencias->setEnabled(true);
     ConectarProtegido(dxWinXPBarIncidencias, &QToolButton::clicked, this,
                       [this] { AbrirBuscarIncidencias(); });

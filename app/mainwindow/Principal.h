@@ -80,6 +80,9 @@ public:
     // "SYSDBA" must first give the administrator password.
     void AbrirTiposDocumentos();
     QPointer<TFormTiposDocumentos> FormTiposDocumentos;
+    // The filing preferences window: modal, without owner, freed when it
+    // closes. Its result (accepted or not).
+    int AbrirConfiguracion();
 
     // The open-windows menu at the cursor, rebuilt from the container's stack.
     void MostrarMenuVentanasEnCursor();

@@ -388,6 +388,24 @@ private Q_SLOTS:
         QVERIFY(respuestas.isEmpty());
     }
 
+    void entradaDePreferencias()
+    {
+        QVERIFY(principal->dxWinXPBarPreferencias->isEnabled());
+        QString titulo;
+        bool enEdicion = false;
+        EstablecerEjecutorDialogo([&](QDialog& d) {
+            titulo = d.windowTitle();
+            enEdicion = datos->tPreferencias->isEditing();
+            return int(QDialog::Rejected);
+        });
+        principal->dxWinXPBarPreferencias->click();
+        EstablecerEjecutorDialogo(nullptr);
+        QCOMPARE(titulo, QStringLiteral("   Configuración General"));
+        QVERIFY(enEdicion);
+        QVERIFY(!datos->tPreferencias->isEditing());
+        QVERIFY(presentador->llamadas.isEmpty());
+    }
+
     void vistaPreviaOcupaLaPantalla()
     {
         TQRStandardPreview vista;
