@@ -18,6 +18,7 @@ class QToolButton;
 class TClickSplitter;
 class TkvDBDateTimePicker;
 class TFormBuscarIncidencias;
+class TFormDatosDeCuentas;
 class TFormMantenimientoDocumentos;
 class TFichaEntradaDocumentos;
 
@@ -64,6 +65,12 @@ public:
     // a non-zero status with the reason on standard error.
     void AbrirMantenimientoDocumentos(int modoApertura, int idLinea, bool insertar);
     QPointer<TFormMantenimientoDocumentos> FormMantenimientoDocumentos;
+
+    // The documents of the session's account, filling the container. The
+    // account name is stored back upper-cased with its "#" as blanks, and the
+    // window's title shows the account every time.
+    void AbrirDatosDeCuentas();
+    QPointer<TFormDatosDeCuentas> FormDatosDeCuentas;
 
     // The missing-files window, filling the container; it scans on each show.
     void AbrirBuscarIncidencias();
