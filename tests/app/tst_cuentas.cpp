@@ -98,6 +98,8 @@ private Q_SLOTS:
     void documentoEliminadoSeAvisa();
     void esperandoVisorNoAbreOtro();
     void filaDeGrupoNoAbreNada();
+    void f6AbreElDocumento();
+    void cerrarMientrasSeEsperaAlVisor();
 
     void busquedaTotalConSuDocumento();
     void anadirEnFilaDeDocumento();
@@ -151,7 +153,8 @@ private:
 };
 
 // A desktop of our own, set before GIO reads it: PDF files open in a viewer
-// that only reads them, text files in one that changes them.
+// that only reads them, text files in one that changes them, web pages in one
+// that stays open until the test creates "cerrar".
 void TestCuentas::initTestCase()
 {
     PrepararProceso();
@@ -167,9 +170,12 @@ void TestCuentas::initTestCase()
             QStringLiteral("#!/bin/sh\ncat \"$1\" > /dev/null\n"));
     asociar(QStringLiteral("text/plain"), QStringLiteral("visor-cambia.desktop"),
             QStringLiteral("#!/bin/sh\nsleep 0.05\necho cambiado >> \"$1\"\n"));
+    asociar(QStringLiteral("text/html"), QStringLiteral("visor-espera.desktop"),
+            QStringLiteral("#!/bin/sh\nwhile [ ! -f '%1' ]; do sleep 0.05; done\n")
+                .arg(escritorio_.filePath(QStringLiteral("cerrar"))));
     EscribirFichero(escritorio_.filePath(QStringLiteral("config/mimeapps.list")),
                     "[Default Applications]\napplication/pdf=visor-lee.desktop\n"
-                    "text/plain=visor-cambia.desktop\n");
+                    "text/plain=visor-cambia.desktop\ntext/html=visor-espera.desktop\n");
 
     entorno_ = EntornoActualizado();
     presentador_ = std::make_unique<TPresentadorPrueba>();
@@ -216,6 +222,7 @@ void TestCuentas::init()
     s.ModoInicioDocumentos = 0;
     archivo_ = std::make_unique<QTemporaryDir>();
     QVERIFY(archivo_->isValid());
+    QFile::remove(escritorio_.filePath(QStringLiteral("cerrar")));
     crearFixture();
     presentador_->Limpiar();
 }
@@ -750,6 +757,50 @@ void TestCuentas::filaDeGrupoNoAbreNada()
     QVERIFY(presentador_->llamadas.isEmpty());
     QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS")).toInt(), 0);
     QCOMPARE(contenedor().FormularioActivo(), nullptr);
+}
+
+void TestCuentas::f6AbreElDocumento()
+{
+    principal_->AbrirDatosDeCuentas();
+    TFormDatosDeCuentas& ventana = *principal_->FormDatosDeCuentas;
+    ventana.CargarDocumentosCuenta();
+    QVERIFY(ventana.SeleccionarDocumento(101));
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    ventana.HTMLTreeListBalance->setFocus();
+    QTest::keyClick(ventana.HTMLTreeListBalance, Qt::Key_F6);
+    QCOMPARE(vistas(101), 1);
+}
+
+// The window closed while its document is still shown: the view is recorded
+// for that document once the viewer ends, and nothing touches the window.
+void TestCuentas::cerrarMientrasSeEsperaAlVisor()
+{
+    const QString pagina = raiz() + QStringLiteral("/VENTAS/FACTURAS/2024/f103_1.html");
+    EscribirFichero(pagina, "<html></html>");
+    Ejecutar(base(),
+             QStringLiteral("UPDATE DOCUMENTOS SET RUTAFICHERO_SERVIDOR = :RUTA WHERE "
+                            "IDDOCUMENTOS = 103"),
+             {pagina});
+    principal_->AbrirDatosDeCuentas();
+    QPointer<TFormDatosDeCuentas> ventana = principal_->FormDatosDeCuentas;
+    ventana->CargarDocumentosCuenta();
+    QVERIFY(ventana->SeleccionarDocumento(103));
+    bool esperando = false;
+    QTimer::singleShot(0, this, [&] {
+        esperando = Datos().EsperandoVisor;
+        ventana->BotonCerrar->click();
+        BorrarPendientes();
+        EscribirFichero(escritorio_.filePath(QStringLiteral("cerrar")), "");
+    });
+    ventana->BotonAbrirDocumento->click();
+    QVERIFY(esperando);
+    BorrarPendientes();
+    QVERIFY(!ventana);
+    QVERIFY(!Datos().EsperandoVisor);
+    QCOMPARE(vistas(103), 1);
+    QCOMPARE(contenedor().FormularioActivo(), nullptr);
+    QVERIFY(presentador_->llamadas.isEmpty());
 }
 
 // ---- the browser -----------------------------------------------------------
