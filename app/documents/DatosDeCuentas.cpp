@@ -18,10 +18,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -75,6 +77,23 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto,
     boton->setToolTip(ayuda);
     return boton;
 }
+
+// The tree list's column lines: a line at the right of every cell.
+class TDelegadoLineas : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcion,
+               const QModelIndex& indice) const override
+    {
+        QStyledItemDelegate::paint(pintor, opcion, indice);
+        pintor->save();
+        pintor->setPen(opcion.palette.color(QPalette::Mid));
+        pintor->drawLine(opcion.rect.topRight(), opcion.rect.bottomRight());
+        pintor->restore();
+    }
+};
 
 void FijarSoloLectura(const QString& ruta, bool soloLectura)
 {
@@ -134,11 +153,20 @@ void TFormDatosDeCuentas::CrearControles()
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(0);
-    columna->addWidget(CrearBandaTitulo());
-    columna->addWidget(CrearBarraSuperior());
+    for (QWidget* banda : {CrearBandaTitulo(), CrearBarraSuperior()}) {
+        banda->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        columna->addWidget(banda);
+    }
+    // The tree's place stays while it is hidden for a load.
+    auto* area = new QWidget(this);
+    auto* capa = new QVBoxLayout(area);
+    capa->setContentsMargins(0, 0, 0, 0);
     CrearArbol();
-    columna->addWidget(HTMLTreeListBalance, 1);
-    columna->addWidget(CrearBarraInferior());
+    capa->addWidget(HTMLTreeListBalance);
+    columna->addWidget(area, 1);
+    QWidget* inferior = CrearBarraInferior();
+    inferior->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    columna->addWidget(inferior);
 }
 
 QWidget* TFormDatosDeCuentas::CrearBandaTitulo()
@@ -199,7 +227,7 @@ void TFormDatosDeCuentas::CrearArbol()
     arbol.setAlternatingRowColors(false);
     arbol.setRootIsDecorated(true);
     arbol.setToolTip(QStringLiteral("Pulsando Doble Click, muestra el Documento seleccionado"));
-    arbol.setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; }"));
+    arbol.setItemDelegate(new TDelegadoLineas(&arbol));
     QStringList cabeceras;
     for (const TColumna& c : kColumnas)
         cabeceras << QString::fromUtf8(c.cabecera);
@@ -235,7 +263,7 @@ QWidget* TFormDatosDeCuentas::CrearBarraInferior()
     fila->addWidget(BotonCerrar);
     fila->addWidget(BotonVerFicha);
     fila->addWidget(BotonAbrirDocumento);
-    fila->addStretch(1);
+    fila->addSpacing(16);
 
     PanelBarra = new QWidget(barra);
     PanelBarra->setObjectName(QStringLiteral("PanelBarra"));
@@ -243,10 +271,11 @@ QWidget* TFormDatosDeCuentas::CrearBarraInferior()
     capa->setContentsMargins(0, 0, 0, 0);
     BarraDeProgreso = new TDistractBar(PanelBarra);
     BarraDeProgreso->setObjectName(QStringLiteral("BarraDeProgreso"));
-    BarraDeProgreso->setMinimumSize(420, 22);
+    BarraDeProgreso->setFixedSize(360, 22);
     capa->addWidget(BarraDeProgreso);
     PanelBarra->setVisible(false);
     fila->addWidget(PanelBarra);
+    fila->addStretch(1);
     PrepararBarra();
     return barra;
 }
