@@ -24,6 +24,7 @@
 #include <mainwindow/Principal.h>
 #include <memory>
 #include <messages/Excepciones.h>
+#include <messages/Guardia.h>
 #include <startup/ModuloSesion.h>
 #include <startup/ValoresSesion.h>
 
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void anadirEnFilaDeGrupo();
 
     void cargaConElBucleDeEventos();
+    void errorDeCargaSeMuestra();
     void cerrarDuranteLaCarga();
     void contenedorCierraDuranteLaCarga();
 
@@ -923,6 +925,22 @@ void TestCuentas::cargaConElBucleDeEventos()
     QVERIFY(!ventana.BarraDeProgreso->Animated());
     QVERIFY(!ventana.PanelBarra->isVisible());
     QVERIFY(ventana.HTMLTreeListBalance->isVisible());
+    QVERIFY(ventana.BotonAbrirDocumento->isEnabled());
+}
+
+// A load that fails says so and leaves an empty tree, the bar stopped.
+void TestCuentas::errorDeCargaSeMuestra()
+{
+    Sesion().CodigoCuenta = QString(40, QLatin1Char('9')); // longer than any account column
+    TFormDatosDeCuentas ventana;
+    ventana.show();
+    QVERIFY(!Proteger([&] { ventana.Timer1Timer(); }));
+    QVERIFY(!presentador_->llamadas.isEmpty());
+    QVERIFY(!ventana.Cargando());
+    QVERIFY(!ventana.BarraDeProgreso->Animated());
+    QVERIFY(!ventana.PanelBarra->isVisible());
+    QVERIFY(ventana.HTMLTreeListBalance->isVisible());
+    QCOMPARE(ventana.HTMLTreeListBalance->topLevelItemCount(), 0);
     QVERIFY(ventana.BotonAbrirDocumento->isEnabled());
 }
 
