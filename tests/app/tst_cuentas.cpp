@@ -101,6 +101,7 @@ private Q_SLOTS:
     void filaDeGrupoNoAbreNada();
     void f6AbreElDocumento();
     void cerrarMientrasSeEsperaAlVisor();
+    void navegadorVeElAsociado();
 
     void busquedaTotalConSuDocumento();
     void anadirEnFilaDeDocumento();
@@ -803,6 +804,30 @@ void TestCuentas::cerrarMientrasSeEsperaAlVisor()
     QCOMPARE(vistas(103), 1);
     QCOMPARE(contenedor().FormularioActivo(), nullptr);
     QVERIFY(presentador_->llamadas.isEmpty());
+}
+
+// The browser's view of an associated document records that document, not
+// the one of the list row it hangs from.
+void TestCuentas::navegadorVeElAsociado()
+{
+    Ejecutar(base(), QStringLiteral("INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, "
+                                    "ID_DOCUMENTOASOCIADO) VALUES (101, 102)"));
+    TFormMantenimientoDocumentos navegador;
+    navegador.InicializarFormulario();
+    const QList<TNodoCarpeta> arbol = ConstruirArbolCarpetas(base());
+    int nodo = -1;
+    for (qsizetype i = 0; i < arbol.size(); ++i)
+        if (arbol[i].texto == QStringLiteral("  2024;11"))
+            nodo = int(i);
+    QVERIFY(nodo >= 0);
+    navegador.HTMLTreeListBalanceClick(nodo);
+    QVERIFY(Datos().qDocumentos->locate(QStringLiteral("IDDOCUMENTOS"), 101));
+    navegador.kvDBEditIdDocumentoChange();
+    navegador.kvDBGridAsociadosDblClick();
+    QCOMPARE(vistas(102), 1);
+    QCOMPARE(vistas(101), 0);
+    QCOMPARE(Datos().RutaFicheroActual, rutaDe(102));
+    QFile::setPermissions(rutaDe(102), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // ---- the browser -----------------------------------------------------------
