@@ -799,13 +799,19 @@ int TDatos::CopiarVersion(const QString& ruta, int version)
 
 // ---- viewing ---------------------------------------------------------------
 
+QString TDatos::TextoFicheroNoEncontrado(const QString& ruta)
+{
+    return QStringLiteral("\t\n\t\nNo se encuentra el fichero del documento:\t\n") + ruta;
+}
+
 // The parameters are the classic shell's: the desktop's launcher takes none.
-void TDatos::AbrirFichero(const QString& ruta, const QString& parametros, bool esperar)
+void TDatos::AbrirFichero(int idDocumento, const QString& ruta, const QString& parametros,
+                          bool esperar)
 {
     Q_UNUSED(parametros);
     const QString fichero = files::toNative(ruta);
     if (!QFileInfo(fichero).isFile())
-        return;
+        throw ELegajario(TextoFicheroNoEncontrado(ruta));
     if (EsperandoVisor) {
         MensajeAviso(kEsperaVisor + visor_.ruta);
         return;
@@ -816,8 +822,7 @@ void TDatos::AbrirFichero(const QString& ruta, const QString& parametros, bool e
     visor.activo = esperar;
     visor.ruta = fichero;
     visor.antes = FechaFichero(fichero, TFechaFichero::Escritura);
-    if (tDocumentos->isActive() && !tDocumentos->isEmpty() && !tDocumentos->isEditing())
-        visor.idDocumento = tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger();
+    visor.idDocumento = idDocumento;
 
     QString error;
     const std::optional<qint64> pid = shell::Viewer::open(fichero, &error);

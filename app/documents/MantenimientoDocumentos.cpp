@@ -607,7 +607,7 @@ void TFormMantenimientoDocumentos::BitBtnVerDocumentoClick()
         break;
     }
     const int id = EnteroLista("IDDOCUMENTOS");
-    datos.AbrirFichero(RutaFicheroVisor, QString(), true);
+    datos.AbrirFichero(id, RutaFicheroVisor, QString(), true);
     datos.RegistrarHistorico(id, 0, TOperacionHistorico::FicheroVisto);
     datos.qHistorico->close();
     datos.qHistorico->setParam(F("ParIdDocumento"), id);
@@ -626,8 +626,10 @@ void TFormMantenimientoDocumentos::kvDBGridAsociadosDblClick()
     const QString lectura = qAsociados->fieldByName(F("CLAVE_LECTURA")).asString();
     if (!lectura.isEmpty() && PedirAccesoVer(lectura, QString()) == TAccesoDocumento::Denegado)
         throw EAbort();
-    Datos().AbrirFichero(fichero, QString(), true);
-    Datos().RegistrarHistorico(EnteroLista("IDDOCUMENTOS"), 0, TOperacionHistorico::FicheroVisto);
+    // The history and the version belong to the associated document viewed.
+    const int id = qAsociados->fieldByName(F("IDDOCUMENTOS")).asInteger();
+    Datos().AbrirFichero(id, fichero, QString(), true);
+    Datos().RegistrarHistorico(id, 0, TOperacionHistorico::FicheroVisto);
 }
 
 void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()

@@ -3,6 +3,7 @@
 #include "Navegacion.h"
 #include "data/ModuloDatos.h"
 #include "documents/BuscarIncidencias.h"
+#include "documents/DatosDeCuentas.h"
 #include "documents/MantenimientoDocumentos.h"
 #include "documents/MantenimientoHistorico.h"
 #include "maintenance/Configuracion.h"
@@ -225,8 +226,10 @@ void TFormPrincipalLegajario::FormShow()
     if (!PrepararEstructuraInicial(this))
         return;
     Sesion().ModoInicioDocumentos = Sesion().ModoInicio;
-    // Start mode 1 (the account view) is wired here when its window is built.
     switch (Sesion().ModoInicio) {
+    case 1:
+        AbrirDatosDeCuentas();
+        break;
     case 2:
     case 3:
     case 21:
@@ -310,6 +313,17 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
                                 .arg(origen));
     else
         PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento."));
+}
+
+void TFormPrincipalLegajario::AbrirDatosDeCuentas()
+{
+    TValoresSesion& s = Sesion();
+    s.NombreCuenta = NombreCuentaMostrado(s.NombreCuenta);
+    AbrirFormulario(FormDatosDeCuentas, TkvFormContainer::AlineacionCliente,
+                    [&s](TFormDatosDeCuentas& ventana, bool) {
+                        ventana.fcLabelTitulo->setText(
+                            TituloCuenta(s.CodigoCuenta, s.NombreCuenta));
+                    });
 }
 
 void TFormPrincipalLegajario::AbrirBuscarIncidencias()

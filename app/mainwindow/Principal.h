@@ -18,6 +18,7 @@ class QToolButton;
 class TClickSplitter;
 class TkvDBDateTimePicker;
 class TFormBuscarIncidencias;
+class TFormDatosDeCuentas;
 class TFormMantenimientoDocumentos;
 class TFormMantenimientoHistorico;
 class TFormTiposDocumentos;
@@ -71,6 +72,11 @@ public:
     // document). A document without history is refused with a notice.
     void AbrirMantenimientoHistorico(int idDocumento);
     QPointer<TFormMantenimientoHistorico> FormMantenimientoHistorico;
+    // The documents of the session's account, filling the container. The
+    // account name is stored back upper-cased with its "#" as blanks, and the
+    // window's title shows the account every time.
+    void AbrirDatosDeCuentas();
+    QPointer<TFormDatosDeCuentas> FormDatosDeCuentas;
 
     // The missing-files window, filling the container; it scans on each show.
     void AbrirBuscarIncidencias();
