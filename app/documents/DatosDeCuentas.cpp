@@ -257,9 +257,6 @@ QWidget* TFormDatosDeCuentas::CrearBarraInferior()
     BotonAbrirDocumento =
         Boton(barra, "BotonAbrirDocumento", QStringLiteral("  F6  -  Abrir Documento"),
               QStringLiteral("Muestra el Documento seleccionado de la lista"));
-    // The history window the record opens in is not part of the program yet.
-    BotonVerFicha->setEnabled(false);
-    MenuVerFicha->setEnabled(false);
     fila->addWidget(BotonCerrar);
     fila->addWidget(BotonVerFicha);
     fila->addWidget(BotonAbrirDocumento);
@@ -307,6 +304,8 @@ void TFormDatosDeCuentas::ConectarControles()
                           PopupMenu->popup(HTMLTreeListBalance->viewport()->mapToGlobal(punto));
                       });
     ConectarProtegido(MenuAbrirDocumento, &QAction::triggered, this, [this] { AbrirDocumento(); });
+    ConectarProtegido(MenuVerFicha, &QAction::triggered, this, [this] { VerFicha(); });
+    ConectarProtegido(BotonVerFicha, &QPushButton::clicked, this, [this] { VerFicha(); });
     ConectarProtegido(BotonAbrirDocumento, &QPushButton::clicked, this,
                       [this] { AbrirDocumento(); });
     ConectarProtegido(BotonBusquedaTotal, &QPushButton::clicked, this, [this] { BusquedaTotal(); });
@@ -319,6 +318,11 @@ void TFormDatosDeCuentas::ConectarControles()
     f6->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(f6);
     ConectarProtegido(f6, &QAction::triggered, this, [this] { AbrirDocumento(); });
+    auto* f5 = new QAction(this);
+    f5->setShortcut(QKeySequence(Qt::Key_F5));
+    f5->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(f5);
+    ConectarProtegido(f5, &QAction::triggered, this, [this] { VerFicha(); });
 
     ConectarProtegido(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     ConectarProtegido(pasos_, &QTimer::timeout, this, [this] { SiguientePaso(); });
@@ -589,6 +593,21 @@ void TFormDatosDeCuentas::AbrirDocumento()
     // only the data module is used.
     datos.AbrirFichero(id, documento->rutaServidor, QString(), true);
     datos.RegistrarHistorico(id, 0, TOperacionHistorico::FicheroVisto);
+}
+
+// The row's own document's record, in the history window.
+void TFormDatosDeCuentas::VerFicha()
+{
+    const int id = IdDocumentoSeleccionado();
+    if (id <= 0)
+        return;
+    if (!LeerDocumentoAbrir(DatosSesion().BaseDatos, Sesion(), id))
+        throw ELegajario(kDocumentoInexistente);
+    TFormPrincipalLegajario* principal = FormPrincipalLegajario();
+    if (!principal)
+        throw ELegajario(QStringLiteral("No se puede abrir la ficha del documento: no hay "
+                                        "ventana principal."));
+    principal->AbrirMantenimientoHistorico(id);
 }
 
 void TFormDatosDeCuentas::BusquedaTotal()

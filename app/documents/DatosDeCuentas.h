@@ -49,6 +49,7 @@ public:
     void AbrirDocumento();
     // " Búsqueda Total": the browser's search page with the row's document as
     // the reference.
+    void VerFicha();
     void BusquedaTotal();
     // " Añadir Documento".
     void AnadirDocumento();

@@ -17,6 +17,7 @@
 #include <data/ModuloDatos.h>
 #include <documents/DatosDeCuentas.h>
 #include <documents/MantenimientoDocumentos.h>
+#include <documents/MantenimientoHistorico.h>
 #include <documents/ReglasCuentas.h>
 #include <documents/ReglasNavegador.h>
 #include <documents/SeleccionCarpetas.h>
@@ -104,6 +105,7 @@ private Q_SLOTS:
     void navegadorVeElAsociado();
 
     void busquedaTotalConSuDocumento();
+    void verFichaDeSuDocumento();
     void anadirEnFilaDeDocumento();
     void anadirEnFilaDeGrupo_data();
     void anadirEnFilaDeGrupo();
@@ -849,6 +851,36 @@ void TestCuentas::busquedaTotalConSuDocumento()
     QCOMPARE(navegador->ModoApertura, 2);
     QCOMPARE(navegador->IdLineaApertura, 0);
     QVERIFY(!navegador->Timer1->isActive());
+}
+
+// The record of the row's own document, in the history window; a document
+// without history says so and opens nothing.
+void TestCuentas::verFichaDeSuDocumento()
+{
+    auto ventana = cargada();
+    QVERIFY(ventana->BotonVerFicha->isEnabled());
+    QVERIFY(ventana->SeleccionarDocumento(101));
+    ventana->BotonVerFicha->click();
+    QVERIFY(!principal_->FormMantenimientoHistorico);
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    QCOMPARE(avisos[0].aviso.Texto, TFormMantenimientoHistorico::AvisoSinHistorico());
+    presentador_->Limpiar();
+
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO HISTORICODOCUMENTOS (IDHISTORICODOCUMENTOS, "
+                            "ID_DOCUMENTO, FECHAMOVIMIENTO, USUARIO, TIPOOPERACION, "
+                            "RUTADOCUMENTOVERSION, FECHACREACION, FECHAMODIFICACION, "
+                            "FECHAULTIMOACCESO) VALUES (9001, 104, CURRENT_TIMESTAMP, 'SYSDBA', "
+                            "'DN', :RUTA, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, "
+                            "CURRENT_TIMESTAMP)"),
+             {rutaDe(104)});
+    QVERIFY(ventana->SeleccionarDocumento(104));
+    ventana->MenuVerFicha->trigger();
+    TFormMantenimientoHistorico* historico = principal_->FormMantenimientoHistorico;
+    QVERIFY(historico);
+    QCOMPARE(historico->IdDocumentoPosicionar, 104);
+    QCOMPARE(contenedor().FormularioActivo(), historico);
 }
 
 void TestCuentas::anadirEnFilaDeDocumento()
