@@ -591,8 +591,10 @@ void TFormMantenimientoDocumentos::BitBtnVerDocumentoClick()
         return;
     RutaFicheroVisor = t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
     const QString fichero = files::toNative(RutaFicheroVisor);
+    // A record whose file is gone says so: a double click that does nothing
+    // looks like a program that froze.
     if (!QFileInfo(fichero).isFile())
-        return;
+        throw ELegajario(TDatos::TextoFicheroNoEncontrado(RutaFicheroVisor));
     switch (PedirAccesoVer(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
                            EnteroLista("ID_LINEATIPODOCUMENTO"))) {
     case TAccesoDocumento::Denegado:
@@ -618,10 +620,10 @@ void TFormMantenimientoDocumentos::kvDBGridAsociadosDblClick()
 {
     if (!qAsociados->isActive() || qAsociados->isEmpty())
         return;
-    const QString fichero =
-        files::toNative(qAsociados->fieldByName(F("RUTAFICHERO_SERVIDOR")).asString());
+    const QString ruta = qAsociados->fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+    const QString fichero = files::toNative(ruta);
     if (!QFileInfo(fichero).isFile())
-        return;
+        throw ELegajario(TDatos::TextoFicheroNoEncontrado(ruta));
     FijarSoloLectura(fichero, true);
     const QString lectura = qAsociados->fieldByName(F("CLAVE_LECTURA")).asString();
     if (!lectura.isEmpty() && PedirAccesoVer(lectura, QString()) == TAccesoDocumento::Denegado)
