@@ -605,3 +605,8 @@ void TkvDBGrid::avanzarCelda(bool adelante)
     }
     setCurrentIndex(columnas_->index(fila, columna));
 }
+
+void TkvDBGrid::setCampoResaltado(const QString& campo)
+{
+    columnas_->setCampoResaltado(campo);
+}

@@ -60,6 +60,9 @@ public:
     void GuardarColumnasIniciales();
     QStringList ColumnasIniciales() const { return iniciales_; }
 
+    // Draws the title of this field's column bold; empty: none.
+    void setCampoResaltado(const QString& campo);
+
     // The section of "Rejillas.ini": the window's name followed by the grid's.
     QString Seccion() const;
     static QString FicheroRejillas();

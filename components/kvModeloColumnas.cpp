@@ -1,5 +1,7 @@
 #include "kvModeloColumnas.h"
 
+#include <QFont>
+
 #include "kvControles.h"
 #include "kvNumeros.h"
 
@@ -199,8 +201,26 @@ QVariant TkvModeloColumnas::data(const QModelIndex& indice, int rol) const
     }
 }
 
+void TkvModeloColumnas::setCampoResaltado(const QString& campo)
+{
+    if (resaltado_ == campo)
+        return;
+    resaltado_ = campo;
+    if (columnCount() > 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 QVariant TkvModeloColumnas::headerData(int seccion, Qt::Orientation orientacion, int rol) const
 {
+    if (rol == Qt::FontRole && orientacion == Qt::Horizontal) {
+        const db::Field* campo = Campo(seccion);
+        if (resaltado_.isEmpty() || !campo ||
+            campo->fieldName().compare(resaltado_, Qt::CaseInsensitive) != 0)
+            return {};
+        QFont negrita;
+        negrita.setBold(true);
+        return negrita;
+    }
     if (rol != Qt::DisplayRole)
         return {};
     if (orientacion == Qt::Vertical) {

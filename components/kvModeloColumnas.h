@@ -56,6 +56,11 @@ public:
     bool canFetchMore(const QModelIndex& padre) const override;
     void fetchMore(const QModelIndex& padre) override;
 
+    // The title of the column of this field is drawn bold (an ordering
+    // chosen by its title); an empty name highlights none.
+    void setCampoResaltado(const QString& campo);
+    QString CampoResaltado() const { return resaltado_; }
+
     static QStringList Partes(const QString& linea) { return linea.split(QLatin1Char('\t')); }
 
 private:
@@ -64,6 +69,7 @@ private:
         int linea;
         db::Field* campo;
     };
+    QString resaltado_;
     void reconstruir();
     void derivar();
     void alCambiarFilaActual(int fila);

@@ -988,6 +988,7 @@ void TkvScanArticulo::VerTarifaCliente(bool ver)
 void TkvScanArticulo::ElegirCampoOrden(const QString& campo)
 {
     campoOrden_ = campo;
+    rejilla_->setCampoResaltado(campo);
     const db::Field* f = consulta_->isActive() ? consulta_->findField(campo) : nullptr;
     const QString etiqueta = f ? f->displayLabel() : campo;
     const QList<QAction*> entradas = menuOrden_->actions();

@@ -23,6 +23,7 @@
 #include <files/IniFile.h>
 #include <kvDBEditLookupSrc.h>
 #include <kvDBGrid.h>
+#include <kvModeloColumnas.h>
 #include <kvScanArticulo.h>
 
 namespace {
@@ -428,6 +429,18 @@ private Q_SLOTS:
             QCOMPARE(scan.Consulta().sql().last(), QStringLiteral("ORDER BY NOMBREARTICULO DESC"));
             QCOMPARE(scan.Consulta().field(0).asString(), QStringLiteral("T002"));
             QCOMPARE(scan.LineasRejilla().size(), 5);
+            // The chosen title stays bold after the re-order, and only it.
+            const auto* modelo = qobject_cast<TkvModeloColumnas*>(scan.Rejilla()->model());
+            QVERIFY(modelo);
+            int negritas = 0;
+            for (int c = 0; c < modelo->columnCount(); ++c) {
+                const bool negrita =
+                    modelo->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>().bold();
+                negritas += negrita;
+                QCOMPARE(negrita,
+                         modelo->Campo(c)->fieldName() == QStringLiteral("NOMBREARTICULO"));
+            }
+            QCOMPARE(negritas, 1);
             scan.accept();
         }
         {
