@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <QtEndian>
 #include <algorithm>
+#include <climits>
 #include <files/SaveFile.h>
 #include <gif_lib.h>
 
@@ -353,9 +354,74 @@ QByteArray toText(const PreparedReport& report)
     return text.toUtf8();
 }
 
+// The 256 most used colours (at 5 bits a channel) and each pixel mapped to
+// the nearest: a page of a report has few colours, and a fixed colour cube
+// would turn its light fills white.
+static QImage toIndexed(const QImage& page)
+{
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    auto bin = [](QRgb c) {
+        return ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3);
+    };
+    std::vector<quint32> counts(32768, 0);
+    std::vector<quint64> sums(32768 * 3, 0);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const int b = bin(line[x]);
+            ++counts[size_t(b)];
+            sums[size_t(b) * 3] += qRed(line[x]);
+            sums[size_t(b) * 3 + 1] += qGreen(line[x]);
+            sums[size_t(b) * 3 + 2] += qBlue(line[x]);
+        }
+    }
+    std::vector<int> used;
+    for (int b = 0; b < 32768; ++b)
+        if (counts[size_t(b)])
+            used.push_back(b);
+    std::stable_sort(used.begin(), used.end(),
+                     [&](int a, int b) { return counts[size_t(a)] > counts[size_t(b)]; });
+    if (used.size() > 256)
+        used.resize(256);
+    QVector<QRgb> table;
+    for (int b : used) {
+        const quint64 n = counts[size_t(b)];
+        table.append(qRgb(int(sums[size_t(b) * 3] / n), int(sums[size_t(b) * 3 + 1] / n),
+                          int(sums[size_t(b) * 3 + 2] / n)));
+    }
+    std::vector<int> nearest(32768, -1);
+    auto lookup = [&](QRgb c) {
+        const int b = bin(c);
+        int& found = nearest[size_t(b)];
+        if (found < 0) {
+            int best = 0, bestDistance = INT_MAX;
+            for (int i = 0; i < table.size(); ++i) {
+                const int dr = qRed(table[i]) - qRed(c), dg = qGreen(table[i]) - qGreen(c),
+                          db = qBlue(table[i]) - qBlue(c);
+                const int distance = dr * dr + dg * dg + db * db;
+                if (distance < bestDistance) {
+                    best = i;
+                    bestDistance = distance;
+                }
+            }
+            found = best;
+        }
+        return found;
+    };
+    QImage indexed(rgb.size(), QImage::Format_Indexed8);
+    indexed.setColorTable(table);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x)
+            out[x] = static_cast<uchar>(lookup(line[x]));
+    }
+    return indexed;
+}
+
 QByteArray toGif(const QImage& page)
 {
-    const QImage indexed = page.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    const QImage indexed = toIndexed(page);
     QVector<QRgb> table = indexed.colorTable();
     std::vector<GifColorType> colours(256);
     for (int i = 0; i < table.size() && i < 256; ++i)
