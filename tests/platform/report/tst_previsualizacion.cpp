@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <db/MemoryDataSet.h>
 #include <report/Export.h>
 #include <report/Preview.h>
@@ -206,6 +208,20 @@ void TestPrevisualizacion::zoomYNavegacion()
     QVERIFY(hoja->width() <= area->viewport()->width());
     QVERIFY(hoja->width() >= area->viewport()->width() - 40);
     QVERIFY(ventana_->action(Accion::FitWidth)->isChecked());
+
+    // One turn of the wheel scrolls the page by one step of 20 pixels.
+    ventana_->setZoom(200);
+    QScrollBar* barra = area->verticalScrollBar();
+    QVERIFY(barra->maximum() > 40);
+    barra->setValue(0);
+    QWheelEvent abajo(QPointF(50, 50), area->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(area->viewport(), &abajo);
+    QCOMPARE(barra->value(), 20);
+    QWheelEvent arriba(QPointF(50, 50), area->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(area->viewport(), &arriba);
+    QCOMPARE(barra->value(), 0);
 
     ventana_->setZoomMode(PreviewWindow::ZoomMode::Actual);
     QCOMPARE(ventana_->zoom(), 100.0);
