@@ -26,9 +26,14 @@ void printReport(const PreparedReport& report, QPrinter& printer)
         throw PreparedError(QStringLiteral("El informe no tiene páginas que imprimir."));
     printer.setDocName(report.title);
     printer.setFullPage(true);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(report.pageWidth, report.pageHeight), QPageSize::Millimeter),
-                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    // A landscape sheet goes to the printer as its paper turned, so that an
+    // A4 report prints on A4 paper.
+    const bool landscape = report.pageWidth > report.pageHeight;
+    const QSizeF portrait(qMin(report.pageWidth, report.pageHeight),
+                          qMax(report.pageWidth, report.pageHeight));
+    printer.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     // A printer that cannot make copies itself (a PDF file) gets every copy
     // from us.
     const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());

@@ -89,6 +89,7 @@ private slots:
     void cargarInformePreparado();
     void exportacionSilenciosa_data();
     void exportacionSilenciosa();
+    void imprimirEnPdfConCopias_data();
     void imprimirEnPdfConCopias();
     void cerrarMientrasSePreparaCancela();
     void cancelarDesdeLaVentanaDeProgreso();
@@ -390,10 +391,24 @@ void TestPrevisualizacion::exportacionSilenciosa()
     QVERIFY(!ventana_->silentExport());
 }
 
+void TestPrevisualizacion::imprimirEnPdfConCopias_data()
+{
+    QTest::addColumn<bool>("apaisado");
+    QTest::addColumn<QString>("tamano");
+    QTest::newRow("vertical") << false << "595 x 842 pts (A4)";
+    QTest::newRow("apaisado") << true << "842 x 595 pts (A4)";
+}
+
 void TestPrevisualizacion::imprimirEnPdfConCopias()
 {
+    QFETCH(bool, apaisado);
+    QFETCH(QString, tamano);
     Template t = plantilla(10);
     t.copies = 2;
+    if (apaisado) {
+        t.page.orientation = PageSetup::Orientation::Landscape;
+        t.bands.front().height = 35;
+    }
     QVERIFY(ventana_->run(engine_, t, false));
     QCOMPARE(ventana_->printer().copyCount(), 2);
     const QString pdf = dir_.filePath(QStringLiteral("impreso.pdf"));
@@ -401,6 +416,11 @@ void TestPrevisualizacion::imprimirEnPdfConCopias()
     ventana_->printer().setOutputFileName(pdf);
     ventana_->print();
     QCOMPARE(paginasPdf(pdf), 4);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished(60000));
+    const QString salida = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(salida.contains(tamano), qPrintable(salida));
 }
 
 void TestPrevisualizacion::cerrarMientrasSePreparaCancela()
