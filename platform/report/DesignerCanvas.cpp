@@ -323,6 +323,18 @@ DesignerSelection DesignerCanvas::itemAt(const QPointF& p) const
     return {};
 }
 
+QPointF DesignerCanvas::keepInside(double left, double top, const Item& item, int band) const
+{
+    // Inside its band, where it prints: an item pushed past an edge stops
+    // there (one larger than the band stays at its top left corner).
+    const Band* b = document_.band(band);
+    const double width = std::max(20.0, document_.model().page.printableWidth());
+    const double height = b ? b->height : 0.0;
+    left = std::clamp(left, 0.0, std::max(0.0, width - item.width));
+    top = std::clamp(top, 0.0, std::max(0.0, height - item.height));
+    return {std::round(left * 100) / 100, std::round(top * 100) / 100};
+}
+
 QRectF DesignerCanvas::hitRect(const QRectF& r)
 {
     // A line lies along one edge of its rect: give it some thickness.
@@ -379,6 +391,10 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF p = mapToScene(event->position().toPoint());
     const QPointF d = p - pressPoint_;
+    if ((gesture_ == Gesture::Move || gesture_ == Gesture::Resize) && !document_.item(selection_))
+        gesture_ = Gesture::None;
+    if (gesture_ == Gesture::BandHeight && !document_.band(selection_.band))
+        gesture_ = Gesture::None;
     if (gesture_ == Gesture::Move || gesture_ == Gesture::Resize) {
         QRectF r = pressRect_;
         if (gesture_ == Gesture::Move)
@@ -463,8 +479,10 @@ void DesignerCanvas::finishGesture(const QPointF& p)
     if (target < 0)
         target = at.band;
     const QRectF area = bandRect(target);
-    const double left = std::max(0.0, snap(moved.left() - area.left()));
-    const double top = std::max(0.0, snap(moved.top() - area.top()));
+    const QPointF place =
+        keepInside(snap(moved.left() - area.left()), snap(moved.top() - area.top()), *item, target);
+    const double left = place.x();
+    const double top = place.y();
     const DesignerSelection now = document_.moveItemToBand(at, target, left, top);
     rebuild();
     setSelection(now);
@@ -476,8 +494,9 @@ void DesignerCanvas::nudge(double dx, double dy, double dw, double dh)
     if (!item)
         return;
     Item changed = *item;
-    changed.left = std::max(0.0, changed.left + dx);
-    changed.top = std::max(0.0, changed.top + dy);
+    const QPointF place = keepInside(changed.left + dx, changed.top + dy, changed, selection_.band);
+    changed.left = place.x();
+    changed.top = place.y();
     changed.width = std::max(minimumSize(*item), changed.width + dw);
     changed.height = std::max(minimumSize(*item), changed.height + dh);
     const bool resize = dw != 0 || dh != 0;

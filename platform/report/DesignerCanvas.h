@@ -71,6 +71,7 @@ private:
     void nudge(double dx, double dy, double dw, double dh);
     static double snap(double value);
     static QRectF hitRect(const QRectF& itemRect);
+    QPointF keepInside(double left, double top, const Item& item, int band) const;
     static double minimumSize(const Item& item);
 
     DesignerDocument& document_;

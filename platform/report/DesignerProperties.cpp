@@ -1,5 +1,7 @@
 #include "DesignerProperties.h"
 
+#include "Engine.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -118,7 +120,7 @@ void DesignerProperties::refresh()
         return;
     }
     for (const auto& r : refreshers_)
-        r();
+        r(false);
 }
 
 void DesignerProperties::editReport(const std::function<void(Template&)>& mutate,
@@ -163,8 +165,8 @@ void DesignerProperties::addText(const QString& caption, std::function<QString()
         if (edit->text() != get())
             set(edit->text());
     });
-    refreshers_.push_back([edit, get] {
-        if (!busy(edit))
+    refreshers_.push_back([edit, get](bool force) {
+        if (force || !busy(edit))
             edit->setText(get());
     });
     form_->addRow(caption, edit);
@@ -185,7 +187,7 @@ void DesignerProperties::addNumber(const QString& caption, std::function<double(
         if (value != get())
             set(value);
     });
-    refreshers_.push_back([spin, get] {
+    refreshers_.push_back([spin, get](bool) {
         const QSignalBlocker block(spin);
         spin->setValue(get());
     });
@@ -203,7 +205,7 @@ void DesignerProperties::addFlag(const QString& caption, std::function<bool()> g
         if (on != get())
             set(on);
     });
-    refreshers_.push_back([box, get] {
+    refreshers_.push_back([box, get](bool) {
         const QSignalBlocker block(box);
         box->setChecked(get());
     });
@@ -222,7 +224,7 @@ void DesignerProperties::addChoice(const QString& caption, const QStringList& ch
         if (index != get())
             set(index);
     });
-    refreshers_.push_back([combo, get] {
+    refreshers_.push_back([combo, get](bool) {
         const QSignalBlocker block(combo);
         combo->setCurrentIndex(get());
     });
@@ -251,8 +253,8 @@ void DesignerProperties::addNames(const QString& caption, std::function<QStringL
     };
     connect(combo, &QComboBox::textActivated, this, apply);
     connect(combo->lineEdit(), &QLineEdit::editingFinished, this, apply);
-    refreshers_.push_back([combo, fill] {
-        if (!busy(combo) && !busy(combo->lineEdit()))
+    refreshers_.push_back([combo, fill](bool force) {
+        if (force || (!busy(combo) && !busy(combo->lineEdit())))
             fill();
     });
     form_->addRow(caption, combo);
@@ -367,6 +369,8 @@ void DesignerProperties::buildBand()
     addText(
         QStringLiteral("Expresión del grupo"), [=] { return band().groupExpression; },
         [this](const QString& v) {
+            if (!validExpression(v))
+                return;
             editBand([&](Band& b) { b.groupExpression = v; }, QStringLiteral("Expresión del grupo"),
                      -1);
         });
@@ -453,6 +457,8 @@ void DesignerProperties::buildItem()
         addText(
             QStringLiteral("Expresión"), [=] { return item().expression; },
             [this](const QString& v) {
+                if (!validExpression(v))
+                    return;
                 editItem([&](Item& i) { i.expression = v; }, QStringLiteral("Expresión"), -1);
             });
         break;
@@ -532,7 +538,8 @@ void DesignerProperties::buildItem()
                 if (!c.isValid()) {
                     if (errorHandler_)
                         errorHandler_(QStringLiteral("El color \"%1\" no es válido.").arg(v));
-                    refresh();
+                    QMetaObject::invokeMethod(this, &DesignerProperties::refreshAll,
+                                              Qt::QueuedConnection);
                     return;
                 }
                 editItem([&](Item& i) { i.color = c; }, QStringLiteral("Color"), -1);
@@ -555,12 +562,33 @@ void DesignerProperties::buildItem()
                 if (!v.trimmed().isEmpty() && !c.isValid()) {
                     if (errorHandler_)
                         errorHandler_(QStringLiteral("El color \"%1\" no es válido.").arg(v));
-                    refresh();
+                    QMetaObject::invokeMethod(this, &DesignerProperties::refreshAll,
+                                              Qt::QueuedConnection);
                     return;
                 }
                 editItem([&](Item& i) { i.fillColor = c; }, QStringLiteral("Relleno"), -1);
             });
     }
+}
+
+bool DesignerProperties::validExpression(const QString& expression)
+{
+    if (expression.trimmed().isEmpty())
+        return true;
+    const QString problem = Engine::checkExpression(expression);
+    if (problem.isEmpty())
+        return true;
+    if (errorHandler_)
+        errorHandler_(QStringLiteral("La expresión no es válida:\n") + problem);
+    // The editor shows again what is stored.
+    QMetaObject::invokeMethod(this, &DesignerProperties::refreshAll, Qt::QueuedConnection);
+    return false;
+}
+
+void DesignerProperties::refreshAll()
+{
+    for (const auto& r : refreshers_)
+        r(true);
 }
 
 void DesignerProperties::loadImage()

@@ -66,6 +66,9 @@ private:
     void addNames(const QString& caption, std::function<QStringList()> names,
                   std::function<QString()> get, std::function<void(const QString&)> set);
     void loadImage();
+    // False, after saying why, for an expression the engine cannot read.
+    bool validExpression(const QString& expression);
+    void refreshAll();
 
     DesignerDocument& document_;
     DesignerSelection selection_;
@@ -73,7 +76,7 @@ private:
     QVBoxLayout* layout_;
     QWidget* page_ = nullptr;
     QFormLayout* form_ = nullptr;
-    std::vector<std::function<void()>> refreshers_;
+    std::vector<std::function<void(bool force)>> refreshers_;
     QStringList dataSetNames_;
     std::function<QStringList(const QString&)> fieldLister_;
     std::function<QString()> imageChooser_;

@@ -154,6 +154,7 @@ private slots:
     void anadirElementos();
     void bandasEnSuOrden();
     void propiedades();
+    void expresionNoValida();
     void imagen();
 
     void guardarYLeerIgual();
@@ -227,10 +228,19 @@ void TstReportDesigner::arrastrarMueveYDeshacerDevuelve()
     d.designer.undoStack().redo();
     QCOMPARE(d.elemento(1, 0).left, 17.0);
 
+    // Dropped below the last band: it stays in its own, at the bottom.
+    const QRectF ahora = d.lienzo().itemRect({1, 0});
+    d.arrastrar(ahora.center(), ahora.center() + QPointF(0, 80));
+    QCOMPARE(d.elemento(1, 0).top, 7.0);
+    QCOMPARE(d.elemento(1, 0).left, 17.0);
+    d.designer.undoStack().undo();
+
     // A click without a drag changes nothing.
+    const int pasos = d.designer.undoStack().index();
     const QPoint centro = d.punto(d.lienzo().itemRect({1, 0}).center());
     QTest::mouseClick(d.lienzo().viewport(), Qt::LeftButton, {}, centro);
-    QCOMPARE(d.designer.undoStack().count(), 1);
+    QCOMPARE(d.designer.undoStack().index(), pasos);
+    QCOMPARE(d.designer.undoStack().count(), 2);
 }
 
 void TstReportDesigner::arrastrarALaOtraBanda()
@@ -307,10 +317,13 @@ void TstReportDesigner::teclado()
     QCOMPARE(d.elemento(0, 0).height, 5.0);
     QCOMPARE(d.designer.undoStack().count(), 2);
 
-    // Never left of the band.
+    // Never out of the band.
     for (int i = 0; i < 15; ++i)
         d.tecla(Qt::Key_Left);
     QCOMPARE(d.elemento(0, 0).left, 0.0);
+    for (int i = 0; i < 20; ++i)
+        d.tecla(Qt::Key_Down);
+    QCOMPARE(d.elemento(0, 0).top, 15.0); // the band's 20 less the item's 5
 
     d.tecla(Qt::Key_Delete);
     QCOMPARE(d.modelo().bands[0].items.size(), size_t(0));
@@ -447,6 +460,34 @@ void TstReportDesigner::propiedades()
         d.designer.undoStack().undo();
     QCOMPARE(d.modelo(), plantillaBase());
     QCOMPARE(copias->value(), 1.0);
+}
+
+void TstReportDesigner::expresionNoValida()
+{
+    Disenador d;
+    const DesignerSelection s = d.designer.addItem(Item::Kind::Expression);
+    auto* texto =
+        qobject_cast<QLineEdit*>(d.designer.properties().editor(QStringLiteral("Expresión")));
+    QVERIFY(texto);
+    texto->setText(QStringLiteral("SUM(SALDO"));
+    emit texto->editingFinished();
+    QVERIFY(d.elemento(s.band, s.item).expression.isEmpty());
+    QCOMPARE(d.preguntas.errores.size(), 1);
+    // The editor shows again what is stored.
+    QTRY_COMPARE(texto->text(), QString());
+
+    texto->setText(QStringLiteral("SUM(SALDO) * 2"));
+    emit texto->editingFinished();
+    QCOMPARE(d.elemento(s.band, s.item).expression, QStringLiteral("SUM(SALDO) * 2"));
+    QCOMPARE(d.preguntas.errores.size(), 1);
+
+    d.lienzo().setSelection({s.band, -1});
+    auto* grupo = qobject_cast<QLineEdit*>(
+        d.designer.properties().editor(QStringLiteral("Expresión del grupo")));
+    grupo->setText(QStringLiteral("CODIGO +"));
+    emit grupo->editingFinished();
+    QVERIFY(d.modelo().bands[size_t(s.band)].groupExpression.isEmpty());
+    QCOMPARE(d.preguntas.errores.size(), 2);
 }
 
 void TstReportDesigner::imagen()
