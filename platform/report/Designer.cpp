@@ -222,6 +222,10 @@ void Designer::buildLayout()
     connect(&document_.undoStack(), &QUndoStack::cleanChanged, this,
             [this](bool clean) { setWindowModified(!clean); });
     connect(dataSets_, &DesignerDataSets::namesChanged, this, &Designer::namesChanged);
+    connect(canvas_, &DesignerCanvas::fieldDropped, this,
+            [this](const QString& dataSet, const QString& field, int band, const QPointF& at) {
+                guard([&] { addFieldAt(dataSet, field, band, at); });
+            });
     connect(dataSets_, &DesignerDataSets::fieldActivated, this,
             [this](const QString& dataSet, const QString& field) {
                 guard([&] { addField(dataSet, field); });
@@ -355,18 +359,43 @@ DesignerSelection Designer::addItem(Item::Kind kind)
     return added;
 }
 
-DesignerSelection Designer::addField(const QString& dataSet, const QString& field)
+Item Designer::newField(const QString& dataSet, const QString& field, int band) const
 {
-    const int band = bandForNewItem();
     Item item = newItem(Item::Kind::Field, band);
     // A field of the report's own rows needs no data set name.
     if (dataSet.compare(document_.model().reportDataSet, Qt::CaseInsensitive) != 0)
         item.dataSet = dataSet;
     item.field = field;
     item.name = field;
+    return item;
+}
+
+DesignerSelection Designer::addField(const QString& dataSet, const QString& field)
+{
+    const int band = bandForNewItem();
+    const DesignerSelection added = document_.addItem(band, newField(dataSet, field, band));
+    canvas_->setSelection(added);
+    return added;
+}
+
+DesignerSelection Designer::addFieldAt(const QString& dataSet, const QString& field, int band,
+                                       const QPointF& at)
+{
+    const Band* target = document_.band(band);
+    if (!target)
+        return {};
+    Item item = newField(dataSet, field, band);
+    const double width = std::max(20.0, document_.model().page.printableWidth());
+    item.left = std::clamp(at.x(), 0.0, std::max(0.0, width - item.width));
+    item.top = std::clamp(at.y(), 0.0, std::max(0.0, target->height - item.height));
     const DesignerSelection added = document_.addItem(band, item);
     canvas_->setSelection(added);
     return added;
+}
+
+void Designer::markUnsaved()
+{
+    document_.undoStack().resetClean();
 }
 
 DesignerSelection Designer::addBand(Band::Kind kind)

@@ -72,6 +72,9 @@ public:
     // saver throws; the design then stays unsaved.
     QByteArray save();
     bool isModified() const;
+    // What is shown counts as not saved until the next save, although no
+    // change was made: a template just brought in from a file.
+    void markUnsaved();
     // True once a save succeeded.
     bool wasSaved() const { return saved_; }
 
@@ -79,6 +82,9 @@ public:
     // when none is selected) and selects it.
     DesignerSelection addItem(Item::Kind kind);
     DesignerSelection addField(const QString& dataSet, const QString& field);
+    // A field item at a place of a band, kept inside the band.
+    DesignerSelection addFieldAt(const QString& dataSet, const QString& field, int band,
+                                 const QPointF& at);
     DesignerSelection addBand(Band::Kind kind);
     // Removes the selected item, or the selected band with its items.
     void removeSelected();
@@ -114,6 +120,7 @@ private:
     int targetBand() const;
     int bandForNewItem();
     Item newItem(Item::Kind kind, int band) const;
+    Item newField(const QString& dataSet, const QString& field, int band) const;
     DesignerQuestions& questions();
 
     DesignerDocument document_;

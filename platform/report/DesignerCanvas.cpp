@@ -1,11 +1,15 @@
 #include "DesignerCanvas.h"
 
+#include "DesignerDataSets.h"
+
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -192,6 +196,8 @@ DesignerCanvas::DesignerCanvas(DesignerDocument& document, QWidget* parent)
     setRenderHint(QPainter::Antialiasing);
     setRenderHint(QPainter::TextAntialiasing);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setZoom(1.0);
     connect(&document_, &DesignerDocument::changed, this, &DesignerCanvas::rebuild);
     rebuild();
@@ -547,6 +553,41 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* event)
         nudge(0, 0, dx, dy);
     else
         nudge(dx, dy, 0, 0);
+}
+
+void DesignerCanvas::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(DesignerFieldMimeType))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void DesignerCanvas::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QPointF p = mapToScene(event->position().toPoint());
+    if (event->mimeData()->hasFormat(DesignerFieldMimeType) && bandAt(p) >= 0)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void DesignerCanvas::dropEvent(QDropEvent* event)
+{
+    QString dataSet;
+    QString field;
+    const QPointF p = mapToScene(event->position().toPoint());
+    const int band = bandAt(p);
+    if (band < 0 ||
+        !decodeDesignerField(event->mimeData()->data(DesignerFieldMimeType), dataSet, field)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const QRectF area = bandRect(band);
+    emit fieldDropped(
+        dataSet, field, band,
+        {std::max(0.0, snap(p.x() - area.left())), std::max(0.0, snap(p.y() - area.top()))});
 }
 
 } // namespace report

@@ -48,12 +48,17 @@ public:
 
 signals:
     void selectionChanged(const DesignerSelection& selection);
+    // A field of the field list dropped on a band, at a place of that band.
+    void fieldDropped(const QString& dataSet, const QString& field, int band, const QPointF& at);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     enum class Gesture

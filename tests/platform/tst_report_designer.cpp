@@ -1,5 +1,6 @@
 #include "BaseTemporal.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -555,6 +557,12 @@ void TstReportDesigner::guardarYLeerIgual()
     // An undo after the save is a change again.
     d.designer.undoStack().undo();
     QVERIFY(d.designer.isModified());
+
+    // A template brought in from a file is unsaved until it is saved.
+    Designer importado;
+    importado.load(bytes);
+    importado.markUnsaved();
+    QVERIFY(importado.isModified());
 }
 
 void TstReportDesigner::cargar_data()
@@ -761,6 +769,25 @@ void TstReportDesigner::campoDeLaListaAlInforme()
     QCOMPARE(d.elemento(0, 2).dataSet, QStringLiteral("Zonas"));
     QCOMPARE(d.elemento(0, 2).field, QStringLiteral("ZONA"));
     QCOMPARE(d.designer.undoStack().count(), 2);
+
+    // Dragged onto the page: where it was dropped, in the band under the hand.
+    datos.setCurrent(QStringLiteral("Clientes"));
+    const QModelIndex nombre = datos.fieldList()->model()->index(1, 0);
+    std::unique_ptr<QMimeData> arrastre(datos.fieldList()->model()->mimeData({nombre}));
+    QVERIFY(arrastre);
+    const QRectF detalle = d.lienzo().bandRect(1);
+    const QPoint soltar = d.punto(detalle.topLeft() + QPointF(60, 3));
+    QDragEnterEvent entrar(soltar, Qt::CopyAction, arrastre.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(d.lienzo().viewport(), &entrar);
+    QVERIFY(entrar.isAccepted());
+    QDropEvent suelta(soltar, Qt::CopyAction, arrastre.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(d.lienzo().viewport(), &suelta);
+    QCOMPARE(d.lienzo().selection(), (DesignerSelection{1, 1}));
+    QCOMPARE(d.elemento(1, 1).field, QStringLiteral("NOMBRE"));
+    QVERIFY(d.elemento(1, 1).dataSet.isEmpty());
+    QCOMPARE(d.elemento(1, 1).left, 60.0);
+    QCOMPARE(d.elemento(1, 1).top, 3.0);
+    QCOMPARE(d.designer.undoStack().count(), 3);
 
     // Program data sets are offered, not edited.
     d.designer.setProgramDataSets({QStringLiteral("tEmpresas")});
