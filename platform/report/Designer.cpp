@@ -131,6 +131,7 @@ void Designer::buildLayout()
     tools->addSeparator();
     tools->addWidget(new QLabel(QStringLiteral(" Zoom "), this));
     zoom_ = new QComboBox(this);
+    zoom_->addItem(QStringLiteral("Ancho de página"), 0.0);
     for (int percent : {50, 75, 100, 150, 200, 300, 400})
         zoom_->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     tools->addWidget(zoom_);
@@ -193,7 +194,7 @@ void Designer::buildLayout()
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setStretchFactor(2, 0);
-    split->setSizes({170, 700, 330});
+    split->setSizes({150, 760, 290});
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -210,8 +211,13 @@ void Designer::buildLayout()
     properties_->setErrorHandler(
         [this](const QString& text) { questions().showError(this, text); });
 
-    connect(zoom_, &QComboBox::currentIndexChanged, this,
-            [this] { canvas_->setZoom(zoom_->currentData().toDouble()); });
+    connect(zoom_, &QComboBox::currentIndexChanged, this, [this] {
+        const double zoom = zoom_->currentData().toDouble();
+        if (zoom > 0)
+            canvas_->setZoom(zoom);
+        else
+            canvas_->setFitWidth();
+    });
     zoom_->setCurrentIndex(zoom_->findData(1.0));
     connect(canvas_, &DesignerCanvas::selectionChanged, this, &Designer::selectionChanged);
     connect(bands_, &QListWidget::currentRowChanged, this, [this](int row) {

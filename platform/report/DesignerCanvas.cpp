@@ -198,6 +198,9 @@ DesignerCanvas::DesignerCanvas(DesignerDocument& document, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    // A scroll bar that came and went would change the width a fitted zoom
+    // follows, and the zoom with it.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setZoom(1.0);
     connect(&document_, &DesignerDocument::changed, this, &DesignerCanvas::rebuild);
     rebuild();
@@ -206,6 +209,33 @@ DesignerCanvas::DesignerCanvas(DesignerDocument& document, QWidget* parent)
 DesignerCanvas::~DesignerCanvas() = default;
 
 void DesignerCanvas::setZoom(double zoom)
+{
+    fitWidth_ = false;
+    applyZoom(zoom);
+}
+
+void DesignerCanvas::setFitWidth()
+{
+    fitWidth_ = true;
+    fit();
+}
+
+void DesignerCanvas::fit()
+{
+    const double sceneWidth = scene_->sceneRect().width();
+    const double pixels = viewport()->width();
+    if (sceneWidth > 0 && pixels > 0)
+        applyZoom(pixels / (sceneWidth * 96.0 / 25.4));
+}
+
+void DesignerCanvas::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    if (fitWidth_)
+        fit();
+}
+
+void DesignerCanvas::applyZoom(double zoom)
 {
     zoom_ = std::clamp(zoom, 0.25, 8.0);
     const double pixelsPerMm = 96.0 / 25.4 * zoom_;
@@ -251,6 +281,8 @@ void DesignerCanvas::rebuild()
         y += band.height + BandGap;
     }
     scene_->setSceneRect(-2, -2, width + 4, std::max(y, 20.0) + 4);
+    if (fitWidth_)
+        fit();
     // A selection the change took away falls back to what holds it.
     DesignerSelection s = selection_;
     if (s.isItem() && !document_.item(s))

@@ -265,6 +265,8 @@ void DesignerDataSets::showCurrent()
 {
     const int own = currentOwn();
     editor_->setEnabled(own >= 0);
+    if (auto* remove = findChild<QPushButton*>(QStringLiteral("QuitarConjunto")))
+        remove->setEnabled(own >= 0);
     updating_ = true;
     const DataSetDef def =
         own >= 0 ? document_.model().dataSets[static_cast<size_t>(own)] : DataSetDef{};

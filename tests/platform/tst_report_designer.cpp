@@ -155,6 +155,7 @@ private slots:
     void anadirElementos_data();
     void anadirElementos();
     void bandasEnSuOrden();
+    void zoomAlAncho();
     void propiedades();
     void expresionNoValida();
     void imagen();
@@ -401,6 +402,27 @@ void TstReportDesigner::bandasEnSuOrden()
     QCOMPARE(d.modelo().bands.size(), size_t(8));
     d.designer.undoStack().undo();
     QCOMPARE(d.modelo().bands[4].items.size(), size_t(1));
+}
+
+void TstReportDesigner::zoomAlAncho()
+{
+    Disenador d;
+    auto* zoom = d.designer.findChild<QComboBox*>();
+    QVERIFY(zoom);
+    zoom->setCurrentIndex(zoom->findData(2.0));
+    QCOMPARE(d.lienzo().zoom(), 2.0);
+    const double pixelesMm = 96.0 / 25.4;
+    zoom->setCurrentIndex(zoom->findData(0.0));
+    const double ancho = d.lienzo().sceneRect().width() * pixelesMm * d.lienzo().zoom();
+    QVERIFY(qAbs(ancho - d.lienzo().viewport()->width()) < 1.0);
+    // The fitted zoom follows the window.
+    const double antes = d.lienzo().zoom();
+    d.designer.resize(d.designer.width() + 200, d.designer.height());
+    QTRY_VERIFY(d.lienzo().zoom() > antes);
+    // Dragging keeps working at any zoom.
+    const QRectF r = d.lienzo().itemRect({1, 0});
+    d.arrastrar(r.center(), r.center() + QPointF(10, 0));
+    QCOMPARE(d.elemento(1, 0).left, 15.0);
 }
 
 void TstReportDesigner::propiedades()
