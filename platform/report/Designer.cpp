@@ -61,6 +61,9 @@ Designer::Designer(QWidget* parent) : QDialog(parent)
         button->setDefault(false);
     }
     setTemplate(newTemplate());
+    // The page has the keyboard first; the band list would select its first
+    // band merely by getting the focus.
+    canvas_->setFocus();
 }
 
 void Designer::keyPressEvent(QKeyEvent* event)
@@ -128,6 +131,19 @@ void Designer::buildLayout()
     tools->addSeparator();
     QAction* remove = tools->addAction(QStringLiteral("Quitar"));
     connect(remove, &QAction::triggered, this, [this] { guard([this] { removeSelected(); }); });
+    QAction* copy = tools->addAction(QStringLiteral("Copiar"));
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, [this] { guard([this] { copySelected(); }); });
+    QAction* pasteAction = tools->addAction(QStringLiteral("Pegar"));
+    pasteAction->setShortcut(QKeySequence::Paste);
+    connect(pasteAction, &QAction::triggered, this, [this] { guard([this] { paste(); }); });
+    QAction* front = tools->addAction(QStringLiteral("Al frente"));
+    front->setToolTip(QStringLiteral("Traer al frente"));
+    connect(front, &QAction::triggered, this,
+            [this] { guard([this] { bringSelectedToFront(); }); });
+    QAction* back = tools->addAction(QStringLiteral("Al fondo"));
+    back->setToolTip(QStringLiteral("Enviar al fondo"));
+    connect(back, &QAction::triggered, this, [this] { guard([this] { sendSelectedToBack(); }); });
     tools->addSeparator();
     tools->addWidget(new QLabel(QStringLiteral(" Zoom "), this));
     zoom_ = new QComboBox(this);
@@ -418,6 +434,42 @@ void Designer::removeSelected()
         document_.removeItem(s);
     else if (s.isBand())
         document_.removeBand(s.band);
+}
+
+void Designer::copySelected()
+{
+    const Item* item = document_.item(canvas_->selection());
+    if (!item)
+        return;
+    copied_ = *item;
+    copiedFrom_ = canvas_->selection().band;
+}
+
+DesignerSelection Designer::paste()
+{
+    if (!copied_)
+        return {};
+    int band = canvas_->selection().band;
+    if (!document_.band(band))
+        band = document_.band(copiedFrom_) ? copiedFrom_ : bandForNewItem();
+    const Band& target = *document_.band(band);
+    Item item = *copied_;
+    const double width = std::max(20.0, document_.model().page.printableWidth());
+    item.left = std::clamp(item.left + 2.0, 0.0, std::max(0.0, width - item.width));
+    item.top = std::clamp(item.top + 2.0, 0.0, std::max(0.0, target.height - item.height));
+    const DesignerSelection added = document_.addItem(band, item);
+    canvas_->setSelection(added);
+    return added;
+}
+
+void Designer::bringSelectedToFront()
+{
+    canvas_->setSelection(document_.bringToFront(canvas_->selection()));
+}
+
+void Designer::sendSelectedToBack()
+{
+    canvas_->setSelection(document_.sendToBack(canvas_->selection()));
 }
 
 void Designer::selectionChanged(const DesignerSelection& selection)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QListWidget;
@@ -88,6 +89,13 @@ public:
     DesignerSelection addBand(Band::Kind kind);
     // Removes the selected item, or the selected band with its items.
     void removeSelected();
+    // The selected item kept aside, and put into the selected band (the
+    // band it came from when none is) a little below and to the right.
+    void copySelected();
+    DesignerSelection paste();
+    bool canPaste() const { return copied_.has_value(); }
+    void bringSelectedToFront();
+    void sendSelectedToBack();
 
     DesignerDocument& document() { return document_; }
     QUndoStack& undoStack();
@@ -135,6 +143,8 @@ private:
     DesignerQuestions* questions_ = nullptr;
     DesignerQuestions qtQuestions_;
     bool saved_ = false;
+    std::optional<Item> copied_;
+    int copiedFrom_ = -1;
     bool updatingBands_ = false;
 };
 

@@ -156,6 +156,7 @@ private slots:
     void anadirElementos();
     void bandasEnSuOrden();
     void zoomAlAncho();
+    void copiarPegarYOrden();
     void propiedades();
     void expresionNoValida();
     void imagen();
@@ -423,6 +424,49 @@ void TstReportDesigner::zoomAlAncho()
     const QRectF r = d.lienzo().itemRect({1, 0});
     d.arrastrar(r.center(), r.center() + QPointF(10, 0));
     QCOMPARE(d.elemento(1, 0).left, 15.0);
+}
+
+void TstReportDesigner::copiarPegarYOrden()
+{
+    Disenador d;
+    QVERIFY(!d.designer.canPaste());
+    QCOMPARE(d.designer.paste(), DesignerSelection{});
+    d.lienzo().setSelection({0, 0});
+    d.lienzo().setFocus();
+    QTest::keyClick(d.lienzo().viewport(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(d.designer.canPaste());
+    QTest::keyClick(d.lienzo().viewport(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(d.modelo().bands[0].items.size(), size_t(2));
+    QCOMPARE(d.lienzo().selection(), (DesignerSelection{0, 1}));
+    QCOMPARE(d.elemento(0, 1).text, QStringLiteral("Cabecera"));
+    QCOMPARE(d.elemento(0, 1).left, 12.0);
+    QCOMPARE(d.elemento(0, 1).top, 7.0);
+
+    // Into another band, kept inside it.
+    d.lienzo().setSelection({1, -1});
+    const DesignerSelection pegado = d.designer.paste();
+    QCOMPARE(pegado, (DesignerSelection{1, 1}));
+    QCOMPARE(d.elemento(1, 1).top, 6.0); // 12 high less 6
+
+    // The order in the band is the order of printing.
+    d.lienzo().setSelection({1, 1});
+    d.designer.sendSelectedToBack();
+    QCOMPARE(d.lienzo().selection(), (DesignerSelection{1, 0}));
+    QCOMPARE(d.elemento(1, 0).text, QStringLiteral("Cabecera"));
+    d.designer.bringSelectedToFront();
+    QCOMPARE(d.lienzo().selection(), (DesignerSelection{1, 1}));
+    QCOMPARE(d.elemento(1, 0).field, QStringLiteral("NOMBRE"));
+
+    // Ctrl+Z on the page undoes, Ctrl+Y redoes.
+    const int pasos = d.designer.undoStack().index();
+    d.lienzo().setFocus();
+    QTest::keyClick(d.lienzo().viewport(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(d.designer.undoStack().index(), pasos - 1);
+    QTest::keyClick(d.lienzo().viewport(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(d.designer.undoStack().index(), pasos);
+    while (d.designer.undoStack().canUndo())
+        d.designer.undoStack().undo();
+    QCOMPARE(d.modelo(), plantillaBase());
 }
 
 void TstReportDesigner::propiedades()
