@@ -1,5 +1,6 @@
 #include "BaseTemporal.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -162,6 +163,7 @@ private slots:
     void imagen();
 
     void guardarYLeerIgual();
+    void guardarFalla();
     void cargar_data();
     void cargar();
     void cerrarConCambios_data();
@@ -629,6 +631,27 @@ void TstReportDesigner::guardarYLeerIgual()
     importado.load(bytes);
     importado.markUnsaved();
     QVERIFY(importado.isModified());
+}
+
+void TstReportDesigner::guardarFalla()
+{
+    Disenador d;
+    d.designer.addItem(Item::Kind::Text);
+    d.designer.setSaver([](const QByteArray&) {
+        throw core::Error(QStringLiteral("La fila no se puede editar."));
+    });
+    auto* guardar = d.designer.findChild<QAction*>(QStringLiteral("Guardar"));
+    QVERIFY(guardar);
+    guardar->trigger();
+    QCOMPARE(d.preguntas.errores, QStringList{QStringLiteral("La fila no se puede editar.")});
+    QVERIFY(d.designer.isModified());
+    QVERIFY(!d.designer.wasSaved());
+
+    // Closing then asks; a save that fails again keeps the window open.
+    d.preguntas.respuestas = {DesignerQuestions::SaveAnswer::Save};
+    d.designer.reject();
+    QVERIFY(d.designer.isVisible());
+    QCOMPARE(d.preguntas.errores.size(), 2);
 }
 
 void TstReportDesigner::cargar_data()
