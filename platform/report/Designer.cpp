@@ -144,13 +144,10 @@ void Designer::buildLayout()
     QAction* back = tools->addAction(QStringLiteral("Al fondo"));
     back->setToolTip(QStringLiteral("Enviar al fondo"));
     connect(back, &QAction::triggered, this, [this] { guard([this] { sendSelectedToBack(); }); });
-    tools->addSeparator();
-    tools->addWidget(new QLabel(QStringLiteral(" Zoom "), this));
     zoom_ = new QComboBox(this);
     zoom_->addItem(QStringLiteral("Ancho de página"), 0.0);
     for (int percent : {50, 75, 100, 150, 200, 300, 400})
         zoom_->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
-    tools->addWidget(zoom_);
 
     auto* split = new QSplitter(this);
     layout->addWidget(split, 1);
@@ -213,6 +210,8 @@ void Designer::buildLayout()
     split->setSizes({150, 760, 290});
 
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Zoom"), this));
+    bottom->addWidget(zoom_);
     bottom->addStretch();
     auto* close = new QPushButton(QStringLiteral("&Cerrar"), this);
     close->setAutoDefault(false);
