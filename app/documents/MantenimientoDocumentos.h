@@ -80,6 +80,8 @@ public:
     void BitBtnVerDocumentoClick();
     void kvDBGridAsociadosDblClick();
     void LabelEnlazarFicheroExternoClick();
+    // The print button: the print-listing dialog on the list as it stands.
+    void wwDBNavegadorImprimirClick();
 
     // ---- the search page ----
     // Writes the list statement from the page's criteria into the closed list.
