@@ -1,14 +1,39 @@
 #include "MotorInformes.h"
 
+#include "VistaPreviaInformes.h"
+
+#include <QPrinter>
+#include <messages/Excepciones.h>
+#include <messages/Impresoras.h>
 #include <messages/Mensajes.h>
+#include <report/Engine.h>
+#include <report/Prepared.h>
+#include <report/Printing.h>
+#include <report/TemplateFile.h>
+#include <startup/ModuloSesion.h>
 
 namespace {
 
-const QString SinMotor = QStringLiteral("El motor de informes no está disponible en esta "
-                                        "instalación.");
+// The template of a blob; one of another program's is kept, never run.
+report::Template LeerPlantilla(const QByteArray& plantilla)
+{
+    if (!report::templatefile::isTemplate(plantilla))
+        throw ELegajario(QStringLiteral("La plantilla no es de este programa: se conserva tal "
+                                        "cual, pero no se puede previsualizar ni imprimir."));
+    return report::templatefile::read(plantilla);
+}
 
-// Until the program has its report engine: every use says so.
-class TMotorNoDisponible : public TMotorInformes
+// The template's own statements run on the module database.
+void PrepararMotor(report::Engine& motor, const TDatosInforme& datos)
+{
+    for (const auto& [nombre, ds] : datos.DataSets)
+        motor.addDataSet(nombre, ds);
+    motor.setDatabase(&DatosSesion().BaseDatos);
+    motor.setReportDataSet(datos.DataSetInforme);
+}
+
+// The program's engine, preview and printing.
+class TMotorPrograma : public TMotorInformes
 {
 public:
     bool Disenar(QByteArray& plantilla, bool& guardada, const QString& titulo,
@@ -16,17 +41,34 @@ public:
     {
         return AbrirDisenadorInformes(plantilla, guardada, titulo, datos);
     }
-    bool Previsualizar(const QByteArray&, const TDatosInforme&) override
+    bool Previsualizar(const QByteArray& plantilla, const TDatosInforme& datos) override
     {
-        MensajeAviso(SinMotor);
+        const report::Template informe = LeerPlantilla(plantilla);
+        report::Engine motor;
+        PrepararMotor(motor, datos);
+        PrevisualizarPlantilla(motor, informe);
         return true;
     }
-    bool Imprimir(const QByteArray&, const TDatosInforme&, const QString&, int) override
+    bool Imprimir(const QByteArray& plantilla, const TDatosInforme& datos, const QString& impresora,
+                  int copias) override
     {
-        MensajeAviso(SinMotor);
+        const report::Template informe = LeerPlantilla(plantilla);
+        report::Engine motor;
+        PrepararMotor(motor, datos);
+        const report::PreparedReport paginas = motor.prepare(informe);
+        QPrinter destino;
+        report::configurePrinter(destino, impresora, copias);
+        report::printReport(paginas, destino);
         return true;
     }
-    void GuardarPaginas(const QByteArray&, const TDatosInforme&, const QString&) override {}
+    void GuardarPaginas(const QByteArray& plantilla, const TDatosInforme& datos,
+                        const QString& ruta) override
+    {
+        const report::Template informe = LeerPlantilla(plantilla);
+        report::Engine motor;
+        PrepararMotor(motor, datos);
+        motor.prepare(informe).save(ruta);
+    }
 };
 
 TMotorInformes*& Instalado()
@@ -39,7 +81,7 @@ TMotorInformes*& Instalado()
 
 TMotorInformes& MotorInformes()
 {
-    static TMotorNoDisponible programa;
+    static TMotorPrograma programa;
     return Instalado() ? *Instalado() : programa;
 }
 

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <RespuestasGuion.h>
 #include <kvRxMemoryData.h>
+#include <messages/Guardia.h>
 #include <messages/Impresoras.h>
 #include <messages/Varios.h>
 
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void sinPlantillaNoSeMuestra_data();
     void sinPlantillaNoSeMuestra();
     void motorQueNoCargaAvisa();
+    void plantillaAjenaNoSePrevisualiza();
     void formularioGuardaFotocopia();
     void copiarDesdeOtroListado_data();
     void copiarDesdeOtroListado();
@@ -478,6 +480,28 @@ void TestModuloDatosInformes::motorQueNoCargaAvisa()
     QCOMPARE(textos,
              (QStringList{"Error al previsualizar el Listado ... ",
                           "Error al imprimir el Listado ... ", "Error al editar el Listado ... "}));
+}
+
+// Bytes that are no template of this program are kept, but the program's
+// engine runs none of them.
+void TestModuloDatosInformes::plantillaAjenaNoSePrevisualiza()
+{
+    const QByteArray ajena("TPF0\x0bTQuickRep\x00otro programa", 28);
+    crearListado(1, QStringLiteral("L"), 0, ajena);
+    abrirListados(1);
+    motor_.reset();
+    // Each ends with the silent abort after its notice.
+    QVERIFY(!Proteger([&] { informes_->EjecutarAccionListado(TDatosInformes::Previsualizar, 0); }));
+    QVERIFY(!Proteger([&] { informes_->EjecutarAccionListado(TDatosInformes::Imprimir, 0); }));
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 2);
+    QVERIFY(avisos[0].aviso.Texto.startsWith(
+        QStringLiteral("Error en la previsualización del listado ...\nLa plantilla no es de este "
+                       "programa")));
+    QVERIFY(avisos[1].aviso.Texto.startsWith(
+        QStringLiteral("Error en la impresión del listado ...\nLa plantilla no es de este")));
+    QCOMPARE(guardado(1), ajena);
+    QCOMPARE(blob().asBytes(), ajena);
 }
 
 // Previewing a printed form replaces the copy file with its prepared pages.
