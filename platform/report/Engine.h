@@ -73,6 +73,7 @@ public:
 
 private:
     struct Run;
+    QString nameOf(const db::DataSet* dataSet) const;
     QList<QPair<QString, QPointer<db::DataSet>>> dataSets_;
     db::Database* database_ = nullptr;
     QPointer<db::DataSet> reportDataSet_;
