@@ -11,10 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <RespuestasGuion.h>
+#include <VistaPreviaInformes.h>
 #include <kvRxMemoryData.h>
 #include <messages/Guardia.h>
 #include <messages/Impresoras.h>
 #include <messages/Varios.h>
+#include <report/Prepared.h>
+#include <report/TemplateFile.h>
 
 using namespace prueba;
 
@@ -58,6 +61,8 @@ private Q_SLOTS:
     void motorQueNoCargaAvisa();
     void plantillaAjenaNoSePrevisualiza();
     void formularioGuardaFotocopia();
+    void fotocopiaConElMotorDelPrograma();
+    void plantillaSoloLee();
     void copiarDesdeOtroListado_data();
     void copiarDesdeOtroListado();
 
@@ -517,6 +522,83 @@ void TestModuloDatosInformes::formularioGuardaFotocopia()
     QVERIFY(informes_->GuardarFotocopia());
     QCOMPARE(motor_->Tipos(), (QStringList{"paginas", "previsualizar"}));
     QCOMPARE(LeerFichero(RutaFotocopiaTemporal()), QByteArray("PAGINAS factura"));
+}
+
+namespace {
+
+// A printed form of the program's format: a title and one line per row of
+// its own SELECT.
+QByteArray FormularioPropio(const QString& sql)
+{
+    report::Template t;
+    t.title = QStringLiteral("Tipos");
+    report::DataSetDef propio;
+    propio.name = QStringLiteral("qPropio");
+    propio.sql = sql;
+    t.dataSets.push_back(propio);
+    t.reportDataSet = QStringLiteral("qPropio");
+    report::Item titulo;
+    titulo.kind = report::Item::Kind::Text;
+    titulo.text = QStringLiteral("Tipos de documento");
+    report::Band cabecera;
+    cabecera.kind = report::Band::Kind::Title;
+    cabecera.items = {titulo};
+    report::Item nombre;
+    nombre.kind = report::Item::Kind::Field;
+    nombre.field = QStringLiteral("NOMBRE");
+    report::Band detalle;
+    detalle.kind = report::Band::Kind::Detail;
+    detalle.height = 100; // two rows to a page
+    detalle.items = {nombre};
+    t.bands = {cabecera, detalle};
+    return report::templatefile::write(t);
+}
+
+} // namespace
+
+// The program's engine prepares the form from its own statement and keeps
+// the prepared pages as the copy file.
+void TestModuloDatosInformes::fotocopiaConElMotorDelPrograma()
+{
+    for (int i = 1; i <= 5; ++i)
+        Ejecutar(base(),
+                 QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE) "
+                                "VALUES (:ID, :CODIGO, :NOMBRE)"),
+                 {i, QStringLiteral("000%1").arg(i), QStringLiteral("TIPO %1").arg(i)});
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO FORMULARIOS (IDFORMULARIOS, NOMBRE, FORMULARIO, "
+                            "TIPOFORMULARIO, USUARIOALTA) VALUES (1, 'F', :P, 0, 'ana')"),
+             {FormularioPropio(QStringLiteral("SELECT NOMBRE FROM TIPOSDOCUMENTOS ORDER BY 1"))});
+    datos().tFormularios->open();
+    motor_.reset();
+    db::Field& formulario = datos().tFormularios->fieldByName(QStringLiteral("FORMULARIO"));
+    EstablecerConductorVista([](report::PreviewWindow& ventana) { ventana.close(); });
+    const bool hecho = Proteger([&] { informes_->PrevisualizarFormulario(formulario); });
+    EstablecerConductorVista({});
+    QVERIFY(hecho);
+    QVERIFY(presentador_->De(Tipo::Aviso).isEmpty());
+    const report::PreparedReport paginas = report::PreparedReport::load(RutaFotocopiaTemporal());
+    QCOMPARE(paginas.pageCount(), 3);
+    Ejecutar(base(), QStringLiteral("DELETE FROM TIPOSDOCUMENTOS"));
+}
+
+// A template's own statement that would change data is refused, and nothing
+// is changed.
+void TestModuloDatosInformes::plantillaSoloLee()
+{
+    crearListado(7, QStringLiteral("Intacto"), 0, "x");
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO FORMULARIOS (IDFORMULARIOS, NOMBRE, FORMULARIO, "
+                            "TIPOFORMULARIO, USUARIOALTA) VALUES (1, 'F', :P, 0, 'ana')"),
+             {FormularioPropio(QStringLiteral("DELETE FROM LISTADOS"))});
+    datos().tFormularios->open();
+    motor_.reset();
+    db::Field& formulario = datos().tFormularios->fieldByName(QStringLiteral("FORMULARIO"));
+    QVERIFY(!Proteger([&] { informes_->PrevisualizarFormulario(formulario); }));
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+    QVERIFY(presentador_->De(Tipo::Aviso)[0].aviso.Texto.startsWith(
+        QStringLiteral("Error en la carga del formulario ...\n")));
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM LISTADOS")).toInt(), 1);
 }
 
 void TestModuloDatosInformes::copiarDesdeOtroListado_data()

@@ -78,6 +78,9 @@ void TestVistaPrevia::filtroDelDialogoGuardar()
                  qPrintable(filtros.at(i + 1)));
     QCOMPARE(FiltroDeFichero(QStringLiteral("/tmp/a.QRP")), 0);
     QCOMPARE(FiltroDeFichero(QStringLiteral("/tmp/a.zip")), -1);
+    // The chosen file's extension gives the export filter after our own.
+    for (int i = 0; i < extensiones.size(); ++i)
+        QCOMPARE(FiltroDeFichero(QStringLiteral("/tmp/a.") + extensiones[i]), i + 1);
 }
 
 void TestVistaPrevia::dialogoGuardarPropone_data()
