@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -147,6 +148,17 @@ public:
     bool exportByExtension();
     QString lastError() const { return lastError_; }
 
+    // The filter the save dialog offers first (0 our format, k export filter
+    // k - 1); 0 unless set.
+    void setDefaultSaveFilter(int filter) { defaultSaveFilter_ = filter; }
+    int defaultSaveFilter() const { return defaultSaveFilter_; }
+    // The save dialog's filters in that numbering: our format, then every
+    // export filter, as "Name (*.ext)".
+    static QStringList saveFilters();
+    // Saves the report as a choice of the save dialog would; false when the
+    // report is not complete. Throws PreparedError or ExportError.
+    bool saveAs(const PreviewHost::SaveChoice& choice);
+
     QAction* action(Action which) const;
     QPrinter& printer();
 
@@ -175,7 +187,7 @@ private:
     void updateState();
     void applyZoom();
     void finishSilentExport();
-    void saveTo(const PreviewHost::SaveChoice& choice);
+    void guarded(const std::function<void()>& step);
 
     PreviewHost defaultHost_;
     PreviewHost* host_ = &defaultHost_;
@@ -192,9 +204,11 @@ private:
     int currentPage_ = 0;
     QString exportFileName_;
     QString lastError_;
+    int defaultSaveFilter_ = 0;
     bool silentExport_ = false;
     bool running_ = false;
     bool cancelRequested_ = false;
+    bool closeAfterRun_ = false;
 };
 
 } // namespace report

@@ -1,6 +1,8 @@
 #include "BaseDatosPrueba.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 #include <db/DatabaseError.h>
@@ -167,6 +169,8 @@ private slots:
     void camposParaElDisenador();
 
     void informePreparadoIdaYVuelta();
+    void plantillasDeSerie_data();
+    void plantillasDeSerie();
 
 private:
     std::unique_ptr<prueba::Carpeta> carpeta_;
@@ -763,6 +767,71 @@ void TestPlantillas::informePreparadoIdaYVuelta()
         QColor(Qt::red));
     QVERIFY_THROWS_EXCEPTION(PreparedError, PreparedReport::fromBytes(templatefile::write(t)));
     QVERIFY_THROWS_EXCEPTION(PreparedError, PreparedReport::fromBytes(r.toBytes().left(40)));
+}
+
+void TestPlantillas::plantillasDeSerie_data()
+{
+    QTest::addColumn<QString>("fichero");
+    QTest::addColumn<QStringList>("campos");
+    QTest::addColumn<QStringList>("esperados");
+    QTest::newRow("documentos") << "ListadoDocumentos.QR2"
+                                << QStringList{"NUMERO_REGISTRO",     "FECHA_DOCUMENTO",
+                                               "NOMBRETIPODOCUMENTO", "TITULO_FICHERO",
+                                               "NOMBRE_FICHERO",      "CUENTA",
+                                               "NOMBRECUENTA"}
+                                << QStringList{"Listado de Documentos", "Título",
+                                               "Total documentos: 2", "Página 1 de 1",
+                                               "15/03/2024"};
+    QTest::newRow("tipos de documentos")
+        << "ListadoTipoDocumentos.QR2" << QStringList{"CODIGO", "NOMBRE", "RUTACARPETACOMPARTIDA"}
+        << QStringList{"Listado de Tipos de Documentos", "Código", "Total tipos: 2",
+                       "Página 1 de 1"};
+}
+
+// The templates that ship with the program read, run over the columns of the
+// program's list and sit next to the executable.
+void TestPlantillas::plantillasDeSerie()
+{
+    QFETCH(QString, fichero);
+    QFETCH(QStringList, campos);
+    QFETCH(QStringList, esperados);
+    const QString fuente = QStringLiteral(LEGAJARIO_SOURCE_DIR "/reports/plantillas/") + fichero;
+    const Template t = templatefile::readFile(fuente);
+    QCOMPARE(t.bands.size(), size_t(5));
+
+    db::MemoryDataSet filas;
+    for (const QString& c : campos)
+        filas.addField(c,
+                       c.startsWith(QStringLiteral("FECHA")) ? db::FieldType::DateTime
+                                                             : db::FieldType::String,
+                       100);
+    filas.open();
+    for (int i = 1; i <= 2; ++i) {
+        filas.append();
+        for (const QString& c : campos)
+            filas.fieldByName(c).setValue(c.startsWith(QStringLiteral("FECHA"))
+                                              ? QVariant(QDateTime(QDate(2024, 3, 15), QTime()))
+                                              : QVariant(c + QString::number(i)));
+        filas.post();
+    }
+    Engine engine;
+    engine.setReportDataSet(&filas);
+    const PreparedReport r = engine.prepare(t);
+    QCOMPARE(r.pageCount(), 1);
+    const QStringList vistos = todosLosTextos(r);
+    for (const QString& e : esperados)
+        QVERIFY2(vistos.contains(e), qPrintable(e + QStringLiteral(" en ") + vistos.join(u'|')));
+    for (const QString& c : campos)
+        if (!c.startsWith(QStringLiteral("FECHA")))
+            QVERIFY2(vistos.contains(c + QStringLiteral("2")), qPrintable(c));
+#ifdef LEGAJARIO_EXECUTABLE
+    const QString instalada =
+        QFileInfo(QStringLiteral(LEGAJARIO_EXECUTABLE)).absoluteDir().filePath(fichero);
+    QFile a(fuente), b(instalada);
+    QVERIFY2(b.open(QIODevice::ReadOnly), qPrintable(instalada));
+    QVERIFY(a.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+#endif
 }
 
 QTEST_MAIN(TestPlantillas)
