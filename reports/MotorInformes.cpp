@@ -23,6 +23,12 @@ report::Template LeerPlantilla(const QByteArray& plantilla)
     return report::templatefile::read(plantilla);
 }
 
+std::function<void(QPrinter&)>& Destino()
+{
+    static std::function<void(QPrinter&)> destino;
+    return destino;
+}
+
 // The template's own statements run on the module database.
 void PrepararMotor(report::Engine& motor, const TDatosInforme& datos)
 {
@@ -58,6 +64,8 @@ public:
         const report::PreparedReport paginas = motor.prepare(informe);
         QPrinter destino;
         report::configurePrinter(destino, impresora, copias);
+        if (Destino())
+            Destino()(destino);
         report::printReport(paginas, destino);
         return true;
     }
@@ -88,6 +96,11 @@ TMotorInformes& MotorInformes()
 void EstablecerMotorInformes(TMotorInformes* motor)
 {
     Instalado() = motor;
+}
+
+void EstablecerDestinoImpresion(std::function<void(QPrinter&)> destino)
+{
+    Destino() = std::move(destino);
 }
 
 bool AbrirDisenadorInformes(QByteArray& plantilla, bool& guardada, const QString& titulo,

@@ -5,6 +5,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QPrinter;
 
 namespace db {
 class DataSet;
@@ -48,6 +51,10 @@ public:
 TMotorInformes& MotorInformes();
 // Not owned; nullptr goes back to the program's.
 void EstablecerMotorInformes(TMotorInformes* motor);
+
+// Where the program's prints go once the printer is chosen: tests point the
+// printer at a PDF file. Null prints on the printer named.
+void EstablecerDestinoImpresion(std::function<void(QPrinter&)> destino);
 
 // The report designer, through which every template is edited. Until the
 // program has one it tells the user so and answers false.

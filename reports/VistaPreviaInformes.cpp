@@ -89,10 +89,9 @@ void TAnfitrionVistaPrevia::saveRefused(QWidget*)
 }
 
 std::optional<report::PreviewHost::SaveChoice>
-TAnfitrionVistaPrevia::chooseSaveFile(QWidget*, const QString& proposedName, int)
+TAnfitrionVistaPrevia::chooseSaveFile(QWidget*, const QString& proposedName, int filter)
 {
-    const QString extension =
-        indiceFiltro_ == 0 ? QStringLiteral(".QRP") : ExtensionFiltroQR(indiceFiltro_);
+    const QString extension = filter == 0 ? QStringLiteral(".QRP") : ExtensionFiltroQR(filter);
     TDatosDialogoFichero dialogo;
     dialogo.Titulo = QStringLiteral("Guardar Informe");
     dialogo.Filtro = FiltroGuardarInforme();
@@ -204,9 +203,10 @@ void EstablecerConductorVista(std::function<void(report::PreviewWindow&)> conduc
 bool PrevisualizarPlantilla(report::Engine& motor, const report::Template& plantilla)
 {
     const TConfiguracionVista vista = LeerConfiguracionVista();
-    TAnfitrionVistaPrevia anfitrion(vista.IndiceFiltro);
+    TAnfitrionVistaPrevia anfitrion;
     auto ventana = std::make_unique<report::PreviewWindow>();
     ventana->setHost(&anfitrion);
+    ventana->setDefaultSaveFilter(vista.IndiceFiltro);
     ventana->setWindowTitle(QStringLiteral("Previsualización de la impresión"));
     ventana->setExportFileName(vista.NombreArchivo);
     ventana->setSilentExport(vista.Legajario && !vista.NombreArchivo.isEmpty());

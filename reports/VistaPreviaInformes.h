@@ -18,15 +18,13 @@ struct Template;
 class TAnfitrionVistaPrevia : public report::PreviewHost
 {
 public:
-    explicit TAnfitrionVistaPrevia(int indiceFiltro = 1) : indiceFiltro_(indiceFiltro) {}
-
     Permissions permissions() override;
     void printRefused(QWidget* parent) override;
     void saveRefused(QWidget* parent) override;
     // The program's save dialog "Guardar Informe": our own format, then every
-    // export filter; the name proposed carries the extension of the
-    // hand-off's default filter, and the extension of the chosen file decides
-    // the format.
+    // export filter; the name proposed carries the extension of `filter` (the
+    // hand-off's default), and the extension of the chosen file decides the
+    // format.
     std::optional<SaveChoice> chooseSaveFile(QWidget* parent, const QString& proposedName,
                                              int filter) override;
     QString chooseLoadFile(QWidget* parent) override;
@@ -35,9 +33,6 @@ public:
     // the attachment into the hand-off file and starts the e-mail program, only
     // when a file was written.
     void sendEmail(report::PreviewWindow& window) override;
-
-private:
-    int indiceFiltro_;
 };
 
 // The save dialog's filter: "Fichero QuickReport (*.QRP)" and one entry per

@@ -12,18 +12,21 @@
 #include <PresentadorPrueba.h>
 #include <QComboBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <RespuestasGuion.h>
+#include <VistaPreviaInformes.h>
 #include <documents/MantenimientoDocumentos.h>
 #include <files/IniFile.h>
 #include <kvRadioGroup.h>
 #include <kvRxMemoryData.h>
 #include <maintenance/EjecucionDialogos.h>
 #include <messages/Impresoras.h>
+#include <report/TemplateFile.h>
 
 using namespace prueba;
 
@@ -60,10 +63,18 @@ private Q_SLOTS:
     void salidaExcel();
     void tituloDelListado();
     void botonImprimirDelNavegador();
+    void exportacionSilenciosa_data();
+    void exportacionSilenciosa();
+    void correoDesdeLaVistaPrevia();
+    void ajustarPantallaAlActivar();
+    void vistaPreviaSinPermisos();
 
 private:
     TDatos& datos() { return modulo_->datos; }
     db::Database& base() { return modulo_->sesion.BaseDatos; }
+    // A listing of document types, a line per type and two lines to a page,
+    // over five types: three pages.
+    void crearListadoDeTipos();
     QString ini() const { return carpeta_->filePath(QStringLiteral("ListaDireccionesEMail.ini")); }
     void crearListado(int id, const QString& nombre, int tipo, const QString& impresora = {},
                       const QByteArray& plantilla = "plantilla");
@@ -129,6 +140,35 @@ void TestImprimirListado::crearListado(int id, const QString& nombre, int tipo,
                             "IMPRESORADEFECTO, USUARIOALTA) VALUES (:ID, :NOMBRE, :LISTADO, :TIPO, "
                             ":IMPRESORA, 'ana')"),
              {id, nombre, plantilla, tipo, impresora.isEmpty() ? QVariant() : impresora});
+}
+
+void TestImprimirListado::crearListadoDeTipos()
+{
+    for (const char* tabla :
+         {"DOCUMENTOSASOCIADOS", "DOCUMENTOS", "LINEASTIPODOCUMENTOS", "TIPOSDOCUMENTOS"})
+        Ejecutar(base(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
+    for (int i = 1; i <= 5; ++i)
+        Ejecutar(base(),
+                 QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE) "
+                                "VALUES (:ID, :CODIGO, :NOMBRE)"),
+                 {i, QStringLiteral("000%1").arg(i), QStringLiteral("TIPO %1").arg(i)});
+    report::Template t;
+    t.title = QStringLiteral("Tipos de documento");
+    t.reportDataSet = QStringLiteral("qTiposDocumentos");
+    report::Item nombre;
+    nombre.kind = report::Item::Kind::Field;
+    nombre.field = QStringLiteral("NOMBRE");
+    nombre.width = 80;
+    report::Band detalle;
+    detalle.kind = report::Band::Kind::Detail;
+    detalle.height = 120;
+    detalle.items = {nombre};
+    t.bands = {detalle};
+    crearListado(1, QStringLiteral("Tipos"), 4010, {}, report::templatefile::write(t));
+    datos().tListados->close();
+    datos().tListados->open();
+    informes_->PrepararAccionListado(4010);
+    motor_.reset();
 }
 
 bool TestImprimirListado::ejecutar(TFormImprimirListado& ventana,
@@ -484,6 +524,124 @@ void TestImprimirListado::botonImprimirDelNavegador()
     for (const auto& par : motor_->llamadas[0].datos.DataSets)
         ofrecidos << par.first;
     QCOMPARE(ofrecidos, (QStringList{"tEmpresas", "qDocumentos", "RxDatosSeleccion"}));
+}
+
+void TestImprimirListado::exportacionSilenciosa_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("escribe");
+    QTest::newRow("pdf") << QStringLiteral("x.pdf") << true;
+    QTest::newRow("PDF: ningun formato") << QStringLiteral("x.PDF") << false;
+}
+
+// Another program of the suite asks for the silent export: the file is
+// written without the user and the preview closes; a name no format fits
+// writes nothing and says so, and the preview stays for the user.
+void TestImprimirListado::exportacionSilenciosa()
+{
+    QFETCH(QString, nombre);
+    QFETCH(bool, escribe);
+    const QString destino = carpeta_->filePath(nombre);
+    EscribirFichero(ini(), "[Configuracion]\r\nLegajario=1\r\nNombreArchivo=" +
+                               QFile::encodeName(destino) + "\r\n");
+    crearListadoDeTipos();
+    bool abierta = false;
+    int paginas = 0;
+    EstablecerConductorVista([&](report::PreviewWindow& ventana) {
+        abierta = ventana.isVisible();
+        paginas = ventana.pageCount();
+        ventana.close();
+    });
+    informes_->PrevisualizarListado(datos().tListados->fieldByName(QStringLiteral("LISTADO")));
+    EstablecerConductorVista({});
+    QCOMPARE(abierta, !escribe);
+    QCOMPARE(QFile::exists(destino), escribe);
+    if (escribe) {
+        QProcess pdfinfo;
+        pdfinfo.start(QStringLiteral("pdfinfo"), {destino});
+        QVERIFY(pdfinfo.waitForFinished());
+        const QByteArray info = pdfinfo.readAllStandardOutput();
+        QVERIFY2(info.simplified().contains("Pages: 3 "), info.constData());
+        QVERIFY(presentador_->De(Tipo::Mensaje).isEmpty());
+    } else {
+        QCOMPARE(paginas, 3);
+        QCOMPARE(presentador_->De(Tipo::Mensaje).size(), 1);
+        QVERIFY(presentador_->De(Tipo::Mensaje)[0].texto.contains(nombre));
+    }
+}
+
+// The e-mail output, then the preview's e-mail button: the listing is
+// exported to its file in the user's folder, the attachment is written and
+// the e-mail program gets subject, file and recipients.
+void TestImprimirListado::correoDesdeLaVistaPrevia()
+{
+    crearListadoDeTipos();
+    QList<TOrdenCorreo> lanzadas;
+    EstablecerLanzadorCorreo([&](const TOrdenCorreo& orden) {
+        lanzadas.append(orden);
+        return true;
+    });
+    EstablecerConductorVista([](report::PreviewWindow& ventana) {
+        ventana.sendEmail();
+        ventana.close();
+    });
+    TFormImprimirListado ventana;
+    ventana.TipoListadoDesde = 4010;
+    ventana.AsuntoCorreo = QStringLiteral("Tipos");
+    ventana.DireccionesCorreo = {QStringLiteral("ana@example.com")};
+    ventana.NombresCorreo = {QStringLiteral("Ana")};
+    ventana.OrigenesCorreo = {QStringLiteral("CL")};
+    QVERIFY(ejecutar(ventana, [&] {
+        ventana.GrupoSalida->setItemIndex(TFormImprimirListado::EMail);
+        ventana.BotonAceptar->click();
+    }));
+    EstablecerConductorVista({});
+    EstablecerLanzadorCorreo({});
+    const QString fichero = carpeta_->filePath(QStringLiteral("cache/legajario/correo/Tipos.rtf"));
+    QVERIFY(LeerFichero(fichero).startsWith("{\\rtf"));
+    QCOMPARE(files::IniFile(ini()).readString("Configuracion", "RutaAdjunto"), fichero);
+    QCOMPARE(lanzadas.size(), 1);
+    QCOMPARE(lanzadas[0].Programa, QStringLiteral("xdg-email"));
+    QCOMPARE(lanzadas[0].Argumentos,
+             (QStringList{"--subject", "Tipos", "--attach", fichero, "ana@example.com"}));
+}
+
+void TestImprimirListado::ajustarPantallaAlActivar()
+{
+    EscribirFichero(ini(), "[Configuracion]\r\nAjustarPantalla=1\r\n");
+    crearListadoDeTipos();
+    bool ajustada = false;
+    EstablecerConductorVista([&](report::PreviewWindow& ventana) {
+        ventana.setZoomMode(report::PreviewWindow::ZoomMode::Actual);
+        emit ventana.activated();
+        ajustada = QTest::qWaitFor(
+            [&] { return ventana.zoomMode() == report::PreviewWindow::ZoomMode::FitPage; }, 5000);
+        ventana.close();
+    });
+    informes_->PrevisualizarListado(datos().tListados->fieldByName(QStringLiteral("LISTADO")));
+    EstablecerConductorVista({});
+    QVERIFY(ajustada);
+}
+
+void TestImprimirListado::vistaPreviaSinPermisos()
+{
+    EscribirFichero(ini(), "[Configuracion]\r\nPuedeImprimir=0\r\nPuedeGuardar=0\r\n");
+    crearListadoDeTipos();
+    EstablecerConductorVista([](report::PreviewWindow& ventana) {
+        ventana.print();
+        ventana.save();
+        ventana.sendEmail();
+        ventana.close();
+    });
+    informes_->PrevisualizarListado(datos().tListados->fieldByName(QStringLiteral("LISTADO")));
+    EstablecerConductorVista({});
+    QStringList avisos;
+    for (const auto& l : presentador_->De(Tipo::Aviso))
+        avisos << l.aviso.Texto.section(QLatin1Char('\n'), 0, 0);
+    QCOMPARE(avisos, (QStringList{"No tiene permisos para imprimir el informe.",
+                                  "No tiene permisos para guardar/enviar el informe.",
+                                  "No tiene permisos para guardar/enviar el informe."}));
+    QVERIFY(presentador_->De(Tipo::Fichero).isEmpty());
 }
 
 QTEST_MAIN(TestImprimirListado)

@@ -7,6 +7,8 @@
 #include <ArchivoPrueba.h>
 #include <ModuloDatosInformes.h>
 #include <PresentadorPrueba.h>
+#include <QPrinter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void formularioGuardaFotocopia();
     void fotocopiaConElMotorDelPrograma();
     void plantillaSoloLee();
+    void imprimirListadoDeTipos();
     void copiarDesdeOtroListado_data();
     void copiarDesdeOtroListado();
 
@@ -114,7 +117,8 @@ void TestModuloDatosInformes::init()
     modulo_ = std::make_unique<ModuloArchivo>(entorno_->modulo, entorno_->comercial,
                                               entorno_->administracion);
     informes_ = std::make_unique<TDatosInformes>();
-    for (const char* tabla : {"LISTADOS", "FORMULARIOS"})
+    for (const char* tabla : {"LISTADOS", "FORMULARIOS", "DOCUMENTOSASOCIADOS", "DOCUMENTOS",
+                              "LINEASTIPODOCUMENTOS", "TIPOSDOCUMENTOS"})
         Ejecutar(base(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
 }
 
@@ -528,15 +532,19 @@ namespace {
 
 // A printed form of the program's format: a title and one line per row of
 // its own SELECT.
-QByteArray FormularioPropio(const QString& sql)
+QByteArray FormularioPropio(const QString& sql, const QString& recorrido = {})
 {
     report::Template t;
     t.title = QStringLiteral("Tipos");
     report::DataSetDef propio;
     propio.name = QStringLiteral("qPropio");
     propio.sql = sql;
-    t.dataSets.push_back(propio);
-    t.reportDataSet = QStringLiteral("qPropio");
+    if (recorrido.isEmpty()) {
+        t.dataSets.push_back(propio);
+        t.reportDataSet = QStringLiteral("qPropio");
+    } else {
+        t.reportDataSet = recorrido;
+    }
     report::Item titulo;
     titulo.kind = report::Item::Kind::Text;
     titulo.text = QStringLiteral("Tipos de documento");
@@ -579,7 +587,6 @@ void TestModuloDatosInformes::fotocopiaConElMotorDelPrograma()
     QVERIFY(presentador_->De(Tipo::Aviso).isEmpty());
     const report::PreparedReport paginas = report::PreparedReport::load(RutaFotocopiaTemporal());
     QCOMPARE(paginas.pageCount(), 3);
-    Ejecutar(base(), QStringLiteral("DELETE FROM TIPOSDOCUMENTOS"));
 }
 
 // A template's own statement that would change data is refused, and nothing
@@ -599,6 +606,46 @@ void TestModuloDatosInformes::plantillaSoloLee()
     QVERIFY(presentador_->De(Tipo::Aviso)[0].aviso.Texto.startsWith(
         QStringLiteral("Error en la carga del formulario ...\n")));
     QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM LISTADOS")).toInt(), 1);
+}
+
+int PaginasPdf(const QString& ruta)
+{
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {ruta});
+    if (!pdfinfo.waitForFinished() || pdfinfo.exitCode() != 0)
+        return -1;
+    for (const QByteArray& linea : pdfinfo.readAllStandardOutput().split('\n'))
+        if (linea.startsWith("Pages:"))
+            return linea.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// A listing of types walks the program's list of types row by row; the
+// print takes the chosen copies (a PDF file gets each copy as pages).
+void TestModuloDatosInformes::imprimirListadoDeTipos()
+{
+    for (int i = 1; i <= 5; ++i)
+        Ejecutar(base(),
+                 QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE) "
+                                "VALUES (:ID, :CODIGO, :NOMBRE)"),
+                 {i, QStringLiteral("000%1").arg(i), QStringLiteral("TIPO %1").arg(i)});
+    crearListado(1, QStringLiteral("Tipos"), 4010,
+                 FormularioPropio({}, QStringLiteral("qTiposDocumentos")));
+    abrirListados(1);
+    motor_.reset();
+    const QString pdf = fichero(QStringLiteral("impreso.pdf"));
+    EstablecerDestinoImpresion([&](QPrinter& impresora) {
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(pdf);
+    });
+    informes_->PrepararAccionListado(4010);
+    informes_->IndiceImpresora = 2;
+    informes_->CopiasImpresion = 2;
+    const bool hecho = Proteger([&] { informes_->ImprimirPlantillaListado(blob()); });
+    EstablecerDestinoImpresion({});
+    QVERIFY(hecho);
+    QVERIFY(presentador_->De(Tipo::Aviso).isEmpty());
+    QCOMPARE(PaginasPdf(pdf), 6);
 }
 
 void TestModuloDatosInformes::copiarDesdeOtroListado_data()

@@ -103,10 +103,10 @@ void TestVistaPrevia::dialogoGuardarPropone()
     QFETCH(int, indice);
     QFETCH(QString, nombre);
     QFETCH(QString, extension);
-    TAnfitrionVistaPrevia anfitrion(indice);
+    TAnfitrionVistaPrevia anfitrion;
     presentador_->ResponderTexto(Tipo::Fichero, carpeta_->filePath(QStringLiteral("x.QRP")));
     const auto eleccion =
-        anfitrion.chooseSaveFile(nullptr, QStringLiteral("/home/u/correo/Facturas.rtf"), 0);
+        anfitrion.chooseSaveFile(nullptr, QStringLiteral("/home/u/correo/Facturas.rtf"), indice);
     const auto dialogo = presentador_->De(Tipo::Fichero);
     QCOMPARE(dialogo.size(), 1);
     QCOMPARE(dialogo[0].fichero.Titulo, QStringLiteral("Guardar Informe"));
@@ -121,11 +121,11 @@ void TestVistaPrevia::dialogoGuardarPropone()
 
 void TestVistaPrevia::dialogoGuardarCancelado()
 {
-    TAnfitrionVistaPrevia anfitrion(3);
+    TAnfitrionVistaPrevia anfitrion;
     presentador_->ResponderTexto(Tipo::Fichero, std::nullopt);
-    QVERIFY(!anfitrion.chooseSaveFile(nullptr, QString(), 0));
+    QVERIFY(!anfitrion.chooseSaveFile(nullptr, QString(), 3));
     presentador_->ResponderTexto(Tipo::Fichero, carpeta_->filePath(QStringLiteral("x.zip")));
-    QVERIFY(!anfitrion.chooseSaveFile(nullptr, QString(), 0));
+    QVERIFY(!anfitrion.chooseSaveFile(nullptr, QString(), 3));
     QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
 }
 
