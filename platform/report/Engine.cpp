@@ -501,7 +501,7 @@ struct Engine::Run : Expression::Scope
         for (const Band* b : pageFooters)
             draw(*b);
         pageOpen = false;
-        updatePageCounts();
+        updatePageCounts(out.pageCount() - 1);
         if (progress.pageReady)
             progress.pageReady(out, recordNumber);
     }
@@ -608,13 +608,14 @@ struct Engine::Run : Expression::Scope
         return QStringLiteral("Página %1 de %2").arg(page).arg(pages);
     }
 
-    // Pages laid out before the count was known show the count so far.
-    void updatePageCounts()
+    // While the report grows, a finished page shows the count so far; the
+    // last step sets every page's final count.
+    void updatePageCounts(int fromPage = 0)
     {
-        for (const PageFixup& f : pageFixups) {
-            Primitive& p = out.page(f.page).primitives.at(static_cast<size_t>(f.primitive));
-            p.text = f.kind == SystemValue::PageCount ? QString::number(pageNumber)
-                                                      : pageOfPages(f.pageNumber, pageNumber);
+        for (auto f = pageFixups.rbegin(); f != pageFixups.rend() && f->page >= fromPage; ++f) {
+            Primitive& p = out.page(f->page).primitives.at(static_cast<size_t>(f->primitive));
+            p.text = f->kind == SystemValue::PageCount ? QString::number(pageNumber)
+                                                       : pageOfPages(f->pageNumber, pageNumber);
         }
     }
 

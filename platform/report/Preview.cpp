@@ -168,6 +168,9 @@ PreviewWindow::PreviewWindow(QWidget* parent)
     scroll_->verticalScrollBar()->setSingleStep(20);
     view_ = new PageView(scroll_);
     scroll_->setWidget(view_);
+    // The fitting zooms follow the room the page has, which settles after the
+    // window's own resize.
+    scroll_->viewport()->installEventFilter(this);
     setCentralWidget(scroll_);
     zoomLabel_ = new QLabel(this);
     pageLabel_ = new QLabel(this);
@@ -283,6 +286,8 @@ void PreviewWindow::setReport(std::shared_ptr<PreparedReport> report)
 
 void PreviewWindow::pagesAdded()
 {
+    // The sheet's size is known once the engine has started the report.
+    applyZoom();
     updateState();
 }
 
@@ -595,6 +600,14 @@ void PreviewWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     applyZoom();
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize &&
+        zoomMode_ != ZoomMode::Custom && zoomMode_ != ZoomMode::Actual)
+        applyZoom();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace report
