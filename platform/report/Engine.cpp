@@ -430,9 +430,12 @@ struct Engine::Run : Expression::Scope
         return raw;
     }
 
+    // The template may name its report data set by the name it was designed
+    // with while the program hands over its own under another name.
     bool isReport(const QString& name) const
     {
-        return name.isEmpty() || (!reportName.isEmpty() && key(name) == key(reportName));
+        return name.isEmpty() || (!reportName.isEmpty() && key(name) == key(reportName)) ||
+               (report && !tpl.reportDataSet.isEmpty() && key(name) == key(tpl.reportDataSet));
     }
 
     Cell cell(const QString& ds, const QString& f)

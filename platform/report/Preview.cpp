@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace report {
 
@@ -604,6 +605,16 @@ void PreviewWindow::resizeEvent(QResizeEvent* event)
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // One turn of the wheel moves the page by one scroll step.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const int turns = wheel->angleDelta().y() / 120;
+        if (turns != 0) {
+            QScrollBar* bar = scroll_->verticalScrollBar();
+            bar->setValue(bar->value() - turns * bar->singleStep());
+            return true;
+        }
+    }
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize &&
         zoomMode_ != ZoomMode::Custom && zoomMode_ != ZoomMode::Actual)
         applyZoom();
