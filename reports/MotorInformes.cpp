@@ -2,10 +2,12 @@
 
 #include "VistaPreviaInformes.h"
 
+#include <QApplication>
 #include <QPrinter>
 #include <messages/Excepciones.h>
 #include <messages/Impresoras.h>
 #include <messages/Mensajes.h>
+#include <report/Designer.h>
 #include <report/Engine.h>
 #include <report/Prepared.h>
 #include <report/Printing.h>
@@ -106,11 +108,20 @@ void EstablecerDestinoImpresion(std::function<void(QPrinter&)> destino)
 bool AbrirDisenadorInformes(QByteArray& plantilla, bool& guardada, const QString& titulo,
                             const TDatosInforme& datos)
 {
-    Q_UNUSED(plantilla);
-    Q_UNUSED(titulo);
-    Q_UNUSED(datos);
     guardada = false;
-    MensajeAviso(QStringLiteral("El diseñador de informes no está disponible: la plantilla se "
-                                "conserva tal como está."));
-    return true;
+    // The field list of the designer reads the program's data sets and runs
+    // the template's own statements, as the preview will.
+    report::Engine motor;
+    PrepararMotor(motor, datos);
+    QByteArray disenada = plantilla;
+    const bool abierta = report::designTemplate(
+        QApplication::activeWindow(), titulo, plantilla,
+        [&](const QByteArray& bytes) {
+            disenada = bytes;
+            guardada = true;
+        },
+        &motor);
+    if (guardada)
+        plantilla = disenada;
+    return abierta;
 }

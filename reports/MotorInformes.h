@@ -56,7 +56,8 @@ void EstablecerMotorInformes(TMotorInformes* motor);
 // printer at a PDF file. Null prints on the printer named.
 void EstablecerDestinoImpresion(std::function<void(QPrinter&)> destino);
 
-// The report designer, through which every template is edited. Until the
-// program has one it tells the user so and answers false.
+// The report designer, through which every template is edited: `guardada`
+// tells whether the user saved, and `plantilla` then holds what was saved.
+// False when the bytes are no template the designer can open.
 bool AbrirDisenadorInformes(QByteArray& plantilla, bool& guardada, const QString& titulo,
                             const TDatosInforme& datos);
