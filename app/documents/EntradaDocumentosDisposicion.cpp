@@ -287,12 +287,7 @@ QWidget* TFormEntradaDocumentos::CrearCampos()
     rejilla->addWidget(kvDBCheckBoxPlataformaWeb, 13, 1);
     rejilla->addWidget(kvDBCheckBoxFarol, 13, 3);
 
-    // The code editors of the search menu: shown only through it.
-    kvDBEditLookupCliente = edit("kvDBEditLookupCliente");
-    kvDBEditLookupProveedor = edit("kvDBEditLookupProveedor");
-    kvDBEditLookupCodigo = edit("kvDBEditLookupCodigo");
-    for (TkvDBEdit* e : {kvDBEditLookupCliente, kvDBEditLookupProveedor, kvDBEditLookupCodigo})
-        e->setVisible(false);
+    CrearBusquedas(zona);
 
     LabelDireccion = new QLabel(zona);
     LabelDireccion->setObjectName(QStringLiteral("LabelDireccion"));
@@ -360,9 +355,6 @@ void TFormEntradaDocumentos::EnlazarCampos()
         {kvDBEditFax, "FAX"},
         {kvDBCheckBoxPlataformaWeb, "PLATAFORMAWEB_VISIBLESN"},
         {kvDBCheckBoxFarol, "FAROL_VISIBLESN"},
-        {kvDBEditLookupCliente, "CUENTA"},
-        {kvDBEditLookupProveedor, "CUENTA"},
-        {kvDBEditLookupCodigo, "CUENTA"},
     };
     for (const auto& [control, campo] : enlaces) {
         control->setDataSource(origen);
@@ -388,22 +380,7 @@ void TFormEntradaDocumentos::ConectarAcciones()
     ConectarProtegido(uno, &QAction::triggered, this, [this] { SeleccionarUnFichero(); });
     ConectarProtegido(varios, &QAction::triggered, this, [this] { SeleccionarVariosFicheros(); });
 
-    // Until the lookup editor comes, each search item takes the user to the
-    // account code, where the code is typed.
-    const QString busquedas[] = {QStringLiteral("Ovalo3 SQL  -  Buscar Clientes"),
-                                 QStringLiteral("Ovalo3 SQL  -  Buscar Proveedores"), QString(),
-                                 QStringLiteral("Regla2 SQL  -  Buscar Clientes/Proveedores")};
-    for (const QString& texto : busquedas) {
-        if (texto.isEmpty()) {
-            PopupMenuBusqueda->addSeparator();
-            continue;
-        }
-        QAction* accion = PopupMenuBusqueda->addAction(texto);
-        ConectarProtegido(accion, &QAction::triggered, this, [this] {
-            kvDBEditCuenta->setFocus();
-            kvDBEditCuenta->selectAll();
-        });
-    }
+    ConectarBusquedas();
 
     ConectarProtegido(kvBotonSeleccion, &TkvBoton::OnClick, this, [this] {
         PopupMenuSeleccion->popup(
