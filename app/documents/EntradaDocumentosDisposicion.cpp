@@ -225,6 +225,9 @@ QWidget* TFormEntradaDocumentos::CrearCampos()
     kvDBMemoPalabrasClave->setEtiqueta(LabelPalabrasClave);
     auto* nota = Etiqueta(QStringLiteral("Solo mayúsculas o solo minúsculas"), zona);
     nota->setWordWrap(true);
+    // Narrow and fixed: with the company box hidden it would otherwise take
+    // the width of the right-hand fields.
+    nota->setFixedWidth(90);
     rejilla->addWidget(nota, 4, 4);
 
     kvDBComboBoxTipoFichero = new TkvDBComboBox(zona);
@@ -298,6 +301,14 @@ QWidget* TFormEntradaDocumentos::CrearCampos()
     rejilla->addWidget(LabelDireccion, 14, 0, 1, 5);
     rejilla->setColumnStretch(1, 1);
     rejilla->setColumnStretch(3, 1);
+    // Room for a party's name in the right-hand fields; the combos give up
+    // the width of their longest item for it.
+    for (QComboBox* c : {static_cast<QComboBox*>(kvDBComboBoxTipoFichero),
+                         static_cast<QComboBox*>(kvDBComboBoxOrigen)}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(18);
+    }
+    rejilla->setColumnMinimumWidth(3, 190);
     rejilla->setRowStretch(15, 1);
     return zona;
 }

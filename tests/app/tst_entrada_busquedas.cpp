@@ -325,12 +325,16 @@ void TestEntradaBusquedas::filaConfirmadaRellenaLaFicha()
     presentador_->Responder(Tipo::AvisoError, true);
     QString titulo;
     QString textoCuenta;
+    bool nombreCabe = false;
     ficha_->Ejecutar = [&](TFormEntradaDocumentos& f) {
         if (alta)
             ponerValoresViejos();
         datos().tDocumentos->fieldByName(F("TITULO_FICHERO")).setValue(F("Con cuenta"));
         Item(f, TextoItem(busqueda))->trigger();
         textoCuenta = f.kvDBEditCuenta->text();
+        // The chosen name is readable whole, with or without the company box.
+        QLineEdit* nombre = f.kvDBEditNombreCuenta;
+        nombreCabe = nombre->width() > nombre->fontMetrics().horizontalAdvance(nombre->text()) + 8;
         titulo = datos().tDocumentos->fieldByName(F("TITULO_FICHERO")).asString();
         f.Confirmar();
     };
@@ -349,6 +353,7 @@ void TestEntradaBusquedas::filaConfirmadaRellenaLaFicha()
     QCOMPARE(conductor_->ventanas.size(), 1);
     // The sheet shows the chosen code at once; what was typed before stays.
     QCOMPARE(textoCuenta, codigo);
+    QVERIFY(nombreCabe);
     QCOMPARE(titulo, QStringLiteral("Con cuenta"));
     QCOMPARE(datos().tDocumentos->state(), db::DataSetState::Browse);
     QCOMPARE(filaGuardada(id), esperado);
