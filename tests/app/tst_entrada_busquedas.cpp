@@ -126,6 +126,7 @@ private Q_SLOTS:
     void filaConfirmadaRellenaLaFicha();
     void nadaCambia_data();
     void nadaCambia();
+    void busquedaSinSuTablaLoDice();
     void valorQueNoCabeNoCopiaNada();
 
 private:
@@ -428,6 +429,28 @@ void TestEntradaBusquedas::nadaCambia()
     QCOMPARE(vistos, viejos);
     if (estado != QLatin1String("alta"))
         QCOMPARE(filaGuardada(9001), viejos);
+}
+
+// The accounting program's database has no customers: the search says why it
+// lists nothing, and the record keeps its values.
+void TestEntradaBusquedas::busquedaSinSuTablaLoDice()
+{
+    preparar(TBusquedaCuenta::Cuentas);
+    conductor_->elegir = F("000001");
+    QVariantList vistos;
+    ficha_->Ejecutar = [&](TFormEntradaDocumentos& f) {
+        ponerValoresViejos();
+        Item(f, TextoItem(TBusquedaCuenta::Clientes))->trigger();
+        vistos = valoresCuenta(*datos().tDocumentos);
+    };
+    AbrirDocumentos(datos());
+    datos().tDocumentos->insert();
+    datos().tDocumentos->cancel();
+    QCOMPARE(vistos, (QVariantList{"VIEJA", "Viejo", "N0", "T0", "F0"}));
+    const auto mensajes = presentador_->De(Tipo::Mensaje);
+    QVERIFY(!mensajes.isEmpty());
+    QVERIFY(mensajes.first().texto.contains(F("CLIENTES"), Qt::CaseInsensitive));
+    presentador_->Limpiar();
 }
 
 // A name longer than the record's column: the row is refused whole, with a
