@@ -190,6 +190,7 @@ void TFormEntradaDocumentos::Preparar(const QString& textoDireccion)
     IdDocumento = Campo("IDDOCUMENTOS").asInteger();
     Sesion().IdDocumentoInsertado = IdDocumento;
     rutaArchivadaAlAbrir_ = Campo("RUTAFICHERO_SERVIDOR").asString();
+    AsignarGrupoEmpresas();
     kvDBEditTitulo->setFocus();
     MostrarIconoTipo();
     if (s.EsProgramaComercial())

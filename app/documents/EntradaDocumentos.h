@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EntradaDocumentosReglas.h"
 #include "data/FichaEntrada.h"
 
 #include <QDialog>
@@ -20,6 +21,7 @@ class TkvDBCheckBox;
 class TkvDBComboBox;
 class TkvDBDateTimePicker;
 class TkvDBEdit;
+class TkvDBEditLookup;
 class TkvRxMemoryData;
 
 // A multi-line text on a field of the record; its caption label turns red
@@ -131,11 +133,16 @@ public:
     QComboBox* ComboBoxEmpresa = nullptr;
     TkvDBCheckBox* kvDBCheckBoxPlataformaWeb = nullptr;
     TkvDBCheckBox* kvDBCheckBoxFarol = nullptr;
-    // The customer, supplier and accounting-account code editors of the
-    // search menu.
-    TkvDBEdit* kvDBEditLookupCliente = nullptr;
-    TkvDBEdit* kvDBEditLookupProveedor = nullptr;
-    TkvDBEdit* kvDBEditLookupCodigo = nullptr;
+    // The hidden customer, supplier and accounting-account lookups of the
+    // search menu, on the caller's database.
+    TkvDBEditLookup* kvDBEditLookupCliente = nullptr;
+    TkvDBEditLookup* kvDBEditLookupProveedor = nullptr;
+    TkvDBEditLookup* kvDBEditLookupCodigo = nullptr;
+    TkvDBEditLookup* EditorBusqueda(TBusquedaCuenta busqueda) const;
+
+    // A search menu item: F2 to the search's lookup, which opens its search
+    // window; a confirmed row fills the record when it is in edit or insert.
+    void Buscar(TBusquedaCuenta busqueda);
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -151,6 +158,11 @@ private:
     QWidget* CrearBotones();
     void EnlazarCampos();
     void ConectarAcciones();
+    // The search menu's lookups (EntradaDocumentosBusquedas.cpp).
+    void CrearBusquedas(QWidget* zona);
+    void ConectarBusquedas();
+    void AsignarGrupoEmpresas();
+    void CopiarBusqueda(TBusquedaCuenta busqueda);
 
     db::DataSet& Documento() const;
     db::Field& Campo(const char* nombre) const;

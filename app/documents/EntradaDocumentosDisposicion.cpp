@@ -225,6 +225,9 @@ QWidget* TFormEntradaDocumentos::CrearCampos()
     kvDBMemoPalabrasClave->setEtiqueta(LabelPalabrasClave);
     auto* nota = Etiqueta(QStringLiteral("Solo mayúsculas o solo minúsculas"), zona);
     nota->setWordWrap(true);
+    // Narrow and fixed: with the company box hidden it would otherwise take
+    // the width of the right-hand fields.
+    nota->setFixedWidth(90);
     rejilla->addWidget(nota, 4, 4);
 
     kvDBComboBoxTipoFichero = new TkvDBComboBox(zona);
@@ -287,12 +290,7 @@ QWidget* TFormEntradaDocumentos::CrearCampos()
     rejilla->addWidget(kvDBCheckBoxPlataformaWeb, 13, 1);
     rejilla->addWidget(kvDBCheckBoxFarol, 13, 3);
 
-    // The code editors of the search menu: shown only through it.
-    kvDBEditLookupCliente = edit("kvDBEditLookupCliente");
-    kvDBEditLookupProveedor = edit("kvDBEditLookupProveedor");
-    kvDBEditLookupCodigo = edit("kvDBEditLookupCodigo");
-    for (TkvDBEdit* e : {kvDBEditLookupCliente, kvDBEditLookupProveedor, kvDBEditLookupCodigo})
-        e->setVisible(false);
+    CrearBusquedas(zona);
 
     LabelDireccion = new QLabel(zona);
     LabelDireccion->setObjectName(QStringLiteral("LabelDireccion"));
@@ -303,6 +301,14 @@ QWidget* TFormEntradaDocumentos::CrearCampos()
     rejilla->addWidget(LabelDireccion, 14, 0, 1, 5);
     rejilla->setColumnStretch(1, 1);
     rejilla->setColumnStretch(3, 1);
+    // Room for a party's name in the right-hand fields; the combos give up
+    // the width of their longest item for it.
+    for (QComboBox* c : {static_cast<QComboBox*>(kvDBComboBoxTipoFichero),
+                         static_cast<QComboBox*>(kvDBComboBoxOrigen)}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(18);
+    }
+    rejilla->setColumnMinimumWidth(3, 190);
     rejilla->setRowStretch(15, 1);
     return zona;
 }
@@ -360,9 +366,6 @@ void TFormEntradaDocumentos::EnlazarCampos()
         {kvDBEditFax, "FAX"},
         {kvDBCheckBoxPlataformaWeb, "PLATAFORMAWEB_VISIBLESN"},
         {kvDBCheckBoxFarol, "FAROL_VISIBLESN"},
-        {kvDBEditLookupCliente, "CUENTA"},
-        {kvDBEditLookupProveedor, "CUENTA"},
-        {kvDBEditLookupCodigo, "CUENTA"},
     };
     for (const auto& [control, campo] : enlaces) {
         control->setDataSource(origen);
@@ -388,22 +391,7 @@ void TFormEntradaDocumentos::ConectarAcciones()
     ConectarProtegido(uno, &QAction::triggered, this, [this] { SeleccionarUnFichero(); });
     ConectarProtegido(varios, &QAction::triggered, this, [this] { SeleccionarVariosFicheros(); });
 
-    // Until the lookup editor comes, each search item takes the user to the
-    // account code, where the code is typed.
-    const QString busquedas[] = {QStringLiteral("Ovalo3 SQL  -  Buscar Clientes"),
-                                 QStringLiteral("Ovalo3 SQL  -  Buscar Proveedores"), QString(),
-                                 QStringLiteral("Regla2 SQL  -  Buscar Clientes/Proveedores")};
-    for (const QString& texto : busquedas) {
-        if (texto.isEmpty()) {
-            PopupMenuBusqueda->addSeparator();
-            continue;
-        }
-        QAction* accion = PopupMenuBusqueda->addAction(texto);
-        ConectarProtegido(accion, &QAction::triggered, this, [this] {
-            kvDBEditCuenta->setFocus();
-            kvDBEditCuenta->selectAll();
-        });
-    }
+    ConectarBusquedas();
 
     ConectarProtegido(kvBotonSeleccion, &TkvBoton::OnClick, this, [this] {
         PopupMenuSeleccion->popup(

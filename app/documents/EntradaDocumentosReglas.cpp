@@ -1,8 +1,11 @@
 #include "EntradaDocumentosReglas.h"
 
 #include "data/ReglasArchivo.h"
+#include "messages/Excepciones.h"
 
 #include <QFileInfo>
+#include <db/DataSet.h>
+#include <db/Field.h>
 #include <db/StatementHelpers.h>
 #include <files/PathRules.h>
 #include <kvColores.h>
@@ -167,4 +170,127 @@ QString SentenciaMarcaVariosFicheros(bool comercial, int idDocumentoOrigen,
     // A commercial code without a mark gives no statement: the same table as
     // the posting of one file.
     return SentenciaMarcaArchivado(comercial, codigoOrigen, idDocumentoOrigen);
+}
+
+// ---- searches of the caller's parties and accounts ----------------------------------------
+
+namespace {
+
+QList<TCampoCopiado> CopiasTercero()
+{
+    return {{QStringLiteral("CODIGO"), QStringLiteral("CUENTA")},
+            {QStringLiteral("NOMBRE"), QStringLiteral("NOMBRECUENTA")},
+            {QStringLiteral("NIF"), QStringLiteral("NIF")},
+            {QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO")},
+            {QStringLiteral("FAX"), QStringLiteral("FAX")}};
+}
+
+TDefinicionBusqueda Clientes()
+{
+    TDefinicionBusqueda d;
+    d.editor = QStringLiteral("kvDBEditLookupCliente");
+    d.sql = {QStringLiteral("SELECT Codigo,"),
+             QStringLiteral("Nombre, IdClientes, NIF, RAZONSOCIAL, DIRECCION, LOCALIDAD, "
+                            "TELEFONO1, FAX, Provincia, CodigoPostal"),
+             QStringLiteral("FROM Clientes")};
+    d.formato = {QStringLiteral("CODIGO@7@Código"),
+                 QStringLiteral("NOMBRE@35@Nombre"),
+                 QStringLiteral("NIF@12@N.I.F."),
+                 QStringLiteral("RAZONSOCIAL@35@Razón Social"),
+                 QStringLiteral("TELEFONO1@15@Teléfono"),
+                 QStringLiteral("LOCALIDAD@12@Localidad"),
+                 QStringLiteral("DIRECCION@35@Dirección"),
+                 QStringLiteral("PROVINCIA@35@Provincia"),
+                 QStringLiteral("CODIGOPOSTAL@7@Cód. Postal")};
+    d.porGrupoEmpresas = true;
+    d.copias = CopiasTercero();
+    return d;
+}
+
+TDefinicionBusqueda Proveedores()
+{
+    TDefinicionBusqueda d;
+    d.editor = QStringLiteral("kvDBEditLookupProveedor");
+    d.sql = {QStringLiteral("SELECT P.Codigo,"),
+             QStringLiteral("P.Nombre, P.IdProveedores, P.NIF, P.RAZONSOCIAL, P.DIRECCION, "
+                            "P.TELEFONO1, P.FAX"),
+             QStringLiteral("FROM Proveedores P")};
+    d.formato = {
+        QStringLiteral("CODIGO@7@Código"),       QStringLiteral("NOMBRE@35@Nombre"),
+        QStringLiteral("NIF@12@N.I.F."),         QStringLiteral("RAZONSOCIAL@35@Razón Social"),
+        QStringLiteral("TELEFONO1@15@Teléfono"), QStringLiteral("DIRECCION@35@Dirección")};
+    d.porGrupoEmpresas = true;
+    d.copias = CopiasTercero();
+    return d;
+}
+
+TDefinicionBusqueda Cuentas()
+{
+    TDefinicionBusqueda d;
+    d.editor = QStringLiteral("kvDBEditLookupCodigo");
+    d.sql = {QStringLiteral("SELECT C.CODIGO_CTA,"),
+             QStringLiteral("C.NOMBRE_CTA, D.NOMBRE_DAT, C.IDCUENTASAUXILIARES_CTA, "
+                            "D.IDDATOSAUXILIARES_DAT, D.NIF_DAT, D.TELEFONO1_DAT, "
+                            "D.DOMICILIO_VIAPUBLICA_DAT, D.CODIGOPOSTAL_DAT, D.POBLACION_DAT, "
+                            "D.PROVINCIA_DAT, C.RECARGOSN_CTA"),
+             QStringLiteral("FROM CUENTASAUXILIARES C"),
+             QStringLiteral("LEFT OUTER JOIN DATOSAUXILIARES D ON (C.IDCUENTASAUXILIARES_CTA = "
+                            "D.ID_CUENTASAUXILIARES_DAT)"),
+             QStringLiteral("LEFT OUTER JOIN PERMUSUARIO_CTAS P ON (C.CODIGO_CTA = "
+                            "P.CUENTA_PCTAS)"),
+             QStringLiteral("ORDER BY C.CODIGO_CTA")};
+    d.formato = {QStringLiteral("CODIGO_CTA@12@Código"),
+                 QStringLiteral("NOMBRE_CTA@50@Nombre"),
+                 QStringLiteral("NOMBRE_DAT@50@Razón Social"),
+                 QStringLiteral("NIF_DAT@15@N.I.F."),
+                 QStringLiteral("TELEFONO1_DAT@12@Teléfono"),
+                 QStringLiteral("DOMICILIO_VIAPUBLICA_DAT@35@Domicilio"),
+                 QStringLiteral("CODIGOPOSTAL_DAT@5@C.P."),
+                 QStringLiteral("POBLACION_DAT@30@Población"),
+                 QStringLiteral("PROVINCIA_DAT@30@Provincia")};
+    d.copias = {{QStringLiteral("CODIGO_CTA"), QStringLiteral("CUENTA")},
+                {QStringLiteral("NOMBRE_CTA"), QStringLiteral("NOMBRECUENTA")},
+                {QStringLiteral("NIF_DAT"), QStringLiteral("NIF")},
+                {QStringLiteral("TELEFONO1_DAT"), QStringLiteral("TELEFONO")}};
+    return d;
+}
+
+} // namespace
+
+const TDefinicionBusqueda& DefinicionBusqueda(TBusquedaCuenta busqueda)
+{
+    static const TDefinicionBusqueda clientes = Clientes();
+    static const TDefinicionBusqueda proveedores = Proveedores();
+    static const TDefinicionBusqueda cuentas = Cuentas();
+    switch (busqueda) {
+    case TBusquedaCuenta::Clientes:
+        return clientes;
+    case TBusquedaCuenta::Proveedores:
+        return proveedores;
+    case TBusquedaCuenta::Cuentas:
+        break;
+    }
+    return cuentas;
+}
+
+void CopiarFilaElegida(const db::DataSet& fila, db::DataSet& registro,
+                       const QList<TCampoCopiado>& copias)
+{
+    QList<std::pair<db::Field*, QVariant>> valores;
+    for (const TCampoCopiado& c : copias) {
+        const QVariant valor = fila.fieldByName(c.origen).value();
+        db::Field& destino = registro.fieldByName(c.destino);
+        // An account code cut short would name another party: refuse the row.
+        if (!valor.isNull() && destino.dataType() == db::FieldType::String && destino.size() > 0 &&
+            valor.toString().size() > destino.size())
+            throw ELegajario(
+                QStringLiteral("El valor \"%1\" de %2 no cabe en el campo %3 del documento (%4 "
+                               "caracteres; caben %5).")
+                    .arg(valor.toString(), c.origen, c.destino)
+                    .arg(valor.toString().size())
+                    .arg(destino.size()));
+        valores.append({&destino, valor});
+    }
+    for (const auto& [destino, valor] : valores)
+        destino->setValue(valor);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
 namespace db {
 class Database;
-}
+class DataSet;
+} // namespace db
 
 // The entry sheet's rules that do not need its window: the file type of a
 // chosen file, the names a user types, the association by file name after a
@@ -65,3 +68,40 @@ std::optional<int> BuscarDocumentoAsociable(db::Database& base, const QString& n
 // as single-file posting marks it; empty when nothing is to be marked.
 QString SentenciaMarcaVariosFicheros(bool comercial, int idDocumentoOrigen,
                                      const QString& codigoOrigen, int modoInicioDocumentos);
+
+// ---- searches of the caller's parties and accounts ----------------------------------------
+
+// The searches of the search menu, each through a hidden lookup editor on the
+// caller's database.
+enum class TBusquedaCuenta
+{
+    Clientes,
+    Proveedores,
+    Cuentas
+};
+
+// A column of the chosen row and the field of the record it goes into.
+struct TCampoCopiado
+{
+    QString origen;
+    QString destino;
+};
+
+// What the lookup editor of a search is made of: its name, its statement,
+// the columns of its search window (field@width@title), whether the company
+// group restricts it, and which columns of the chosen row fill the record.
+struct TDefinicionBusqueda
+{
+    QString editor;
+    QStringList sql;
+    QStringList formato;
+    bool porGrupoEmpresas = false;
+    QList<TCampoCopiado> copias;
+};
+const TDefinicionBusqueda& DefinicionBusqueda(TBusquedaCuenta busqueda);
+
+// Copies the columns of `fila` named by `copias` into the current record of
+// `registro`, all or none: a value longer than its field is refused with
+// ELegajario before anything is written. A null column leaves the field null.
+void CopiarFilaElegida(const db::DataSet& fila, db::DataSet& registro,
+                       const QList<TCampoCopiado>& copias);
