@@ -381,6 +381,9 @@ void TFormPrincipalLegajario::ConectarEntradas()
     dxWinXPBarIncidencias->setEnabled(true);
     ConectarProtegido(dxWinXPBarIncidencias, &QToolButton::clicked, this,
                       [this] { AbrirBuscarIncidencias(); });
+    dxWinXPBarBuscar->setEnabled(true);
+    ConectarProtegido(dxWinXPBarBuscar, &QToolButton::clicked, this,
+                      [this] { AbrirMantenimientoDocumentos(2, 0, false); });
     dxWinXPBarFicha->setEnabled(true);
     ConectarProtegido(dxWinXPBarFicha, &QToolButton::clicked, this,
                       [this] { AbrirMantenimientoHistorico(0); });

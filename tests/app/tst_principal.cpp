@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <data/ModuloDatos.h>
 #include <documents/BuscarIncidencias.h>
+#include <documents/MantenimientoDocumentos.h>
 #include <kvDBDateTimePicker.h>
 #include <kvRxMemoryData.h>
 #include <maintenance/CrearEstructuraCarpetas.h>
@@ -342,6 +343,19 @@ private Q_SLOTS:
         QVERIFY(!datos->RxIncidencias->isActive());
         BorrarPendientes();
         QVERIFY(!principal->FormBuscarIncidencias);
+        QVERIFY(presentador->llamadas.isEmpty());
+    }
+
+    // The browser on its search page.
+    void entradaDeBuscarDocumentos()
+    {
+        QVERIFY(principal->dxWinXPBarBuscar->isEnabled());
+        principal->dxWinXPBarBuscar->click();
+        TFormMantenimientoDocumentos* navegador = principal->FormMantenimientoDocumentos;
+        QVERIFY(navegador);
+        QCOMPARE(contenedor().FormularioActivo(), navegador);
+        QCOMPARE(navegador->ModoApertura, 2);
+        QCOMPARE(navegador->PageControlPrincipal->currentIndex(), 1);
         QVERIFY(presentador->llamadas.isEmpty());
     }
 
