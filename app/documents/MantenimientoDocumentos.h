@@ -85,6 +85,8 @@ public:
     void Label16Click();
     // The history window on the current document.
     void LabelIrAlHistoricoClick();
+    // The print button: the print-listing dialog on the list as it stands.
+    void wwDBNavegadorImprimirClick();
 
     // ---- the search page ----
     // Writes the list statement from the page's criteria into the closed list.

@@ -197,8 +197,7 @@ QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
          {BotonInsertar, BotonEliminar, BotonModificar, BotonGrabar, BotonCancelar, BotonRefrescar,
           BotonImprimir, BotonAyuda, BotonVentanas, BotonExcel, BotonCerrar})
         h->addWidget(b);
-    // No action of their own in this window yet.
-    BotonImprimir->setEnabled(false);
+    // No action of its own in this window yet.
     BotonExcel->setEnabled(false);
     BitBtnVerDocumento =
         Boton(barra, QStringLiteral("BitBtnVerDocumento"), QStringLiteral("Ver Documento"),
@@ -429,6 +428,8 @@ void TFormMantenimientoDocumentos::ConectarControles()
     ConectarProtegido(BotonCancelar, &QToolButton::clicked, this, [this] { PulsarCancelar(); });
     ConectarProtegido(BotonRefrescar, &QToolButton::clicked, this,
                       [this] { RefrescarCarpetaSeleccionada(); });
+    ConectarProtegido(BotonImprimir, &QToolButton::clicked, this,
+                      [this] { wwDBNavegadorImprimirClick(); });
     ConectarProtegido(BotonAyuda, &QToolButton::clicked, this,
                       [] { MostrarAyuda(QStringLiteral("13")); });
     ConectarProtegido(BotonVentanas, &QToolButton::clicked, this, [] { MostrarMenuVentanas(); });

@@ -69,7 +69,10 @@ struct Statement::Impl
     QHash<QString, int> columnByName;
 };
 
-Statement::Statement(Database& database) : database_(database), d(std::make_unique<Impl>())
+Statement::Statement(Database& database) : Statement(database, database.transaction()) {}
+
+Statement::Statement(Database& database, Transaction& transaction)
+    : database_(database), transaction_(transaction), d(std::make_unique<Impl>())
 {
     database_.addStatement(this);
 }
@@ -97,7 +100,7 @@ bool Statement::isPrepared() const
 void Statement::release()
 {
     close();
-    database_.transaction().removeClient(this);
+    transaction_.removeClient(this);
     if (d->handle && database_.isOpen()) {
         ISC_STATUS_ARRAY status;
         isc_dsql_free_statement(status, &d->handle, DSQL_drop);
@@ -126,7 +129,7 @@ void Statement::prepare()
     if (!database_.isOpen())
         throw UsageError(QStringLiteral("La base de datos no está abierta."),
                          QStringLiteral("Statement::prepare"), sql_);
-    Transaction& tr = database_.transaction();
+    Transaction& tr = transaction_;
     tr.startIfNeeded();
 
     QString text = sql_;
@@ -306,7 +309,7 @@ void Statement::bindParams()
         throw DatabaseError::fromStatus(status, QStringLiteral("Statement::execute"), sql_);
     d->inData.assign(n, {});
     d->inNull.assign(n, 0);
-    Transaction& tr = database_.transaction();
+    Transaction& tr = transaction_;
     for (int i = 0; i < n; ++i) {
         XSQLVAR& v = d->in->sqlvar[i];
         const QString& name = positionalNames_.at(i);
@@ -332,7 +335,7 @@ void Statement::execute()
 {
     requirePrepared();
     close();
-    Transaction& tr = database_.transaction();
+    Transaction& tr = transaction_;
     tr.startIfNeeded();
     if (d->in->sqld > 0)
         bindParams();
@@ -374,7 +377,7 @@ void Statement::close()
     if (!cursorOpen_)
         return;
     cursorOpen_ = false;
-    database_.transaction().removeClient(this);
+    transaction_.removeClient(this);
     if (d->handle && database_.isOpen()) {
         ISC_STATUS_ARRAY status;
         isc_dsql_free_statement(status, &d->handle, DSQL_close);
@@ -411,7 +414,7 @@ QVariant Statement::valueByName(const QString& name)
 QVariant Statement::value(int index) const
 {
     return engine::decodeValue(d->out->sqlvar[index], [this](const ISC_QUAD& id) {
-        return readBlob(database_, database_.transaction(), id, sql_);
+        return readBlob(database_, transaction_, id, sql_);
     });
 }
 

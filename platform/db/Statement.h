@@ -22,6 +22,9 @@ class Statement : public TransactionClient
 {
 public:
     explicit Statement(Database& database);
+    // In a transaction of the caller's on the same connection (a read-only
+    // one, say) in place of the connection's own.
+    Statement(Database& database, Transaction& transaction);
     ~Statement() override;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -70,6 +73,7 @@ private:
     void bindParams();
 
     Database& database_;
+    Transaction& transaction_;
     QString sql_;
     bool paramCheck_ = true;
     bool cursorOpen_ = false;

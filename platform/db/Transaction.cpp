@@ -8,7 +8,9 @@
 
 namespace db {
 
-Transaction::Transaction(Database& database) : database_(database) {}
+Transaction::Transaction(Database& database, Access access) : database_(database), access_(access)
+{
+}
 
 Transaction::~Transaction()
 {
@@ -26,8 +28,9 @@ void Transaction::start()
     if (!database_.isOpen())
         throw UsageError(QStringLiteral("La base de datos no está abierta."),
                          QStringLiteral("Transaction::start"));
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                               isc_tpb_rec_version, isc_tpb_nowait};
+    const char tpb[] = {isc_tpb_version3,
+                        access_ == Access::ReadOnly ? char(isc_tpb_read) : char(isc_tpb_write),
+                        isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
     ISC_STATUS_ARRAY status;
     isc_tr_handle handle = 0;
     if (isc_start_transaction(status, &handle, 1, database_.handlePtr(),

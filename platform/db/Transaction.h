@@ -17,11 +17,19 @@ public:
 };
 
 // The one transaction of a connection: read committed, record version, no wait,
-// write. Every dataset and statement of the connection works inside it.
+// write. Every dataset and statement of the connection works inside it. A
+// read-only transaction of the same kind can be started beside it for
+// statements that must change nothing; it must end before the connection
+// closes.
 class Transaction
 {
 public:
-    explicit Transaction(Database& database);
+    enum class Access
+    {
+        ReadWrite,
+        ReadOnly
+    };
+    explicit Transaction(Database& database, Access access = Access::ReadWrite);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -56,6 +64,7 @@ private:
     void closeClients();
 
     Database& database_;
+    Access access_;
     unsigned int handle_ = 0;
     bool rollingBack_ = false;
     QList<TransactionClient*> clients_;

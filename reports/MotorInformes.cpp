@@ -1,0 +1,116 @@
+#include "MotorInformes.h"
+
+#include "VistaPreviaInformes.h"
+
+#include <QPrinter>
+#include <messages/Excepciones.h>
+#include <messages/Impresoras.h>
+#include <messages/Mensajes.h>
+#include <report/Engine.h>
+#include <report/Prepared.h>
+#include <report/Printing.h>
+#include <report/TemplateFile.h>
+#include <startup/ModuloSesion.h>
+
+namespace {
+
+// The template of a blob; one of another program's is kept, never run.
+report::Template LeerPlantilla(const QByteArray& plantilla)
+{
+    if (!report::templatefile::isTemplate(plantilla))
+        throw ELegajario(QStringLiteral("La plantilla no es de este programa: se conserva tal "
+                                        "cual, pero no se puede previsualizar ni imprimir."));
+    return report::templatefile::read(plantilla);
+}
+
+std::function<void(QPrinter&)>& Destino()
+{
+    static std::function<void(QPrinter&)> destino;
+    return destino;
+}
+
+// The template's own statements run on the module database.
+void PrepararMotor(report::Engine& motor, const TDatosInforme& datos)
+{
+    for (const auto& [nombre, ds] : datos.DataSets)
+        motor.addDataSet(nombre, ds);
+    motor.setDatabase(&DatosSesion().BaseDatos);
+    motor.setReportDataSet(datos.DataSetInforme);
+}
+
+// The program's engine, preview and printing.
+class TMotorPrograma : public TMotorInformes
+{
+public:
+    bool Disenar(QByteArray& plantilla, bool& guardada, const QString& titulo,
+                 const TDatosInforme& datos) override
+    {
+        return AbrirDisenadorInformes(plantilla, guardada, titulo, datos);
+    }
+    bool Previsualizar(const QByteArray& plantilla, const TDatosInforme& datos) override
+    {
+        const report::Template informe = LeerPlantilla(plantilla);
+        report::Engine motor;
+        PrepararMotor(motor, datos);
+        PrevisualizarPlantilla(motor, informe);
+        return true;
+    }
+    bool Imprimir(const QByteArray& plantilla, const TDatosInforme& datos, const QString& impresora,
+                  int copias) override
+    {
+        const report::Template informe = LeerPlantilla(plantilla);
+        report::Engine motor;
+        PrepararMotor(motor, datos);
+        const report::PreparedReport paginas = motor.prepare(informe);
+        QPrinter destino;
+        report::configurePrinter(destino, impresora, copias);
+        if (Destino())
+            Destino()(destino);
+        report::printReport(paginas, destino);
+        return true;
+    }
+    void GuardarPaginas(const QByteArray& plantilla, const TDatosInforme& datos,
+                        const QString& ruta) override
+    {
+        const report::Template informe = LeerPlantilla(plantilla);
+        report::Engine motor;
+        PrepararMotor(motor, datos);
+        motor.prepare(informe).save(ruta);
+    }
+};
+
+TMotorInformes*& Instalado()
+{
+    static TMotorInformes* motor = nullptr;
+    return motor;
+}
+
+} // namespace
+
+TMotorInformes& MotorInformes()
+{
+    static TMotorPrograma programa;
+    return Instalado() ? *Instalado() : programa;
+}
+
+void EstablecerMotorInformes(TMotorInformes* motor)
+{
+    Instalado() = motor;
+}
+
+void EstablecerDestinoImpresion(std::function<void(QPrinter&)> destino)
+{
+    Destino() = std::move(destino);
+}
+
+bool AbrirDisenadorInformes(QByteArray& plantilla, bool& guardada, const QString& titulo,
+                            const TDatosInforme& datos)
+{
+    Q_UNUSED(plantilla);
+    Q_UNUSED(titulo);
+    Q_UNUSED(datos);
+    guardada = false;
+    MensajeAviso(QStringLiteral("El diseñador de informes no está disponible: la plantilla se "
+                                "conserva tal como está."));
+    return true;
+}

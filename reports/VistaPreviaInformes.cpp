@@ -1,0 +1,246 @@
+#include "VistaPreviaInformes.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <files/IniFile.h>
+#include <files/PathRules.h>
+#include <files/ProgramFolder.h>
+#include <memory>
+#include <messages/Mensajes.h>
+#include <messages/Presentador.h>
+#include <messages/TratamientoErrores.h>
+#include <report/Engine.h>
+#include <report/Export.h>
+#include <report/Template.h>
+
+namespace {
+
+const QString ConsulteAdministrador = QStringLiteral("Consulte con su Administrador de Ovalo3 SQL");
+
+// The export formats as the save dialog names them, in the filters' order
+// (the extensions are those of ExtensionFiltroQR 1 to 10).
+const char* const NombresFiltros[] = {
+    "Fichero HTML", "Fichero PDF", "Fichero RTF", "Fichero Excel",  "Fichero de texto",
+    "Imagen GIF",   "Imagen JPEG", "Imagen BMP",  "Metarchivo EMF", "Metarchivo WMF"};
+
+std::function<bool(const TOrdenCorreo&)>& Lanzador()
+{
+    static std::function<bool(const TOrdenCorreo&)> lanzador;
+    return lanzador;
+}
+
+std::function<void(report::PreviewWindow&)>& Conductor()
+{
+    static std::function<void(report::PreviewWindow&)> conductor;
+    return conductor;
+}
+
+QString SinPunto(const QString& extension)
+{
+    return extension.mid(1);
+}
+
+} // namespace
+
+QString FiltroGuardarInforme()
+{
+    QStringList filtros{QStringLiteral("Fichero QuickReport (*.QRP)")};
+    for (int i = 0; i < static_cast<int>(std::size(NombresFiltros)); ++i) {
+        const QString ext = SinPunto(ExtensionFiltroQR(i + 1));
+        filtros << QStringLiteral("%1 (*.%2)").arg(QLatin1String(NombresFiltros[i]), ext);
+    }
+    return filtros.join(QStringLiteral(";;"));
+}
+
+int FiltroDeFichero(const QString& ruta)
+{
+    const QString ext = QFileInfo(ruta).suffix();
+    if (ext.compare(QLatin1String("QRP"), Qt::CaseInsensitive) == 0)
+        return 0;
+    const int filtro = report::findExportFilter(ext.toLower());
+    return filtro < 0 ? -1 : filtro + 1;
+}
+
+// ---- the host ------------------------------------------------------------------
+
+report::PreviewHost::Permissions TAnfitrionVistaPrevia::permissions()
+{
+    const TPermisosInforme leidos = LeerPermisosInforme();
+    return {leidos.PuedeImprimir, leidos.PuedeGuardar};
+}
+
+void TAnfitrionVistaPrevia::printRefused(QWidget*)
+{
+    MensajeAvisoTitulo(QStringLiteral("Aviso"),
+                       QStringLiteral("No tiene permisos para imprimir el informe.\n") +
+                           ConsulteAdministrador);
+}
+
+void TAnfitrionVistaPrevia::saveRefused(QWidget*)
+{
+    MensajeAvisoTitulo(QStringLiteral("Aviso"),
+                       QStringLiteral("No tiene permisos para guardar/enviar el informe.\n") +
+                           ConsulteAdministrador);
+}
+
+std::optional<report::PreviewHost::SaveChoice>
+TAnfitrionVistaPrevia::chooseSaveFile(QWidget*, const QString& proposedName, int filter)
+{
+    const QString extension = filter == 0 ? QStringLiteral(".QRP") : ExtensionFiltroQR(filter);
+    TDatosDialogoFichero dialogo;
+    dialogo.Titulo = QStringLiteral("Guardar Informe");
+    dialogo.Filtro = FiltroGuardarInforme();
+    dialogo.Nombre =
+        proposedName.isEmpty() ? QString() : QFileInfo(proposedName).completeBaseName() + extension;
+    dialogo.Guardar = true;
+    dialogo.ExtensionPorDefecto = SinPunto(extension);
+    std::optional<QString> ruta = Presentador().Fichero(dialogo);
+    if (!ruta || ruta->isEmpty())
+        return std::nullopt;
+    const int filtro = FiltroDeFichero(*ruta);
+    if (filtro < 0) {
+        MensajeAviso(QStringLiteral("No se puede guardar el informe como ") +
+                     files::fileName(*ruta) +
+                     QStringLiteral(": la extensión no corresponde a ningún formato."));
+        return std::nullopt;
+    }
+    return SaveChoice{*ruta, filtro};
+}
+
+QString TAnfitrionVistaPrevia::chooseLoadFile(QWidget*)
+{
+    TDatosDialogoFichero dialogo;
+    dialogo.Titulo = QStringLiteral("Cargar Informe");
+    dialogo.Filtro = QStringLiteral("Fichero QuickReport (*.QRP)");
+    return Presentador().Fichero(dialogo).value_or(QString());
+}
+
+void TAnfitrionVistaPrevia::showError(QWidget*, const QString& text)
+{
+    Presentador().Mensaje(text);
+}
+
+void TAnfitrionVistaPrevia::sendEmail(report::PreviewWindow& window)
+{
+    QString adjunto;
+    if (!window.exportFileName().isEmpty()) {
+        try {
+            if (window.exportByExtension())
+                adjunto = window.exportFileName();
+            else
+                MensajeAviso(QStringLiteral("No hay ningún formato para el fichero ") +
+                             window.exportFileName() + QStringLiteral(": no se envía nada."));
+        } catch (const std::exception& e) {
+            showError(&window, QStringLiteral("Error en QRPrinter.ExportToFilter: \nFichero : ") +
+                                   window.exportFileName() + QStringLiteral("\nError: ") +
+                                   MensajeExcepcion(e));
+        }
+    } else {
+        window.save();
+        // Only an export names the file; our own format is not sent.
+        if (!window.exportFileName().isEmpty() && QFileInfo::exists(window.exportFileName()))
+            adjunto = window.exportFileName();
+    }
+    EscribirRutaAdjunto(adjunto);
+    if (!adjunto.isEmpty() && QFileInfo(adjunto).isFile())
+        IniciarProgramaCorreo(adjunto);
+}
+
+// ---- the e-mail program ----------------------------------------------------------
+
+TOrdenCorreo OrdenProgramaCorreo(const QString& adjunto)
+{
+    const QString programa =
+        files::IniFile(RutaConfiguracionPrograma())
+            .readString(QStringLiteral("Correo"), QStringLiteral("ProgramaCorreo"))
+            .trimmed();
+    TOrdenCorreo orden;
+    orden.Carpeta = files::ProgramFolder::path();
+    if (!programa.isEmpty()) {
+        orden.Programa = programa;
+        return orden;
+    }
+    orden.Programa = QStringLiteral("xdg-email");
+    const QString asunto = LeerAsuntoCorreo();
+    if (!asunto.isEmpty())
+        orden.Argumentos << QStringLiteral("--subject") << asunto;
+    orden.Argumentos << QStringLiteral("--attach") << adjunto;
+    for (const TDestinatarioCorreo& d : LeerDestinatariosCorreo()) {
+        if (!d.Direccion.isEmpty())
+            orden.Argumentos << d.Direccion;
+    }
+    return orden;
+}
+
+bool IniciarProgramaCorreo(const QString& adjunto)
+{
+    const TOrdenCorreo orden = OrdenProgramaCorreo(adjunto);
+    if (Lanzador())
+        return Lanzador()(orden);
+    if (QProcess::startDetached(orden.Programa, orden.Argumentos, orden.Carpeta))
+        return true;
+    MensajeAviso(QStringLiteral("No se puede iniciar el programa de correo ") + orden.Programa);
+    return false;
+}
+
+void EstablecerLanzadorCorreo(std::function<bool(const TOrdenCorreo&)> lanzador)
+{
+    Lanzador() = std::move(lanzador);
+}
+
+// ---- the preview start -----------------------------------------------------------
+
+void EstablecerConductorVista(std::function<void(report::PreviewWindow&)> conductor)
+{
+    Conductor() = std::move(conductor);
+}
+
+bool PrevisualizarPlantilla(report::Engine& motor, const report::Template& plantilla)
+{
+    const TConfiguracionVista vista = LeerConfiguracionVista();
+    TAnfitrionVistaPrevia anfitrion;
+    auto ventana = std::make_unique<report::PreviewWindow>();
+    ventana->setHost(&anfitrion);
+    ventana->setDefaultSaveFilter(vista.IndiceFiltro);
+    ventana->setWindowTitle(QStringLiteral("Previsualización de la impresión"));
+    ventana->setExportFileName(vista.NombreArchivo);
+    ventana->setSilentExport(vista.Legajario && !vista.NombreArchivo.isEmpty());
+    QPointer<report::PreviewWindow> abierta = ventana.get();
+    bool cerrada = false;
+    QObject::connect(ventana.get(), &report::PreviewWindow::closed, ventana.get(),
+                     [&cerrada] { cerrada = true; });
+    if (vista.AjustarPantalla) {
+        auto* temporizador = new QTimer(ventana.get());
+        temporizador->setSingleShot(true);
+        temporizador->setInterval(150);
+        QObject::connect(ventana.get(), &report::PreviewWindow::activated, temporizador,
+                         qOverload<>(&QTimer::start));
+        QObject::connect(temporizador, &QTimer::timeout, ventana.get(), [abierta] {
+            if (!abierta)
+                return;
+            if (QAction* encuadre = abierta->action(report::PreviewWindow::Action::FitPage))
+                encuadre->setChecked(true);
+            abierta->setZoomMode(report::PreviewWindow::ZoomMode::FitPage);
+        });
+    }
+    ventana->showMaximized();
+    const bool completo = ventana->run(motor, plantilla, vista.MostrarImprimir);
+    if (!completo) {
+        ventana->close();
+        return false;
+    }
+    if (Conductor())
+        Conductor()(*ventana);
+    if (!cerrada && ventana->isVisible()) {
+        QEventLoop espera;
+        QObject::connect(ventana.get(), &report::PreviewWindow::closed, &espera, &QEventLoop::quit);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &espera, &QEventLoop::quit);
+        espera.exec();
+    }
+    return true;
+}

@@ -1,0 +1,212 @@
+// The program's side of the report preview: the permissions it reads, its
+// save dialog, and when and how the e-mail program is started.
+
+#include <PresentadorPrueba.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <VistaPreviaInformes.h>
+#include <files/IniFile.h>
+
+namespace {
+
+using Tipo = TPresentadorPrueba::Tipo;
+
+} // namespace
+
+class TestVistaPrevia : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void filtroDelDialogoGuardar();
+    void dialogoGuardarPropone_data();
+    void dialogoGuardarPropone();
+    void dialogoGuardarCancelado();
+    void permisosLeidosCadaVez();
+    void ordenCorreo_data();
+    void ordenCorreo();
+    void correoSinFicheroExportadoNoSeInicia_data();
+    void correoSinFicheroExportadoNoSeInicia();
+
+private:
+    QString ini() const { return carpeta_->filePath(QStringLiteral("ListaDireccionesEMail.ini")); }
+    void escribir(const QString& ruta, const QByteArray& texto)
+    {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    }
+
+    std::unique_ptr<QTemporaryDir> carpeta_;
+    std::unique_ptr<TPresentadorPrueba> presentador_;
+    QList<TOrdenCorreo> lanzadas_;
+};
+
+void TestVistaPrevia::init()
+{
+    carpeta_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(carpeta_->isValid());
+    qputenv("LEGAJARIO_HOME", QFile::encodeName(carpeta_->path()));
+    presentador_ = std::make_unique<TPresentadorPrueba>();
+    lanzadas_.clear();
+    EstablecerLanzadorCorreo([this](const TOrdenCorreo& orden) {
+        lanzadas_.append(orden);
+        return true;
+    });
+}
+
+void TestVistaPrevia::cleanup()
+{
+    EstablecerLanzadorCorreo({});
+    presentador_.reset();
+    carpeta_.reset();
+}
+
+void TestVistaPrevia::filtroDelDialogoGuardar()
+{
+    const QStringList filtros = FiltroGuardarInforme().split(QStringLiteral(";;"));
+    QCOMPARE(filtros.size(), 11);
+    QCOMPARE(filtros.first(), QStringLiteral("Fichero QuickReport (*.QRP)"));
+    const QStringList extensiones = {"htm", "pdf", "rtf", "xls", "txt",
+                                     "gif", "jpg", "bmp", "emf", "wmf"};
+    for (int i = 0; i < extensiones.size(); ++i)
+        QVERIFY2(filtros.at(i + 1).endsWith(QStringLiteral("(*.") + extensiones[i] + ')'),
+                 qPrintable(filtros.at(i + 1)));
+    QCOMPARE(FiltroDeFichero(QStringLiteral("/tmp/a.QRP")), 0);
+    QCOMPARE(FiltroDeFichero(QStringLiteral("/tmp/a.zip")), -1);
+    // The chosen file's extension gives the export filter after our own.
+    for (int i = 0; i < extensiones.size(); ++i)
+        QCOMPARE(FiltroDeFichero(QStringLiteral("/tmp/a.") + extensiones[i]), i + 1);
+}
+
+void TestVistaPrevia::dialogoGuardarPropone_data()
+{
+    QTest::addColumn<int>("indice");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("rtf por defecto")
+        << 3 << QStringLiteral("Facturas.rtf") << QStringLiteral("rtf");
+    QTest::newRow("htm") << 1 << QStringLiteral("Facturas.htm") << QStringLiteral("htm");
+    QTest::newRow("propio") << 0 << QStringLiteral("Facturas.QRP") << QStringLiteral("QRP");
+    QTest::newRow("fuera de rango: pdf")
+        << 40 << QStringLiteral("Facturas.pdf") << QStringLiteral("pdf");
+}
+
+// The hand-off's default format is the one the save dialog proposes; the
+// chosen file's extension decides what is written.
+void TestVistaPrevia::dialogoGuardarPropone()
+{
+    QFETCH(int, indice);
+    QFETCH(QString, nombre);
+    QFETCH(QString, extension);
+    TAnfitrionVistaPrevia anfitrion;
+    presentador_->ResponderTexto(Tipo::Fichero, carpeta_->filePath(QStringLiteral("x.QRP")));
+    const auto eleccion =
+        anfitrion.chooseSaveFile(nullptr, QStringLiteral("/home/u/correo/Facturas.rtf"), indice);
+    const auto dialogo = presentador_->De(Tipo::Fichero);
+    QCOMPARE(dialogo.size(), 1);
+    QCOMPARE(dialogo[0].fichero.Titulo, QStringLiteral("Guardar Informe"));
+    QVERIFY(dialogo[0].fichero.Guardar);
+    QCOMPARE(dialogo[0].fichero.Nombre, nombre);
+    QCOMPARE(dialogo[0].fichero.ExtensionPorDefecto, extension);
+    QCOMPARE(dialogo[0].fichero.Filtro, FiltroGuardarInforme());
+    QVERIFY(eleccion);
+    QCOMPARE(eleccion->filter, 0);
+    QCOMPARE(eleccion->path, carpeta_->filePath(QStringLiteral("x.QRP")));
+}
+
+void TestVistaPrevia::dialogoGuardarCancelado()
+{
+    TAnfitrionVistaPrevia anfitrion;
+    presentador_->ResponderTexto(Tipo::Fichero, std::nullopt);
+    QVERIFY(!anfitrion.chooseSaveFile(nullptr, QString(), 3));
+    presentador_->ResponderTexto(Tipo::Fichero, carpeta_->filePath(QStringLiteral("x.zip")));
+    QVERIFY(!anfitrion.chooseSaveFile(nullptr, QString(), 3));
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+}
+
+void TestVistaPrevia::permisosLeidosCadaVez()
+{
+    TAnfitrionVistaPrevia anfitrion;
+    QVERIFY(anfitrion.permissions().canPrint);
+    QVERIFY(anfitrion.permissions().canSave);
+    escribir(ini(), "[Configuracion]\r\nPuedeImprimir=0\r\nPuedeGuardar=0\r\n");
+    QVERIFY(!anfitrion.permissions().canPrint);
+    QVERIFY(!anfitrion.permissions().canSave);
+    anfitrion.printRefused(nullptr);
+    anfitrion.saveRefused(nullptr);
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 2);
+    QCOMPARE(avisos[0].aviso.Texto, QStringLiteral("No tiene permisos para imprimir el informe.\n"
+                                                   "Consulte con su Administrador de Ovalo3 SQL"));
+    QCOMPARE(avisos[1].aviso.Texto,
+             QStringLiteral("No tiene permisos para guardar/enviar el informe.\n"
+                            "Consulte con su Administrador de Ovalo3 SQL"));
+}
+
+void TestVistaPrevia::ordenCorreo_data()
+{
+    QTest::addColumn<QByteArray>("configuracion");
+    QTest::addColumn<QString>("programa");
+    QTest::addColumn<QStringList>("argumentos");
+    const QStringList todos = {"--subject", "Listado", "--attach", "/tmp/L.rtf", "a@x", "b@x"};
+    QTest::newRow("sin configurar") << QByteArray() << QStringLiteral("xdg-email") << todos;
+    QTest::newRow("clave vacia") << QByteArray("[Correo]\r\nProgramaCorreo= \r\n")
+                                 << QStringLiteral("xdg-email") << todos;
+    QTest::newRow("programa de la suite")
+        << QByteArray("[Correo]\r\nProgramaCorreo=/opt/suite/gestor-correo\r\n")
+        << QStringLiteral("/opt/suite/gestor-correo") << QStringList();
+}
+
+// The suite's program reads the hand-off file; xdg-email reads none and gets
+// everything as arguments.
+void TestVistaPrevia::ordenCorreo()
+{
+    QFETCH(QByteArray, configuracion);
+    QFETCH(QString, programa);
+    QFETCH(QStringList, argumentos);
+    if (!configuracion.isEmpty())
+        escribir(carpeta_->filePath(QStringLiteral("Legajario.ini")), configuracion);
+    PrepararSalidaCorreo(QStringLiteral("/tmp/L.rtf"), QStringLiteral("Listado"),
+                         {{QStringLiteral("a@x"), QStringLiteral("A"), QStringLiteral("1")},
+                          {QStringLiteral("b@x"), QStringLiteral("B"), QStringLiteral("2")}});
+    const TOrdenCorreo orden = OrdenProgramaCorreo(QStringLiteral("/tmp/L.rtf"));
+    QCOMPARE(orden.Programa, programa);
+    QCOMPARE(orden.Argumentos, argumentos);
+    QCOMPARE(orden.Carpeta, carpeta_->path());
+}
+
+void TestVistaPrevia::correoSinFicheroExportadoNoSeInicia_data()
+{
+    QTest::addColumn<QString>("exportar");
+    QTest::newRow("extension sin formato") << QStringLiteral("Listado.zip");
+    QTest::newRow("mayusculas") << QStringLiteral("Listado.PDF");
+    QTest::newRow("sin fichero, guardar cancelado") << QString();
+}
+
+// The e-mail program starts only for a file that was written; the
+// attachment of an earlier hand-off is never left in the file.
+void TestVistaPrevia::correoSinFicheroExportadoNoSeInicia()
+{
+    QFETCH(QString, exportar);
+    escribir(ini(), "[Configuracion]\r\nRutaAdjunto=/tmp/viejo.rtf\r\n");
+    report::PreviewWindow ventana;
+    if (!exportar.isEmpty())
+        ventana.setExportFileName(carpeta_->filePath(exportar));
+    presentador_->ResponderTexto(Tipo::Fichero, std::nullopt);
+    TAnfitrionVistaPrevia anfitrion;
+    anfitrion.sendEmail(ventana);
+    QVERIFY(lanzadas_.isEmpty());
+    QCOMPARE(files::IniFile(ini()).readString(QStringLiteral("Configuracion"),
+                                              QStringLiteral("RutaAdjunto")),
+             QString());
+    if (!exportar.isEmpty())
+        QVERIFY(!QFile::exists(carpeta_->filePath(exportar)));
+}
+
+QTEST_MAIN(TestVistaPrevia)
+#include "tst_vistaprevia.moc"
