@@ -670,10 +670,19 @@ void TFormMantenimientoPlantillas::NuevoClick()
     if (Editando())
         return;
     const int resultado = EjecutarNuevo(TipoActual());
-    if (resultado == QDialog::Rejected)
+    if (resultado == QDialog::Rejected) {
         CancelarClick();
-    else
+        return;
+    }
+    if (Editando()) {
         AceptarClick();
+        return;
+    }
+    // A copy posts the new row itself: the list then shows it as current.
+    const int id = Entero(Tabla(), d_.clave);
+    CargarTipos(TabActivo());
+    if (id > 0)
+        qPlantillas->locate(d_.clave, id);
 }
 
 void TFormMantenimientoPlantillas::BorrarClick()
