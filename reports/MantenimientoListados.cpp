@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <ShellTree.h>
@@ -245,7 +246,9 @@ void TFormMantenimientoPlantillas::CrearControles()
         GridTipos[tab]->setSelected({Linea(d_.nombreTipo, 30, d_.tituloColumnaTipos)});
         PageControl->addTab(GridTipos[tab], tab == 0 ? d_.pestana0 : d_.pestana1);
     }
-    PageControl->setMaximumWidth(280);
+    PageControl->setUsesScrollButtons(false);
+    PageControl->setMinimumWidth(PageControl->tabBar()->sizeHint().width() + 8);
+    PageControl->setMaximumWidth(qMax(320, PageControl->minimumWidth()));
     cuerpo->addWidget(PageControl);
 
     auto* centro = new QVBoxLayout;
@@ -385,7 +388,7 @@ void TFormMantenimientoPlantillas::CrearPanelExportacion()
     GridExportacion->setReadOnly(true);
     GridExportacion->setDataSource(dsRxExportacionGlobal);
     GridExportacion->setSelected(
-        {Linea(kSeleccion, 8, QStringLiteral("Seleccion")),
+        {Linea(kSeleccion, 11, QStringLiteral("Seleccion")),
          Linea(d_.nombreTipoExportacion, 30, d_.columnaTipoExportacion),
          Linea(QStringLiteral("NOMBRE"), 50, d_.columnaNombreExportacion)});
     columna->addWidget(GridExportacion, 1);

@@ -100,6 +100,7 @@ void TFormNuevo::CrearControles(const QString& etiquetaTipo, const QString& text
     rejilla->addWidget(LabelObservaciones, 2, 0, Qt::AlignTop);
     rejilla->addWidget(EditObservaciones, 2, 1);
     rejilla->setColumnStretch(1, 1);
+    columna->addStretch(1);
 
     auto* botones = new QHBoxLayout;
     columna->addLayout(botones);
@@ -122,7 +123,7 @@ void TFormNuevo::CrearControles(const QString& etiquetaTipo, const QString& text
                       [this] { CrearClick(TDatosInformes::CopiarDesdeOtro); });
     connect(BotonCerrar, &QPushButton::clicked, this, &QDialog::reject);
     connect(BotonOK, &QPushButton::clicked, this, &QDialog::accept);
-    resize(520, 200);
+    resize(520, 170);
 }
 
 QString TFormNuevo::CampoTipo() const
