@@ -18,6 +18,7 @@
 #include <messages/Presentador.h>
 #include <messages/TratamientoErrores.h>
 #include <messages/Varios.h>
+#include <optional>
 #include <startup/ModuloSesion.h>
 #include <startup/ValoresSesion.h>
 #include <stdexcept>
@@ -113,7 +114,8 @@ struct TDatosInformes::TFamilia
     QString errorPrevisualizar;
     QString errorImprimir;
     QString errorCarga;
-    QString (*nombrePropuesto)(int tipo) = nullptr;
+    // The file name a type proposes; nothing: the previous choice's name.
+    std::optional<QString> (*nombrePropuesto)(int tipo) = nullptr;
 };
 
 TDatosInformes& DatosInformes()
@@ -211,7 +213,7 @@ const TDatosInformes::TFamilia& TDatosInformes::Listados() const
         l.errorPrevisualizar = QStringLiteral("Error en la previsualización del listado ...");
         l.errorImprimir = QStringLiteral("Error en la impresión del listado ...");
         l.errorCarga = QStringLiteral("Error en la carga del listado ...");
-        l.nombrePropuesto = [](int tipo) -> QString {
+        l.nombrePropuesto = [](int tipo) -> std::optional<QString> {
             switch (tipo) {
             case 0:
                 return QString();
@@ -220,7 +222,7 @@ const TDatosInformes::TFamilia& TDatosInformes::Listados() const
             case 4010:
                 return QStringLiteral("ListadoTipoDocumentos.QR2");
             default:
-                return QStringLiteral("?");
+                return std::nullopt;
             }
         };
         return l;
@@ -252,14 +254,14 @@ const TDatosInformes::TFamilia& TDatosInformes::Formularios() const
         l.errorPrevisualizar = QStringLiteral("Error en la previsualización del formulario ...");
         l.errorImprimir = QStringLiteral("Error en la impresión del formulario ...");
         l.errorCarga = QStringLiteral("Error en la carga del formulario ...");
-        l.nombrePropuesto = [](int tipo) -> QString {
+        l.nombrePropuesto = [](int tipo) -> std::optional<QString> {
             switch (tipo) {
             case 0:
                 return QString();
             case 50:
                 return QStringLiteral("Empresa.qr2");
             default:
-                return QStringLiteral("?");
+                return std::nullopt;
             }
         };
         return l;
@@ -387,22 +389,14 @@ bool TDatosInformes::SeleccionarFicheroFormulario(int tipo)
 bool TDatosInformes::SeleccionarFichero(const TFamilia& f, int tipo)
 {
     TEstado& estado = Estado(f);
-    QString propuesto = f.nombrePropuesto(tipo);
-    if (propuesto == QLatin1String("?"))
-        propuesto = files::fileName(estado.fichero);
+    const QString propuesto = f.nombrePropuesto(tipo).value_or(files::fileName(estado.fichero));
     TDatosDialogoFichero dialogo;
     dialogo.Titulo = estado.importar ? f.tituloImportar : f.tituloExportar;
     dialogo.Filtro = QStringLiteral("Ficheros QuickReport (*.QR2 *.qr2)");
     dialogo.Nombre = propuesto;
     dialogo.Guardar = !estado.importar;
     dialogo.ExtensionPorDefecto = QStringLiteral("QR2");
-    std::optional<QString> elegido;
-    {
-        std::optional<TCursorReloj> reloj;
-        if (f.formulario)
-            reloj.emplace();
-        elegido = Presentador().Fichero(dialogo);
-    }
+    const std::optional<QString> elegido = Presentador().Fichero(dialogo);
     // A cancelled dialog stops the action: nothing is read from or written to
     // a file the user never chose.
     if (!elegido || elegido->isEmpty())
@@ -513,15 +507,11 @@ void TDatosInformes::ExportarDe(const TFamilia& f, db::Field& blob, int tipo)
             MensajeAviso(NoExistePlantilla);
             return;
         }
-        std::optional<TCursorReloj> reloj;
-        if (f.formulario)
-            reloj.emplace();
         TEstado& estado = Estado(f);
         estado.exportar = true;
         estado.importar = false;
         if (!SeleccionarFichero(f, tipo))
             return;
-        reloj.reset();
         EditarDe(f, blob, false, true);
     });
 }

@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 #include <files/IniFile.h>
 #include <files/PathRules.h>
@@ -228,6 +230,9 @@ bool PrevisualizarPlantilla(report::Engine& motor, const report::Template& plant
             abierta->setZoomMode(report::PreviewWindow::ZoomMode::FitPage);
         });
     }
+    // Over the whole screen, also where no window manager maximises it.
+    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
+        ventana->setGeometry(pantalla->availableGeometry());
     ventana->showMaximized();
     const bool completo = ventana->run(motor, plantilla, vista.MostrarImprimir);
     if (!completo) {

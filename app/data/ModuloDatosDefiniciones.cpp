@@ -5,6 +5,8 @@
 
 #include "ModuloDatos.h"
 
+#include "startup/ValoresSesion.h"
+
 namespace {
 
 // Every column of DOCUMENTOS, in table order.
@@ -488,8 +490,16 @@ void prepararPlantillas(TkvIBDataSet& ds, const QString& tabla, const QStringLis
     sentenciasPorClave(ds, tabla, columnas, columnas.first());
     ds.setGenerator(QStringLiteral("GENID") + tabla, columnas.first());
     preguntarAlConfirmar(ds, pregunta);
-    ds.ControlAuditoria = true;
-    ds.IdUsuarioActivo = -1;
+    // The component's stamp writes an integer user id; a template's stamp
+    // names the session's user.
+    ds.ControlAuditoria = false;
+    ds.beforePost = [](db::DataSet& d) {
+        const bool alta = d.state() == db::DataSetState::Insert;
+        d.fieldByName(alta ? QStringLiteral("USUARIOALTA") : QStringLiteral("USUARIOMODIFICACION"))
+            .setValue(Sesion().NombreUsuario);
+        d.fieldByName(alta ? QStringLiteral("FECHAALTA") : QStringLiteral("FECHAMODIFICACION"))
+            .setValue(QDateTime::currentDateTime());
+    };
 }
 
 } // namespace

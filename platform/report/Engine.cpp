@@ -430,9 +430,12 @@ struct Engine::Run : Expression::Scope
         return raw;
     }
 
+    // The template may name its report data set by the name it was designed
+    // with while the program hands over its own under another name.
     bool isReport(const QString& name) const
     {
-        return name.isEmpty() || (!reportName.isEmpty() && key(name) == key(reportName));
+        return name.isEmpty() || (!reportName.isEmpty() && key(name) == key(reportName)) ||
+               (report && !tpl.reportDataSet.isEmpty() && key(name) == key(tpl.reportDataSet));
     }
 
     Cell cell(const QString& ds, const QString& f)
@@ -501,7 +504,7 @@ struct Engine::Run : Expression::Scope
         for (const Band* b : pageFooters)
             draw(*b);
         pageOpen = false;
-        updatePageCounts();
+        updatePageCounts(out.pageCount() - 1);
         if (progress.pageReady)
             progress.pageReady(out, recordNumber);
     }
@@ -608,13 +611,14 @@ struct Engine::Run : Expression::Scope
         return QStringLiteral("Página %1 de %2").arg(page).arg(pages);
     }
 
-    // Pages laid out before the count was known show the count so far.
-    void updatePageCounts()
+    // While the report grows, a finished page shows the count so far; the
+    // last step sets every page's final count.
+    void updatePageCounts(int fromPage = 0)
     {
-        for (const PageFixup& f : pageFixups) {
-            Primitive& p = out.page(f.page).primitives.at(static_cast<size_t>(f.primitive));
-            p.text = f.kind == SystemValue::PageCount ? QString::number(pageNumber)
-                                                      : pageOfPages(f.pageNumber, pageNumber);
+        for (auto f = pageFixups.rbegin(); f != pageFixups.rend() && f->page >= fromPage; ++f) {
+            Primitive& p = out.page(f->page).primitives.at(static_cast<size_t>(f->primitive));
+            p.text = f->kind == SystemValue::PageCount ? QString::number(pageNumber)
+                                                       : pageOfPages(f->pageNumber, pageNumber);
         }
     }
 

@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace report {
 
@@ -168,6 +169,9 @@ PreviewWindow::PreviewWindow(QWidget* parent)
     scroll_->verticalScrollBar()->setSingleStep(20);
     view_ = new PageView(scroll_);
     scroll_->setWidget(view_);
+    // The fitting zooms follow the room the page has, which settles after the
+    // window's own resize.
+    scroll_->viewport()->installEventFilter(this);
     setCentralWidget(scroll_);
     zoomLabel_ = new QLabel(this);
     pageLabel_ = new QLabel(this);
@@ -283,6 +287,8 @@ void PreviewWindow::setReport(std::shared_ptr<PreparedReport> report)
 
 void PreviewWindow::pagesAdded()
 {
+    // The sheet's size is known once the engine has started the report.
+    applyZoom();
     updateState();
 }
 
@@ -595,6 +601,24 @@ void PreviewWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     applyZoom();
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // One turn of the wheel moves the page by one scroll step.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const int turns = wheel->angleDelta().y() / 120;
+        if (turns != 0) {
+            QScrollBar* bar = scroll_->verticalScrollBar();
+            bar->setValue(bar->value() - turns * bar->singleStep());
+            return true;
+        }
+    }
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize &&
+        zoomMode_ != ZoomMode::Custom && zoomMode_ != ZoomMode::Actual)
+        applyZoom();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace report

@@ -370,10 +370,12 @@ void TestModuloDatos::ajustesDeTransaccion_data()
     QTest::newRow("tEmpresas") << "tEmpresas" << QString() << QString() << false;
     QTest::newRow("tFiltrosBusquedas") << "tFiltrosBusquedas"
                                        << "GENIDFILTROSBUSQUEDAS" << filtro << false;
+    // The template tables stamp the user's name themselves, not the
+    // component's integer id.
     QTest::newRow("tListados") << "tListados"
-                               << "GENIDLISTADOS" << listado << true;
+                               << "GENIDLISTADOS" << listado << false;
     QTest::newRow("tFormularios") << "tFormularios"
-                                  << "GENIDFORMULARIOS" << formulario << true;
+                                  << "GENIDFORMULARIOS" << formulario << false;
 }
 
 void TestModuloDatos::ajustesDeTransaccion()
@@ -821,11 +823,11 @@ void TestModuloDatos::preguntaAntesDeConfirmar_data()
     QTest::newRow("new listing, No") << "LISTADOS" << false << false << listado << ""
                                      << "";
     QTest::newRow("new listing, Yes") << "LISTADOS" << false << true << listado << "Nuevo"
-                                      << "-1";
+                                      << "ana";
     QTest::newRow("changed listing, No") << "LISTADOS" << true << false << listado << "Viejo"
                                          << "ana";
     QTest::newRow("new form, Yes") << "FORMULARIOS" << false << true << formulario << "Nuevo"
-                                   << "-1";
+                                   << "ana";
     QTest::newRow("changed form, No") << "FORMULARIOS" << true << false << formulario << "Viejo"
                                       << "ana";
 }

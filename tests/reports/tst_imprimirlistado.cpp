@@ -58,6 +58,7 @@ private Q_SLOTS:
     void salidaPantalla();
     void salidaImpresora();
     void salidaCorreo();
+    void correoConNombreQueSaleDeLaCarpeta();
     void permisos_data();
     void permisos();
     void salidaExcel();
@@ -408,6 +409,27 @@ void TestImprimirListado::salidaCorreo()
     QCOMPARE(f.readSection("Nombres"), QStringList{"Nombre0"});
     QCOMPARE(f.readSection("Origenes"), QStringList{"Origen0"});
     QCOMPARE(motor_->Tipos(), QStringList{"previsualizar"});
+}
+
+// A listing whose name would put its attachment outside the user's folder
+// is refused before anything is written or shown.
+void TestImprimirListado::correoConNombreQueSaleDeLaCarpeta()
+{
+    crearListado(1, QStringLiteral("../../.profile"), 4000);
+    TFormImprimirListado ventana;
+    ventana.TipoListadoDesde = 4000;
+    ventana.DireccionesCorreo = {QStringLiteral("z@x")};
+    ventana.NombresCorreo = {QStringLiteral("Z")};
+    ventana.OrigenesCorreo = {QStringLiteral("CL")};
+    QVERIFY(ejecutar(ventana, [&] {
+        ventana.GrupoSalida->setItemIndex(TFormImprimirListado::EMail);
+        ventana.BotonAceptar->click();
+    }));
+    QVERIFY(motor_->llamadas.isEmpty());
+    QVERIFY(!QFile::exists(ini()));
+    QVERIFY(ventana.NombreFicheroCorreo.isEmpty());
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+    QVERIFY(ventana.BotonAceptar->isEnabled());
 }
 
 void TestImprimirListado::permisos_data()

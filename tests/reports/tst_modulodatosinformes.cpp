@@ -14,6 +14,7 @@
 #include <QTest>
 #include <RespuestasGuion.h>
 #include <VistaPreviaInformes.h>
+#include <kvIBDataSet.h>
 #include <kvRxMemoryData.h>
 #include <messages/Guardia.h>
 #include <messages/Impresoras.h>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void fotocopiaConElMotorDelPrograma();
     void plantillaSoloLee();
     void imprimirListadoDeTipos();
+    void selloDePlantillaNombraAlUsuario();
     void copiarDesdeOtroListado_data();
     void copiarDesdeOtroListado();
 
@@ -646,6 +648,35 @@ void TestModuloDatosInformes::imprimirListadoDeTipos()
     QVERIFY(hecho);
     QVERIFY(presentador_->De(Tipo::Aviso).isEmpty());
     QCOMPARE(PaginasPdf(pdf), 6);
+}
+
+// A template's audit stamp names who created and who last changed it.
+void TestModuloDatosInformes::selloDePlantillaNombraAlUsuario()
+{
+    TkvIBDataSet& listados = *datos().tListados;
+    listados.open();
+    listados.append();
+    listados.fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("Nuevo"));
+    listados.fieldByName(QStringLiteral("LISTADO")).setValue(QByteArray("plantilla"));
+    listados.fieldByName(QStringLiteral("TIPOLISTADO")).setValue(0);
+    preguntas_->Responder(true);
+    listados.post();
+    const int id = listados.fieldByName(QStringLiteral("IDLISTADOS")).asInteger();
+    Sesion().NombreUsuario = QStringLiteral("luis");
+    listados.edit();
+    listados.fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("Cambiado"));
+    preguntas_->Responder(true);
+    listados.post();
+    const QList<QVariantList> filas = Filas(
+        base(),
+        QStringLiteral("SELECT USUARIOALTA, USUARIOMODIFICACION, FECHAALTA, FECHAMODIFICACION "
+                       "FROM LISTADOS WHERE IDLISTADOS = :ID"),
+        {id});
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][0].toString(), QStringLiteral("ana"));
+    QCOMPARE(filas[0][1].toString(), QStringLiteral("luis"));
+    QVERIFY(!filas[0][2].isNull());
+    QVERIFY(!filas[0][3].isNull());
 }
 
 void TestModuloDatosInformes::copiarDesdeOtroListado_data()

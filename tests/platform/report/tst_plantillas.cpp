@@ -413,7 +413,7 @@ void TestPlantillas::recorreElConjuntoDelPrograma()
     auto seleccion = unaFila(QStringLiteral("Titulo"), QStringLiteral("Mi título"));
     Template t;
     t.title = QStringLiteral("Docs");
-    t.reportDataSet = QStringLiteral("no se usa: el programa da el suyo");
+    t.reportDataSet = QStringLiteral("qListado"); // the program hands over its own
     t.bands = {
         banda(Band::Kind::Title,
               {campo(QStringLiteral("tEmpresas"), QStringLiteral("nombre")),
@@ -421,8 +421,8 @@ void TestPlantillas::recorreElConjuntoDelPrograma()
                sistema(SystemValue::ReportTitle, 100)}),
         banda(Band::Kind::Detail,
               {campo({}, QStringLiteral("NUMERO")),
-               campo(QStringLiteral("QDOCUMENTOS"), QStringLiteral("TIPO"), 20),
-               expresion(QStringLiteral("IMPORTE"), 40, QStringLiteral("0.00")),
+               campo(QStringLiteral("QLISTADO"), QStringLiteral("TIPO"), 20),
+               expresion(QStringLiteral("QDOCUMENTOS.IMPORTE"), 40, QStringLiteral("0.00")),
                sistema(SystemValue::RecordNumber, 60), sistema(SystemValue::RecordCount, 80)})};
     Engine engine;
     engine.addDataSet(QStringLiteral("qDocumentos"), docs.get());

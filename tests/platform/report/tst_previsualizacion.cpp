@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <db/MemoryDataSet.h>
 #include <report/Export.h>
 #include <report/Preview.h>
@@ -180,21 +182,46 @@ void TestPrevisualizacion::paginasMientrasSePrepara()
 
 void TestPrevisualizacion::zoomYNavegacion()
 {
-    QVERIFY(ventana_->run(engine_, plantilla(10), false));
+    Template t = plantilla(10);
+    t.page.orientation = PageSetup::Orientation::Landscape;
+    t.bands.front().height = 35; // five rows a page: two pages
+    QVERIFY(ventana_->run(engine_, t, false));
     auto* area = ventana_->findChild<QScrollArea*>();
     QVERIFY(area);
     const QWidget* hoja = area->widget();
+    // The sheet lies as the report does, known only once it has started.
+    QVERIFY(hoja->width() > hoja->height());
 
     ventana_->setZoomMode(PreviewWindow::ZoomMode::FitPage);
     QVERIFY(hoja->width() <= area->viewport()->width());
     QVERIFY(hoja->height() <= area->viewport()->height());
-    QVERIFY(hoja->height() >= area->viewport()->height() - 2);
+    QVERIFY(hoja->width() >= area->viewport()->width() - 2 ||
+            hoja->height() >= area->viewport()->height() - 2);
+    // A bigger window gives the fitted page more room.
+    const int antes = hoja->width();
+    ventana_->resize(1200, 1100);
+    QCoreApplication::processEvents();
+    QVERIFY(hoja->width() > antes);
     QVERIFY(ventana_->action(Accion::FitPage)->isChecked());
 
     ventana_->setZoomMode(PreviewWindow::ZoomMode::FitWidth);
     QVERIFY(hoja->width() <= area->viewport()->width());
-    QVERIFY(hoja->height() > area->viewport()->height());
+    QVERIFY(hoja->width() >= area->viewport()->width() - 40);
     QVERIFY(ventana_->action(Accion::FitWidth)->isChecked());
+
+    // One turn of the wheel scrolls the page by one step of 20 pixels.
+    ventana_->setZoom(200);
+    QScrollBar* barra = area->verticalScrollBar();
+    QVERIFY(barra->maximum() > 40);
+    barra->setValue(0);
+    QWheelEvent abajo(QPointF(50, 50), area->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(area->viewport(), &abajo);
+    QCOMPARE(barra->value(), 20);
+    QWheelEvent arriba(QPointF(50, 50), area->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(area->viewport(), &arriba);
+    QCOMPARE(barra->value(), 0);
 
     ventana_->setZoomMode(PreviewWindow::ZoomMode::Actual);
     QCOMPARE(ventana_->zoom(), 100.0);
