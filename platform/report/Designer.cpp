@@ -61,6 +61,9 @@ Designer::Designer(QWidget* parent) : QDialog(parent)
         button->setDefault(false);
     }
     setTemplate(newTemplate());
+    // The page has the keyboard first; the band list would select its first
+    // band merely by getting the focus.
+    canvas_->setFocus();
 }
 
 void Designer::keyPressEvent(QKeyEvent* event)
@@ -128,12 +131,23 @@ void Designer::buildLayout()
     tools->addSeparator();
     QAction* remove = tools->addAction(QStringLiteral("Quitar"));
     connect(remove, &QAction::triggered, this, [this] { guard([this] { removeSelected(); }); });
-    tools->addSeparator();
-    tools->addWidget(new QLabel(QStringLiteral(" Zoom "), this));
+    QAction* copy = tools->addAction(QStringLiteral("Copiar"));
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, [this] { guard([this] { copySelected(); }); });
+    QAction* pasteAction = tools->addAction(QStringLiteral("Pegar"));
+    pasteAction->setShortcut(QKeySequence::Paste);
+    connect(pasteAction, &QAction::triggered, this, [this] { guard([this] { paste(); }); });
+    QAction* front = tools->addAction(QStringLiteral("Al frente"));
+    front->setToolTip(QStringLiteral("Traer al frente"));
+    connect(front, &QAction::triggered, this,
+            [this] { guard([this] { bringSelectedToFront(); }); });
+    QAction* back = tools->addAction(QStringLiteral("Al fondo"));
+    back->setToolTip(QStringLiteral("Enviar al fondo"));
+    connect(back, &QAction::triggered, this, [this] { guard([this] { sendSelectedToBack(); }); });
     zoom_ = new QComboBox(this);
+    zoom_->addItem(QStringLiteral("Ancho de página"), 0.0);
     for (int percent : {50, 75, 100, 150, 200, 300, 400})
         zoom_->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
-    tools->addWidget(zoom_);
 
     auto* split = new QSplitter(this);
     layout->addWidget(split, 1);
@@ -193,9 +207,11 @@ void Designer::buildLayout()
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setStretchFactor(2, 0);
-    split->setSizes({170, 700, 330});
+    split->setSizes({150, 760, 290});
 
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Zoom"), this));
+    bottom->addWidget(zoom_);
     bottom->addStretch();
     auto* close = new QPushButton(QStringLiteral("&Cerrar"), this);
     close->setAutoDefault(false);
@@ -210,8 +226,13 @@ void Designer::buildLayout()
     properties_->setErrorHandler(
         [this](const QString& text) { questions().showError(this, text); });
 
-    connect(zoom_, &QComboBox::currentIndexChanged, this,
-            [this] { canvas_->setZoom(zoom_->currentData().toDouble()); });
+    connect(zoom_, &QComboBox::currentIndexChanged, this, [this] {
+        const double zoom = zoom_->currentData().toDouble();
+        if (zoom > 0)
+            canvas_->setZoom(zoom);
+        else
+            canvas_->setFitWidth();
+    });
     zoom_->setCurrentIndex(zoom_->findData(1.0));
     connect(canvas_, &DesignerCanvas::selectionChanged, this, &Designer::selectionChanged);
     connect(bands_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -222,6 +243,10 @@ void Designer::buildLayout()
     connect(&document_.undoStack(), &QUndoStack::cleanChanged, this,
             [this](bool clean) { setWindowModified(!clean); });
     connect(dataSets_, &DesignerDataSets::namesChanged, this, &Designer::namesChanged);
+    connect(canvas_, &DesignerCanvas::fieldDropped, this,
+            [this](const QString& dataSet, const QString& field, int band, const QPointF& at) {
+                guard([&] { addFieldAt(dataSet, field, band, at); });
+            });
     connect(dataSets_, &DesignerDataSets::fieldActivated, this,
             [this](const QString& dataSet, const QString& field) {
                 guard([&] { addField(dataSet, field); });
@@ -355,18 +380,43 @@ DesignerSelection Designer::addItem(Item::Kind kind)
     return added;
 }
 
-DesignerSelection Designer::addField(const QString& dataSet, const QString& field)
+Item Designer::newField(const QString& dataSet, const QString& field, int band) const
 {
-    const int band = bandForNewItem();
     Item item = newItem(Item::Kind::Field, band);
     // A field of the report's own rows needs no data set name.
     if (dataSet.compare(document_.model().reportDataSet, Qt::CaseInsensitive) != 0)
         item.dataSet = dataSet;
     item.field = field;
     item.name = field;
+    return item;
+}
+
+DesignerSelection Designer::addField(const QString& dataSet, const QString& field)
+{
+    const int band = bandForNewItem();
+    const DesignerSelection added = document_.addItem(band, newField(dataSet, field, band));
+    canvas_->setSelection(added);
+    return added;
+}
+
+DesignerSelection Designer::addFieldAt(const QString& dataSet, const QString& field, int band,
+                                       const QPointF& at)
+{
+    const Band* target = document_.band(band);
+    if (!target)
+        return {};
+    Item item = newField(dataSet, field, band);
+    const double width = std::max(20.0, document_.model().page.printableWidth());
+    item.left = std::clamp(at.x(), 0.0, std::max(0.0, width - item.width));
+    item.top = std::clamp(at.y(), 0.0, std::max(0.0, target->height - item.height));
     const DesignerSelection added = document_.addItem(band, item);
     canvas_->setSelection(added);
     return added;
+}
+
+void Designer::markUnsaved()
+{
+    document_.undoStack().resetClean();
 }
 
 DesignerSelection Designer::addBand(Band::Kind kind)
@@ -383,6 +433,42 @@ void Designer::removeSelected()
         document_.removeItem(s);
     else if (s.isBand())
         document_.removeBand(s.band);
+}
+
+void Designer::copySelected()
+{
+    const Item* item = document_.item(canvas_->selection());
+    if (!item)
+        return;
+    copied_ = *item;
+    copiedFrom_ = canvas_->selection().band;
+}
+
+DesignerSelection Designer::paste()
+{
+    if (!copied_)
+        return {};
+    int band = canvas_->selection().band;
+    if (!document_.band(band))
+        band = document_.band(copiedFrom_) ? copiedFrom_ : bandForNewItem();
+    const Band& target = *document_.band(band);
+    Item item = *copied_;
+    const double width = std::max(20.0, document_.model().page.printableWidth());
+    item.left = std::clamp(item.left + 2.0, 0.0, std::max(0.0, width - item.width));
+    item.top = std::clamp(item.top + 2.0, 0.0, std::max(0.0, target.height - item.height));
+    const DesignerSelection added = document_.addItem(band, item);
+    canvas_->setSelection(added);
+    return added;
+}
+
+void Designer::bringSelectedToFront()
+{
+    canvas_->setSelection(document_.bringToFront(canvas_->selection()));
+}
+
+void Designer::sendSelectedToBack()
+{
+    canvas_->setSelection(document_.sendToBack(canvas_->selection()));
 }
 
 void Designer::selectionChanged(const DesignerSelection& selection)

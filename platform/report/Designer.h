@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QListWidget;
@@ -72,6 +73,9 @@ public:
     // saver throws; the design then stays unsaved.
     QByteArray save();
     bool isModified() const;
+    // What is shown counts as not saved until the next save, although no
+    // change was made: a template just brought in from a file.
+    void markUnsaved();
     // True once a save succeeded.
     bool wasSaved() const { return saved_; }
 
@@ -79,9 +83,19 @@ public:
     // when none is selected) and selects it.
     DesignerSelection addItem(Item::Kind kind);
     DesignerSelection addField(const QString& dataSet, const QString& field);
+    // A field item at a place of a band, kept inside the band.
+    DesignerSelection addFieldAt(const QString& dataSet, const QString& field, int band,
+                                 const QPointF& at);
     DesignerSelection addBand(Band::Kind kind);
     // Removes the selected item, or the selected band with its items.
     void removeSelected();
+    // The selected item kept aside, and put into the selected band (the
+    // band it came from when none is) a little below and to the right.
+    void copySelected();
+    DesignerSelection paste();
+    bool canPaste() const { return copied_.has_value(); }
+    void bringSelectedToFront();
+    void sendSelectedToBack();
 
     DesignerDocument& document() { return document_; }
     QUndoStack& undoStack();
@@ -114,6 +128,7 @@ private:
     int targetBand() const;
     int bandForNewItem();
     Item newItem(Item::Kind kind, int band) const;
+    Item newField(const QString& dataSet, const QString& field, int band) const;
     DesignerQuestions& questions();
 
     DesignerDocument document_;
@@ -128,6 +143,8 @@ private:
     DesignerQuestions* questions_ = nullptr;
     DesignerQuestions qtQuestions_;
     bool saved_ = false;
+    std::optional<Item> copied_;
+    int copiedFrom_ = -1;
     bool updatingBands_ = false;
 };
 

@@ -1,11 +1,15 @@
 #include "DesignerCanvas.h"
 
+#include "DesignerDataSets.h"
+
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -192,6 +196,11 @@ DesignerCanvas::DesignerCanvas(DesignerDocument& document, QWidget* parent)
     setRenderHint(QPainter::Antialiasing);
     setRenderHint(QPainter::TextAntialiasing);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    // A scroll bar that came and went would change the width a fitted zoom
+    // follows, and the zoom with it.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setZoom(1.0);
     connect(&document_, &DesignerDocument::changed, this, &DesignerCanvas::rebuild);
     rebuild();
@@ -200,6 +209,33 @@ DesignerCanvas::DesignerCanvas(DesignerDocument& document, QWidget* parent)
 DesignerCanvas::~DesignerCanvas() = default;
 
 void DesignerCanvas::setZoom(double zoom)
+{
+    fitWidth_ = false;
+    applyZoom(zoom);
+}
+
+void DesignerCanvas::setFitWidth()
+{
+    fitWidth_ = true;
+    fit();
+}
+
+void DesignerCanvas::fit()
+{
+    const double sceneWidth = scene_->sceneRect().width();
+    const double pixels = viewport()->width();
+    if (sceneWidth > 0 && pixels > 0)
+        applyZoom(pixels / (sceneWidth * 96.0 / 25.4));
+}
+
+void DesignerCanvas::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    if (fitWidth_)
+        fit();
+}
+
+void DesignerCanvas::applyZoom(double zoom)
 {
     zoom_ = std::clamp(zoom, 0.25, 8.0);
     const double pixelsPerMm = 96.0 / 25.4 * zoom_;
@@ -245,6 +281,8 @@ void DesignerCanvas::rebuild()
         y += band.height + BandGap;
     }
     scene_->setSceneRect(-2, -2, width + 4, std::max(y, 20.0) + 4);
+    if (fitWidth_)
+        fit();
     // A selection the change took away falls back to what holds it.
     DesignerSelection s = selection_;
     if (s.isItem() && !document_.item(s))
@@ -547,6 +585,41 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* event)
         nudge(0, 0, dx, dy);
     else
         nudge(dx, dy, 0, 0);
+}
+
+void DesignerCanvas::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(DesignerFieldMimeType))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void DesignerCanvas::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QPointF p = mapToScene(event->position().toPoint());
+    if (event->mimeData()->hasFormat(DesignerFieldMimeType) && bandAt(p) >= 0)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void DesignerCanvas::dropEvent(QDropEvent* event)
+{
+    QString dataSet;
+    QString field;
+    const QPointF p = mapToScene(event->position().toPoint());
+    const int band = bandAt(p);
+    if (band < 0 ||
+        !decodeDesignerField(event->mimeData()->data(DesignerFieldMimeType), dataSet, field)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const QRectF area = bandRect(band);
+    emit fieldDropped(
+        dataSet, field, band,
+        {std::max(0.0, snap(p.x() - area.left())), std::max(0.0, snap(p.y() - area.top()))});
 }
 
 } // namespace report

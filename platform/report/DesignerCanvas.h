@@ -39,6 +39,8 @@ public:
     // 1.0 shows a millimetre as it measures on a 96 dpi screen.
     void setZoom(double zoom);
     double zoom() const { return zoom_; }
+    // The zoom follows the view's width so that the whole band width shows.
+    void setFitWidth();
 
     // Where things lie in the scene, for the mouse and for tests.
     QRectF bandRect(int band) const;
@@ -48,12 +50,18 @@ public:
 
 signals:
     void selectionChanged(const DesignerSelection& selection);
+    // A field of the field list dropped on a band, at a place of that band.
+    void fieldDropped(const QString& dataSet, const QString& field, int band, const QPointF& at);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class Gesture
@@ -78,6 +86,9 @@ private:
     QGraphicsScene* scene_;
     DesignerSelection selection_;
     double zoom_ = 1.0;
+    bool fitWidth_ = false;
+    void applyZoom(double zoom);
+    void fit();
     std::vector<QGraphicsRectItem*> bandAreas_;
     std::vector<std::vector<DesignerItemGraphic*>> items_;
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -15,9 +16,52 @@
 
 namespace report {
 
+QByteArray encodeDesignerField(const QString& dataSet, const QString& field)
+{
+    return (dataSet + QLatin1Char('\n') + field).toUtf8();
+}
+
+bool decodeDesignerField(const QByteArray& bytes, QString& dataSet, QString& field)
+{
+    const QStringList parts = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (parts.size() != 2 || parts[1].isEmpty())
+        return false;
+    dataSet = parts[0];
+    field = parts[1];
+    return true;
+}
+
 namespace {
 
 constexpr int NameRole = Qt::UserRole;
+
+// Fields dragged out of the list carry their data set with them.
+class FieldList : public QListWidget
+{
+public:
+    FieldList(std::function<QString()> dataSet, QWidget* parent)
+        : QListWidget(parent), dataSet_(std::move(dataSet))
+    {
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
+    }
+
+protected:
+    QStringList mimeTypes() const override { return {DesignerFieldMimeType}; }
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override
+    {
+        if (items.isEmpty())
+            return nullptr;
+        auto* data = new QMimeData;
+        data->setData(DesignerFieldMimeType,
+                      encodeDesignerField(dataSet_(), items.first()->text()));
+        return data;
+    }
+
+private:
+    std::function<QString()> dataSet_;
+};
+
 constexpr int OwnRole = Qt::UserRole + 1;
 
 QTableWidget* makeTable(const QStringList& headers, QWidget* parent)
@@ -60,7 +104,8 @@ DesignerDataSets::DesignerDataSets(DesignerDocument& document, QWidget* parent)
                              QStringLiteral("Origen (datos.CAMPO)")},
                             this)),
       calculated_(makeTable({QStringLiteral("Campo"), QStringLiteral("Expresión")}, this)),
-      fieldList_(new QListWidget(this)), fieldError_(new QLabel(this)), editor_(new QWidget(this))
+      fieldList_(new FieldList([this] { return current(); }, this)), fieldError_(new QLabel(this)),
+      editor_(new QWidget(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -220,6 +265,8 @@ void DesignerDataSets::showCurrent()
 {
     const int own = currentOwn();
     editor_->setEnabled(own >= 0);
+    if (auto* remove = findChild<QPushButton*>(QStringLiteral("QuitarConjunto")))
+        remove->setEnabled(own >= 0);
     updating_ = true;
     const DataSetDef def =
         own >= 0 ? document_.model().dataSets[static_cast<size_t>(own)] : DataSetDef{};

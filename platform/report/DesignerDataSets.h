@@ -14,6 +14,11 @@ class QTableWidget;
 
 namespace report {
 
+// A field dragged from the field list onto the page: its data set and name.
+inline const QString DesignerFieldMimeType = QStringLiteral("application/x-legajario-campo");
+QByteArray encodeDesignerField(const QString& dataSet, const QString& field);
+bool decodeDesignerField(const QByteArray& bytes, QString& dataSet, QString& field);
+
 // The template's own data sets (name, SELECT, parameters, calculated fields)
 // and the program's ones the designer was given, with the field list of the
 // chosen one. A double click on a field asks for a field item of it.

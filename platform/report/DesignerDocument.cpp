@@ -251,4 +251,32 @@ void DesignerDocument::setBand(int index, const Band& value, const QString& text
     change(after, text, mergeKey);
 }
 
+DesignerSelection DesignerDocument::bringToFront(const DesignerSelection& at)
+{
+    const Item* current = item(at);
+    if (!current)
+        return at;
+    Template after = model_;
+    auto& items = after.bands[static_cast<size_t>(at.band)].items;
+    const Item moved = *current;
+    items.erase(items.begin() + at.item);
+    items.push_back(moved);
+    change(after, QStringLiteral("Traer al frente"));
+    return {at.band, static_cast<int>(items.size()) - 1};
+}
+
+DesignerSelection DesignerDocument::sendToBack(const DesignerSelection& at)
+{
+    const Item* current = item(at);
+    if (!current)
+        return at;
+    Template after = model_;
+    auto& items = after.bands[static_cast<size_t>(at.band)].items;
+    const Item moved = *current;
+    items.erase(items.begin() + at.item);
+    items.insert(items.begin(), moved);
+    change(after, QStringLiteral("Enviar al fondo"));
+    return {at.band, 0};
+}
+
 } // namespace report

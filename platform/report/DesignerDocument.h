@@ -54,6 +54,9 @@ public:
     DesignerSelection moveItemToBand(const DesignerSelection& at, int band, double left,
                                      double top);
     void setBand(int band, const Band& value, const QString& text, int mergeKey = 0);
+    // Items print in their band's order, the last one over the others.
+    DesignerSelection bringToFront(const DesignerSelection& at);
+    DesignerSelection sendToBack(const DesignerSelection& at);
 
     const Band* band(int index) const;
     const Item* item(const DesignerSelection& at) const;

@@ -1,5 +1,7 @@
 #include "BaseTemporal.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -153,11 +156,14 @@ private slots:
     void anadirElementos_data();
     void anadirElementos();
     void bandasEnSuOrden();
+    void zoomAlAncho();
+    void copiarPegarYOrden();
     void propiedades();
     void expresionNoValida();
     void imagen();
 
     void guardarYLeerIgual();
+    void guardarFalla();
     void cargar_data();
     void cargar();
     void cerrarConCambios_data();
@@ -171,6 +177,9 @@ private slots:
 
 void TstReportDesigner::initTestCase()
 {
+    if (!ServidorDisponible())
+        QSKIP("LEGAJARIO_TEST_SERVER is not set: start a server (scripts/firebird-server start) "
+              "and export it with LEGAJARIO_TEST_SERVER_PASSWORD to run this suite on it");
     prueba::PrepararProceso();
 }
 
@@ -401,6 +410,70 @@ void TstReportDesigner::bandasEnSuOrden()
     QCOMPARE(d.modelo().bands[4].items.size(), size_t(1));
 }
 
+void TstReportDesigner::zoomAlAncho()
+{
+    Disenador d;
+    auto* zoom = d.designer.findChild<QComboBox*>();
+    QVERIFY(zoom);
+    zoom->setCurrentIndex(zoom->findData(2.0));
+    QCOMPARE(d.lienzo().zoom(), 2.0);
+    const double pixelesMm = 96.0 / 25.4;
+    zoom->setCurrentIndex(zoom->findData(0.0));
+    const double ancho = d.lienzo().sceneRect().width() * pixelesMm * d.lienzo().zoom();
+    QVERIFY(qAbs(ancho - d.lienzo().viewport()->width()) < 1.0);
+    // The fitted zoom follows the window.
+    const double antes = d.lienzo().zoom();
+    d.designer.resize(d.designer.width() + 200, d.designer.height());
+    QTRY_VERIFY(d.lienzo().zoom() > antes);
+    // Dragging keeps working at any zoom.
+    const QRectF r = d.lienzo().itemRect({1, 0});
+    d.arrastrar(r.center(), r.center() + QPointF(10, 0));
+    QCOMPARE(d.elemento(1, 0).left, 15.0);
+}
+
+void TstReportDesigner::copiarPegarYOrden()
+{
+    Disenador d;
+    QVERIFY(!d.designer.canPaste());
+    QCOMPARE(d.designer.paste(), DesignerSelection{});
+    d.lienzo().setSelection({0, 0});
+    d.lienzo().setFocus();
+    QTest::keyClick(d.lienzo().viewport(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(d.designer.canPaste());
+    QTest::keyClick(d.lienzo().viewport(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(d.modelo().bands[0].items.size(), size_t(2));
+    QCOMPARE(d.lienzo().selection(), (DesignerSelection{0, 1}));
+    QCOMPARE(d.elemento(0, 1).text, QStringLiteral("Cabecera"));
+    QCOMPARE(d.elemento(0, 1).left, 12.0);
+    QCOMPARE(d.elemento(0, 1).top, 7.0);
+
+    // Into another band, kept inside it.
+    d.lienzo().setSelection({1, -1});
+    const DesignerSelection pegado = d.designer.paste();
+    QCOMPARE(pegado, (DesignerSelection{1, 1}));
+    QCOMPARE(d.elemento(1, 1).top, 6.0); // 12 high less 6
+
+    // The order in the band is the order of printing.
+    d.lienzo().setSelection({1, 1});
+    d.designer.sendSelectedToBack();
+    QCOMPARE(d.lienzo().selection(), (DesignerSelection{1, 0}));
+    QCOMPARE(d.elemento(1, 0).text, QStringLiteral("Cabecera"));
+    d.designer.bringSelectedToFront();
+    QCOMPARE(d.lienzo().selection(), (DesignerSelection{1, 1}));
+    QCOMPARE(d.elemento(1, 0).field, QStringLiteral("NOMBRE"));
+
+    // Ctrl+Z on the page undoes, Ctrl+Y redoes.
+    const int pasos = d.designer.undoStack().index();
+    d.lienzo().setFocus();
+    QTest::keyClick(d.lienzo().viewport(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(d.designer.undoStack().index(), pasos - 1);
+    QTest::keyClick(d.lienzo().viewport(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(d.designer.undoStack().index(), pasos);
+    while (d.designer.undoStack().canUndo())
+        d.designer.undoStack().undo();
+    QCOMPARE(d.modelo(), plantillaBase());
+}
+
 void TstReportDesigner::propiedades()
 {
     Disenador d;
@@ -555,6 +628,33 @@ void TstReportDesigner::guardarYLeerIgual()
     // An undo after the save is a change again.
     d.designer.undoStack().undo();
     QVERIFY(d.designer.isModified());
+
+    // A template brought in from a file is unsaved until it is saved.
+    Designer importado;
+    importado.load(bytes);
+    importado.markUnsaved();
+    QVERIFY(importado.isModified());
+}
+
+void TstReportDesigner::guardarFalla()
+{
+    Disenador d;
+    d.designer.addItem(Item::Kind::Text);
+    d.designer.setSaver([](const QByteArray&) {
+        throw core::Error(QStringLiteral("La fila no se puede editar."));
+    });
+    auto* guardar = d.designer.findChild<QAction*>(QStringLiteral("Guardar"));
+    QVERIFY(guardar);
+    guardar->trigger();
+    QCOMPARE(d.preguntas.errores, QStringList{QStringLiteral("La fila no se puede editar.")});
+    QVERIFY(d.designer.isModified());
+    QVERIFY(!d.designer.wasSaved());
+
+    // Closing then asks; a save that fails again keeps the window open.
+    d.preguntas.respuestas = {DesignerQuestions::SaveAnswer::Save};
+    d.designer.reject();
+    QVERIFY(d.designer.isVisible());
+    QCOMPARE(d.preguntas.errores.size(), 2);
 }
 
 void TstReportDesigner::cargar_data()
@@ -761,6 +861,25 @@ void TstReportDesigner::campoDeLaListaAlInforme()
     QCOMPARE(d.elemento(0, 2).dataSet, QStringLiteral("Zonas"));
     QCOMPARE(d.elemento(0, 2).field, QStringLiteral("ZONA"));
     QCOMPARE(d.designer.undoStack().count(), 2);
+
+    // Dragged onto the page: where it was dropped, in the band under the hand.
+    datos.setCurrent(QStringLiteral("Clientes"));
+    const QModelIndex nombre = datos.fieldList()->model()->index(1, 0);
+    std::unique_ptr<QMimeData> arrastre(datos.fieldList()->model()->mimeData({nombre}));
+    QVERIFY(arrastre);
+    const QRectF detalle = d.lienzo().bandRect(1);
+    const QPoint soltar = d.punto(detalle.topLeft() + QPointF(60, 3));
+    QDragEnterEvent entrar(soltar, Qt::CopyAction, arrastre.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(d.lienzo().viewport(), &entrar);
+    QVERIFY(entrar.isAccepted());
+    QDropEvent suelta(soltar, Qt::CopyAction, arrastre.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(d.lienzo().viewport(), &suelta);
+    QCOMPARE(d.lienzo().selection(), (DesignerSelection{1, 1}));
+    QCOMPARE(d.elemento(1, 1).field, QStringLiteral("NOMBRE"));
+    QVERIFY(d.elemento(1, 1).dataSet.isEmpty());
+    QCOMPARE(d.elemento(1, 1).left, 60.0);
+    QCOMPARE(d.elemento(1, 1).top, 3.0);
+    QCOMPARE(d.designer.undoStack().count(), 3);
 
     // Program data sets are offered, not edited.
     d.designer.setProgramDataSets({QStringLiteral("tEmpresas")});
