@@ -729,11 +729,20 @@ void TFormMantenimientoPlantillas::BorrarFormulario()
         Borrar();
 }
 
-// The template column is required: a row without one is never posted.
+// The name and the template are required: a row without them is never
+// posted, and a name of blanks is no name.
 bool TFormMantenimientoPlantillas::ComprobarPlantilla()
 {
     TkvIBDataSet& tabla = Tabla();
     Q_EMIT FuenteTabla()->updateRecordRequested();
+    if (tabla.fieldByName(QStringLiteral("NOMBRE")).asString().trimmed().isEmpty()) {
+        MensajeAvisoTitulo(QStringLiteral("Este valor no puede ser nulo"),
+                           d_.formulario
+                               ? QStringLiteral("Teclee un nombre para el formulario y pulse INTRO")
+                               : QStringLiteral("Teclee un nombre para el listado y pulse INTRO"));
+        EditNombre->setFocus();
+        return false;
+    }
     const db::Field& blob = tabla.fieldByName(d_.campoBlob);
     if (!blob.isNull() && !blob.asBytes().isEmpty())
         return true;

@@ -357,19 +357,31 @@ void TestMantenimientoListados::ultimoFormularioDeSuTipo()
 void TestMantenimientoListados::salirSinPlantillaNoGraba_data()
 {
     QTest::addColumn<bool>("cerrar");
-    QTest::newRow("Aceptar") << false;
-    QTest::newRow("Cerrar respondiendo sí") << true;
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QByteArray>("plantilla");
+    QTest::addColumn<QString>("aviso");
+    const QString sinPlantilla = QStringLiteral("No hay un listado definido");
+    const QString sinNombre = QStringLiteral("Este valor no puede ser nulo");
+    QTest::newRow("Aceptar sin plantilla") << false << "Otro" << QByteArray() << sinPlantilla;
+    QTest::newRow("Cerrar respondiendo sí, sin plantilla")
+        << true << "Otro" << QByteArray() << sinPlantilla;
+    QTest::newRow("Aceptar, nombre de blancos") << false << "   " << QByteArray("p") << sinNombre;
+    QTest::newRow("Cerrar respondiendo sí, nombre de blancos")
+        << true << "  " << QByteArray("p") << sinNombre;
 }
 
-// The template column is required on every way that posts.
+// The name and the template are required on every way that posts.
 void TestMantenimientoListados::salirSinPlantillaNoGraba()
 {
     QFETCH(bool, cerrar);
-    crear(false, {{2, "Vacío", 4000, QByteArray()}});
+    QFETCH(QString, nombre);
+    QFETCH(QByteArray, plantilla);
+    QFETCH(QString, aviso);
+    crear(false, {{2, "Vacío", 4000, plantilla}});
     TFormMantenimientoListados v;
     v.FormShow();
     datos().tListados->edit();
-    datos().tListados->fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("Otro"));
+    datos().tListados->fieldByName(QStringLiteral("NOMBRE")).setValue(nombre);
     presentador_->Responder(Tipo::AvisoError, true);
     if (cerrar) {
         presentador_->Responder(Tipo::Confirmacion, true);
@@ -378,9 +390,14 @@ void TestMantenimientoListados::salirSinPlantillaNoGraba()
         v.AceptarClick();
     }
     const auto errores = presentador_->De(Tipo::AvisoError);
-    QCOMPARE(errores.size(), 1);
-    QCOMPARE(errores[0].error.Titulo, QStringLiteral("Aviso"));
-    QCOMPARE(errores[0].error.TextoCorto, QStringLiteral("No hay un listado definido"));
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(errores.size() + avisos.size(), 1);
+    if (!errores.isEmpty()) {
+        QCOMPARE(errores[0].error.Titulo, QStringLiteral("Aviso"));
+        QCOMPARE(errores[0].error.TextoCorto, aviso);
+    } else {
+        QCOMPARE(avisos[0].aviso.Titulo, aviso);
+    }
     QVERIFY(datos().tListados->isEditing());
     QCOMPARE(Valor(base(), QStringLiteral("SELECT NOMBRE FROM LISTADOS")).toString(),
              QStringLiteral("Vacío"));
