@@ -8,12 +8,14 @@
 
 #include <ArchivoPrueba.h>
 #include <MantenimientoListados.h>
+#include <MantenimientoListadosMemo.h>
 #include <ModuloDatosInformes.h>
 #include <NuevoListado.h>
 #include <PresentadorPrueba.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -280,6 +282,8 @@ void TestMantenimientoListados::filaOcultaNoDejaActuarSobreOtra()
     QVERIFY(v.qTipos->locate(QStringLiteral("TIPOLISTADO"), 4010));
     QCOMPARE(Nombres(v), QStringList{"Oculto"});
     QVERIFY(!v.PlantillaSeleccionada());
+    QCOMPARE(v.EditNombre->text(), QString());
+    QCOMPARE(v.MemoObservaciones->toPlainText(), QString());
     for (QWidget* w : std::initializer_list<QWidget*>{v.EditNombre, v.BotonEditar, v.BotonVer,
                                                       v.BotonExportar, v.BotonBorrar})
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
@@ -291,6 +295,9 @@ void TestMantenimientoListados::filaOcultaNoDejaActuarSobreOtra()
     QCOMPARE(cuantos(QStringLiteral("LISTADOS")), 2);
     QVERIFY(motor_->llamadas.isEmpty());
     QVERIFY(presentador_->De(Tipo::Fichero).isEmpty());
+    QVERIFY(v.qTipos->locate(QStringLiteral("TIPOLISTADO"), 4000));
+    QCOMPARE(v.EditNombre->text(), QStringLiteral("Docs B"));
+    QCOMPARE(v.MemoObservaciones->toPlainText(), QStringLiteral("notas de Docs B"));
 }
 
 void TestMantenimientoListados::editarYBorrarActuanSobreLaElegida()
