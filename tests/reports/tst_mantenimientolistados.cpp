@@ -105,6 +105,8 @@ private Q_SLOTS:
     void nuevoCopiandoOtro_data();
     void nuevoCopiandoOtro();
     void nuevoEnTipoDeFilasOcultas();
+    void dialogoDeCopia_data();
+    void dialogoDeCopia();
     void impresoraElegida();
     void exportacionGlobal();
     void exportacionSinCarpeta();
@@ -530,6 +532,50 @@ void TestMantenimientoListados::nuevoEnTipoDeFilasOcultas()
     v.NuevoClick();
     QCOMPARE(tipo, 4010);
     QVERIFY(!datos().tListados->isEditing());
+}
+
+void TestMantenimientoListados::dialogoDeCopia_data()
+{
+    QTest::addColumn<bool>("formulario");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("confirma");
+    QTest::addColumn<int>("id");
+    QTest::newRow("listado elegido") << false << "Beta" << true << 3;
+    QTest::newRow("listado de otro programa") << false << "oculto" << true << -4;
+    QTest::newRow("el actual no se ofrece") << false << "Alfa" << true << 0;
+    QTest::newRow("otro tipo no se ofrece") << false << "Libre" << true << 0;
+    QTest::newRow("no confirmado") << false << "Beta" << false << 0;
+    QTest::newRow("formulario elegido") << true << "Beta" << true << 3;
+    QTest::newRow("formulario actual") << true << "Alfa" << true << 0;
+}
+
+// The other templates of the type, rows of other programs included; the id
+// chosen only when the choice is confirmed.
+void TestMantenimientoListados::dialogoDeCopia()
+{
+    QFETCH(bool, formulario);
+    QFETCH(QString, texto);
+    QFETCH(bool, confirma);
+    QFETCH(int, id);
+    const int tipo = formulario ? 50 : 4000;
+    crear(formulario, {{2, "Alfa", tipo, "a"},
+                       {3, "Beta", tipo, "b"},
+                       {-4, "Oculto", tipo, "o"},
+                       {5, "Libre", 0, "l"}});
+    QString titulo;
+    conductor_->copia = [&](TFormCopiarPlantillaBase& c) {
+        titulo = c.windowTitle();
+        c.EditPlantilla->setText(texto);
+        c.EditPlantilla->ConfirmarCambios();
+        presentador_->Responder(Tipo::Confirmacion, confirma);
+        c.AceptarClick();
+        return Resultado(c);
+    };
+    QCOMPARE(ElegirOtraPlantilla(formulario, tipo, 2), id);
+    QCOMPARE(titulo, QStringLiteral("Copiar Plantilla"));
+    const auto preguntas = presentador_->De(Tipo::Confirmacion);
+    QCOMPARE(preguntas.size(), 1);
+    QCOMPARE(preguntas[0].confirmacion.Texto, QStringLiteral("¿ Confirma los cambios ?"));
 }
 
 void TestMantenimientoListados::impresoraElegida()
