@@ -120,7 +120,7 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
     // What the family adds: how the new-template dialog runs (its result),
-    // the family's action dispatch, and the count of the last-form rule.
+    // the family's action dispatch and the reopening of its table.
     virtual int EjecutarNuevo(int tipo) = 0;
     virtual void AccionDatosInformes(int accion, int tipo) = 0;
     virtual void RefrescarTabla() = 0;
