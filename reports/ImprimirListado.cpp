@@ -10,12 +10,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <db/DatabaseError.h>
 #include <kvIBQuery.h>
 #include <kvRadioGroup.h>
 #include <kvRxMemoryData.h>
 #include <maintenance/EjecucionDialogos.h>
+#include <mainwindow/Principal.h>
 #include <messages/Excepciones.h>
 #include <messages/ExportacionExcell.h>
 #include <messages/Guardia.h>
@@ -101,11 +103,6 @@ void TFormImprimirListado::CrearControles()
     BotonTitulo->setObjectName(QStringLiteral("BotonTitulo"));
     BotonEditarFormulario = new QPushButton(QStringLiteral(" Editar Formulario"), this);
     BotonEditarFormulario->setObjectName(QStringLiteral("BotonEditarFormulario"));
-    // The listing maintenance window, where a template is edited, is not part
-    // of the program yet.
-    BotonEditarFormulario->setEnabled(false);
-    BotonEditarFormulario->setToolTip(
-        QStringLiteral("No disponible: el mantenimiento de listados todavía no existe."));
     BotonAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     BotonAceptar->setObjectName(QStringLiteral("BotonAceptar"));
     BotonAceptar->setDefault(true);
@@ -122,7 +119,26 @@ void TFormImprimirListado::CrearControles()
     ConectarProtegido(BotonOpciones, &QPushButton::clicked, this, [this] { BotonOpcionesClick(); });
     ConectarProtegido(BotonTitulo, &QPushButton::clicked, this, [this] { BotonTituloClick(); });
     ConectarProtegido(BotonAceptar, &QPushButton::clicked, this, [this] { BotonAceptarClick(); });
+    ConectarProtegido(BotonEditarFormulario, &QPushButton::clicked, this,
+                      [this] { BotonEditarFormularioClick(); });
     connect(BotonCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// The dialog closes first; the maintenance window then opens on the current
+// listing, once the dialog's own loop has ended, and its designer with it.
+void TFormImprimirListado::BotonEditarFormularioClick()
+{
+    if (!qListados->isActive() || qListados->isEmpty())
+        return;
+    const int tipo = qListados->fieldByName(QStringLiteral("TIPOLISTADO")).asInteger();
+    const int id = qListados->fieldByName(QStringLiteral("IDLISTADOS")).asInteger();
+    reject();
+    QPointer<TFormPrincipalLegajario> principal = FormPrincipalLegajario();
+    if (!principal)
+        return;
+    QTimer::singleShot(0, principal, [principal, tipo, id] {
+        Proteger([&] { principal->AbrirMantenimientoListados(tipo, id); });
+    });
 }
 
 bool TFormImprimirListado::eventFilter(QObject* objeto, QEvent* evento)

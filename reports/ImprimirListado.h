@@ -80,6 +80,8 @@ public:
     void BotonOpcionesClick();
     void BotonTituloClick();
     void BotonAceptarClick();
+    // Closes and opens the listing maintenance window on the current listing.
+    void BotonEditarFormularioClick();
 
     void done(int resultado) override;
 

@@ -22,6 +22,8 @@
 #include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
+#include <MantenimientoListados.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -360,6 +362,30 @@ int TFormPrincipalLegajario::AbrirConfiguracion()
     return TFormConfiguracion::Ejecutar(nullptr);
 }
 
+void TFormPrincipalLegajario::AbrirMantenimientoListados(int tipoListado, int idListado)
+{
+    Datos().RefrescarListados();
+    AbrirFormulario(FormMantenimientoListados, TkvFormContainer::AlineacionCliente,
+                    [&](TFormMantenimientoListados& ventana, bool creada) {
+                        if (!creada)
+                            return;
+                        ventana.TipoListadoInicial = tipoListado;
+                        ventana.IdListadoInicial = idListado;
+                    });
+}
+
+void TFormPrincipalLegajario::AbrirMantenimientoFormularios(int tipoFormulario, int idFormulario)
+{
+    Datos().RefrescarFormularios();
+    AbrirFormulario(FormMantenimientoFormularios, TkvFormContainer::AlineacionCliente,
+                    [&](TFormMantenimientoFormularios& ventana, bool creada) {
+                        if (!creada)
+                            return;
+                        ventana.TipoFormularioInicial = tipoFormulario;
+                        ventana.IdFormularioInicial = idFormulario;
+                    });
+}
+
 // Only the entries whose window exists are live; the others stay disabled
 // until their window is built, so that none pretends to work.
 void TFormPrincipalLegajario::ConectarEntradas()
@@ -392,6 +418,13 @@ void TFormPrincipalLegajario::ConectarEntradas()
     MenuEstructuraCarpetas->setEnabled(true);
     ConectarProtegido(dxWinXPBarArticulos, &QToolButton::clicked, this, estructura);
     ConectarProtegido(MenuEstructuraCarpetas, &QAction::triggered, this, estructura);
+
+    MenuMantenimientoListados->setEnabled(true);
+    ConectarProtegido(MenuMantenimientoListados, &QAction::triggered, this,
+                      [this] { AbrirMantenimientoListados(0, 0); });
+    MenuMantenimientoFormularios->setEnabled(true);
+    ConectarProtegido(MenuMantenimientoFormularios, &QAction::triggered, this,
+                      [this] { AbrirMantenimientoFormularios(0, 0); });
 
     auto ayuda = [] { MostrarAyuda(QStringLiteral("3")); };
     ConectarProtegido(BotonAyuda, &QToolButton::clicked, this, ayuda);

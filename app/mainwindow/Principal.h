@@ -20,6 +20,8 @@ class TkvDBDateTimePicker;
 class TFormBuscarIncidencias;
 class TFormDatosDeCuentas;
 class TFormMantenimientoDocumentos;
+class TFormMantenimientoFormularios;
+class TFormMantenimientoListados;
 class TFormMantenimientoHistorico;
 class TFormTiposDocumentos;
 class TFichaEntradaDocumentos;
@@ -89,6 +91,14 @@ public:
     // The filing preferences window: modal, without owner, freed when it
     // closes. Its result (accepted or not).
     int AbrirConfiguracion();
+
+    // The template maintenance windows, filling the container, on the data
+    // module's table reopened first. The type and id are handed over only
+    // when the window is created: the designer then opens on that template.
+    void AbrirMantenimientoListados(int tipoListado, int idListado);
+    QPointer<TFormMantenimientoListados> FormMantenimientoListados;
+    void AbrirMantenimientoFormularios(int tipoFormulario, int idFormulario);
+    QPointer<TFormMantenimientoFormularios> FormMantenimientoFormularios;
 
     // The open-windows menu at the cursor, rebuilt from the container's stack.
     void MostrarMenuVentanasEnCursor();

@@ -2,8 +2,12 @@
 // openers' common steps over the container, the open-windows menu, back
 // navigation, the close query and the report preview's placement.
 
+#include "../reports/MotorPrueba.h"
 #include <BaseDatosPrueba.h>
 #include <ClickSplitter.h>
+
+#include <ImprimirListado.h>
+#include <MantenimientoListados.h>
 #include <ModuloDatosInformes.h>
 #include <PresentadorPrueba.h>
 #include <QAction>
@@ -17,6 +21,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <data/ModuloDatos.h>
+#include <db/StatementHelpers.h>
 #include <documents/BuscarIncidencias.h>
 #include <documents/MantenimientoDocumentos.h>
 #include <kvDBDateTimePicker.h>
@@ -327,6 +332,41 @@ private Q_SLOTS:
         IrAtras(FormB);
         QCOMPARE(contenedor().FormularioActivo(), nullptr);
         QVERIFY(presentador->llamadas.isEmpty());
+    }
+
+    // The menu opens the listing window; the print dialog's template button
+    // closes the dialog and opens it on its listing, with the designer.
+    void entradaDeListados()
+    {
+        TMotorPrueba motor;
+        db::execute(DatosSesion().BaseDatos,
+                    QStringLiteral("INSERT INTO LISTADOS (IDLISTADOS, NOMBRE, LISTADO, "
+                                   "TIPOLISTADO, USUARIOALTA) VALUES (91, 'Pruebas', 'plantilla', "
+                                   "4000, 'ana')"));
+        auto borrar = qScopeGuard([] {
+            db::execute(DatosSesion().BaseDatos,
+                        QStringLiteral("DELETE FROM LISTADOS WHERE IDLISTADOS = 91"));
+        });
+        QVERIFY(principal->MenuMantenimientoListados->isEnabled());
+        principal->MenuMantenimientoListados->trigger();
+        QCOMPARE(contenedor().FormularioActivo(), principal->FormMantenimientoListados.data());
+        QCOMPARE(principal->FormMantenimientoListados->windowTitle(),
+                 QStringLiteral("Mantenimiento de Listados"));
+        QVERIFY(motor.llamadas.isEmpty());
+        principal->FormMantenimientoListados->BotonCerrar->click();
+        BorrarPendientes();
+        QVERIFY(!principal->FormMantenimientoListados);
+
+        TFormImprimirListado dialogo;
+        dialogo.TipoListadoDesde = 4000;
+        QVERIFY(dialogo.Preparar());
+        QVERIFY(dialogo.BotonEditarFormulario->isEnabled());
+        dialogo.BotonEditarFormulario->click();
+        QCOMPARE(dialogo.result(), int(QDialog::Rejected));
+        QTRY_VERIFY(principal->FormMantenimientoListados);
+        QCOMPARE(contenedor().FormularioActivo(), principal->FormMantenimientoListados.data());
+        QCOMPARE(motor.Tipos(), QStringList{"disenar"});
+        QCOMPARE(motor.llamadas[0].plantilla, QByteArray("plantilla"));
     }
 
     void entradaDeIncidencias()

@@ -225,7 +225,7 @@ void TestImprimirListado::ofreceLosListadosDelRango()
         elegido = rango.ComboListados->currentText();
         copias = rango.EditCopias->value();
         QCOMPARE(rango.GrupoSalida->ItemIndex(), int(TFormImprimirListado::Impresora));
-        QVERIFY(!rango.BotonEditarFormulario->isEnabled());
+        QVERIFY(rango.BotonEditarFormulario->isEnabled());
     }));
     QCOMPARE(nombres, (QStringList{"Alfa", "Oculto", "Zeta", "Beta", "Tipos"}));
     QCOMPARE(elegido, QStringLiteral("Tipos"));
