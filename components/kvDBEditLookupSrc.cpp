@@ -4,6 +4,7 @@
 #include "kvNumeros.h"
 #include "kvPreguntas.h"
 #include "kvScan.h"
+#include "kvScanArticulo.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <db/Query.h>
 #include <db/SqlScanner.h>
 #include <exception>
+#include <files/IniFile.h>
 
 namespace {
 
@@ -238,8 +240,6 @@ void TkvDBEditLookup::AbrirVentanaBusqueda(int modo)
 {
     if (isReadOnly())
         return;
-    // The item search window is not there yet: the generic one serves.
-    QPointer<TkvScan> scan = new TkvScan(window());
     TkvConfigScan c;
     c.opciones = opciones_;
     c.caracteresIgnorar = ignorar_;
@@ -262,19 +262,60 @@ void TkvDBEditLookup::AbrirVentanaBusqueda(int modo)
     c.sql = sql_;
     c.modo = modo;
     c.valorGrupoEmpresas = valorGrupo_;
-    scan->ConfigurarBusqueda(c);
+    // Either window: the chosen row is taken, then the window's query is
+    // closed and the window freed.
+    auto tomar = [this](auto& scan, int resultado) {
+        auto& consulta = scan.Consulta();
+        // An empty list has no row to choose: nothing changes.
+        if (resultado == QDialog::Accepted && consulta.isActive() && !consulta.isEmpty()) {
+            const QString valor = scan.ValorElegido();
+            filaElegida_ = valor.isEmpty() ? std::nullopt : std::optional<QString>(valor);
+            CopiarFilaResultado(consulta, true);
+        }
+        consulta.close();
+    };
+    if (!superBusqueda_) {
+        QPointer<TkvScan> scan = new TkvScan(window());
+        scan->ConfigurarBusqueda(c);
+        if (OnBotonF6Click)
+            scan->OnBotonF6Click = OnBotonF6Click;
+        const int resultado = PreguntasComponentes().EjecutarVentana(*scan);
+        if (!scan)
+            return;
+        tomar(*scan, resultado);
+        delete scan.data();
+        return;
+    }
+    const QString seccion = QStringLiteral("kvScanArticulos");
+    int alto = 702;
+    int ancho = 1153;
+    {
+        const files::IniFile ini(FicheroBusquedasScan());
+        alto = ini.readInteger(seccion, QStringLiteral("AltoVenta"), alto);
+        ancho = ini.readInteger(seccion, QStringLiteral("AnchoVenta"), ancho);
+    }
+    QPointer<TkvScanArticulo> scan = new TkvScanArticulo(window());
+    scan->resize(ancho, alto);
+    scan->ConfigurarBusqueda(c, esFicha_);
     if (OnBotonF6Click)
         scan->OnBotonF6Click = OnBotonF6Click;
     const int resultado = PreguntasComponentes().EjecutarVentana(*scan);
     if (!scan)
         return;
-    TkvIBQuery& consulta = scan->Consulta();
-    // An empty list has no row to choose: nothing changes.
-    if (resultado == QDialog::Accepted && consulta.isActive() && !consulta.isEmpty()) {
-        filaElegida_ = scan->ValorElegido();
-        CopiarFilaResultado(consulta, true);
+    // Qt sizes the client area exactly: a size differs only when the user
+    // changed it.
+    if (scan->height() != alto || scan->width() != ancho) {
+        try {
+            files::IniFile ini(FicheroBusquedasScan());
+            ini.setWriteThrough(false);
+            ini.writeInteger(seccion, QStringLiteral("AltoVenta"), scan->height());
+            ini.writeInteger(seccion, QStringLiteral("AnchoVenta"), scan->width());
+            ini.save();
+        } catch (const std::exception&) {
+            // The size is a comfort; the choice matters more.
+        }
     }
-    consulta.close();
+    tomar(*scan, resultado);
     delete scan.data();
 }
 

@@ -1,5 +1,7 @@
 #include "ModuloDatos.h"
 
+#include "ClavesCarpeta.h"
+
 #include "Codigos.h"
 #include "ReglasArchivo.h"
 #include "messages/Excepciones.h"
@@ -217,25 +219,33 @@ void TDatos::qDocumentosCalcFields(db::DataSet& ds)
 
 // ---- keys ------------------------------------------------------------------
 
+namespace {
+
+// What a key field shows: that there is a key, never its length or text.
+const QString kMascaraClaveGuardada = QStringLiteral("********");
+
+} // namespace
+
 QString TDatos::tLineasTipoDocumentosCLAVE_ESCRITURAGetText(const db::Field& campo, bool)
 {
-    return MascaraClave(campo.asString());
+    return campo.asString().isEmpty() ? QString() : kMascaraClaveGuardada;
 }
 
-// An editor shows the mask and writes back what it shows: the mask of the
-// stored key keeps that key, so a key is never saved as asterisks.
+// An editor shows the mask and writes back what it shows: the mask keeps the
+// stored key. Anything else typed is stored as its hash; empty removes the key.
 void TDatos::tLineasTipoDocumentosCLAVE_ESCRITURASetText(db::Field& campo, const QString& texto)
 {
-    if (texto == MascaraClave(campo.asString()))
+    if (texto == tLineasTipoDocumentosCLAVE_ESCRITURAGetText(campo, false))
         return;
-    campo.setValue(texto);
+    campo.setValue(texto.isEmpty() ? texto : HashClaveCarpeta(texto));
 }
 
-// `campos` in the order the statement reads them.
+// `campos` in the order the statement reads them. Grids never show them.
 void TDatos::enmascararClaves(db::DataSet& ds, const QStringList& campos)
 {
     for (const QString& nombre : campos) {
-        db::Field& campo = ds.addField(nombre, db::FieldType::String, 35);
+        db::Field& campo = ds.addField(nombre, db::FieldType::String, kLongitudClaveCarpeta);
+        campo.setVisible(false);
         campo.onGetText = &TDatos::tLineasTipoDocumentosCLAVE_ESCRITURAGetText;
         campo.onSetText = &TDatos::tLineasTipoDocumentosCLAVE_ESCRITURASetText;
     }

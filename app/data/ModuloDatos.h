@@ -184,10 +184,14 @@ public:
                                bool nombreLlano = false);
     // Appends the history row of an event of a document.
     void RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistorico operacion);
-    // Opens a file with its associated program; with `esperar`, waits for it
-    // while the event loop runs (EsperandoVisor set meanwhile) and keeps the
-    // document and path being viewed for the history's FicheroVisto.
-    void AbrirFichero(const QString& ruta, const QString& parametros, bool esperar);
+    // Opens the file of the document `idDocumento` with its associated
+    // program; with `esperar`, waits for it while the event loop runs
+    // (EsperandoVisor set meanwhile) and keeps that document and the path for
+    // the history's FicheroVisto, whatever row tDocumentos holds by then. A
+    // missing file is an ELegajario with TextoFicheroNoEncontrado.
+    void AbrirFichero(int idDocumento, const QString& ruta, const QString& parametros,
+                      bool esperar);
+    static QString TextoFicheroNoEncontrado(const QString& ruta);
 
     // ---- default folder structure -------------------------------------------
 

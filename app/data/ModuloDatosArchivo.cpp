@@ -646,10 +646,40 @@ void TDatos::AnadirHistorico(int idDocumento, const QString& operacion, const QS
     tHistorico->post();
 }
 
+namespace {
+
+// The associated document's own file: its latest history path, or, while it
+// has no history, the archive path of its record (the record being filed when
+// it is that one). Empty for no document.
+QString rutaDocumentoAsociado(TkvIBDataSet& documentos, db::Database& base, int idAsociado)
+{
+    if (idAsociado <= 0)
+        return {};
+    const QVariantMap parametro{{QStringLiteral("ParIdDocumento"), idAsociado}};
+    const QString ultima =
+        db::value(base,
+                  QStringLiteral("SELECT FIRST 1 RUTADOCUMENTOVERSION FROM HISTORICODOCUMENTOS "
+                                 "WHERE ID_DOCUMENTO = :ParIdDocumento ORDER BY "
+                                 "IDHISTORICODOCUMENTOS DESC"),
+                  parametro)
+            .toString();
+    if (!ultima.isEmpty())
+        return ultima;
+    if (documentos.isActive() && (documentos.isEditing() || !documentos.isEmpty()) &&
+        documentos.fieldByName(F("IDDOCUMENTOS")).asInteger() == idAsociado)
+        return documentos.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+    return db::value(base,
+                     QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS WHERE "
+                                    "IDDOCUMENTOS = :ParIdDocumento"),
+                     parametro)
+        .toString();
+}
+
+} // namespace
+
 void TDatos::RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistorico operacion)
 {
     using Op = TOperacionHistorico;
-    Q_UNUSED(idSegundo);
     if (operacion < Op::DocumentoNuevo || operacion > Op::DocumentoAsociado)
         return;
     // Recorded right after a view: while a viewer is still waited for, this
@@ -689,9 +719,13 @@ void TDatos::RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistor
     case Op::FichaModificada:
     case Op::FichaConsultada:
     case Op::DocumentoAsociado: {
-        // "DA" names the document's latest file, as "FM" does.
-        tHistorico->last();
-        RutaFicheroActual = tHistorico->fieldByName(F("RUTADOCUMENTOVERSION")).asString();
+        if (operacion == Op::DocumentoAsociado) {
+            // The file of the document associated, never one of this document.
+            RutaFicheroActual = rutaDocumentoAsociado(*tDocumentos, sesion_.BaseDatos, idSegundo);
+        } else {
+            tHistorico->last();
+            RutaFicheroActual = tHistorico->fieldByName(F("RUTADOCUMENTOVERSION")).asString();
+        }
         const QString codigo = operacion == Op::FichaModificada ? QString(OperacionFichaModificada)
                                : operacion == Op::FichaConsultada
                                    ? QString(OperacionFichaConsultada)
@@ -765,13 +799,19 @@ int TDatos::CopiarVersion(const QString& ruta, int version)
 
 // ---- viewing ---------------------------------------------------------------
 
+QString TDatos::TextoFicheroNoEncontrado(const QString& ruta)
+{
+    return QStringLiteral("\t\n\t\nNo se encuentra el fichero del documento:\t\n") + ruta;
+}
+
 // The parameters are the classic shell's: the desktop's launcher takes none.
-void TDatos::AbrirFichero(const QString& ruta, const QString& parametros, bool esperar)
+void TDatos::AbrirFichero(int idDocumento, const QString& ruta, const QString& parametros,
+                          bool esperar)
 {
     Q_UNUSED(parametros);
     const QString fichero = files::toNative(ruta);
     if (!QFileInfo(fichero).isFile())
-        return;
+        throw ELegajario(TextoFicheroNoEncontrado(ruta));
     if (EsperandoVisor) {
         MensajeAviso(kEsperaVisor + visor_.ruta);
         return;
@@ -782,8 +822,7 @@ void TDatos::AbrirFichero(const QString& ruta, const QString& parametros, bool e
     visor.activo = esperar;
     visor.ruta = fichero;
     visor.antes = FechaFichero(fichero, TFechaFichero::Escritura);
-    if (tDocumentos->isActive() && !tDocumentos->isEmpty() && !tDocumentos->isEditing())
-        visor.idDocumento = tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger();
+    visor.idDocumento = idDocumento;
 
     QString error;
     const std::optional<qint64> pid = shell::Viewer::open(fichero, &error);

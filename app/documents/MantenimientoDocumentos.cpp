@@ -1,10 +1,12 @@
 #include "MantenimientoDocumentos.h"
 
+#include "AsociarDocumentos.h"
 #include "GrabacionDocumento.h"
 #include "SeleccionCarpetas.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
 #include "mainwindow/Navegacion.h"
+#include "mainwindow/Principal.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
@@ -367,7 +369,8 @@ bool TFormMantenimientoDocumentos::wwDBNavigator1EditClick()
     const int linea = c.IdLineaActual != 0 ? c.IdLineaActual : EnteroLista("ID_LINEATIPODOCUMENTO");
     if (linea == 0)
         return false;
-    return PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"));
+    return PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
+                                EnteroLista("ID_LINEATIPODOCUMENTO"));
 }
 
 void TFormMantenimientoDocumentos::PulsarModificar()
@@ -389,7 +392,8 @@ bool TFormMantenimientoDocumentos::wwDBNavigator1DeleteClick()
         c.IdLineaActual != 0 ? c.IdLineaActual : EnteroLista("IDLINEASTIPODOCUMENTOS");
     if (linea == 0)
         return false;
-    if (!PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA")))
+    if (!PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
+                              EnteroLista("ID_LINEATIPODOCUMENTO")))
         return false;
     MensajeAviso(QStringLiteral("\t\n\t\nEsta opción, solamente elimina la ficha y el enlace al "
                                 "fichero, en ningún momento se eliminará el fichero externo "
@@ -587,9 +591,12 @@ void TFormMantenimientoDocumentos::BitBtnVerDocumentoClick()
         return;
     RutaFicheroVisor = t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
     const QString fichero = files::toNative(RutaFicheroVisor);
+    // A record whose file is gone says so: a double click that does nothing
+    // looks like a program that froze.
     if (!QFileInfo(fichero).isFile())
-        return;
-    switch (PedirAccesoVer(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"))) {
+        throw ELegajario(TDatos::TextoFicheroNoEncontrado(RutaFicheroVisor));
+    switch (PedirAccesoVer(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
+                           EnteroLista("ID_LINEATIPODOCUMENTO"))) {
     case TAccesoDocumento::Denegado:
         throw EAbort();
     case TAccesoDocumento::Escritura:
@@ -602,7 +609,7 @@ void TFormMantenimientoDocumentos::BitBtnVerDocumentoClick()
         break;
     }
     const int id = EnteroLista("IDDOCUMENTOS");
-    datos.AbrirFichero(RutaFicheroVisor, QString(), true);
+    datos.AbrirFichero(id, RutaFicheroVisor, QString(), true);
     datos.RegistrarHistorico(id, 0, TOperacionHistorico::FicheroVisto);
     datos.qHistorico->close();
     datos.qHistorico->setParam(F("ParIdDocumento"), id);
@@ -613,16 +620,18 @@ void TFormMantenimientoDocumentos::kvDBGridAsociadosDblClick()
 {
     if (!qAsociados->isActive() || qAsociados->isEmpty())
         return;
-    const QString fichero =
-        files::toNative(qAsociados->fieldByName(F("RUTAFICHERO_SERVIDOR")).asString());
+    const QString ruta = qAsociados->fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+    const QString fichero = files::toNative(ruta);
     if (!QFileInfo(fichero).isFile())
-        return;
+        throw ELegajario(TDatos::TextoFicheroNoEncontrado(ruta));
     FijarSoloLectura(fichero, true);
     const QString lectura = qAsociados->fieldByName(F("CLAVE_LECTURA")).asString();
     if (!lectura.isEmpty() && PedirAccesoVer(lectura, QString()) == TAccesoDocumento::Denegado)
         throw EAbort();
-    Datos().AbrirFichero(fichero, QString(), true);
-    Datos().RegistrarHistorico(EnteroLista("IDDOCUMENTOS"), 0, TOperacionHistorico::FicheroVisto);
+    // The history and the version belong to the associated document viewed.
+    const int id = qAsociados->fieldByName(F("IDDOCUMENTOS")).asInteger();
+    Datos().AbrirFichero(id, fichero, QString(), true);
+    Datos().RegistrarHistorico(id, 0, TOperacionHistorico::FicheroVisto);
 }
 
 void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()
@@ -665,4 +674,16 @@ void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()
     }
     s.AsociandoDocumento = false;
     ReabrirLista(documento);
+}
+
+void TFormMantenimientoDocumentos::Label16Click()
+{
+    TFormAsociarDocumentos::Asociar(this);
+    ReabrirLista(EnteroLista("IDDOCUMENTOS"));
+}
+
+void TFormMantenimientoDocumentos::LabelIrAlHistoricoClick()
+{
+    if (TFormPrincipalLegajario* principal = FormPrincipalLegajario())
+        principal->AbrirMantenimientoHistorico(EnteroLista("IDDOCUMENTOS"));
 }

@@ -80,6 +80,11 @@ public:
     void BitBtnVerDocumentoClick();
     void kvDBGridAsociadosDblClick();
     void LabelEnlazarFicheroExternoClick();
+    // The associate dialog for the current document, then its associations
+    // shown again.
+    void Label16Click();
+    // The history window on the current document.
+    void LabelIrAlHistoricoClick();
 
     // ---- the search page ----
     // Writes the list statement from the page's criteria into the closed list.

@@ -3,12 +3,14 @@
 #include "MantenimientoDocumentos.h"
 #include "data/Codigos.h"
 #include "data/ModuloDatos.h"
+#include "data/ReglasArchivo.h"
 #include "mainwindow/Navegacion.h"
 #include "messages/Guardia.h"
 #include "messages/Varios.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -281,6 +283,13 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
         QStringLiteral("WHERE (A.ID_DOCUMENTO = :IdAsociado)"),
         QStringLiteral("ORDER BY D.NUMERO_REGISTRO")});
     qAsociados->setParam(QStringLiteral("IdAsociado"), 0);
+    // The type picture: P, W, E, T and I their own, any other letter the last.
+    qAsociados->addCalculatedField(QStringLiteral("IconoTipo"), db::FieldType::Integer);
+    qAsociados->onCalcFields = [](db::DataSet& ds) {
+        const int icono =
+            IconoTipoFichero(ds.fieldByName(QStringLiteral("TIPO_FICHERO")).asString());
+        ds.fieldByName(QStringLiteral("IconoTipo")).setValue(icono >= 0 && icono < 5 ? icono : 5);
+    };
     dsAsociados = new db::DataSource(this);
     dsAsociados->setDataSet(qAsociados);
     dsAsociados->setAutoEdit(false);
@@ -292,7 +301,7 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
     kvDBGridAsociados->setReadOnly(true);
     kvDBGridAsociados->setDataSource(dsAsociados);
     kvDBGridAsociados->setSelected(
-        Lineas({{"TIPO_FICHERO", "4", "Tipo"},
+        Lineas({{"IconoTipo", "4", "Tipo"},
                 {"NUMERO_REGISTRO", "10", "Nº Registro"},
                 {"ORIGEN_DOCUMENTO", "15", "Origen del Documento"},
                 {"CUENTA", "10", "Cuenta"},
@@ -303,14 +312,17 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
                 {"USUARIOALTA", "15", "Usuario Alta"},
                 {"FECHAALTA", "12", "Fecha Alta"},
                 {"RUTAFICHERO_ORIGINAL", "40", "Ruta Fichero Original"}}));
+    kvDBGridAsociados->OnDrawColumnCell = [this](QPainter& pintor, QStyleOptionViewItem& opcion,
+                                                 const QModelIndex& celda, db::Field* campo) {
+        return campo && campo->fieldName() == QLatin1String("IconoTipo") &&
+               PintarCeldaLista(pintor, opcion, celda, campo);
+    };
     va->addWidget(kvDBGridAsociados, 1);
     auto* enlaces = new QHBoxLayout;
     LabelAsociarDocumentos =
         Enlace(asociados, QStringLiteral("Label16"), QStringLiteral("Asociar Documentos"));
     LabelEnlazarFicheroExterno = Enlace(asociados, QStringLiteral("LabelEnlazarFicheroExterno"),
                                         QStringLiteral("Asociar Documento Externo"));
-    // The associate dialog arrives with its own window.
-    LabelAsociarDocumentos->setEnabled(false);
     enlaces->addWidget(LabelAsociarDocumentos);
     enlaces->addWidget(LabelEnlazarFicheroExterno);
     enlaces->addStretch(1);
@@ -321,8 +333,6 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
     auto* vh = new QVBoxLayout(historico);
     LabelIrAlHistorico = Enlace(historico, QStringLiteral("LabelIrAlHistorico"),
                                 QStringLiteral("Ficha del Documento"));
-    // The history window arrives with its own opener.
-    LabelIrAlHistorico->setEnabled(false);
     vh->addWidget(LabelIrAlHistorico);
     kvDBGridHistorico = new TkvDBGrid(historico);
     kvDBGridHistorico->setObjectName(QStringLiteral("kvDBGridHistorico"));
@@ -431,6 +441,15 @@ void TFormMantenimientoDocumentos::ConectarControles()
                       [this] { kvDBGridAsociadosDblClick(); });
     ConectarProtegido(LabelEnlazarFicheroExterno, &QLabel::linkActivated, this,
                       [this] { LabelEnlazarFicheroExternoClick(); });
+    ConectarProtegido(LabelAsociarDocumentos, &QLabel::linkActivated, this,
+                      [this] { Label16Click(); });
+    ConectarProtegido(LabelIrAlHistorico, &QLabel::linkActivated, this,
+                      [this] { LabelIrAlHistoricoClick(); });
+    kvDBGridLista->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* asociar = new QAction(QStringLiteral("Asociar Documentos"), kvDBGridLista);
+    asociar->setObjectName(QStringLiteral("AsociarDocumentos1"));
+    kvDBGridLista->addAction(asociar);
+    ConectarProtegido(asociar, &QAction::triggered, this, [this] { Label16Click(); });
     ConectarProtegido(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     ConectarBusqueda();
     ConectarProtegido(PageControlPrincipal, &QTabWidget::currentChanged, this,

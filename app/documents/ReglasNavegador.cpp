@@ -1,8 +1,10 @@
 #include "ReglasNavegador.h"
 
+#include "data/ClavesCarpeta.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
 #include "messages/Mensajes.h"
+#include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
 #include <db/StatementHelpers.h>
@@ -357,7 +359,7 @@ void CargarDocumentoReferencia(db::Database& base, const TValoresSesion& sesion,
 
 bool ComprobarClaveCarpeta(const QString& tecleada, const QString& guardada)
 {
-    return !guardada.isEmpty() && tecleada == guardada;
+    return ClaveCarpetaCorrecta(tecleada, guardada);
 }
 
 namespace {
@@ -368,9 +370,38 @@ const QString kNoModificar = QStringLiteral("\t\n\t\nClave incorrecta, No puede 
                                             "documento.\t\nPonerse en contacto con su "
                                             "Administrador.");
 
-bool PedirClaveEscritura(const QString& clave)
+// A key still in clear is replaced once it was answered right. The access was
+// given either way: a failure is only logged and the next answer tries again.
+void ProtegerClave(const QString& guardada, int idLinea, TColumnaClave columna)
 {
-    if (ComprobarClaveCarpeta(PedirTexto(kTituloEscritura, kEtiquetaEscritura, QString()), clave))
+    if (idLinea <= 0 || EsHashClaveCarpeta(guardada) || !ExisteDatosSesion())
+        return;
+    db::Database& base = DatosSesion().BaseDatos;
+    if (!base.isOpen())
+        return;
+    try {
+        SustituirClaveEnClaro(base, idLinea, columna, guardada);
+    } catch (const std::exception& e) {
+        qWarning("No se ha podido proteger la clave de la carpeta %d: %s", idLinea, e.what());
+    }
+}
+
+// Asks for a key and compares; the typed text does not outlive the check.
+bool PedirClave(const QString& titulo, const QString& etiqueta, const QString& guardada,
+                int idLinea, TColumnaClave columna)
+{
+    QString tecleada = PedirTexto(titulo, etiqueta, QString());
+    const bool correcta = ComprobarClaveCarpeta(tecleada, guardada);
+    tecleada.fill(QChar(0));
+    tecleada.clear();
+    if (correcta)
+        ProtegerClave(guardada, idLinea, columna);
+    return correcta;
+}
+
+bool PedirClaveEscritura(const QString& clave, int idLinea)
+{
+    if (PedirClave(kTituloEscritura, kEtiquetaEscritura, clave, idLinea, TColumnaClave::Escritura))
         return true;
     MensajeAviso(kNoModificar);
     return false;
@@ -378,26 +409,27 @@ bool PedirClaveEscritura(const QString& clave)
 
 } // namespace
 
-TAccesoDocumento PedirAccesoVer(const QString& claveLectura, const QString& claveEscritura)
+TAccesoDocumento PedirAccesoVer(const QString& claveLectura, const QString& claveEscritura,
+                                int idLinea)
 {
     if (!claveEscritura.isEmpty())
-        return PedirClaveEscritura(claveEscritura) ? TAccesoDocumento::Escritura
-                                                   : TAccesoDocumento::Denegado;
+        return PedirClaveEscritura(claveEscritura, idLinea) ? TAccesoDocumento::Escritura
+                                                            : TAccesoDocumento::Denegado;
     if (claveLectura.isEmpty())
         return TAccesoDocumento::Libre;
-    const QString texto = PedirTexto(QStringLiteral("Necesita Clave de Lectura"),
-                                     QStringLiteral("Introduzca la clave de Lectura."), QString());
-    if (ComprobarClaveCarpeta(texto, claveLectura))
+    if (PedirClave(QStringLiteral("Necesita Clave de Lectura"),
+                   QStringLiteral("Introduzca la clave de Lectura."), claveLectura, idLinea,
+                   TColumnaClave::Lectura))
         return TAccesoDocumento::Lectura;
     MensajeAviso(QStringLiteral("\t\n\t\nClave incorrecta, No puede visualizar este documento."
                                 "\t\nPonerse en contacto con su Administrador."));
     return TAccesoDocumento::Denegado;
 }
 
-bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscritura)
+bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscritura, int idLinea)
 {
     if (!claveEscritura.isEmpty())
-        return PedirClaveEscritura(claveEscritura);
+        return PedirClaveEscritura(claveEscritura, idLinea);
     if (claveLectura.isEmpty())
         return true;
     MensajeAviso(QStringLiteral("\t\n\t\nNo puede modificar la ficha de este documento\t\n\t\n"

@@ -90,7 +90,8 @@ void CargarDocumentoReferencia(db::Database& base, const TValoresSesion& sesion,
 
 // ---- folder keys -----------------------------------------------------------
 
-// The one comparison of a typed key with the stored one. An empty answer (a
+// The one comparison of a typed key with the stored one (a hash, or a key kept
+// in clear by an older version), in constant time. An empty answer (a
 // cancelled prompt included) never matches a key.
 bool ComprobarClaveCarpeta(const QString& tecleada, const QString& guardada);
 
@@ -103,11 +104,14 @@ enum class TAccesoDocumento
 };
 // Viewing a document of a folder with these keys: the write key is asked when
 // there is one, else the read key. Asks through PedirTexto and shows the
-// refusal notice.
-TAccesoDocumento PedirAccesoVer(const QString& claveLectura, const QString& claveEscritura);
+// refusal notice. With the folder line's id, a right answer to a key still
+// kept in clear replaces it by its hash on that line.
+TAccesoDocumento PedirAccesoVer(const QString& claveLectura, const QString& claveEscritura,
+                                int idLinea = 0);
 // Editing or deleting: the write key when there is one; a read key alone
 // forbids it. True when allowed; the refusal notice is shown otherwise.
-bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscritura);
+bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscritura,
+                          int idLinea = 0);
 
 // ---- marking of the source document ----------------------------------------
 

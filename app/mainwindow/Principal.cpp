@@ -3,8 +3,14 @@
 #include "Navegacion.h"
 #include "data/ModuloDatos.h"
 #include "documents/BuscarIncidencias.h"
+#include "documents/DatosDeCuentas.h"
 #include "documents/MantenimientoDocumentos.h"
+#include "documents/MantenimientoHistorico.h"
+#include "maintenance/Configuracion.h"
 #include "maintenance/CrearEstructuraCarpetas.h"
+#include "maintenance/EjecucionDialogos.h"
+#include "maintenance/PermisoAcceso.h"
+#include "maintenance/TiposDocumentos.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
@@ -220,8 +226,10 @@ void TFormPrincipalLegajario::FormShow()
     if (!PrepararEstructuraInicial(this))
         return;
     Sesion().ModoInicioDocumentos = Sesion().ModoInicio;
-    // Start mode 1 (the account view) is wired here when its window is built.
     switch (Sesion().ModoInicio) {
+    case 1:
+        AbrirDatosDeCuentas();
+        break;
     case 2:
     case 3:
     case 21:
@@ -307,9 +315,49 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
         PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento."));
 }
 
+void TFormPrincipalLegajario::AbrirDatosDeCuentas()
+{
+    TValoresSesion& s = Sesion();
+    s.NombreCuenta = NombreCuentaMostrado(s.NombreCuenta);
+    AbrirFormulario(FormDatosDeCuentas, TkvFormContainer::AlineacionCliente,
+                    [&s](TFormDatosDeCuentas& ventana, bool) {
+                        ventana.fcLabelTitulo->setText(
+                            TituloCuenta(s.CodigoCuenta, s.NombreCuenta));
+                    });
+}
+
 void TFormPrincipalLegajario::AbrirBuscarIncidencias()
 {
     AbrirFormulario(FormBuscarIncidencias);
+}
+
+void TFormPrincipalLegajario::AbrirMantenimientoHistorico(int idDocumento)
+{
+    if (idDocumento > 0 && !TFormMantenimientoHistorico::TieneHistorico(idDocumento)) {
+        MensajeAviso(TFormMantenimientoHistorico::AvisoSinHistorico());
+        return;
+    }
+    AbrirFormulario(FormMantenimientoHistorico, TkvFormContainer::AlineacionCliente,
+                    [idDocumento](TFormMantenimientoHistorico& ventana, bool) {
+                        ventana.IdDocumentoPosicionar = idDocumento;
+                    });
+}
+
+void TFormPrincipalLegajario::AbrirTiposDocumentos()
+{
+    if (Sesion().NombreUsuario != QLatin1String("SYSDBA")) {
+        TFormPermisoAcceso permiso(this);
+        permiso.Permiso = 0;
+        EjecutarDialogo(permiso);
+        if (permiso.Permiso != 1)
+            return;
+    }
+    AbrirFormulario(FormTiposDocumentos, TkvFormContainer::AlineacionCentrada);
+}
+
+int TFormPrincipalLegajario::AbrirConfiguracion()
+{
+    return TFormConfiguracion::Ejecutar(nullptr);
 }
 
 // Only the entries whose window exists are live; the others stay disabled
@@ -327,9 +375,20 @@ void TFormPrincipalLegajario::ConectarEntradas()
     MenuMantenimientoDocumentos->setEnabled(true);
     ConectarProtegido(dxWinXPBarDocumentos, &QToolButton::clicked, this, documentos);
     ConectarProtegido(MenuMantenimientoDocumentos, &QAction::triggered, this, documentos);
+    dxWinXPBarPreferencias->setEnabled(true);
+    ConectarProtegido(dxWinXPBarPreferencias, &QToolButton::clicked, this,
+                      [this] { AbrirConfiguracion(); });
     dxWinXPBarIncidencias->setEnabled(true);
     ConectarProtegido(dxWinXPBarIncidencias, &QToolButton::clicked, this,
                       [this] { AbrirBuscarIncidencias(); });
+    dxWinXPBarFicha->setEnabled(true);
+    ConectarProtegido(dxWinXPBarFicha, &QToolButton::clicked, this,
+                      [this] { AbrirMantenimientoHistorico(0); });
+    auto estructura = [this] { AbrirTiposDocumentos(); };
+    dxWinXPBarArticulos->setEnabled(true);
+    MenuEstructuraCarpetas->setEnabled(true);
+    ConectarProtegido(dxWinXPBarArticulos, &QToolButton::clicked, this, estructura);
+    ConectarProtegido(MenuEstructuraCarpetas, &QAction::triggered, this, estructura);
 
     auto ayuda = [] { MostrarAyuda(QStringLiteral("3")); };
     ConectarProtegido(BotonAyuda, &QToolButton::clicked, this, ayuda);

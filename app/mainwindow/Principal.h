@@ -18,7 +18,10 @@ class QToolButton;
 class TClickSplitter;
 class TkvDBDateTimePicker;
 class TFormBuscarIncidencias;
+class TFormDatosDeCuentas;
 class TFormMantenimientoDocumentos;
+class TFormMantenimientoHistorico;
+class TFormTiposDocumentos;
 class TFichaEntradaDocumentos;
 
 // The program's only top-level window: the side bar of tasks, the main menu,
@@ -65,9 +68,27 @@ public:
     void AbrirMantenimientoDocumentos(int modoApertura, int idLinea, bool insertar);
     QPointer<TFormMantenimientoDocumentos> FormMantenimientoDocumentos;
 
+    // The document history window positioned on `idDocumento` (0: the first
+    // document). A document without history is refused with a notice.
+    void AbrirMantenimientoHistorico(int idDocumento);
+    QPointer<TFormMantenimientoHistorico> FormMantenimientoHistorico;
+    // The documents of the session's account, filling the container. The
+    // account name is stored back upper-cased with its "#" as blanks, and the
+    // window's title shows the account every time.
+    void AbrirDatosDeCuentas();
+    QPointer<TFormDatosDeCuentas> FormDatosDeCuentas;
+
     // The missing-files window, filling the container; it scans on each show.
     void AbrirBuscarIncidencias();
     QPointer<TFormBuscarIncidencias> FormBuscarIncidencias;
+
+    // The folder-structure editor, centred at its own size. Any user but
+    // "SYSDBA" must first give the administrator password.
+    void AbrirTiposDocumentos();
+    QPointer<TFormTiposDocumentos> FormTiposDocumentos;
+    // The filing preferences window: modal, without owner, freed when it
+    // closes. Its result (accepted or not).
+    int AbrirConfiguracion();
 
     // The open-windows menu at the cursor, rebuilt from the container's stack.
     void MostrarMenuVentanasEnCursor();

@@ -48,6 +48,17 @@ class PreguntasDelPresentador : public TkvPreguntas
 public:
     bool PreguntarSiNo(const QString& texto) override { return Presentador().PreguntaSiNo(texto); }
     void MostrarMensaje(const QString& texto) override { Presentador().Mensaje(texto); }
+    // Names (a new folder, a rename) are typed in clear.
+    std::optional<QString> PedirTexto(const QString& titulo, const QString& etiqueta,
+                                      const QString& inicial) override
+    {
+        TDatosEntrada datos;
+        datos.Titulo = titulo;
+        datos.Etiqueta = etiqueta;
+        datos.TextoInicial = inicial;
+        datos.Visible = true;
+        return Presentador().Entrada(datos);
+    }
     bool EsAbortoSilencioso(const std::exception& error) override
     {
         return dynamic_cast<const EAbort*>(&error) != nullptr;

@@ -49,12 +49,13 @@ struct TDatosConfirmacion
     bool ImagenesOrdenacion = false;
 };
 
-// The one-line input window (typed characters masked).
+// The one-line input window (typed characters masked unless `Visible`).
 struct TDatosEntrada
 {
     QString Titulo;
     QString Etiqueta;
     QString TextoInicial;
+    bool Visible = false;
 };
 
 // A file or folder dialog.

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -62,7 +64,14 @@ std::optional<QString> TPresentadorVentanas::Entrada(const TDatosEntrada& datos)
 {
     if (!HayVentanas())
         return std::nullopt;
-    return TFormEntradaDatos::Mostrar(datos);
+    if (!datos.Visible)
+        return TFormEntradaDatos::Mostrar(datos);
+    bool aceptado = false;
+    const QString texto = QInputDialog::getText(nullptr, datos.Titulo, datos.Etiqueta,
+                                                QLineEdit::Normal, datos.TextoInicial, &aceptado);
+    if (!aceptado)
+        return std::nullopt;
+    return texto;
 }
 
 void TPresentadorVentanas::Mensaje(const QString& texto)

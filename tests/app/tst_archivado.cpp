@@ -1232,10 +1232,12 @@ void TestArchivado::historicoPorOperacion_data()
     QTest::addColumn<int>("operacion");
     QTest::addColumn<QString>("codigo");
     QTest::addColumn<bool>("rutaUltima"); // else RutaFicheroActual
-    QTest::newRow("1 DN") << 1 << "DN" << false;
-    QTest::newRow("2 FM") << 2 << "FM" << true;
-    QTest::newRow("4 FC") << 4 << "FC" << true;
-    QTest::newRow("5 DA") << 5 << "DA" << true;
+    QTest::addColumn<bool>("sinRuta");    // the associated id names no document
+    QTest::newRow("1 DN") << 1 << "DN" << false << false;
+    QTest::newRow("2 FM") << 2 << "FM" << true << false;
+    QTest::newRow("4 FC") << 4 << "FC" << true << false;
+    // 7 is a history row of this document, not a document: nothing to name.
+    QTest::newRow("5 DA") << 5 << "DA" << false << true;
 }
 
 void TestArchivado::historicoPorOperacion()
@@ -1243,6 +1245,7 @@ void TestArchivado::historicoPorOperacion()
     QFETCH(int, operacion);
     QFETCH(QString, codigo);
     QFETCH(bool, rutaUltima);
+    QFETCH(bool, sinRuta);
     const QString ultima = archivo_->filePath(QStringLiteral("doc_1.pdf.1"));
     EscribirFichero(ultima, "version");
     documento(1, archivo_->filePath(QStringLiteral("doc_1.pdf")));
@@ -1264,12 +1267,15 @@ void TestArchivado::historicoPorOperacion()
                                                     "FROM HISTORICODOCUMENTOS WHERE "
                                                     "IDHISTORICODOCUMENTOS <> 7"));
     QCOMPARE(filas.size(), 1);
+    const QString esperada = sinRuta      ? QString()
+                             : rutaUltima ? ultima
+                                          : QStringLiteral("/no/existe.pdf");
     QCOMPARE(filas[0][0].toString(), codigo);
-    QCOMPARE(filas[0][1].toString(), rutaUltima ? ultima : QStringLiteral("/no/existe.pdf"));
+    QCOMPARE(filas[0][1].toString(), esperada);
     QCOMPARE(filas[0][2].toInt(), 2);
     QCOMPARE(filas[0][3].toString(), QStringLiteral("luis"));
     QCOMPARE(filas[0][4].toDateTime() == FechaCero(), !rutaUltima);
-    QCOMPARE(datos().RutaFicheroActual, rutaUltima ? ultima : QStringLiteral("/no/existe.pdf"));
+    QCOMPARE(datos().RutaFicheroActual, esperada);
 }
 
 void TestArchivado::historicoSigueElOrdenDeEscritura()

@@ -273,6 +273,7 @@ private Q_SLOTS:
     void funciones_data();
     void funciones();
     void abortoSilenciosoEnLosComponentes();
+    void textoDeLosComponentes();
     void tipoDeAviso_data();
     void tipoDeAviso();
     void confirmarQueFallaNoConsiente();
@@ -1354,6 +1355,46 @@ void TestMensajes::abortoSilenciosoEnLosComponentes()
     QVERIFY(PreguntasComponentes().EsAbortoSilencioso(EAbort()));
     QVERIFY(!PreguntasComponentes().EsAbortoSilencioso(std::runtime_error("otro")));
     QVERIFY(!PreguntasComponentes().EsAbortoSilencioso(ELegajario(QStringLiteral("aviso"))));
+}
+
+// The components' text question (a folder name) reaches the presenter as an
+// unmasked input; the real presenter shows what is typed.
+void TestMensajes::textoDeLosComponentes()
+{
+    {
+        TPresentadorPrueba p;
+        p.ResponderTexto(Tipo::Entrada, QStringLiteral("Nueva carpeta 2"));
+        p.ResponderTexto(Tipo::Entrada, std::nullopt);
+        QCOMPARE(PreguntasComponentes().PedirTexto(QStringLiteral("Nueva carpeta"),
+                                                   QStringLiteral("Nombre:"),
+                                                   QStringLiteral("Nueva carpeta")),
+                 std::optional<QString>(QStringLiteral("Nueva carpeta 2")));
+        QCOMPARE(
+            PreguntasComponentes().PedirTexto(QStringLiteral("T"), QStringLiteral("E"), QString()),
+            std::optional<QString>());
+        const auto entradas = p.De(Tipo::Entrada);
+        QCOMPARE(entradas.size(), 2);
+        QCOMPARE(entradas[0].entrada.Titulo, QStringLiteral("Nueva carpeta"));
+        QCOMPARE(entradas[0].entrada.Etiqueta, QStringLiteral("Nombre:"));
+        QCOMPARE(entradas[0].entrada.TextoInicial, QStringLiteral("Nueva carpeta"));
+        QVERIFY(entradas[0].entrada.Visible);
+        // The program's own prompts stay masked.
+        p.ResponderTexto(Tipo::Entrada, QStringLiteral("k"));
+        PedirTexto(QStringLiteral("Clave"), QStringLiteral("Clave:"), QString());
+        QVERIFY(!p.De(Tipo::Entrada).constLast().entrada.Visible);
+    }
+    ConVentanas ventanas;
+    QLineEdit::EchoMode eco = QLineEdit::Password;
+    AlMostrarse([&](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>();
+        eco = edit->echoMode();
+        edit->setText(QStringLiteral("Facturas 2025"));
+        d.accept();
+    });
+    QCOMPARE(PreguntasComponentes().PedirTexto(QStringLiteral("Cambiar nombre"),
+                                               QStringLiteral("Nombre:"), QStringLiteral("x")),
+             std::optional<QString>(QStringLiteral("Facturas 2025")));
+    QCOMPARE(eco, QLineEdit::Normal);
 }
 
 int main(int argc, char** argv)

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <data/ClavesCarpeta.h>
 #include <data/Codigos.h>
 #include <data/ModuloDatos.h>
 #include <db/DatabaseError.h>
@@ -566,10 +567,12 @@ void TestModuloDatos::mascaraDeClave_data()
 {
     QTest::addColumn<QVariant>("clave");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("three characters") << QVariant(QStringLiteral("abc")) << "***";
+    // One mask for every key: neither its text nor its length shows.
+    QTest::newRow("three characters") << QVariant(QStringLiteral("abc")) << "********";
     QTest::newRow("null") << QVariant() << "";
     QTest::newRow("empty") << QVariant(QString(QLatin1String(""))) << "";
-    QTest::newRow("with blanks") << QVariant(QStringLiteral("a b c ")) << "******";
+    QTest::newRow("with blanks") << QVariant(QStringLiteral("a b c ")) << "********";
+    QTest::newRow("hash") << QVariant(HashClaveCarpeta(QStringLiteral("abc"))) << "********";
 }
 
 void TestModuloDatos::mascaraDeClave()
@@ -589,8 +592,9 @@ void TestModuloDatos::mascaraDeClave()
             const db::Field& campo = ds->fieldByName(QLatin1String(nombre));
             QCOMPARE(campo.displayText(), texto);
             QCOMPARE(campo.text(), texto);
-            // The stored key stays readable for the key prompts.
+            // The stored key stays readable for the key prompts, never for a grid.
             QCOMPARE(campo.asString(), clave.toString());
+            QVERIFY(!campo.isVisible());
         }
     }
 }
@@ -600,13 +604,15 @@ void TestModuloDatos::claveNoSeGuardaComoMascara_data()
     QTest::addColumn<QVariant>("inicial");
     QTest::addColumn<bool>("reescribirMascara"); // the editor writes back what it shows
     QTest::addColumn<QString>("escrito");
-    QTest::addColumn<QVariant>("guardado");
+    QTest::addColumn<QVariant>("guardado"); // a key to be found behind a hash, or the value
 
     const QVariant abc(QStringLiteral("abc"));
     QTest::newRow("mask written back") << abc << true << QString() << abc;
     QTest::newRow("new key") << abc << false << "xyz" << QVariant(QStringLiteral("xyz"));
     QTest::newRow("new key of asterisks, other length")
         << abc << false << "****" << QVariant(QStringLiteral("****"));
+    QTest::newRow("new key of asterisks, mask's length")
+        << QVariant() << false << "********" << QVariant(QStringLiteral("********"));
     QTest::newRow("no key, nothing typed") << QVariant() << true << QString() << QVariant();
     QTest::newRow("key removed") << abc << false << "" << QVariant(QString(QLatin1String("")));
 }
@@ -632,7 +638,14 @@ void TestModuloDatos::claveNoSeGuardaComoMascara()
         const QVariant real = prueba::Valor(
             base(), QStringLiteral("SELECT %1 FROM LINEASTIPODOCUMENTOS").arg(nombre));
         QCOMPARE(real.isNull(), guardado.isNull());
-        QCOMPARE(real.toString(), guardado.toString());
+        if (reescribirMascara || guardado.toString().isEmpty()) {
+            QCOMPARE(real.toString(), guardado.toString());
+            continue;
+        }
+        // A typed key is kept only as its hash, which that key opens.
+        QVERIFY(EsHashClaveCarpeta(real.toString()));
+        QVERIFY(real.toString() != guardado.toString());
+        QVERIFY(ClaveCarpetaCorrecta(guardado.toString(), real.toString()));
     }
 }
 

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void insercionAlAbrirUnaVez();
     void verConClaveDeLectura_data();
     void verConClaveDeLectura();
+    void verSinFicheroLoDice();
     void asociarDocumentoExterno_data();
     void asociarDocumentoExterno();
     void carpetaPorDefecto_data();
@@ -758,6 +759,34 @@ void TestNavegador::verConClaveDeLectura()
     QCOMPARE(presentador_->De(Tipo::Entrada).size(), 1);
     QCOMPARE(presentador_->De(Tipo::Entrada)[0].entrada.Titulo,
              QStringLiteral("Necesita Clave de Lectura"));
+}
+
+// A record whose file is gone: the view says so, asks no key and records
+// nothing.
+void TestNavegador::verSinFicheroLoDice()
+{
+    const QString fichero = raiz() + QStringLiteral("/COMPRAS/ALBARANES/borrado.pdf");
+    Ejecutar(base(),
+             QStringLiteral("UPDATE DOCUMENTOS SET RUTAFICHERO_SERVIDOR = :RUTA WHERE "
+                            "IDDOCUMENTOS = 1002"),
+             {fichero});
+    Ejecutar(base(), QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET CLAVE_LECTURA = 'r' WHERE "
+                                    "IDLINEASTIPODOCUMENTOS = 13"));
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    QVERIFY(datos().qDocumentos->locate(QStringLiteral("IDDOCUMENTOS"), 1002));
+    try {
+        ventana.BitBtnVerDocumentoClick();
+        QFAIL("a missing file was viewed without a word");
+    } catch (const ELegajario& e) {
+        QVERIFY2(e.message().contains(fichero), qPrintable(e.message()));
+    }
+    QVERIFY(presentador_->De(Tipo::Entrada).isEmpty());
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS WHERE "
+                                          "ID_DOCUMENTO = 1002"))
+                 .toInt(),
+             0);
 }
 
 void TestNavegador::asociarDocumentoExterno_data()

@@ -8,9 +8,11 @@
 #include <PresentadorPrueba.h>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -19,6 +21,9 @@
 #include <kvDBDateTimePicker.h>
 #include <kvRxMemoryData.h>
 #include <maintenance/CrearEstructuraCarpetas.h>
+#include <maintenance/EjecucionDialogos.h>
+#include <maintenance/PermisoAcceso.h>
+#include <maintenance/TiposDocumentos.h>
 #include <mainwindow/Navegacion.h>
 #include <mainwindow/Principal.h>
 #include <memory>
@@ -337,6 +342,67 @@ private Q_SLOTS:
         QVERIFY(!datos->RxIncidencias->isActive());
         BorrarPendientes();
         QVERIFY(!principal->FormBuscarIncidencias);
+        QVERIFY(presentador->llamadas.isEmpty());
+    }
+
+    // "SYSDBA" opens the editor at once; anyone else only after the
+    // administrator password, one attempt per opening.
+    void entradaDeEstructura()
+    {
+        QStringList respuestas;
+        EstablecerEjecutorDialogo([&respuestas](QDialog& dialogo) {
+            auto* permiso = qobject_cast<TFormPermisoAcceso*>(&dialogo);
+            if (!permiso || respuestas.isEmpty())
+                return int(QDialog::Rejected);
+            permiso->EditClave->setText(respuestas.takeFirst());
+            permiso->BotonAceptar->click();
+            return permiso->result();
+        });
+        auto cerrar = qScopeGuard([this] {
+            EstablecerEjecutorDialogo({});
+            Sesion().NombreUsuario = prueba::Usuario();
+        });
+        QVERIFY(principal->dxWinXPBarArticulos->isEnabled());
+        QVERIFY(principal->MenuEstructuraCarpetas->isEnabled());
+        principal->dxWinXPBarArticulos->click();
+        QVERIFY(principal->FormTiposDocumentos);
+        QCOMPARE(contenedor().FormularioActivo(), principal->FormTiposDocumentos.data());
+        QCOMPARE(principal->FormTiposDocumentos->windowTitle(),
+                 QStringLiteral("  Estructura de Carpetas"));
+        // The empty module database: the template is offered, and declined.
+        QCOMPARE(presentador->De(TPresentadorPrueba::Tipo::AvisoError).size(), 1);
+        principal->FormTiposDocumentos->BotonCerrar->click();
+        BorrarPendientes();
+        QVERIFY(!principal->FormTiposDocumentos);
+
+        Sesion().NombreUsuario = QStringLiteral("ana");
+        presentador->Limpiar();
+        respuestas = {QStringLiteral("mala")};
+        principal->MenuEstructuraCarpetas->trigger();
+        QVERIFY(!principal->FormTiposDocumentos);
+        QCOMPARE(presentador->De(TPresentadorPrueba::Tipo::Aviso).size(), 1);
+        respuestas = {prueba::Clave()};
+        principal->dxWinXPBarArticulos->click();
+        QVERIFY(principal->FormTiposDocumentos);
+        QCOMPARE(contenedor().FormularioActivo(), principal->FormTiposDocumentos.data());
+        QVERIFY(respuestas.isEmpty());
+    }
+
+    void entradaDePreferencias()
+    {
+        QVERIFY(principal->dxWinXPBarPreferencias->isEnabled());
+        QString titulo;
+        bool enEdicion = false;
+        EstablecerEjecutorDialogo([&](QDialog& d) {
+            titulo = d.windowTitle();
+            enEdicion = datos->tPreferencias->isEditing();
+            return int(QDialog::Rejected);
+        });
+        principal->dxWinXPBarPreferencias->click();
+        EstablecerEjecutorDialogo(nullptr);
+        QCOMPARE(titulo, QStringLiteral("   Configuración General"));
+        QVERIFY(enEdicion);
+        QVERIFY(!datos->tPreferencias->isEditing());
         QVERIFY(presentador->llamadas.isEmpty());
     }
 

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void rutaDeVersionQueNoCabe();
     void copiaDeVersionMatada();
     void segundaVisionMientrasSeEspera();
+    void vistaDelDocumentoDado();
     void ficheroInexistenteNoAbreNada();
 
 private:
@@ -150,7 +151,7 @@ void TestVisorDocumentos::visorQueCambiaElFichero()
     const QString ruta = documento(1, QStringLiteral("factura_1.pdf"));
     AbrirDocumentos(datos(), 1);
     for (int vez = 1; vez <= 2; ++vez) {
-        datos().AbrirFichero(ruta, QString(), true);
+        datos().AbrirFichero(1, ruta, QString(), true);
         QCOMPARE(datos().EsperandoVisor, false);
         datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
         const QString copia = ruta + QLatin1Char('.') + QString::number(vez);
@@ -183,7 +184,7 @@ void TestVisorDocumentos::visorQueNoLoCambia()
     QString guardada = ruta;
     if (barrasInvertidas)
         guardada.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    datos().AbrirFichero(guardada, QString(), true);
+    datos().AbrirFichero(1, guardada, QString(), true);
     datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
     const auto filas = historia();
     QCOMPARE(filas.size(), 1);
@@ -201,7 +202,7 @@ void TestVisorDocumentos::copiaDeVersionAjenaSeRespeta()
     const QString ruta = documento(1, QStringLiteral("factura_1.pdf"));
     EscribirFichero(ruta + QStringLiteral(".1"), "de otro");
     AbrirDocumentos(datos(), 1);
-    datos().AbrirFichero(ruta, QString(), true);
+    datos().AbrirFichero(1, ruta, QString(), true);
     datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
     QCOMPARE(LeerFichero(ruta + QStringLiteral(".1")), QByteArray("de otro"));
     QCOMPARE(LeerFichero(ruta + QStringLiteral(".2")), LeerFichero(ruta));
@@ -237,7 +238,7 @@ void TestVisorDocumentos::rutaDeVersionQueNoCabe()
     const QString ruta = documento(1, QString(carpeta, QLatin1Char('c')) + '/' + nombre);
     QCOMPARE(ruta.size(), largo);
     AbrirDocumentos(datos(), 1);
-    datos().AbrirFichero(ruta, QString(), true);
+    datos().AbrirFichero(1, ruta, QString(), true);
     if (cabe) {
         datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
         QCOMPARE(historia().size(), 1);
@@ -287,7 +288,7 @@ void TestVisorDocumentos::copiaDeVersionMatada()
     QCOMPARE(version(1), 1);
 
     AbrirDocumentos(datos(), 1);
-    datos().AbrirFichero(ruta, QString(), true);
+    datos().AbrirFichero(1, ruta, QString(), true);
     datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
     QCOMPARE(enCarpeta(archivo_->path()),
              (QStringList{QStringLiteral("factura_1.pdf"), QStringLiteral("factura_1.pdf.1")}));
@@ -306,12 +307,12 @@ void TestVisorDocumentos::segundaVisionMientrasSeEspera()
     bool esperando = false;
     QTimer::singleShot(0, this, [&] {
         esperando = datos().EsperandoVisor;
-        datos().AbrirFichero(otra, QString(), true);
+        datos().AbrirFichero(2, otra, QString(), true);
         datos().RegistrarHistorico(2, 0, TOperacionHistorico::FicheroVisto);
         AbrirDocumentos(datos(), 2);
         EscribirFichero(escritorio_.filePath(QStringLiteral("cerrar")), "");
     });
-    datos().AbrirFichero(ruta, QString(), true);
+    datos().AbrirFichero(1, ruta, QString(), true);
     QCOMPARE(esperando, true);
     QCOMPARE(datos().EsperandoVisor, false);
     const auto avisos = presentador_->De(Tipo::Aviso);
@@ -333,11 +334,36 @@ void TestVisorDocumentos::segundaVisionMientrasSeEspera()
     QCOMPARE(version(2), 1);
 }
 
+// The row and the version go to the document the viewer was opened for, not
+// to the one tDocumentos happens to hold.
+void TestVisorDocumentos::vistaDelDocumentoDado()
+{
+    const QString ruta = documento(1, QStringLiteral("factura_1.pdf"));
+    documento(2, QStringLiteral("otra_1.pdf"));
+    AbrirDocumentos(datos(), 2);
+    datos().AbrirFichero(1, ruta, QString(), true);
+    datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
+    const auto filas = historia();
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][0].toInt(), 1);
+    QCOMPARE(filas[0][1].toString(), QStringLiteral("DM"));
+    QCOMPARE(filas[0][2].toString(), ruta + QStringLiteral(".1"));
+    QCOMPARE(version(1), 2);
+    QCOMPARE(version(2), 1);
+}
+
+// A missing file says which one; nothing is started or waited for.
 void TestVisorDocumentos::ficheroInexistenteNoAbreNada()
 {
     AbrirDocumentos(datos());
     datos().RutaFicheroActual = QStringLiteral("/antes");
-    datos().AbrirFichero(archivo_->filePath(QStringLiteral("no-existe.pdf")), QString(), true);
+    const QString ruta = archivo_->filePath(QStringLiteral("no-existe.pdf"));
+    try {
+        datos().AbrirFichero(1, ruta, QString(), true);
+        QFAIL("a missing file must be reported");
+    } catch (const ELegajario& e) {
+        QVERIFY2(e.Mensaje().contains(ruta), qPrintable(e.Mensaje()));
+    }
     QCOMPARE(datos().EsperandoVisor, false);
     QCOMPARE(datos().RutaFicheroActual, QStringLiteral("/antes"));
     QVERIFY(presentador_->llamadas.isEmpty());

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+// Folder keys are stored as salted, slowly derived hashes that fit the
+// 35-character key columns: a 3-character marker, an 8-character salt and a
+// 24-character digest, both base64url. Keys written before hashing are kept in
+// clear until the first right answer replaces them.
+
+constexpr int kLongitudClaveCarpeta = 35;
+
+// The stored form of a typed key; empty for an empty key.
+QString HashClaveCarpeta(const QString& clave);
+// Whether a stored key is one of our hashes (anything else is a clear key).
+bool EsHashClaveCarpeta(const QString& guardada);
+// Whether a typed key opens a stored one (hash or clear), in time that does
+// not depend on where they differ. An empty stored or typed key never matches.
+bool ClaveCarpetaCorrecta(const QString& tecleada, const QString& guardada);
+// Whether two texts are equal, in time that depends on neither content.
+bool IgualesTiempoConstante(const QString& a, const QString& b);
+
+// The key columns of a folder line.
+enum class TColumnaClave
+{
+    Lectura,
+    Escritura
+};
+// After a right answer to a clear key: the line's column gets the hash of
+// that key, only while it still holds the same clear text; committed at once.
+// True when a row was changed.
+bool SustituirClaveEnClaro(db::Database& base, int idLinea, TColumnaClave columna,
+                           const QString& clave);

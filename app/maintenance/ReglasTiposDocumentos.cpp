@@ -1,0 +1,256 @@
+#include "ReglasTiposDocumentos.h"
+
+#include <db/StatementHelpers.h>
+#include <db/TransactionUnit.h>
+#include <files/Errors.h>
+#include <files/PathRules.h>
+
+namespace {
+
+QString F(const char* texto)
+{
+    return QString::fromUtf8(texto);
+}
+
+using Unidad = db::TransactionUnit;
+
+// The preference groups, from the columns the table has (the schema upgrade
+// adds groups; no list to keep in step).
+QStringList GruposPreferencias(db::Database& base)
+{
+    const QString sufijo = QStringLiteral("_ID_LINEASTIPODOCUMENTOS");
+    QStringList grupos;
+    for (const QVariantList& fila :
+         db::rows(base, QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
+                                       "RDB$RELATION_NAME = 'PREFERENCIAS'"))) {
+        const QString columna = fila.at(0).toString().trimmed();
+        if (columna.endsWith(sufijo))
+            grupos << columna.left(columna.size() - sufijo.size());
+    }
+    return grupos;
+}
+
+// One UPDATE per group; `plantilla` names the group's columns with %1.
+void ActualizarPreferencias(db::Database& base, const QString& plantilla,
+                            const QVariantMap& parametros)
+{
+    for (const QString& grupo : GruposPreferencias(base))
+        db::execute(base, plantilla.arg(grupo), parametros);
+}
+
+QString TextoRechazo(int documentos)
+{
+    return QStringLiteral("\t\nNo se puede eliminar la carpeta seleccionada: contiene %1 "
+                          "documento(s).\t\n\t\nLos documentos archivados no pueden quedarse sin "
+                          "carpeta.")
+        .arg(documentos);
+}
+
+} // namespace
+
+QString TextoNodoEstructura(const TNodoEstructura& nodo)
+{
+    return QStringLiteral("  ") + nodo.nombre + QLatin1Char(';') + QString::number(nodo.id);
+}
+
+QList<TNodoEstructura> LeerEstructura(db::Database& base)
+{
+    QList<TNodoEstructura> arbol;
+    const QList<QVariantList> tipos = db::rows(
+        base, QStringLiteral("SELECT CODIGO, NOMBRE, RUTACARPETACOMPARTIDA, IDTIPOSDOCUMENTOS "
+                             "FROM TIPOSDOCUMENTOS ORDER BY CODIGO"));
+    for (const QVariantList& tipo : tipos) {
+        TNodoEstructura nodoTipo;
+        nodoTipo.nivel = 0;
+        nodoTipo.nombre = tipo.at(1).toString();
+        nodoTipo.id = tipo.at(3).toInt();
+        nodoTipo.idTipo = nodoTipo.id;
+        const int indiceTipo = int(arbol.size());
+        arbol << nodoTipo;
+        const QList<QVariantList> contenedoras = db::rows(
+            base,
+            QStringLiteral("SELECT CARPETACONTENEDORA, MIN(IDLINEASTIPODOCUMENTOS) FROM "
+                           "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = :ParIdTipo) GROUP BY "
+                           "CARPETACONTENEDORA"),
+            {{F("ParIdTipo"), nodoTipo.id}});
+        if (contenedoras.isEmpty() || contenedoras.constFirst().at(0).toString().isEmpty())
+            continue;
+        for (const QVariantList& contenedora : contenedoras) {
+            TNodoEstructura nodo;
+            nodo.nivel = 1;
+            nodo.nombre = contenedora.at(0).toString();
+            nodo.id = contenedora.at(1).toInt();
+            nodo.idTipo = nodoTipo.id;
+            nodo.contenedora = nodo.nombre;
+            nodo.padre = indiceTipo;
+            const int indiceContenedora = int(arbol.size());
+            arbol << nodo;
+            const QList<QVariantList> subcarpetas =
+                db::rows(base,
+                         QStringLiteral("SELECT DISTINCT SUBCARPETA, IDLINEASTIPODOCUMENTOS FROM "
+                                        "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = "
+                                        ":ParIdTipo) AND (CARPETACONTENEDORA = :ParCarpeta) "
+                                        "ORDER BY SUBCARPETA, IDLINEASTIPODOCUMENTOS"),
+                         {{F("ParIdTipo"), nodoTipo.id}, {F("ParCarpeta"), nodo.nombre}});
+            if (subcarpetas.isEmpty() || subcarpetas.constFirst().at(0).toString().isEmpty())
+                continue;
+            for (const QVariantList& subcarpeta : subcarpetas) {
+                TNodoEstructura hijo;
+                hijo.nivel = 2;
+                hijo.nombre = subcarpeta.at(0).toString();
+                hijo.id = subcarpeta.at(1).toInt();
+                hijo.idTipo = nodoTipo.id;
+                hijo.contenedora = nodo.nombre;
+                hijo.padre = indiceContenedora;
+                arbol << hijo;
+            }
+        }
+    }
+    return arbol;
+}
+
+int BuscarNodoEstructura(const QList<TNodoEstructura>& arbol, int nivel, int id)
+{
+    for (qsizetype i = 0; i < arbol.size(); ++i)
+        if (arbol[i].nivel == nivel && arbol[i].id == id)
+            return int(i);
+    return -1;
+}
+
+int BuscarContenedora(const QList<TNodoEstructura>& arbol, int idTipo, const QString& nombre)
+{
+    for (qsizetype i = 0; i < arbol.size(); ++i)
+        if (arbol[i].nivel == 1 && arbol[i].idTipo == idTipo && arbol[i].nombre == nombre)
+            return int(i);
+    return -1;
+}
+
+int DocumentosDelNodo(db::Database& base, const TNodoEstructura& nodo)
+{
+    const QString desde =
+        QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS D INNER JOIN LINEASTIPODOCUMENTOS L ON "
+                       "(D.ID_LINEATIPODOCUMENTO = L.IDLINEASTIPODOCUMENTOS) WHERE ");
+    switch (nodo.nivel) {
+    case 0:
+        return db::value(base, desde + QStringLiteral("(L.ID_TIPOSDOCUMENTOS = :ParIdTipo)"),
+                         {{F("ParIdTipo"), nodo.idTipo}})
+            .toInt();
+    case 1:
+        return db::value(base,
+                         desde + QStringLiteral("(L.ID_TIPOSDOCUMENTOS = :ParIdTipo) AND "
+                                                "(L.CARPETACONTENEDORA = :ParCarpeta)"),
+                         {{F("ParIdTipo"), nodo.idTipo}, {F("ParCarpeta"), nodo.nombre}})
+            .toInt();
+    default:
+        return db::value(base, desde + QStringLiteral("(L.IDLINEASTIPODOCUMENTOS = :ParIdLinea)"),
+                         {{F("ParIdLinea"), nodo.id}})
+            .toInt();
+    }
+}
+
+QString EliminarNodoEstructura(db::Database& base, const TNodoEstructura& nodo)
+{
+    if (const int documentos = DocumentosDelNodo(base, nodo); documentos > 0)
+        return TextoRechazo(documentos);
+    Unidad unidad(base, Unidad::Ending::Retaining);
+    switch (nodo.nivel) {
+    case 0:
+        db::execute(base,
+                    QStringLiteral("DELETE FROM LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = "
+                                   ":ParIdTipo);"),
+                    {{F("ParIdTipo"), nodo.idTipo}});
+        db::execute(base,
+                    QStringLiteral("DELETE FROM TIPOSDOCUMENTOS WHERE (IDTIPOSDOCUMENTOS = "
+                                   ":ParIdTipo)"),
+                    {{F("ParIdTipo"), nodo.idTipo}});
+        break;
+    case 1:
+        db::execute(base,
+                    QStringLiteral("DELETE FROM LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = "
+                                   ":ParIdTipo) AND (CARPETACONTENEDORA = :ParCarpeta)"),
+                    {{F("ParIdTipo"), nodo.idTipo}, {F("ParCarpeta"), nodo.nombre}});
+        break;
+    default: {
+        const int lineas =
+            db::value(base,
+                      QStringLiteral("SELECT COUNT(*) AS CONTADOR FROM LINEASTIPODOCUMENTOS WHERE "
+                                     "(ID_TIPOSDOCUMENTOS = :ParIdTipo) AND (CARPETACONTENEDORA "
+                                     "= :ParCarpeta)"),
+                      {{F("ParIdTipo"), nodo.idTipo}, {F("ParCarpeta"), nodo.contenedora}})
+                .toInt();
+        if (lineas == 1)
+            db::execute(base,
+                        QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET SUBCARPETA = NULL WHERE "
+                                       "(IDLINEASTIPODOCUMENTOS = :ParIdLinea)"),
+                        {{F("ParIdLinea"), nodo.id}});
+        else
+            db::execute(base,
+                        QStringLiteral("DELETE FROM LINEASTIPODOCUMENTOS WHERE "
+                                       "(IDLINEASTIPODOCUMENTOS = :ParIdLinea)"),
+                        {{F("ParIdLinea"), nodo.id}});
+        break;
+    }
+    }
+    unidad.commit();
+    return {};
+}
+
+void RenombrarContenedora(db::Database& base, int idTipo, const QString& anterior,
+                          const QString& nuevo)
+{
+    if (anterior.isEmpty() || nuevo.isEmpty() || anterior == nuevo)
+        return;
+    Unidad unidad(base, Unidad::Ending::Retaining);
+    const QVariantMap parametros{
+        {F("ParCarpeta"), nuevo}, {F("ParIdTipo"), idTipo}, {F("ParAnterior"), anterior}};
+    db::execute(base,
+                QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET CARPETACONTENEDORA = :ParCarpeta "
+                               "WHERE (ID_TIPOSDOCUMENTOS = :ParIdTipo) AND (CARPETACONTENEDORA = "
+                               ":ParAnterior)"),
+                parametros);
+    ActualizarPreferencias(base,
+                           QStringLiteral("UPDATE PREFERENCIAS SET %1_CARPETACONTENEDORA = "
+                                          ":ParCarpeta WHERE (%1_ID_TIPOSDOCUMENTOS = :ParIdTipo) "
+                                          "AND (%1_CARPETACONTENEDORA = :ParAnterior)"),
+                           parametros);
+    unidad.commit();
+}
+
+void RenombrarTipoEnPreferencias(db::Database& base, int idTipo, const QString& nuevo)
+{
+    if (nuevo.isEmpty())
+        return;
+    Unidad unidad(base, Unidad::Ending::Retaining);
+    ActualizarPreferencias(base,
+                           QStringLiteral("UPDATE PREFERENCIAS SET %1_NOMBRE = :ParNombre WHERE "
+                                          "(%1_ID_TIPOSDOCUMENTOS = :ParIdTipo)"),
+                           {{F("ParNombre"), nuevo}, {F("ParIdTipo"), idTipo}});
+    unidad.commit();
+}
+
+void RenombrarSubCarpetaEnPreferencias(db::Database& base, int idLinea, const QString& anterior,
+                                       const QString& nuevo)
+{
+    if (anterior.isEmpty() || nuevo.isEmpty() || anterior == nuevo)
+        return;
+    Unidad unidad(base, Unidad::Ending::Retaining);
+    ActualizarPreferencias(
+        base,
+        QStringLiteral("UPDATE PREFERENCIAS SET %1_SUBCARPETA = :ParNombre "
+                       "WHERE (%1_ID_LINEASTIPODOCUMENTOS = :ParIdLinea) AND "
+                       "(%1_SUBCARPETA = :ParAnterior)"),
+        {{F("ParNombre"), nuevo}, {F("ParIdLinea"), idLinea}, {F("ParAnterior"), anterior}});
+    unidad.commit();
+}
+
+QString MotivoNombreCarpeta(const QString& nombre)
+{
+    if (nombre.trimmed().isEmpty())
+        return QStringLiteral("\t\nIndique el nombre de la carpeta.");
+    try {
+        files::checkPathPart(nombre, files::PathPart::Folder);
+    } catch (const files::PathError& e) {
+        return QStringLiteral("\t\n") + e.message();
+    }
+    return {};
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+// The folder-structure editor's rules that need no window: the three-level
+// tree of types, containers and subfolders, the deletes and the renames.
+// Every change is committed at once (retaining: the lists open on the same
+// connection keep their cursors).
+
+// One node of the editor's tree, in tree order.
+struct TNodoEstructura
+{
+    int nivel = 0;       // 0 type, 1 container, 2 subfolder
+    QString nombre;      // NOMBRE, CARPETACONTENEDORA or SUBCARPETA
+    int id = 0;          // the type's id; a container's smallest line; a subfolder's line
+    int idTipo = 0;      // IDTIPOSDOCUMENTOS of its type
+    QString contenedora; // the container of levels 1 and 2
+    int padre = -1;      // index of the parent node
+};
+
+// "  NAME;ID", the node text of the editor's tree.
+QString TextoNodoEstructura(const TNodoEstructura& nodo);
+
+// Types by code, as the browser's tree shows them: a type whose first
+// container row (nameless ones sort first) has no name shows no containers, a
+// container whose first subfolder row has none shows no subfolders.
+QList<TNodoEstructura> LeerEstructura(db::Database& base);
+
+// The index of the node of that level and id (-1: none). A container is also
+// found by its type and name, since its id is whichever line is smallest.
+int BuscarNodoEstructura(const QList<TNodoEstructura>& arbol, int nivel, int id);
+int BuscarContenedora(const QList<TNodoEstructura>& arbol, int idTipo, const QString& nombre);
+
+// The documents of every company and calling program that a node's delete
+// would leave without their folder.
+int DocumentosDelNodo(db::Database& base, const TNodoEstructura& nodo);
+
+// Deletes a node as the editor does: a type with all its lines; a container
+// with all its lines; a subfolder's line, or only its name when it is the
+// container's last one. Refused (nothing changed) while documents remain:
+// the refusal's text, empty when deleted.
+QString EliminarNodoEstructura(db::Database& base, const TNodoEstructura& nodo);
+
+// A container's new name on every other line of its type that has the old
+// one, and in the filing preferences that name it under that type.
+void RenombrarContenedora(db::Database& base, int idTipo, const QString& anterior,
+                          const QString& nuevo);
+// The filing preferences that name a renamed type or subfolder.
+void RenombrarTipoEnPreferencias(db::Database& base, int idTipo, const QString& nuevo);
+void RenombrarSubCarpetaEnPreferencias(db::Database& base, int idLinea, const QString& anterior,
+                                       const QString& nuevo);
+
+// Why a typed folder name cannot be kept (empty: it can): it must not be
+// empty nor leave its folder ("/", "\", "..", control characters).
+QString MotivoNombreCarpeta(const QString& nombre);

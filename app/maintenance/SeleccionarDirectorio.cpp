@@ -1,0 +1,61 @@
+#include "SeleccionarDirectorio.h"
+
+#include "messages/Guardia.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <ShellTree.h>
+
+TFormSeleccionarDirectorio::TFormSeleccionarDirectorio(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormSeleccionarDirectorio"));
+    setWindowTitle(QStringLiteral("Seleccionar Directorio"));
+    CrearControles();
+}
+
+TFormSeleccionarDirectorio::~TFormSeleccionarDirectorio() = default;
+
+void TFormSeleccionarDirectorio::CrearControles()
+{
+    auto* raiz = new QVBoxLayout(this);
+    LabelTitulo = new QLabel(
+        QStringLiteral("Seleccione carpeta donde guardar Exportación de Listados"), this);
+    raiz->addWidget(LabelTitulo);
+    Direccion = new TShellTree(this);
+    Direccion->setObjectName(QStringLiteral("Direccion"));
+    Direccion->SetRootUsePIDL(true);
+    Direccion->SetRootPIDL(PIDL_DESKTOP);
+    Direccion->SetOptions(TF_FOLDERS);
+    Direccion->SetShowIcons(true);
+    Direccion->SetToolTips(true);
+    Direccion->PopupMenuMode = pmm_System;
+    Direccion->UpdAutoThread = true;
+    Direccion->SetFileMaskUse(false);
+    raiz->addWidget(Direccion, 1);
+    raiz->addWidget(new QLabel(QStringLiteral("Directorio Seleccionado"), this));
+    EditDirectorio = new QLineEdit(this);
+    EditDirectorio->setReadOnly(true);
+    raiz->addWidget(EditDirectorio);
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    BotonAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    BotonAceptar->setDefault(true);
+    BotonSalir = new QPushButton(QStringLiteral("&Salir"), this);
+    botones->addWidget(BotonAceptar);
+    botones->addWidget(BotonSalir);
+    raiz->addLayout(botones);
+    resize(420, 520);
+
+    ConectarProtegido(Direccion, &QTreeWidget::currentItemChanged, this,
+                      [this] { DireccionClick(); });
+    connect(BotonAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BotonSalir, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormSeleccionarDirectorio::DireccionClick()
+{
+    EditDirectorio->setText(Direccion->Path());
+}
