@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@ const QString TCustomCopyFile::PrefijoTemporal = QStringLiteral(".legajario-tmp-
 namespace {
 
 constexpr qint64 kBloque = 8192;
+// Repainting after every block would cost more than the copy itself.
+constexpr qint64 kPintarCadaMs = 1000 / 30 + 1;
 // More names than this in a row taken means something else is wrong.
 constexpr int kNombresOcupados = 100000;
 
@@ -274,6 +277,7 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
 {
     const qint64 base = (ProgressKind == pkFile || total_ == 0) ? SizeOfFile(CopyFrom) : total_;
     DoEachFile(QFileInfo(CopyFrom).fileName());
+    pintado_ = -1;
     // A cancel stops every later file of the same operation, even an empty one.
     if (cancel_)
         return 0;
@@ -302,11 +306,11 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
         copiado += bloque.size();
         running_ += bloque.size();
         processed_ = porcentaje(running_, base);
-        DoProgress(processed_);
+        DoProgress(processed_, copiado == tamano);
     }
     if (tamano == 0) {
         processed_ = porcentaje(running_, base);
-        DoProgress(processed_);
+        DoProgress(processed_, true);
     }
     if (cancel_)
         return 0; // the source stays, and the file that was there too
@@ -338,9 +342,23 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
     return tomado;
 }
 
-void TCustomCopyFile::DoProgress(int valor)
+// The first and the last block of a file are always shown; between them, at
+// most 30 a second. A close of the window is seen at the next repaint.
+bool TCustomCopyFile::TocaPintar(bool ultimo)
 {
-    if (ventana_) {
+    const qint64 ahora = Reloj ? Reloj()
+                               : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+    if (!ultimo && pintado_ >= 0 && ahora - pintado_ < kPintarCadaMs)
+        return false;
+    pintado_ = ahora;
+    return true;
+}
+
+void TCustomCopyFile::DoProgress(int valor, bool ultimo)
+{
+    if (ventana_ && TocaPintar(ultimo)) {
         ventana_->ProgressBar1->setValue(valor);
         ventana_->ProgressBar1->repaint();
         QCoreApplication::processEvents();
