@@ -44,6 +44,8 @@ QString BloqueTiposYLineas(int lineas, const QString& raiz)
     return QStringLiteral(
                "EXECUTE BLOCK AS\n"
                "  DECLARE I INTEGER = 0;\n"
+               "  DECLARE C INTEGER;\n"
+               "  DECLARE S INTEGER;\n"
                "BEGIN\n"
                "  WHILE (I < 10) DO BEGIN\n"
                "    I = I + 1;\n"
@@ -54,11 +56,13 @@ QString BloqueTiposYLineas(int lineas, const QString& raiz)
                "  I = 0;\n"
                "  WHILE (I < %1) DO BEGIN\n"
                "    I = I + 1;\n"
+               // Integer variables: dialect 1 would write 2015.000000000000 and
+               // round a division.
+               "    C = (:I - 1 - MOD(:I - 1, 10)) / 10;\n"
+               "    S = 2015 + MOD(:I - 1, 10);\n"
                "    INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, ID_TIPOSDOCUMENTOS, "
                "CARPETACONTENEDORA, SUBCARPETA)\n"
-               "    VALUES (:I, 1 + MOD(:I - 1, 10), 'CARPETA ' || CAST((:I - 1) / 10 AS "
-               "INTEGER),\n"
-               "      '' || (2015 + MOD(:I - 1, 10)));\n"
+               "    VALUES (:I, 1 + MOD(:I - 1, 10), 'CARPETA ' || :C, :S);\n"
                "  END\n"
                "END")
         .arg(lineas)

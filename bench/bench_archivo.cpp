@@ -163,6 +163,7 @@ int MedirBusqueda(const QString& ruta, const QString& texto, int limite)
     TkvIBQuery& lista = *datos.qDocumentos;
     const auto t1 = Clock::now();
     EscribirSentenciaBusqueda(lista, Busqueda(texto));
+    lista.setParam(QStringLiteral("ParIdLinea"), 0); // the browser's search page lists no folder
     lista.setParam(QStringLiteral("ParIdEmpresaAdministrador"), 1);
     lista.setParam(QStringLiteral("ParOrigen"), QStringLiteral("O"));
     lista.open();
@@ -194,6 +195,7 @@ int SqlBusqueda(const QString& texto, int primeras)
 {
     const TSentenciaBusqueda s = Busqueda(texto);
     QList<std::pair<QString, QString>> valores{
+        {QStringLiteral("ParIdLinea"), QStringLiteral("0")},
         {QStringLiteral("ParIdEmpresaAdministrador"), QStringLiteral("1")},
         {QStringLiteral("ParOrigen"), QStringLiteral("'O'")}};
     for (const auto& [nombre, valor] : s.parametros)
@@ -416,9 +418,9 @@ bool Banco::Preparar()
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ISC_USER", "SYSDBA", 0);
     setenv("ISC_PASSWORD", "masterkey", 0);
-    return Crear("modulo-v1-1k", 1000, 1) && Crear("modulo-v1-100k", 100000, 100) &&
-           Crear("modulo-v1-100k-1linea", 100000, 1) && Crear("modulo-v1-1m", 1000000, 1000) &&
-           Crear("modulo-v1-1m-1linea", 1000000, 1);
+    return Crear("modulo-v3-1k", 1000, 1) && Crear("modulo-v3-100k", 100000, 100) &&
+           Crear("modulo-v3-100k-1linea", 100000, 1) && Crear("modulo-v3-1m", 1000000, 1000) &&
+           Crear("modulo-v3-1m-1linea", 1000000, 1);
 }
 
 void Banco::EscribirPdf(const fs::path& ruta, size_t tamano, int semilla) const
@@ -464,7 +466,7 @@ fs::path Copia(const fs::path& origen, const fs::path& destino)
 
 bool Banco::Archivado()
 {
-    const fs::path modulo = Copia(Modulo("modulo-v1-100k"), datos_ / "trabajo-archivado.fdb");
+    const fs::path modulo = Copia(Modulo("modulo-v3-100k"), datos_ / "trabajo-archivado.fdb");
     const fs::path comercial = datos_ / "comercial-archivado.fdb";
     fs::remove(comercial);
     if (!Lanzar({yo_, "--crear-comercial", comercial.string(), std::to_string(rondas_ + 1)}))
@@ -514,9 +516,9 @@ bool Banco::Carpeta()
     {
         std::string nombre, etiqueta;
     };
-    const Caso casos[] = {{"modulo-v1-1k", "folder of 1,000 in 1,000"},
-                          {"modulo-v1-1m", "folder of 1,000 in 1,000,000"},
-                          {"modulo-v1-1m-1linea", "folder of 1,000,000"}};
+    const Caso casos[] = {{"modulo-v3-1k", "folder of 1,000 in 1,000"},
+                          {"modulo-v3-1m", "folder of 1,000 in 1,000,000"},
+                          {"modulo-v3-1m-1linea", "folder of 1,000,000"}};
     std::map<std::string, Serie> dentro, proceso, isql;
     for (const Caso& caso : casos) {
         const fs::path base = Modulo(caso.nombre);
@@ -535,8 +537,8 @@ bool Banco::Carpeta()
             isql[caso.nombre].Anadir(i->wallMs, double(i->maxRssKib));
         }
     }
-    const Serie& pequena = dentro["modulo-v1-1k"];
-    const Serie& grande = dentro["modulo-v1-1m"];
+    const Serie& pequena = dentro["modulo-v3-1k"];
+    const Serie& grande = dentro["modulo-v3-1m"];
     filas_.push_back({"Opening a folder, first 100 rows", "in 1,000,000 (in-process)", grande.Ms(),
                       "in 1,000 (in-process)", pequena.Ms(),
                       Formato("ms; peak %.1f MiB vs %.1f MiB", grande.Mib(), pequena.Mib()), 1.5});
@@ -546,7 +548,7 @@ bool Banco::Carpeta()
                           Formato("ms; peak %.1f MiB vs %.1f MiB", proceso[caso.nombre].Mib(),
                                   isql[caso.nombre].Mib()),
                           1.5});
-    const std::string una = "modulo-v1-1m-1linea";
+    const std::string una = "modulo-v3-1m-1linea";
     filas_.push_back({"Opening a folder, peak memory", "folder of 1,000,000 (process)",
                       proceso[una].Mib(), "isql-fb FIRST 100", isql[una].Mib(), "MiB", 1.5});
     return true;
@@ -554,7 +556,7 @@ bool Banco::Carpeta()
 
 bool Banco::BusquedaTexto()
 {
-    const fs::path base = Modulo("modulo-v1-100k");
+    const fs::path base = Modulo("modulo-v3-100k");
     const std::string sql = SalidaDe({"--sql-busqueda", "URGENTE", "100"});
     Serie dentro, proceso, isql;
     for (int r = 0; r <= rondas_; ++r) {
@@ -620,7 +622,7 @@ bool Banco::CopiaGrande()
 
 bool Banco::Memoria()
 {
-    const fs::path base = Modulo("modulo-v1-100k-1linea");
+    const fs::path base = Modulo("modulo-v3-100k-1linea");
     std::vector<double> porFila, bruto;
     for (int r = 0; r <= rondas_; ++r) {
         const auto v = Hijo({"--carpeta", base.string(), "1", "1", "O", "0"});
@@ -642,7 +644,7 @@ bool Banco::Memoria()
 bool Banco::MuchosUsuarios(const std::string& servidor)
 {
     // The server opens the files itself: they must be readable by it.
-    const fs::path modulo = Copia(Modulo("modulo-v1-100k"), datos_ / "trabajo-usuarios.fdb");
+    const fs::path modulo = Copia(Modulo("modulo-v3-100k"), datos_ / "trabajo-usuarios.fdb");
     const fs::path comercialLocal = datos_ / "comercial-usuarios.fdb";
     constexpr int kBucles = 8, kVeces = 50;
     fs::remove(comercialLocal);
@@ -717,8 +719,8 @@ bool Banco::MuchosUsuarios(const std::string& servidor)
     perdidos = int(fuentes.size()) - filas;
     filas_.push_back({"Many users, 8 x 50 automatic filings on the server", "8 loops, documents/s",
                       juntos, "1 loop, documents/s", solo,
-                      Formato("docs/s; %d failed runs, %d lost, ", fallos.load(), perdidos) +
-                          Formato("%d overwritten, %d repeated numbers", distintos, repetidos),
+                      Formato("docs/s; %.0f failed runs, %.0f lost, ", fallos.load(), perdidos) +
+                          Formato("%.0f overwritten, %.0f repeated numbers", distintos, repetidos),
                       0, true});
     return fallos == 0 && perdidos == 0 && distintos == 0 && repetidos == 0;
 }
