@@ -8,6 +8,8 @@
 // --scenario, or isql-fb), so the peak RSS belongs to that scenario alone.
 // Exits 0 whatever the numbers say; only a failure to run returns non-zero.
 
+#include "BenchComun.h"
+
 #include <kvIBQuery.h>
 
 #include <db/Database.h>
@@ -40,9 +42,8 @@
 #define BENCH_BUILD_TYPE "unknown"
 #endif
 
-extern char** environ;
-
 namespace fs = std::filesystem;
+using namespace bench;
 
 namespace {
 
@@ -67,17 +68,6 @@ std::string selectFor(int rows)
 }
 
 // ---- child processes ------------------------------------------------------
-
-long peakRssKib()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
-}
 
 void openDatabase(db::Database& database, const QString& path)
 {
@@ -230,70 +220,6 @@ int runChild(int argc, char** argv, const std::string& mode, const std::vector<s
 
 // ---- the driver -----------------------------------------------------------
 
-struct Spawned
-{
-    bool ok = false;
-    double wallMs = 0;
-    long maxRssKib = 0;
-    std::string error;
-};
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// In pieces: isql-fb's text of the large table would otherwise raise the
-// driver's peak, which the kernel then counts into every later child.
-long long countLines(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> buffer(1 << 16);
-    long long lines = 0;
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        lines += std::count(buffer.data(), buffer.data() + in.gcount(), '\n');
-    }
-    return lines;
-}
-
-// Wall time from before the spawn to after the reap: what a user waits for.
-Spawned spawn(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err)
-{
-    Spawned result;
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        result.error = argv[0] + ": " + std::strerror(rc);
-        return result;
-    }
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    const auto t1 = std::chrono::steady_clock::now();
-    result.wallMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    result.maxRssKib = usage.ru_maxrss;
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!result.ok)
-        result.error = argv[0] + " failed: " + readFile(err);
-    return result;
-}
-
 struct Scenario
 {
     std::string label;
@@ -302,22 +228,6 @@ struct Scenario
     int limit = 0; // rows to read, 0 all
     std::vector<double> wallMs, attachMs, queryMs, rssMib;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-long selfRssKib()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 class Driver
 {

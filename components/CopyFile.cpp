@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@ const QString TCustomCopyFile::PrefijoTemporal = QStringLiteral(".legajario-tmp-
 namespace {
 
 constexpr qint64 kBloque = 8192;
+// Repainting after every block would cost more than the copy itself.
+constexpr qint64 kPintarCadaMs = 1000 / 30 + 1;
 // More names than this in a row taken means something else is wrong.
 constexpr int kNombresOcupados = 100000;
 
@@ -173,6 +176,57 @@ private:
     int error_ = 0;
 };
 
+// The file being copied, read straight into the copier's block: no buffer of
+// its own between the disk and the block, which would copy every byte twice.
+class Origen
+{
+public:
+    explicit Origen(const QString& ruta)
+    {
+        fd_ = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            throw ECopiaFichero(QStringLiteral("No se puede abrir el fichero %1: %2")
+                                    .arg(ruta, errorSistema(errno)));
+        struct stat info
+        {
+        };
+        if (::fstat(fd_, &info) == 0)
+            tamano_ = info.st_size;
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    ~Origen() { Cerrar(); }
+    Origen(const Origen&) = delete;
+    Origen& operator=(const Origen&) = delete;
+
+    qint64 Tamano() const { return tamano_; }
+    // A full block unless the file ends first; 0 at its end, -1 on an error.
+    qint64 Leer(char* datos, qint64 tamano)
+    {
+        qint64 hecho = 0;
+        while (hecho < tamano) {
+            const ssize_t n = ::read(fd_, datos + hecho, static_cast<size_t>(tamano - hecho));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            hecho += n;
+        }
+        return hecho;
+    }
+    void Cerrar()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    qint64 tamano_ = 0;
+};
+
 } // namespace
 
 TCustomCopyFile::TCustomCopyFile(QObject* parent) : QObject(parent) {}
@@ -274,14 +328,12 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
 {
     const qint64 base = (ProgressKind == pkFile || total_ == 0) ? SizeOfFile(CopyFrom) : total_;
     DoEachFile(QFileInfo(CopyFrom).fileName());
+    pintado_ = -1;
     // A cancel stops every later file of the same operation, even an empty one.
     if (cancel_)
         return 0;
 
-    QFile origen(CopyFrom);
-    if (!origen.open(QIODevice::ReadOnly))
-        throw ECopiaFichero(QStringLiteral("No se puede abrir el fichero %1: %2")
-                                .arg(CopyFrom, origen.errorString()));
+    Origen origen(CopyFrom);
     const QString carpeta = QFileInfo(CopyTo).absolutePath();
     LimpiarTemporales(carpeta);
     Temporal destino(carpeta);
@@ -290,23 +342,24 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
             QStringLiteral("Error al copiar %1 en %2: %3").arg(CopyFrom, CopyTo, causa));
     };
 
-    const qint64 tamano = origen.size();
+    const qint64 tamano = origen.Tamano();
     qint64 copiado = 0;
-    QByteArray bloque;
+    char bloque[kBloque];
     while (!cancel_ && copiado < tamano) {
-        bloque = origen.read(qMin(kBloque, tamano - copiado));
-        if (bloque.isEmpty())
-            throw fallo(origen.errorString());
-        if (!destino.Escribir(bloque.constData(), bloque.size()))
+        const qint64 leido = origen.Leer(bloque, qMin(kBloque, tamano - copiado));
+        if (leido <= 0)
+            throw fallo(leido < 0 ? errorSistema(errno)
+                                  : QStringLiteral("el fichero ha cambiado durante la copia"));
+        if (!destino.Escribir(bloque, leido))
             throw fallo(errorSistema(destino.Error()));
-        copiado += bloque.size();
-        running_ += bloque.size();
+        copiado += leido;
+        running_ += leido;
         processed_ = porcentaje(running_, base);
-        DoProgress(processed_);
+        DoProgress(processed_, copiado == tamano);
     }
     if (tamano == 0) {
         processed_ = porcentaje(running_, base);
-        DoProgress(processed_);
+        DoProgress(processed_, true);
     }
     if (cancel_)
         return 0; // the source stays, and the file that was there too
@@ -316,7 +369,7 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
         destino.FijarPermisos(CopyFrom);
     if (!destino.Sincronizar())
         throw fallo(errorSistema(destino.Error()));
-    origen.close();
+    origen.Cerrar();
 
     int tomado = 1;
     if (!candidato) {
@@ -338,9 +391,23 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
     return tomado;
 }
 
-void TCustomCopyFile::DoProgress(int valor)
+// The first and the last block of a file are always shown; between them, at
+// most 30 a second. A close of the window is seen at the next repaint.
+bool TCustomCopyFile::TocaPintar(bool ultimo)
 {
-    if (ventana_) {
+    const qint64 ahora = Reloj ? Reloj()
+                               : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+    if (!ultimo && pintado_ >= 0 && ahora - pintado_ < kPintarCadaMs)
+        return false;
+    pintado_ = ahora;
+    return true;
+}
+
+void TCustomCopyFile::DoProgress(int valor, bool ultimo)
+{
+    if (ventana_ && TocaPintar(ultimo)) {
         ventana_->ProgressBar1->setValue(valor);
         ventana_->ProgressBar1->repaint();
         QCoreApplication::processEvents();

@@ -69,6 +69,9 @@ public:
     std::function<void(TCustomCopyFile&)> OnFinishOperation;
     std::function<void(TCustomCopyFile&, int processed, bool& Cancel)> OnOperationProgress;
     std::function<void(TCustomCopyFile&, const QString& FileName)> OnEachFile;
+    // Milliseconds of a steady clock; the progress window is repainted at most
+    // 30 times a second by it. Tests set their own.
+    std::function<qint64()> Reloj;
 
     int Processed() const { return processed_; }
     bool EnOperacion() const { return depth_ > 0; }
@@ -108,7 +111,8 @@ private:
     bool Preparar(bool reemplaza);
     int Ejecutar(const std::function<QString(int)>* candidato, int primero);
     int Copiar(const std::function<QString(int)>* candidato, int primero);
-    void DoProgress(int valor);
+    void DoProgress(int valor, bool ultimo);
+    bool TocaPintar(bool ultimo);
     void DoEachFile(const QString& nombre);
     qint64 Recorrer(const QString& raiz, const QString& relativa);
 
@@ -117,6 +121,7 @@ private:
     int processed_ = 0;
     qint64 total_ = 0;
     qint64 running_ = 0;
+    qint64 pintado_ = -1; // when the window was last repainted; -1: not yet
     std::unique_ptr<TProgForm> ventana_;
 };
 

@@ -91,6 +91,10 @@ CREATE TABLE DOCUMENTOS (
 /* The folder list, the company lists, the account view and the duplicate check;
    the descending number index serves the MAX of a new registry number. */
 CREATE INDEX IDX_DOCUMENTOS_LINEA ON DOCUMENTOS (ID_LINEATIPODOCUMENTO);
+/* A folder's list asks for its line, company and calling program at once: without
+   this index the engine would also walk the company's entries of the whole archive. */
+CREATE INDEX IDX_DOCUMENTOS_LINEA_EMPRESA ON DOCUMENTOS (ID_LINEATIPODOCUMENTO,
+    ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN);
 CREATE INDEX IDX_DOCUMENTOS_EMPRESA ON DOCUMENTOS (ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN);
 CREATE INDEX IDX_DOCUMENTOS_CUENTA ON DOCUMENTOS (CUENTA);
 CREATE INDEX IDX_DOCUMENTOS_ORIGEN ON DOCUMENTOS (ID_DOCUMENTO_O3);

@@ -26,14 +26,12 @@ void controlTransacciones(TkvIBDataSet& ds)
     ds.CommitOnDelete = true;
 }
 
-// The association statements, as the lists have always counted them.
-const QStringList kAsociadosSalientes{QStringLiteral("SELECT ID_DOCUMENTO, ID_DOCUMENTOASOCIADO"),
-                                      QStringLiteral("FROM DOCUMENTOSASOCIADOS"),
-                                      QStringLiteral("WHERE (ID_DOCUMENTO = :ParIdDocumento)")};
-const QStringList kAsociadosEntrantes{
-    QStringLiteral("SELECT ID_DOCUMENTO, ID_DOCUMENTOASOCIADO"),
-    QStringLiteral("FROM DOCUMENTOSASOCIADOS"),
-    QStringLiteral("WHERE (ID_DOCUMENTOASOCIADO = :ParIdDocumento)")};
+// Both association counts of a document in one round trip: the lists ask for
+// them on every row they fetch.
+const QString kAsociados = QStringLiteral(
+    "SELECT (SELECT COUNT(*) FROM DOCUMENTOSASOCIADOS WHERE ID_DOCUMENTO = :ParIdDocumento),\n"
+    "  (SELECT COUNT(*) FROM DOCUMENTOSASOCIADOS WHERE ID_DOCUMENTOASOCIADO = :ParIdDocumento)\n"
+    "FROM RDB$DATABASE");
 } // namespace
 
 TDatos& Datos()
@@ -181,16 +179,18 @@ void TDatos::RefrescarFormularios()
 
 // ---- document lists --------------------------------------------------------
 
-int TDatos::ContarAsociados(const QVariant& idDocumento, bool entrantes)
+std::pair<int, int> TDatos::ContarAsociados(const QVariant& idDocumento)
 {
-    std::unique_ptr<db::Statement>& st = entrantes ? asociadosEntrantes_ : asociadosSalientes_;
-    if (!st) {
-        st = std::make_unique<db::Statement>(sesion_.BaseDatos);
-        st->setSql((entrantes ? kAsociadosEntrantes : kAsociadosSalientes).join(QLatin1Char('\n')));
+    if (!asociados_) {
+        asociados_ = std::make_unique<db::Statement>(sesion_.BaseDatos);
+        asociados_->setSql(kAsociados);
     }
     ++consultasAsociados_;
-    return static_cast<int>(
-        db::rows(*st, {{QStringLiteral("ParIdDocumento"), idDocumento}}).size());
+    const std::optional<QVariantList> fila =
+        db::row(*asociados_, {{QStringLiteral("ParIdDocumento"), idDocumento}});
+    if (!fila)
+        return {0, 0};
+    return {fila->value(0).toInt(), fila->value(1).toInt()};
 }
 
 // Runs once per row the list fetches; the dataset keeps the values, so
@@ -204,14 +204,14 @@ void TDatos::qDocumentosCalcFields(db::DataSet& ds)
     const QVariant id = ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).value();
     int icono = IconoSinAsociadosEntrantes;
     // A row without a document has no association to look for.
-    const int salientes = id.isNull() ? 0 : ContarAsociados(id, false);
+    const auto [salientes, entrantes] = id.isNull() ? std::pair{0, 0} : ContarAsociados(id);
     if (salientes == 0) {
-        if (id.toInt() > 0 && ContarAsociados(id, true) > 0)
+        if (id.toInt() > 0 && entrantes > 0)
             icono = IconoAsociadosEntrantes;
     } else {
         db::Field& total = ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS"));
         total.setValue((QLatin1Char('+') + QString::number(salientes)).left(total.size()));
-        if (ContarAsociados(id, true) > 0)
+        if (entrantes > 0)
             icono = IconoAsociadosEntrantesYSalientes;
     }
     ds.fieldByName(QStringLiteral("IconoAsociados")).setValue(icono);

@@ -9,6 +9,7 @@
 #include <kvIBQuery.h>
 #include <kvRxMemoryData.h>
 #include <memory>
+#include <utility>
 
 class TDatosSesion;
 class TFichaEntradaDocumentos;
@@ -289,13 +290,12 @@ private:
     int VersionDocumento(int idDocumento);
     void SubirVersion(int idDocumento, int version);
 
-    // Associations of a document: outgoing (it holds them) or incoming.
-    int ContarAsociados(const QVariant& idDocumento, bool entrantes);
+    // Associations of a document: outgoing (it holds them) and incoming.
+    std::pair<int, int> ContarAsociados(const QVariant& idDocumento);
     void Reabrir(db::DataSource& origen, const QString& textoError);
 
     TDatosSesion& sesion_;
-    std::unique_ptr<db::Statement> asociadosSalientes_;
-    std::unique_ptr<db::Statement> asociadosEntrantes_;
+    std::unique_ptr<db::Statement> asociados_;
     int consultasAsociados_ = 0;
     TFichaEntradaDocumentos* ficha_ = nullptr;
     // What the viewer was opened on, taken before the wait.

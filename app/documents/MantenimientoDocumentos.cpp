@@ -178,6 +178,10 @@ void TFormMantenimientoDocumentos::CargarArbolTiposDocumentos()
     items_.clear();
     arbol_ = ConstruirArbolCarpetas(DatosSesion().BaseDatos);
     ArbolCargado = !arbol_.isEmpty();
+    // Loaded once: a style decodes its pictures on every call.
+    const QIcon iconos[] = {style()->standardIcon(QStyle::SP_DriveHDIcon),
+                            style()->standardIcon(QStyle::SP_DirIcon),
+                            style()->standardIcon(QStyle::SP_DirOpenIcon)};
     for (qsizetype i = 0; i < arbol_.size(); ++i) {
         const TNodoCarpeta& n = arbol_[i];
         auto* item = n.padre < 0 ? new QTreeWidgetItem(HTMLTreeListBalance)
@@ -188,9 +192,7 @@ void TFormMantenimientoDocumentos::CargarArbolTiposDocumentos()
         item->setData(0, Qt::UserRole, int(i));
         item->setData(0, Qt::UserRole + 1, n.idLinea);
         item->setData(0, Qt::UserRole + 2, n.texto);
-        item->setIcon(0, style()->standardIcon(n.nivel == 1   ? QStyle::SP_DriveHDIcon
-                                               : n.nivel == 2 ? QStyle::SP_DirIcon
-                                                              : QStyle::SP_DirOpenIcon));
+        item->setIcon(0, iconos[n.nivel == 1 ? 0 : n.nivel == 2 ? 1 : 2]);
         items_ << item;
     }
     HTMLTreeListBalance->expandAll();

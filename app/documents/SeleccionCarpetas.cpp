@@ -61,15 +61,17 @@ void TFormSeleccionCarpetas::CargarArbolTiposDocumentos()
     HTMLTreeListBalance->clear();
     items_.clear();
     arbol_ = ConstruirArbolCarpetas(DatosSesion().BaseDatos);
+    // Loaded once: a style decodes its pictures on every call.
+    const QIcon iconos[] = {style()->standardIcon(QStyle::SP_DriveHDIcon),
+                            style()->standardIcon(QStyle::SP_DirIcon),
+                            style()->standardIcon(QStyle::SP_DirOpenIcon)};
     for (qsizetype i = 0; i < arbol_.size(); ++i) {
         const TNodoCarpeta& n = arbol_[i];
         auto* item = n.padre < 0 ? new QTreeWidgetItem(HTMLTreeListBalance)
                                  : new QTreeWidgetItem(items_.at(n.padre));
         item->setText(0, n.nombre);
         item->setData(0, Qt::UserRole, int(i));
-        item->setIcon(0, style()->standardIcon(n.nivel == 1   ? QStyle::SP_DriveHDIcon
-                                               : n.nivel == 2 ? QStyle::SP_DirIcon
-                                                              : QStyle::SP_DirOpenIcon));
+        item->setIcon(0, iconos[n.nivel == 1 ? 0 : n.nivel == 2 ? 1 : 2]);
         items_ << item;
     }
     HTMLTreeListBalance->expandAll();

@@ -184,7 +184,21 @@ QStringList TDatosSesion::SentenciasActualizacion()
       << QStringLiteral("ALTER TABLE PREFERENCIAS ADD NOMBRE_EMPRESA TKVDESCRIPCION;");
     anadirGrupo(s, "CONRC");
     anadirGrupo(s, "CONRP");
+    s << QStringLiteral("CREATE INDEX IDX_DOCUMENTOS_LINEA_EMPRESA ON DOCUMENTOS "
+                        "(ID_LINEATIPODOCUMENTO, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN);");
     return s;
+}
+
+QStringList TDatosSesion::IndicesActualizacion()
+{
+    static const QRegularExpression creado(QStringLiteral("^CREATE INDEX (\\w+) ON "));
+    QStringList indices;
+    for (const QString& sentencia : SentenciasActualizacion()) {
+        const QRegularExpressionMatch m = creado.match(sentencia);
+        if (m.hasMatch())
+            indices << m.captured(1);
+    }
+    return indices;
 }
 
 QStringList TDatosSesion::ColumnasActualizacion()
@@ -215,9 +229,21 @@ bool TDatosSesion::EsquemaAlDia()
         q.next();
     }
     q.close();
+    q.setSql(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES "
+                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    q.open();
+    QSet<QString> indices;
+    while (!q.eof()) {
+        indices.insert(q.fieldByName(QStringLiteral("RDB$INDEX_NAME")).asString().trimmed());
+        q.next();
+    }
+    q.close();
     const QStringList esperadas = ColumnasActualizacion();
+    const QStringList indicesEsperados = IndicesActualizacion();
     return std::all_of(esperadas.cbegin(), esperadas.cend(),
-                       [&](const QString& c) { return reales.contains(c); });
+                       [&](const QString& c) { return reales.contains(c); }) &&
+           std::all_of(indicesEsperados.cbegin(), indicesEsperados.cend(),
+                       [&](const QString& i) { return indices.contains(i); });
 }
 
 void TDatosSesion::ComprobarVersionIni()

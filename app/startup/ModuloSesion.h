@@ -34,7 +34,7 @@ public:
 
     bool Actualizar() const { return actualizar_; }
     // False when the module database lacks a column that the upgrade adds or
-    // renames to: the INI speaks for the program folder, not for each
+    // renames to, or an index it creates: the INI speaks for the program folder, not for each
     // database opened from it.
     bool EsquemaAlDia();
 
@@ -51,6 +51,8 @@ public:
     // exists or rename to; the table they create is not among them (the
     // creation script leaves it to the upgrade).
     static QStringList ColumnasActualizacion();
+    // The indexes those statements create.
+    static QStringList IndicesActualizacion();
     static QString RutaVersionIni();
 
 private:

@@ -3,9 +3,15 @@
 #include "EsquemaEsperado.h"
 
 #include <BaseDatosPrueba.h>
+#include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QTest>
+#include <data/ModuloDatos.h>
+#include <db/Database.h>
 #include <db/Statement.h>
+#include <db/Transaction.h>
+#include <startup/ModuloSesion.h>
 
 class TestEsquema : public QObject
 {
@@ -15,6 +21,8 @@ private Q_SLOTS:
     void initTestCase() { prueba::PrepararProceso(); }
     void columnasComoLasEspera();
     void generadores();
+    void indices();
+    void laActualizacionCreaLosIndicesQueFaltan();
 };
 
 namespace {
@@ -37,6 +45,43 @@ QString tipoDe(int codigo)
     default:
         return QStringLiteral("?%1").arg(codigo);
     }
+}
+
+// "TABLE NAME COLUMNS [DESC]" of every index with a name of the program's own.
+QSet<QString> indicesDe(db::Database& base)
+{
+    db::Statement st(base);
+    st.setSql(
+        QStringLiteral("SELECT TRIM(I.RDB$RELATION_NAME), TRIM(I.RDB$INDEX_NAME), "
+                       "COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(S.RDB$FIELD_NAME) FROM RDB$INDICES I "
+                       "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                       "WHERE I.RDB$INDEX_NAME STARTING WITH 'IDX_' "
+                       "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
+    st.execute();
+    QMap<QString, QStringList> columnas;
+    QMap<QString, QString> cabeza;
+    while (st.fetch()) {
+        const QString nombre = st.value(1).toString();
+        cabeza[nombre] = st.value(0).toString() + QLatin1Char(' ') + nombre;
+        if (st.value(2).toInt() == 1)
+            cabeza[nombre] += QStringLiteral(" DESC");
+        columnas[nombre] << st.value(3).toString();
+    }
+    QSet<QString> resultado;
+    for (auto it = cabeza.cbegin(); it != cabeza.cend(); ++it)
+        resultado.insert(it.value() + QLatin1Char(' ') +
+                         columnas.value(it.key()).join(QLatin1Char(',')));
+    return resultado;
+}
+
+QSet<QString> indicesEsperados()
+{
+    QSet<QString> resultado;
+    for (const auto& i : esquema::indices)
+        resultado.insert(QLatin1String(i.tabla) + QLatin1Char(' ') + QLatin1String(i.nombre) +
+                         (i.descendente ? QStringLiteral(" DESC") : QString()) + QLatin1Char(' ') +
+                         QLatin1String(i.columnas));
+    return resultado;
 }
 
 // The table the program's own upgrade creates, not the script.
@@ -118,6 +163,43 @@ void TestEsquema::generadores()
     st.execute();
     QVERIFY(st.fetch());
     QCOMPARE(st.value(0).toInt(), 1);
+}
+
+void TestEsquema::indices()
+{
+    prueba::Carpeta carpeta;
+    const QString ruta = carpeta.ruta(QStringLiteral("modulo.fdb"));
+    prueba::CrearBaseModulo(ruta);
+    auto base = prueba::Conectar(ruta);
+    QCOMPARE(indicesDe(*base), indicesEsperados());
+}
+
+// A database made before an index existed gets it at the next start, although
+// the program folder's version record is current.
+void TestEsquema::laActualizacionCreaLosIndicesQueFaltan()
+{
+    prueba::Carpeta carpeta;
+    qputenv("LEGAJARIO_HOME", QFile::encodeName(carpeta.raiz()));
+    const QString ruta = carpeta.ruta(QStringLiteral("modulo.fdb"));
+    prueba::CrearBaseModulo(ruta);
+    {
+        auto base = prueba::Conectar(ruta);
+        base->executeImmediate(QStringLiteral("DROP INDEX IDX_DOCUMENTOS_LINEA_EMPRESA"));
+        base->transaction().commit();
+    }
+    TDatosSesion sesion;
+    TDatos datos(sesion);
+    sesion.BaseDatos.setDatabaseName(prueba::Conexion(ruta));
+    sesion.BaseDatos.setUserName(prueba::Usuario());
+    sesion.BaseDatos.setPassword(prueba::Clave());
+    sesion.BaseDatos.open();
+    sesion.GuardarVersionIni();
+    QVERIFY(!sesion.EsquemaAlDia());
+    sesion.ActualizarBaseDatos();
+    QVERIFY(sesion.Actualizar());
+    QVERIFY(sesion.EsquemaAlDia());
+    auto base = prueba::Conectar(ruta);
+    QCOMPARE(indicesDe(*base), indicesEsperados());
 }
 
 QTEST_GUILESS_MAIN(TestEsquema)

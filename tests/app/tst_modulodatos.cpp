@@ -468,7 +468,7 @@ void TestModuloDatos::iconosDeLasListas()
     QCOMPARE(ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS")).displayText(), total);
 }
 
-// Two small queries at most per fetched row; scrolling and painting cost none.
+// One small query at most per fetched row; scrolling and painting cost none.
 void TestModuloDatos::consultasDeAsociadosUnaVezPorFila()
 {
     tipo(1, QStringLiteral("01"));
@@ -483,7 +483,7 @@ void TestModuloDatos::consultasDeAsociadosUnaVezPorFila()
     ds.fetchAll();
     QCOMPARE(ds.recordCount(), 100);
     const int alAbrir = datos().ConsultasAsociados() - antes;
-    QVERIFY2(alAbrir > 0 && alAbrir <= 200, qPrintable(QString::number(alAbrir)));
+    QVERIFY2(alAbrir > 0 && alAbrir <= 100, qPrintable(QString::number(alAbrir)));
 
     ds.last();
     for (ds.first(); !ds.eof(); ds.next()) {

@@ -3,6 +3,7 @@
 
 #include <CopyFile.h>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +66,21 @@ QStringList todos(const QString& carpeta)
     return QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// Counts the repaints a widget gets.
+class ContadorPintadas : public QObject
+{
+public:
+    int pintadas = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Paint)
+            ++pintadas;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestCopyFile : public QObject
@@ -95,6 +111,8 @@ private Q_SLOTS:
     void sinVentanaYSinNombres();
     void arbolComoBase();
     void fechaConResolucionDeDosSegundos();
+    void ventanaPintadaComoMucho30VecesPorSegundo();
+    void cerrarLaVentanaCancela();
 };
 
 void TestCopyFile::copiaPorBloques_data()
@@ -595,6 +613,69 @@ void TestCopyFile::fechaConResolucionDeDosSegundos()
     c.CopyTo = dir.filePath(QStringLiteral("b"));
     c.CopyNow();
     QCOMPARE(QFileInfo(c.CopyTo).lastModified(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
+}
+
+// A scripted clock: each block takes one millisecond, so 1,280 blocks take
+// 1.28 s and the bar is repainted at most 30 times a second of them, its last
+// value included.
+void TestCopyFile::ventanaPintadaComoMucho30VecesPorSegundo()
+{
+    QTemporaryDir dir;
+    const qint64 bloques = 1280;
+    const QByteArray datos = contenido(bloques * 8192);
+    escribir(dir.filePath(QStringLiteral("a")), datos);
+    TCopyFile c;
+    comoCopiador(c);
+    qint64 ms = 0;
+    c.Reloj = [&] { return ms; };
+    ContadorPintadas contador;
+    QList<int> progreso;
+    int ultimoPintado = -1;
+    c.OnOperationProgress = [&](TCustomCopyFile& copiador, int valor, bool&) {
+        ++ms;
+        progreso << valor;
+        QProgressBar* barra = copiador.VentanaProgreso()->ProgressBar1;
+        if (progreso.size() == 1)
+            barra->installEventFilter(&contador);
+        ultimoPintado = barra->value();
+    };
+    c.CopyFrom = dir.filePath(QStringLiteral("a"));
+    c.CopyTo = dir.filePath(QStringLiteral("b"));
+    c.CopyNow();
+    QCOMPARE(leer(c.CopyTo), datos);
+    // Every block still reports its progress; the window shows the end.
+    QCOMPARE(progreso.size(), int(bloques));
+    QCOMPARE(ultimoPintado, 100);
+    // A repaint may paint the bar twice: its new value, then the repaint.
+    QVERIFY2(contador.pintadas >= 30 && contador.pintadas <= 2 * (30 * 1.28 + 2),
+             qPrintable(QString::number(contador.pintadas)));
+}
+
+// Closing the progress window stops the copy at its next repaint, however
+// seldom the repaints come.
+void TestCopyFile::cerrarLaVentanaCancela()
+{
+    QTemporaryDir dir;
+    escribir(dir.filePath(QStringLiteral("a")), contenido(1000 * 8192));
+    const QString destino = dir.filePath(QStringLiteral("b"));
+    escribir(destino, "lo que había");
+    TCopyFile c;
+    comoCopiador(c);
+    qint64 ms = 0;
+    c.Reloj = [&] { return ms; };
+    int bloques = 0;
+    c.OnOperationProgress = [&](TCustomCopyFile& copiador, int, bool&) {
+        ++ms;
+        if (++bloques == 2)
+            QCoreApplication::postEvent(copiador.VentanaProgreso(), new QCloseEvent);
+    };
+    c.CopyFrom = dir.filePath(QStringLiteral("a"));
+    c.CopyTo = destino;
+    c.CopyNow();
+    QVERIFY(c.Cancelado());
+    QVERIFY2(bloques <= 40, qPrintable(QString::number(bloques)));
+    QCOMPARE(leer(destino), QByteArray("lo que había"));
+    QCOMPARE(todos(dir.path()), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 QTEST_MAIN(TestCopyFile)
