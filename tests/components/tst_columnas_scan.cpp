@@ -86,7 +86,7 @@ private Q_SLOTS:
         const QList<ColumnaEstandar>& c = ColumnasEstandar();
         QCOMPARE(c.size(), 28);
         QCOMPARE(c.at(0).lineaRejilla, QStringLiteral("CODIGOARTICULO\t18\tCódigo\tF"));
-        // The spec keeps its own title; the grid line reads as the chooser's entry.
+        // The stored format keeps its own title; the grid line reads as the chooser's entry.
         QCOMPARE(c.at(7).formato, QStringLiteral("IMPORTEVENTACONIVA@10@P.V.P (Iva)"));
         QCOMPARE(c.at(7).lineaRejilla, QStringLiteral("IMPORTEVENTACONIVA\t10\tP.V.P. (Iva)\tF"));
         QCOMPARE(c.at(27).origen, QStringLiteral("A.PROVEEDORHABITUAL_NOMBRE"));
