@@ -7,6 +7,7 @@
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
+#include <QHash>
 #include <db/StatementHelpers.h>
 
 namespace {
@@ -109,45 +110,83 @@ int IdLineaDeTexto(const QString& texto)
     return ok ? id : 0;
 }
 
+namespace {
+
+// The engine compares texts without their trailing blanks: so do the groups.
+QString SinBlancosFinales(const QVariant& valor)
+{
+    QString texto = valor.toString();
+    while (texto.endsWith(QLatin1Char(' ')))
+        texto.chop(1);
+    return texto;
+}
+
+bool MismaCarpeta(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return SinBlancosFinales(a) == SinBlancosFinales(b);
+}
+
+// The containers and subfolders of one type from its lines, sorted by
+// container, subfolder and id as the engine sorts them (no name first).
+void AnadirCarpetasDeTipo(QList<TNodoCarpeta>& arbol, const QList<QVariantList>& lineas,
+                          qsizetype desde, qsizetype hasta, int idTipo, int nodoTipo)
+{
+    if (desde == hasta || lineas.at(desde).at(1).toString().isEmpty())
+        return;
+    arbol[nodoTipo].conHijos = true;
+    for (qsizetype inicio = desde; inicio < hasta;) {
+        qsizetype fin = inicio + 1;
+        int menor = lineas.at(inicio).at(3).toInt();
+        while (fin < hasta && MismaCarpeta(lineas.at(fin).at(1), lineas.at(inicio).at(1))) {
+            menor = qMin(menor, lineas.at(fin).at(3).toInt());
+            ++fin;
+        }
+        const int nodoContenedora = int(arbol.size());
+        arbol << Nodo(2, TextoNodoCarpeta(lineas.at(inicio).at(1).toString(), menor), idTipo,
+                      nodoTipo);
+        if (!lineas.at(inicio).at(2).toString().isEmpty()) {
+            arbol[nodoContenedora].conHijos = true;
+            for (qsizetype k = inicio; k < fin; ++k)
+                arbol << Nodo(
+                    3, TextoNodoCarpeta(lineas.at(k).at(2).toString(), lineas.at(k).at(3).toInt()),
+                    idTipo, nodoContenedora);
+        }
+        inicio = fin;
+    }
+}
+
+} // namespace
+
+// Two statements for the whole tree, whatever its size: the types, and every
+// line in the order the tree shows them.
 QList<TNodoCarpeta> ConstruirArbolCarpetas(db::Database& base)
 {
     QList<TNodoCarpeta> arbol;
     const QList<QVariantList> tipos = db::rows(
         base, QStringLiteral("SELECT CODIGO, NOMBRE, RUTACARPETACOMPARTIDA, IDTIPOSDOCUMENTOS "
                              "FROM TIPOSDOCUMENTOS ORDER BY CODIGO"));
+    const QList<QVariantList> lineas =
+        db::rows(base, QStringLiteral("SELECT ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA, "
+                                      "IDLINEASTIPODOCUMENTOS FROM LINEASTIPODOCUMENTOS ORDER BY "
+                                      "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA, "
+                                      "IDLINEASTIPODOCUMENTOS"));
+    QHash<int, std::pair<qsizetype, qsizetype>> deTipo;
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const int idTipo = lineas.at(i).at(0).toInt();
+        const auto it = deTipo.find(idTipo);
+        if (it == deTipo.end())
+            deTipo.insert(idTipo, {i, i + 1});
+        else
+            it->second = i + 1;
+    }
     for (const QVariantList& tipo : tipos) {
         const int idTipo = tipo.at(3).toInt();
         const int nodoTipo = int(arbol.size());
         arbol << Nodo(1, TextoNodoTipo(tipo.at(1).toString()), idTipo, -1);
-        const QList<QVariantList> contenedoras =
-            db::rows(base,
-                     QStringLiteral("SELECT DISTINCT CARPETACONTENEDORA, "
-                                    "MIN(IDLINEASTIPODOCUMENTOS) AS IDLINEASTIPODOCUMENTOS FROM "
-                                    "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = :ParIdTipo) "
-                                    "GROUP BY CARPETACONTENEDORA"),
-                     {{QStringLiteral("ParIdTipo"), idTipo}});
-        if (contenedoras.isEmpty() || contenedoras.first().at(0).toString().isEmpty())
-            continue;
-        arbol[nodoTipo].conHijos = true;
-        for (const QVariantList& contenedora : contenedoras) {
-            const QString nombre = contenedora.at(0).toString();
-            const int nodoContenedora = int(arbol.size());
-            arbol << Nodo(2, TextoNodoCarpeta(nombre, contenedora.at(1).toInt()), idTipo, nodoTipo);
-            const QList<QVariantList> subcarpetas = db::rows(
-                base,
-                QStringLiteral("SELECT DISTINCT SUBCARPETA, IDLINEASTIPODOCUMENTOS FROM "
-                               "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = :ParIdTipo) AND "
-                               "(CARPETACONTENEDORA = :ParCarpetaContenedora) ORDER BY SUBCARPETA, "
-                               "IDLINEASTIPODOCUMENTOS"),
-                {{QStringLiteral("ParIdTipo"), idTipo},
-                 {QStringLiteral("ParCarpetaContenedora"), nombre}});
-            if (subcarpetas.isEmpty() || subcarpetas.first().at(0).toString().isEmpty())
-                continue;
-            arbol[nodoContenedora].conHijos = true;
-            for (const QVariantList& sub : subcarpetas)
-                arbol << Nodo(3, TextoNodoCarpeta(sub.at(0).toString(), sub.at(1).toInt()), idTipo,
-                              nodoContenedora);
-        }
+        const auto rango = deTipo.value(idTipo, {0, 0});
+        AnadirCarpetasDeTipo(arbol, lineas, rango.first, rango.second, idTipo, nodoTipo);
     }
     return arbol;
 }
