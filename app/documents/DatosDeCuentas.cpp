@@ -95,15 +95,6 @@ public:
     }
 };
 
-void FijarSoloLectura(const QString& ruta, bool soloLectura)
-{
-    const QFile::Permissions p = QFile::permissions(ruta);
-    const QFile::Permissions escritura =
-        QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
-    QFile::setPermissions(ruta, soloLectura ? (p & ~escritura)
-                                            : (p | QFile::WriteOwner | QFile::WriteUser));
-}
-
 void AbrirNavegador(int modoApertura, int idLinea, bool insertar)
 {
     TFormPrincipalLegajario* principal = FormPrincipalLegajario();
@@ -577,18 +568,7 @@ void TFormDatosDeCuentas::AbrirDocumento()
     const QString fichero = files::toNative(documento->rutaServidor);
     if (documento->rutaServidor.isEmpty() || !QFileInfo(fichero).isFile())
         throw ELegajario(TDatos::TextoFicheroNoEncontrado(documento->rutaServidor));
-    switch (PedirAccesoVer(documento->claveLectura, documento->claveEscritura)) {
-    case TAccesoDocumento::Denegado:
-        throw EAbort(); // the refusal was shown
-    case TAccesoDocumento::Escritura:
-        FijarSoloLectura(fichero, false);
-        break;
-    case TAccesoDocumento::Lectura:
-        FijarSoloLectura(fichero, true);
-        break;
-    case TAccesoDocumento::Libre:
-        break;
-    }
+    PrepararFicheroParaVer(fichero, documento->claveLectura, documento->claveEscritura);
     // The window may be closed while the viewer is waited for: from here on
     // only the data module is used.
     datos.AbrirFichero(id, documento->rutaServidor, QString(), true);

@@ -63,15 +63,6 @@ void AbrirDocumentoActual(int idDocumento)
     t.open();
 }
 
-void FijarSoloLectura(const QString& ruta, bool soloLectura)
-{
-    QFile::Permissions p = QFile::permissions(ruta);
-    const QFile::Permissions escritura =
-        QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
-    QFile::setPermissions(ruta, soloLectura ? (p & ~escritura)
-                                            : (p | QFile::WriteOwner | QFile::WriteUser));
-}
-
 } // namespace
 
 TFormMantenimientoDocumentos::TFormMantenimientoDocumentos(QWidget* parent) : QWidget(parent)
@@ -152,12 +143,7 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
         AbrirDocumentoActual(0);
     }
     TCarpetaActual& c = datos.CarpetaActual;
-    c.IdLineaActual = 0;
-    c.CodigoTipoActual.clear();
-    c.NombreTipoActual.clear();
-    c.CarpetaContenedoraActual.clear();
-    c.SubcarpetaActual.clear();
-    c.RutaCompartidaActual.clear();
+    VaciarContexto(c);
     Refrescando = false;
     PosicionarEnCarpeta();
     // Start mode 3 lists no folder (folder line 0) until its search runs.
@@ -597,19 +583,8 @@ void TFormMantenimientoDocumentos::BitBtnVerDocumentoClick()
     // looks like a program that froze.
     if (!QFileInfo(fichero).isFile())
         throw ELegajario(TDatos::TextoFicheroNoEncontrado(RutaFicheroVisor));
-    switch (PedirAccesoVer(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
-                           EnteroLista("ID_LINEATIPODOCUMENTO"))) {
-    case TAccesoDocumento::Denegado:
-        throw EAbort();
-    case TAccesoDocumento::Escritura:
-        FijarSoloLectura(fichero, false);
-        break;
-    case TAccesoDocumento::Lectura:
-        FijarSoloLectura(fichero, true);
-        break;
-    case TAccesoDocumento::Libre:
-        break;
-    }
+    PrepararFicheroParaVer(fichero, CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
+                           EnteroLista("ID_LINEATIPODOCUMENTO"));
     const int id = EnteroLista("IDDOCUMENTOS");
     datos.AbrirFichero(id, RutaFicheroVisor, QString(), true);
     datos.RegistrarHistorico(id, 0, TOperacionHistorico::FicheroVisto);

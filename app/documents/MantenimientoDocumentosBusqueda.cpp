@@ -342,12 +342,7 @@ void TFormMantenimientoDocumentos::FijarDireccionBusqueda(const QStringList& par
     const QString texto = partes.join(QStringLiteral(" / "));
     FijarDireccion(texto);
     c.TextoDireccion = texto;
-    c.IdLineaActual = 0;
-    c.CodigoTipoActual.clear();
-    c.NombreTipoActual.clear();
-    c.CarpetaContenedoraActual.clear();
-    c.SubcarpetaActual.clear();
-    c.RutaCompartidaActual.clear();
+    VaciarContexto(c);
 }
 
 void TFormMantenimientoDocumentos::ComboBoxCarpetasPrincipalChange()

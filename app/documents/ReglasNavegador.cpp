@@ -3,10 +3,12 @@
 #include "data/ClavesCarpeta.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
+#include "messages/Excepciones.h"
 #include "messages/Mensajes.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
+#include <QFile>
 #include <QHash>
 #include <db/StatementHelpers.h>
 
@@ -74,16 +76,6 @@ void AbrirDocumento(TDatos& datos, int idDocumento)
     t.setParam(F("ParIdEmpresaAdministrador"), Sesion().IdEmpresaAdministrador);
     t.setParam(F("ParOrigen"), Sesion().ProgramaOrigen);
     t.open();
-}
-
-void VaciarContexto(TCarpetaActual& c)
-{
-    c.IdLineaActual = 0;
-    c.CodigoTipoActual.clear();
-    c.NombreTipoActual.clear();
-    c.CarpetaContenedoraActual.clear();
-    c.SubcarpetaActual.clear();
-    c.RutaCompartidaActual.clear();
 }
 
 } // namespace
@@ -192,6 +184,16 @@ QList<TNodoCarpeta> ConstruirArbolCarpetas(db::Database& base)
 }
 
 // ---- the folder context ----------------------------------------------------
+
+void VaciarContexto(TCarpetaActual& c)
+{
+    c.IdLineaActual = 0;
+    c.CodigoTipoActual.clear();
+    c.NombreTipoActual.clear();
+    c.CarpetaContenedoraActual.clear();
+    c.SubcarpetaActual.clear();
+    c.RutaCompartidaActual.clear();
+}
 
 bool CargarContextoLinea(TDatos& datos, int idLinea)
 {
@@ -463,6 +465,32 @@ TAccesoDocumento PedirAccesoVer(const QString& claveLectura, const QString& clav
     MensajeAviso(QStringLiteral("\t\n\t\nClave incorrecta, No puede visualizar este documento."
                                 "\t\nPonerse en contacto con su Administrador."));
     return TAccesoDocumento::Denegado;
+}
+
+void FijarSoloLectura(const QString& ruta, bool soloLectura)
+{
+    const QFile::Permissions p = QFile::permissions(ruta);
+    const QFile::Permissions escritura =
+        QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    QFile::setPermissions(ruta, soloLectura ? (p & ~escritura)
+                                            : (p | QFile::WriteOwner | QFile::WriteUser));
+}
+
+void PrepararFicheroParaVer(const QString& fichero, const QString& claveLectura,
+                            const QString& claveEscritura, int idLinea)
+{
+    switch (PedirAccesoVer(claveLectura, claveEscritura, idLinea)) {
+    case TAccesoDocumento::Denegado:
+        throw EAbort();
+    case TAccesoDocumento::Escritura:
+        FijarSoloLectura(fichero, false);
+        break;
+    case TAccesoDocumento::Lectura:
+        FijarSoloLectura(fichero, true);
+        break;
+    case TAccesoDocumento::Libre:
+        break;
+    }
 }
 
 bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscritura, int idLinea)

@@ -42,6 +42,10 @@ QList<TNodoCarpeta> ConstruirArbolCarpetas(db::Database& base);
 
 // ---- the folder context ----------------------------------------------------
 
+// Leaves the folder context without a line (type, container, subfolder and
+// root cleared).
+void VaciarContexto(TCarpetaActual& c);
+
 // Reloads qDocumentos and tDocumentos for the node `indice` of `arbol` (-1:
 // none, the empty list) and writes its folder line into datos.CarpetaActual.
 // A container that shows subfolders is never a folder line, whatever its
@@ -108,6 +112,13 @@ enum class TAccesoDocumento
 // kept in clear replaces it by its hash on that line.
 TAccesoDocumento PedirAccesoVer(const QString& claveLectura, const QString& claveEscritura,
                                 int idLinea = 0);
+// Clears or sets the file's write permission (the read-only attribute the
+// viewing keys give).
+void FijarSoloLectura(const QString& ruta, bool soloLectura);
+// Viewing `fichero`: asks its folder's keys and gives the file the attribute
+// the answer allows; a refusal ends with EAbort (its notice was shown).
+void PrepararFicheroParaVer(const QString& fichero, const QString& claveLectura,
+                            const QString& claveEscritura, int idLinea = 0);
 // Editing or deleting: the write key when there is one; a read key alone
 // forbids it. True when allowed; the refusal notice is shown otherwise.
 bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscritura,
