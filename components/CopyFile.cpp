@@ -22,6 +22,9 @@ const QString TCustomCopyFile::PrefijoTemporal = QStringLiteral(".legajario-tmp-
 namespace {
 
 constexpr qint64 kBloque = 8192;
+// Written data starts for the disk every few MiB, so the flush before the
+// rename waits for the tail only, not for the whole file.
+constexpr qint64 kVolcarCada = qint64(8) << 20;
 // Repainting after every block would cost more than the copy itself.
 constexpr qint64 kPintarCadaMs = 1000 / 30 + 1;
 // More names than this in a row taken means something else is wrong.
@@ -124,6 +127,11 @@ public:
         };
         if (::stat(QFile::encodeName(origen).constData(), &info) == 0)
             ::fchmod(fd_, info.st_mode & 07777);
+    }
+    // Starts writing [desde, desde + tamano) to disk without waiting for it.
+    void EmpezarVolcado(qint64 desde, qint64 tamano)
+    {
+        ::sync_file_range(fd_, desde, tamano, SYNC_FILE_RANGE_WRITE);
     }
     // On disk before it takes a name that a record may keep.
     bool Sincronizar()
@@ -344,6 +352,7 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
 
     const qint64 tamano = origen.Tamano();
     qint64 copiado = 0;
+    qint64 volcado = 0;
     char bloque[kBloque];
     while (!cancel_ && copiado < tamano) {
         const qint64 leido = origen.Leer(bloque, qMin(kBloque, tamano - copiado));
@@ -353,6 +362,10 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
         if (!destino.Escribir(bloque, leido))
             throw fallo(errorSistema(destino.Error()));
         copiado += leido;
+        if (copiado - volcado >= kVolcarCada) {
+            destino.EmpezarVolcado(volcado, copiado - volcado);
+            volcado = copiado;
+        }
         running_ += leido;
         processed_ = porcentaje(running_, base);
         DoProgress(processed_, copiado == tamano);
