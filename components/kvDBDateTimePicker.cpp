@@ -33,7 +33,6 @@ TkvDBDateTimePicker::TkvDBDateTimePicker(QWidget* parent) : QDateTimeEdit(parent
     setCalendarPopup(true);
     setMinimumDate(kNula);
     setSpecialValueText(QStringLiteral(" "));
-    calendarWidget()->installEventFilter(this);
     Etiquetas().setQuitaNegrita(true);
     enlace_.updateData = [this](db::Field& campo) {
         campo.setValue(EsNula() ? QVariant() : QVariant(dateTime()));
@@ -106,8 +105,26 @@ void TkvDBDateTimePicker::aplicarEpoca()
         setDateTime(QDateTime(fecha, EsNula() ? QTime(0, 0) : time()));
 }
 
+// The calendar is made when it is first opened, not with the picker: most
+// pickers of a window are never opened, and a calendar costs more to make than
+// the rest of the picker.
+void TkvDBDateTimePicker::VigilarCalendario()
+{
+    if (calendario_)
+        return;
+    calendario_ = calendarWidget();
+    calendario_->installEventFilter(this);
+}
+
+void TkvDBDateTimePicker::mousePressEvent(QMouseEvent* evento)
+{
+    VigilarCalendario();
+    QDateTimeEdit::mousePressEvent(evento);
+}
+
 void TkvDBDateTimePicker::AbrirCalendario()
 {
+    VigilarCalendario();
     // The picker opens its calendar on a press on its arrow.
     QStyleOptionComboBox opcion;
     opcion.initFrom(this);
@@ -126,15 +143,17 @@ void TkvDBDateTimePicker::AbrirCalendario()
 bool TkvDBDateTimePicker::eventFilter(QObject* objeto, QEvent* evento)
 {
     // A blank picker opens its calendar on today, not on the blank's date.
-    if (objeto == calendarWidget() && evento->type() == QEvent::Show && EsNula()) {
-        const QSignalBlocker bloqueo(calendarWidget());
-        calendarWidget()->setSelectedDate(QDate::currentDate());
+    if (calendario_ && objeto == calendario_ && evento->type() == QEvent::Show && EsNula()) {
+        const QSignalBlocker bloqueo(calendario_);
+        calendario_->setSelectedDate(QDate::currentDate());
     }
     return QDateTimeEdit::eventFilter(objeto, evento);
 }
 
 void TkvDBDateTimePicker::keyPressEvent(QKeyEvent* evento)
 {
+    // A key may open the calendar.
+    VigilarCalendario();
     const int tecla = evento->key();
     Q_EMIT OnKeyDown(tecla, evento->modifiers());
     if (tecla == Qt::Key_F3) {

@@ -3,6 +3,9 @@
 #include "kvControlDatos.h"
 
 #include <QDateTimeEdit>
+#include <QPointer>
+
+class QCalendarWidget;
 
 // The data-aware date picker: "dd/MM/yyyy" with a calendar drop-down (F3 opens
 // it too), blank for a null date. A year typed with two digits falls in the
@@ -32,6 +35,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
+    void mousePressEvent(QMouseEvent* evento) override;
     void focusInEvent(QFocusEvent* evento) override;
     void focusOutEvent(QFocusEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -41,6 +45,8 @@ private:
     void MostrarCampo() override;
     void alCambiar();
     void aplicarEpoca();
+    void VigilarCalendario();
 
     int epoca_ = 2015;
+    QPointer<QCalendarWidget> calendario_;
 };

@@ -27,6 +27,7 @@
 #include <files/PathRules.h>
 #include <kvDBGrid.h>
 #include <kvIBQuery.h>
+#include <kvIconos.h>
 
 namespace {
 
@@ -164,10 +165,10 @@ void TFormMantenimientoDocumentos::CargarArbolTiposDocumentos()
     items_.clear();
     arbol_ = ConstruirArbolCarpetas(DatosSesion().BaseDatos);
     ArbolCargado = !arbol_.isEmpty();
-    // Loaded once: a style decodes its pictures on every call.
-    const QIcon iconos[] = {style()->standardIcon(QStyle::SP_DriveHDIcon),
-                            style()->standardIcon(QStyle::SP_DirIcon),
-                            style()->standardIcon(QStyle::SP_DirOpenIcon)};
+    // One of each for every node, read when the tree is first drawn.
+    const QIcon iconos[] = {IconoEstandar(QStyle::SP_DriveHDIcon, this),
+                            IconoEstandar(QStyle::SP_DirIcon, this),
+                            IconoEstandar(QStyle::SP_DirOpenIcon, this)};
     for (qsizetype i = 0; i < arbol_.size(); ++i) {
         const TNodoCarpeta& n = arbol_[i];
         auto* item = n.padre < 0 ? new QTreeWidgetItem(HTMLTreeListBalance)
@@ -287,14 +288,28 @@ void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
     const TNodoCarpeta& n = arbol_[nodo];
     const bool linea = n.idLinea > 0 && !(n.nivel == 2 && n.conHijos);
     c.IdLineaActual = linea ? n.idLinea : 0;
+    // An unattended filing shows no list: the folder's context is all its
+    // insert needs, and reading the folder's rows would cost more than the
+    // filing itself.
+    const bool sinLista = AltaDesatendida();
     Refrescando = true;
-    RefrescarCarpeta(datos, arbol_, linea ? nodo : -1);
+    if (!sinLista)
+        RefrescarCarpeta(datos, arbol_, linea ? nodo : -1);
+    else if (!linea || !CargarContextoLinea(datos, c.IdLineaActual))
+        VaciarContexto(c);
     Refrescando = false;
     c.TipoSeleccionado = c.NombreTipoActual;
     c.CarpetaSeleccionada = c.CarpetaContenedoraActual;
     c.SubcarpetaSeleccionada = c.SubcarpetaActual;
     FijarDireccion(TextoDireccionCarpeta(c));
-    kvDBEditIdDocumentoChange();
+    if (!sinLista)
+        kvDBEditIdDocumentoChange();
+}
+
+bool TFormMantenimientoDocumentos::AltaDesatendida()
+{
+    const TValoresSesion& s = Sesion();
+    return s.ModoAutomatico && (s.ModoInicio == 2 || s.ModoInicio == 21);
 }
 
 void TFormMantenimientoDocumentos::HTMLTreeListBalanceClick(int indice)

@@ -56,6 +56,7 @@ public:
     void CargarArbolTiposDocumentos();
     void RefrescarCarpetaSeleccionada();
     void PosicionarEnCarpeta();
+    static bool AltaDesatendida();
     // A click on the tree node `indice` of Arbol().
     void HTMLTreeListBalanceClick(int indice);
 

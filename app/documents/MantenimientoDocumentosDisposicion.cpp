@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <kvDBGrid.h>
 #include <kvIBQuery.h>
+#include <kvIconos.h>
 #include <kvModeloColumnas.h>
 
 namespace {
@@ -37,7 +38,7 @@ QToolButton* Boton(QWidget* padre, const QString& nombre, const QString& texto,
     b->setObjectName(nombre);
     b->setText(texto);
     b->setToolTip(ayuda);
-    b->setIcon(padre->style()->standardIcon(icono));
+    b->setIcon(IconoEstandar(icono, padre));
     b->setToolButtonStyle(texto.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
     return b;

@@ -377,16 +377,19 @@ QString TextoReferencia(const QVariant& valor)
 void CargarDocumentoReferencia(db::Database& base, const TValoresSesion& sesion, int idLinea)
 {
     // Only the company and calling program in use: another company's document
-    // never lends its account or name.
+    // never lends its account or name. The folder's first document straight
+    // from its own table, so that the engine walks the ids in order and stops
+    // at the first one instead of sorting the whole folder; a folder without
+    // documents gives blanks, as a row of nulls did.
     const std::optional<QVariantList> fila = db::row(
         base,
         QStringLiteral(
             "SELECT FIRST 1 D.TITULO_FICHERO, D.NOMBRE_FICHERO, D.NUMERO_REGISTRO, "
             "D.NUMERO_DOCUMENTO, D.CUENTA, D.NIF, D.TELEFONO, D.NOMBRECUENTA, D.FECHA_DOCUMENTO, "
-            "D.PALABRAS_CLAVE, D.IDDOCUMENTOS, D.OBSERVACIONES FROM LINEASTIPODOCUMENTOS L LEFT "
-            "OUTER JOIN DOCUMENTOS D ON (D.ID_LINEATIPODOCUMENTO = L.IDLINEASTIPODOCUMENTOS) AND "
-            "(D.ID_EMPRESAADMINISTRADOR = :ParIdEmpresaAdministrador) AND (D.PROGRAMAORIGEN = "
-            ":ParOrigen) WHERE (L.IDLINEASTIPODOCUMENTOS = :ParIdLinea) ORDER BY D.IDDOCUMENTOS"),
+            "D.PALABRAS_CLAVE, D.IDDOCUMENTOS, D.OBSERVACIONES FROM DOCUMENTOS D WHERE "
+            "(D.ID_LINEATIPODOCUMENTO = :ParIdLinea) AND (D.ID_EMPRESAADMINISTRADOR = "
+            ":ParIdEmpresaAdministrador) AND (D.PROGRAMAORIGEN = :ParOrigen) ORDER BY "
+            "D.IDDOCUMENTOS"),
         {{QStringLiteral("ParIdEmpresaAdministrador"), sesion.IdEmpresaAdministrador},
          {QStringLiteral("ParOrigen"), sesion.ProgramaOrigen},
          {QStringLiteral("ParIdLinea"), idLinea}});

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <kvIconos.h>
 
 namespace {
 
@@ -61,10 +62,10 @@ void TFormSeleccionCarpetas::CargarArbolTiposDocumentos()
     HTMLTreeListBalance->clear();
     items_.clear();
     arbol_ = ConstruirArbolCarpetas(DatosSesion().BaseDatos);
-    // Loaded once: a style decodes its pictures on every call.
-    const QIcon iconos[] = {style()->standardIcon(QStyle::SP_DriveHDIcon),
-                            style()->standardIcon(QStyle::SP_DirIcon),
-                            style()->standardIcon(QStyle::SP_DirOpenIcon)};
+    // One of each for every node, read when the tree is first drawn.
+    const QIcon iconos[] = {IconoEstandar(QStyle::SP_DriveHDIcon, this),
+                            IconoEstandar(QStyle::SP_DirIcon, this),
+                            IconoEstandar(QStyle::SP_DirOpenIcon, this)};
     for (qsizetype i = 0; i < arbol_.size(); ++i) {
         const TNodoCarpeta& n = arbol_[i];
         auto* item = n.padre < 0 ? new QTreeWidgetItem(HTMLTreeListBalance)

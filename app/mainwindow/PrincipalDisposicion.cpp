@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <kvDBDateTimePicker.h>
+#include <kvIconos.h>
 
 namespace {
 
@@ -41,7 +42,7 @@ QToolButton[tarea="true"]:disabled { color: #8a97a8; background: #f3f6fa; }
 // A picture of the side bar, drawn so that the program needs no image files.
 QIcon IconoTarea(QStyle::StandardPixmap figura)
 {
-    return QApplication::style()->standardIcon(figura);
+    return IconoEstandar(figura);
 }
 
 // Picture 10 of the small menu pictures: a red prohibition sign.

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void eleccionAlCerrar_data();
     void eleccionAlCerrar();
     void altaSinEleccionNoArchiva();
+    void altaDesatendidaSinLista_data();
+    void altaDesatendidaSinLista();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -1030,6 +1032,45 @@ void TestNavegador::altaSinEleccionNoArchiva()
         if (elige)
             QCOMPARE(datos().CarpetaActual.IdLineaActual, 12);
     }
+}
+
+// An unattended filing reads no rows of the folder it files into: nobody sees
+// the list. The folder's context, which the insert needs, is loaded all the
+// same.
+void TestNavegador::altaDesatendidaSinLista_data()
+{
+    QTest::addColumn<bool>("desatendida");
+    QTest::newRow("unattended") << true;
+    QTest::newRow("with a window") << false;
+}
+
+void TestNavegador::altaDesatendidaSinLista()
+{
+    QFETCH(bool, desatendida);
+    TValoresSesion& s = Sesion();
+    s.CodigoOrigenDocumento = QStringLiteral("PO");
+    s.ModoInicio = 2;
+    s.ModoAutomatico = desatendida;
+    auto restaurar = qScopeGuard([&] {
+        s.ModoAutomatico = false;
+        datos().TerminarModoAutomatico = nullptr;
+        TFormSeleccionCarpetas::Ejecutor() = nullptr;
+    });
+    datos().TerminarModoAutomatico = [] {};
+    TFormSeleccionCarpetas::Ejecutor() = [&](TFormSeleccionCarpetas& v) {
+        v.HTMLTreeListBalanceDblClick(indice(QStringLiteral("  2024;12")));
+    };
+    TFormMantenimientoDocumentos ventana;
+    FichaPrueba ficha(datos());
+    ficha.confirmar = false;
+    ventana.InicializarFormulario();
+    QCOMPARE(desatendida ? ficha.confirmadasSinVer : ficha.altas, 1);
+    QCOMPARE(datos().qDocumentos->isActive(), !desatendida);
+    const TCarpetaActual& c = datos().CarpetaActual;
+    QCOMPARE(c.IdLineaActual, 12);
+    QCOMPARE(c.CarpetaContenedoraActual, QStringLiteral("FACTURAS"));
+    QCOMPARE(c.SubcarpetaActual, QStringLiteral("2024"));
+    QVERIFY(!c.RutaCompartidaActual.isEmpty());
 }
 
 QTEST_MAIN(TestNavegador)

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@
 #include <kvDBLookupCombo.h>
 #include <kvDBRadioGroup.h>
 #include <kvFormContainer.h>
+#include <kvIconos.h>
 #include <kvRadioGroup.h>
 #include <kvRxMemoryData.h>
 #include <memory>
@@ -320,6 +322,9 @@ class TestControles : public QObject
 
 private Q_SLOTS:
     void initTestCase() { prueba::PrepararProceso(); }
+    void calendarioConRaton();
+    void iconoEstandar_data();
+    void iconoEstandar();
     void init() { respuestas_.mensajes.clear(); }
     void cleanup() { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain)); }
 
@@ -746,6 +751,61 @@ void TestControles::fechaNula()
     QTest::keyClick(ficha.fecha, Qt::Key_Delete);
     ficha.enfocar(QStringLiteral("notas"));
     QVERIFY(ficha.campo(QStringLiteral("FECHA")).isNull());
+}
+
+// A press on the arrow of a blank picker opens its calendar on today too.
+void TestControles::calendarioConRaton()
+{
+    Ficha ficha;
+    QVERIFY(QTest::qWaitForWindowActive(&ficha.ventana));
+    ficha.datos.edit();
+    ficha.campo(QStringLiteral("FECHA")).clear();
+    QVERIFY(ficha.fecha->EsNula());
+    QStyleOptionComboBox opcion;
+    opcion.initFrom(ficha.fecha);
+    opcion.editable = true;
+    opcion.frame = true;
+    opcion.subControls = QStyle::SC_All;
+    const QPoint flecha =
+        ficha.fecha->style()
+            ->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxArrow, ficha.fecha)
+            .center();
+    QTest::mouseClick(ficha.fecha, Qt::LeftButton, Qt::NoModifier, flecha);
+    QCalendarWidget* calendario = ficha.fecha->calendarWidget();
+    QTRY_VERIFY(calendario->isVisible());
+    QCOMPARE(calendario->selectedDate(), QDate::currentDate());
+    QTest::keyClick(calendario->findChild<QTableView*>(), Qt::Key_Escape);
+    QTRY_VERIFY(!calendario->isVisible());
+}
+
+void TestControles::iconoEstandar_data()
+{
+    QTest::addColumn<int>("figura");
+    QTest::addColumn<bool>("conOrigen");
+    QTest::newRow("folder, the application's style") << int(QStyle::SP_DirIcon) << false;
+    QTest::newRow("bin, a widget's style") << int(QStyle::SP_TrashIcon) << true;
+}
+
+// The picture read when first drawn is the style's own, also once the widget
+// whose style draws it is gone.
+void TestControles::iconoEstandar()
+{
+    QFETCH(int, figura);
+    QFETCH(bool, conOrigen);
+    const auto f = QStyle::StandardPixmap(figura);
+    auto origen = std::make_unique<QWidget>();
+    const QIcon esperado = origen->style()->standardIcon(f);
+    const QIcon icono = IconoEstandar(f, conOrigen ? origen.get() : nullptr);
+    const QIcon copia = icono;
+    origen.reset();
+    QVERIFY(!icono.isNull());
+    QCOMPARE(icono.availableSizes(), esperado.availableSizes());
+    for (const int lado : {16, 22, 48}) {
+        QCOMPARE(icono.actualSize(QSize(lado, lado)), esperado.actualSize(QSize(lado, lado)));
+        QCOMPARE(copia.pixmap(lado).toImage(), esperado.pixmap(lado).toImage());
+        QCOMPARE(icono.pixmap(lado, QIcon::Disabled).toImage(),
+                 esperado.pixmap(lado, QIcon::Disabled).toImage());
+    }
 }
 
 void TestControles::calendarioConF3_data()
