@@ -105,6 +105,9 @@ bool classify(const QVariant& v, Tag& tag, qsizetype& length)
         tag = v.toBool() ? BoolTrue : BoolFalse;
         return true;
     case QMetaType::QDateTime: {
+        // A local date and time comes back from its date and time, as the
+        // engine's timestamps are made; any other kind keeps its time spec
+        // only as a QVariant.
         const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
         if (!dt.isValid() || dt.timeSpec() != Qt::LocalTime || !fitsInt32(dt.date().toJulianDay()))
             return false;
