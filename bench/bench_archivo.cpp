@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <optional>
 #include <set>
@@ -113,6 +114,19 @@ void Imprimir(const Lectura& r, double conectarMs)
                 static_cast<unsigned long long>(r.bytes), r.rssAntes);
 }
 
+// Resident memory now, in KiB.
+long rssKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
 // The browser's folder page: its list query with its calculated columns.
 int MedirCarpeta(const QString& ruta, int linea, int empresa, const QString& programa, int limite)
 {
@@ -131,6 +145,15 @@ int MedirCarpeta(const QString& ruta, int linea, int empresa, const QString& pro
     Lectura r = Leer(lista, limite, t1);
     r.rssAntes = antes;
     Imprimir(r, conectar);
+    if (limite == 0) {
+        // What the rows themselves hold: resident memory with every row read
+        // against the same after the list let them go. The engine's page cache,
+        // which grew while the rows were read, stays resident in both.
+        const long conFilas = rssKib();
+        lista.close();
+        malloc_trim(0);
+        std::printf("%ld %ld\n", conFilas, rssKib());
+    }
     return 0;
 }
 
@@ -623,21 +646,30 @@ bool Banco::CopiaGrande()
 bool Banco::Memoria()
 {
     const fs::path base = Modulo("modulo-v3-100k-1linea");
-    std::vector<double> porFila, bruto;
+    // The figure is what the list's rows hold: resident memory with every row
+    // read minus the same once the list is closed. The peak-RSS growth from
+    // before the open is printed beside it; it also counts the embedded
+    // engine's page cache and sort space, which grow while the rows are read
+    // and stay with the engine after the list closes.
+    std::vector<double> porFila, pico, bruto;
     for (int r = 0; r <= rondas_; ++r) {
         const auto v = Hijo({"--carpeta", base.string(), "1", "1", "O", "0"});
-        if (!v || (*v)[0] != 100000) {
+        if (!v || v->size() < 8 || (*v)[0] != 100000) {
             std::fprintf(stderr, "reading every row failed\n");
             return false;
         }
         if (r == 0)
             continue;
         const double filas = (*v)[0];
-        porFila.push_back(((*v)[3] - (*v)[5]) * 1024 / filas);
+        porFila.push_back(((*v)[6] - (*v)[7]) * 1024 / filas);
+        pico.push_back(((*v)[3] - (*v)[5]) * 1024 / filas);
         bruto.push_back((*v)[4] / filas);
     }
-    filas_.push_back({"Rows kept in memory, 100,000 rows", "list, bytes per row", median(porFila),
-                      "raw values, bytes per row", median(bruto), "bytes", 2.0});
+    filas_.push_back(
+        {"Rows kept in memory, 100,000 rows", "list, bytes per row", median(porFila),
+         "raw values, bytes per row", median(bruto),
+         Formato("bytes; peak RSS growth %.0f bytes per row, engine cache included", median(pico)),
+         2.0});
     return true;
 }
 

@@ -1095,8 +1095,8 @@ bool TkvScanArticulo::pintarCelda(QPainter& pintor, QStyleOptionViewItem& opcion
     if (partes_.stock && consulta_->isActive()) {
         const db::Field* stock = consulta_->findField(QStringLiteral("STOCKACTUAL1"));
         const db::Record* fila = stock ? consulta_->recordAt(celda.row()) : nullptr;
-        if (fila && stock->index() < fila->values.size()) {
-            const QVariant v = fila->values[stock->index()];
+        if (fila && stock->index() < fila->size()) {
+            const QVariant v = fila->value(stock->index());
             negativo = !v.isNull() && v.toDouble() < 0;
         }
     }

@@ -365,7 +365,7 @@ void TFormMantenimientoPlantillas::PintarExportacion()
                                                const QModelIndex& celda, db::Field* campo) {
         const db::Record* fila = RxExportacionGlobal->recordAt(celda.row());
         const db::Field& seleccion = RxExportacionGlobal->fieldByName(kSeleccion);
-        const bool marcada = fila && fila->values.value(seleccion.index()).toInt() == 1;
+        const bool marcada = fila && fila->value(seleccion.index()).toInt() == 1;
         const bool actual = celda.row() == RxExportacionGlobal->recNo();
         opcion.palette.setColor(QPalette::Text, actual    ? QColor(Qt::white)
                                                 : marcada ? QColor(Qt::blue)

@@ -142,10 +142,8 @@ void DataSet::moveField(Field& field, int newIndex)
     reindexFields();
     // Rows hold values by field position.
     auto reorder = [&](Record& record) {
-        if (record.values.size() != fieldCount())
-            return;
-        const QVariant v = record.values.takeAt(from);
-        record.values.insert(newIndex, v);
+        if (record.size() == fieldCount())
+            record.move(from, newIndex);
     };
     for (Record& row : rows_)
         reorder(row);
@@ -225,9 +223,9 @@ Record* DataSet::activeRecord() const
 QVariant DataSet::currentValue(int fieldIndex) const
 {
     const Record* record = activeRecord();
-    if (!record || fieldIndex < 0 || fieldIndex >= record->values.size())
+    if (!record)
         return {};
-    return record->values.at(fieldIndex);
+    return record->value(fieldIndex);
 }
 
 QVariant DataSet::recordValue(const Record& record, const QString& fieldName) const
@@ -235,8 +233,7 @@ QVariant DataSet::recordValue(const Record& record, const QString& fieldName) co
     const Field* field = findField(fieldName);
     if (!field)
         return {};
-    const int i = field->index();
-    return i < record.values.size() ? record.values.at(i) : QVariant();
+    return record.value(field->index());
 }
 
 void DataSet::setCurrentValue(Field& field, const QVariant& value)
@@ -247,7 +244,7 @@ void DataSet::setCurrentValue(Field& field, const QVariant& value)
             throw UsageError(
                 QStringLiteral("Sólo se pueden asignar campos calculados al calcular."),
                 field.fieldName());
-        calcTarget_->values[field.index()] = value;
+        calcTarget_->set(field.index(), value);
         return;
     }
     if (!isEditing() && state_ != DataSetState::SetKey)
@@ -259,7 +256,7 @@ void DataSet::setCurrentValue(Field& field, const QVariant& value)
             contextName());
     if (field.onValidate)
         field.onValidate(field);
-    editBuffer_.values[field.index()] = value;
+    editBuffer_.set(field.index(), value);
     modified_ = true;
     if (!field.isCalculated())
         calculateFields(editBuffer_);
@@ -272,18 +269,18 @@ void DataSet::setBufferValue(Field& field, const QVariant& value)
 {
     if (!isEditing())
         return;
-    editBuffer_.values[field.index()] = value;
+    editBuffer_.set(field.index(), value);
 }
 
 Record DataSet::makeRecord(const QVector<QVariant>& columnValues)
 {
     Record record;
     record.id = nextId_++;
-    record.values.resize(fieldCount());
+    record.resize(fieldCount());
     for (int i = 0; i < fieldCount(); ++i) {
         const int c = fields_[static_cast<size_t>(i)]->columnIndex();
         if (c >= 0 && c < columnValues.size())
-            record.values[i] = columnValues.at(c);
+            record.set(i, columnValues.at(c));
     }
     return record;
 }
@@ -308,7 +305,7 @@ void DataSet::calculateFields(Record& record)
     state_ = DataSetState::CalcFields;
     for (const auto& f : fields_) {
         if (f->isCalculated())
-            record.values[f->index()] = QVariant();
+            record.set(f->index(), QVariant());
     }
     for (const auto& f : fields_) {
         if (f->kind() != FieldKind::Lookup || !f->lookupDataSet())
@@ -318,8 +315,8 @@ void DataSet::calculateFields(Record& record)
             keys.append(recordValue(record, name));
         DataSet* lookupSet = f->lookupDataSet();
         if (lookupSet->isActive())
-            record.values[f->index()] =
-                lookupSet->lookup(f->lookupKeyFields(), keys, f->lookupResultField());
+            record.set(f->index(),
+                       lookupSet->lookup(f->lookupKeyFields(), keys, f->lookupResultField()));
     }
     doOnCalcFields();
 }
@@ -440,6 +437,7 @@ int DataSet::fetchMore(int rows)
         }
         rows_.push_back(makeRecord(columnValues));
         calculateFields(rows_.back());
+        rows_.back().pack();
         ++got;
     }
     if (got > 0)
@@ -552,7 +550,7 @@ int DataSet::findRow(const QString& keyFields, const QVariantList& values, int o
         const Record& record = rows_[static_cast<size_t>(row)];
         bool match = true;
         for (int k = 0; k < indexes.size() && match; ++k)
-            match = sameValue(record.values.at(indexes[k]), values.at(k), options);
+            match = sameValue(record.value(indexes[k]), values.at(k), options);
         if (match)
             return row;
     }
@@ -647,7 +645,7 @@ void DataSet::beginInsertAppend(bool append)
     insertPos_ = append ? recordCount() : qMax(cur_, 0);
     editBuffer_ = Record{};
     editBuffer_.id = nextId_++;
-    editBuffer_.values.resize(fieldCount());
+    editBuffer_.resize(fieldCount());
     oldBuffer_ = editBuffer_;
     state_ = DataSetState::Insert;
     notifyStateChanged();
@@ -709,7 +707,7 @@ void DataSet::checkRequiredFields()
     for (const auto& field : fields_) {
         if (field->kind() != FieldKind::Data)
             continue;
-        const QVariant v = editBuffer_.values.at(field->index());
+        const QVariant v = editBuffer_.value(field->index());
         if (field->isRequired() && v.isNull())
             throw DatabaseError(
                 QStringLiteral("El campo '%1' debe tener un valor.").arg(field->displayLabel()),
@@ -757,6 +755,7 @@ void DataSet::postSteps()
     } else {
         rows_[static_cast<size_t>(cur_)] = editBuffer_;
     }
+    rows_[static_cast<size_t>(cur_)].pack();
     state_ = DataSetState::Browse;
     modified_ = false;
     bof_ = eof_ = false;
@@ -855,6 +854,7 @@ void DataSet::refreshRecord()
     Record& record = rows_[static_cast<size_t>(cur_)];
     internalRefresh(record);
     calculateFields(record);
+    record.pack();
     notifyRecordChanged(nullptr);
 }
 

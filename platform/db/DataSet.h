@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Field.h"
+#include "Record.h"
 #include "Types.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QVector>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,20 +28,10 @@ enum class DataSetState
     CalcFields
 };
 
-using Bookmark = quint64; // 0 is no bookmark
-
 enum LocateOption
 {
     LocateCaseInsensitive = 1,
     LocatePartialKey = 2
-};
-
-// One row of a dataset: the values of every field (data, calculated, lookup)
-// in field order.
-struct Record
-{
-    QVector<QVariant> values;
-    Bookmark id = 0;
 };
 
 // The abstract dataset with the semantics of a classic data-aware desktop
@@ -239,7 +231,9 @@ private:
     void notifyRowsFetched(int first, int count);
 
     std::vector<std::unique_ptr<Field>> fields_;
-    std::vector<Record> rows_;
+    // A deque: a long list grows without copying every row it holds at each
+    // doubling, and a row fetched later does not move the earlier ones.
+    std::deque<Record> rows_;
     Record editBuffer_;
     Record oldBuffer_;
     Record* calcTarget_ = nullptr;

@@ -127,7 +127,7 @@ void EditableDataSet::internalRefresh(Record& record)
         return; // the row is gone; keep what is shown
     for (int c = 0; c < st.columnCount(); ++c) {
         if (Field* field = findField(st.column(c).name); field && !field->isCalculated())
-            record.values[field->index()] = st.value(c);
+            record.set(field->index(), st.value(c));
     }
     st.close();
 }

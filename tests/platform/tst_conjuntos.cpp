@@ -1,5 +1,6 @@
 #include "BaseTemporal.h"
 
+#include <QDateTime>
 #include <QTest>
 #include <algorithm>
 #include <db/EditableDataSet.h>
@@ -113,6 +114,42 @@ protected:
     }
 };
 
+// The same QVariant: type, null state and value; a null text or byte array is
+// not an empty one.
+bool mismoValor(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() != b.typeId() || a.isValid() != b.isValid() || a.isNull() != b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::QString && a.toString().isNull() != b.toString().isNull())
+        return false;
+    if (a.typeId() == QMetaType::QByteArray && a.toByteArray().isNull() != b.toByteArray().isNull())
+        return false;
+    return a == b;
+}
+
+QByteArray describir(const QVariant& v)
+{
+    const QString texto = v.toString();
+    return QByteArray(v.typeName() ? v.typeName() : "(none)") + (v.isNull() ? " null " : " ") +
+           (texto.size() > 40 ? texto.left(40).toUtf8() + "..." : texto.toUtf8());
+}
+
+#define COMPARAR_VALOR(real, esperado)                                                             \
+    do {                                                                                           \
+        const QVariant r_ = (real);                                                                \
+        const QVariant e_ = (esperado);                                                            \
+        QVERIFY2(mismoValor(r_, e_), describir(r_) + " instead of " + describir(e_));              \
+    } while (false)
+
+QByteArray bytesDePrueba(int tamano)
+{
+    QByteArray bytes(tamano, Qt::Uninitialized);
+    char* p = bytes.data();
+    for (int i = 0; i < tamano; ++i)
+        p[i] = static_cast<char>((i % 251) * 7 % 251); // zeros among them
+    return bytes;
+}
+
 } // namespace
 
 class TstConjuntos : public QObject
@@ -152,6 +189,10 @@ private Q_SLOTS:
     void refrescarRegistro();
 
     void memoria();
+    void valoresGuardados_data();
+    void valoresGuardados();
+    void valoresLeidos_data();
+    void valoresLeidos();
     void usoIndebido_data();
     void usoIndebido();
 
@@ -799,6 +840,185 @@ void TstConjuntos::memoria()
     m.discardCurrentRecord();
     QVERIFY(m.isEmpty());
     QVERIFY(m.bof() && m.eof());
+}
+
+// Every kind of value a row may hold comes back as it was put, through the
+// buffer of an insert, a calculated field, the stored row, an edit, a moved
+// field, locate and lookup.
+void TstConjuntos::valoresGuardados_data()
+{
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<bool>("compacta"); // whether the row is kept packed
+
+    QTest::newRow("nulo") << QVariant() << true;
+    QTest::newRow("texto vacío") << QVariant(QStringLiteral("")) << true;
+    QTest::newRow("texto nulo") << QVariant(QString()) << true;
+    QTest::newRow("texto Latin-1") << QVariant(QStringLiteral("Íñigo Muñoz ÿ")) << true;
+    QTest::newRow("texto fuera de Latin-1") << QVariant(QStringLiteral("Łódź 5 €")) << true;
+    QTest::newRow("texto de 70.000") << QVariant(QString(70000, QLatin1Char('x'))) << true;
+    QTest::newRow("blob grande") << QVariant(bytesDePrueba(300000)) << true;
+    QTest::newRow("bytes vacíos") << QVariant(QByteArray("")) << true;
+    QTest::newRow("bytes nulos") << QVariant(QByteArray()) << true;
+    QTest::newRow("entero negativo") << QVariant(-2147483647) << true;
+    QTest::newRow("int64 negativo") << QVariant(qlonglong(-9007199254740993LL)) << true;
+    QTest::newRow("escalado negativo") << QVariant(-1234.56) << true;
+    QTest::newRow("verdadero") << QVariant(true) << true;
+    QTest::newRow("falso") << QVariant(false) << true;
+    QTest::newRow("fecha") << QVariant(QDate(2024, 2, 29)) << true;
+    QTest::newRow("fecha y hora") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)))
+                                  << true;
+    QTest::newRow("hora") << QVariant(QTime(7, 5, 3, 21)) << true;
+    // Kept as they are, beside the packed values.
+    QTest::newRow("fecha y hora UTC")
+        << QVariant(QDateTime(QDate(2024, 2, 29), QTime(12, 0), Qt::UTC)) << false;
+    QTest::newRow("fecha no válida") << QVariant(QDate()) << false;
+    QTest::newRow("sin signo") << QVariant(7u) << false;
+    QTest::newRow("lista") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")})
+                           << false;
+    QTest::newRow("nulo con tipo") << QVariant(QMetaType::fromType<int>()) << false;
+}
+
+void TstConjuntos::valoresGuardados()
+{
+    QFETCH(QVariant, valor);
+    QFETCH(bool, compacta);
+    db::MemoryDataSet m;
+    m.addField(QStringLiteral("ID"), db::FieldType::Integer);
+    m.addField(QStringLiteral("V"), db::FieldType::Blob);
+    m.addField(QStringLiteral("N"), db::FieldType::String, 10);
+    m.addCalculatedField(QStringLiteral("C"), db::FieldType::Blob);
+    m.onCalcFields = [](db::DataSet& d) {
+        d.fieldByName(QStringLiteral("C")).setValue(d.fieldByName(QStringLiteral("V")).value());
+    };
+    db::Field& v = m.fieldByName(QStringLiteral("V"));
+    db::Field& c = m.fieldByName(QStringLiteral("C"));
+    m.open();
+    for (int id = 1; id <= 2; ++id) {
+        m.append();
+        m.fieldByName(QStringLiteral("ID")).setValue(id);
+        v.setValue(id == 2 ? valor : QVariant(QStringLiteral("otro")));
+        m.fieldByName(QStringLiteral("N")).setValue(QStringLiteral("n"));
+        if (id == 2) {
+            COMPARAR_VALOR(v.value(), valor);
+            COMPARAR_VALOR(c.value(), valor);
+        }
+        m.post();
+    }
+    QCOMPARE(m.recNo(), 1);
+    COMPARAR_VALOR(v.value(), valor);
+    COMPARAR_VALOR(c.value(), valor);
+    QCOMPARE(m.recordAt(1)->isPacked(), compacta);
+    QVERIFY(m.recordAt(0)->isPacked());
+
+    // An edit starts from the stored row and keeps what it does not change.
+    m.edit();
+    COMPARAR_VALOR(v.value(), valor);
+    m.fieldByName(QStringLiteral("N")).setValue(QStringLiteral("m"));
+    m.post();
+    COMPARAR_VALOR(v.value(), valor);
+    COMPARAR_VALOR(c.value(), valor);
+
+    // Moving a field moves its values with it, in every row.
+    m.moveField(v, 0);
+    QCOMPARE(v.index(), 0);
+    COMPARAR_VALOR(m.recordAt(1)->value(0), valor);
+    COMPARAR_VALOR(v.value(), valor);
+    QCOMPARE(m.fieldByName(QStringLiteral("ID")).asInteger(), 2);
+    QCOMPARE(m.fieldByName(QStringLiteral("N")).asString(), QStringLiteral("m"));
+    COMPARAR_VALOR(m.recordAt(0)->value(0), QVariant(QStringLiteral("otro")));
+
+    m.first();
+    QVERIFY(m.locate(QStringLiteral("V"), valor));
+    QCOMPARE(m.recNo(), 1);
+    COMPARAR_VALOR(m.lookup(QStringLiteral("ID"), {2}, QStringLiteral("V")), valor);
+    COMPARAR_VALOR(m.lookup(QStringLiteral("ID"), {2}, QStringLiteral("C")), valor);
+}
+
+// Every column type the list statements read: the value fetched, a calculated
+// field copying it, an edit, a refresh from the table and a value written
+// back all give the same QVariant.
+void TstConjuntos::valoresLeidos_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QVariant>("escrito");
+    QTest::addColumn<QVariant>("leido");
+
+    const QDateTime momento(QDate(2024, 2, 29), QTime(13, 45, 10, 250));
+    const QByteArray blob = bytesDePrueba(300000);
+    QTest::newRow("texto nulo") << "VARCHAR(40)" << QVariant() << QVariant();
+    QTest::newRow("texto vacío") << "VARCHAR(40)" << QVariant(QStringLiteral(""))
+                                 << QVariant(QStringLiteral(""));
+    QTest::newRow("texto Latin-1") << "VARCHAR(40)" << QVariant(QStringLiteral("Íñigo Muñoz ÿ"))
+                                   << QVariant(QStringLiteral("Íñigo Muñoz ÿ"));
+    QTest::newRow("CHAR con relleno")
+        << "CHAR(10)" << QVariant(QStringLiteral("ab")) << QVariant(QStringLiteral("ab"));
+    QTest::newRow("entero negativo") << "INTEGER" << QVariant(-42) << QVariant(-42);
+    QTest::newRow("smallint negativo") << "SMALLINT" << QVariant(-7) << QVariant(-7);
+    QTest::newRow("escalado de 4 bytes")
+        << "NUMERIC(9,2)" << QVariant(-1234.56) << QVariant(-1234.56);
+    QTest::newRow("escalado de 2 bytes") << "NUMERIC(4,1)" << QVariant(-123.4) << QVariant(-123.4);
+    QTest::newRow("doble precisión") << "DOUBLE PRECISION" << QVariant(-0.5) << QVariant(-0.5);
+    QTest::newRow("fecha y hora") << "DATE" << QVariant(momento) << QVariant(momento);
+    QTest::newRow("fecha sola") << "DATE" << QVariant(QDate(2024, 2, 29))
+                                << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    QTest::newRow("blob grande") << "BLOB SUB_TYPE 0" << QVariant(blob) << QVariant(blob);
+    QTest::newRow("memo") << "BLOB SUB_TYPE 1" << QVariant(QStringLiteral("línea\nnueva"))
+                          << QVariant(QStringLiteral("línea\nnueva"));
+}
+
+void TstConjuntos::valoresLeidos()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QVariant, escrito);
+    QFETCH(QVariant, leido);
+    Ejecutar(db(), QStringLiteral("CREATE TABLE VALORES (ID INTEGER NOT NULL PRIMARY KEY, V %1, "
+                                  "W VARCHAR(10))")
+                       .arg(tipo));
+    db().transaction().commit();
+    Ejecutar(db(), QStringLiteral("INSERT INTO VALORES (ID, W) VALUES (1, 'a')"));
+    Ejecutar(db(), QStringLiteral("INSERT INTO VALORES (ID, V, W) VALUES (2, :V, 'b')"),
+             {{QStringLiteral("V"), escrito}});
+    db().transaction().commit();
+
+    db::EditableDataSet ds;
+    ds.setDatabase(&db());
+    ds.setSelectSql({QStringLiteral("SELECT ID, V, W FROM VALORES ORDER BY ID")});
+    ds.setModifySql({QStringLiteral("UPDATE VALORES SET V = :V, W = :W WHERE ID = :OLD_ID")});
+    ds.setRefreshSql({QStringLiteral("SELECT ID, V, W FROM VALORES WHERE ID = :ID")});
+    ds.addCalculatedField(QStringLiteral("C"), db::FieldType::Blob);
+    ds.onCalcFields = [](db::DataSet& d) {
+        d.fieldByName(QStringLiteral("C")).setValue(d.fieldByName(QStringLiteral("V")).value());
+    };
+    ds.open();
+    db::Field& v = ds.fieldByName(QStringLiteral("V"));
+    db::Field& c = ds.fieldByName(QStringLiteral("C"));
+    ds.next();
+    COMPARAR_VALOR(v.value(), leido);
+    COMPARAR_VALOR(c.value(), leido);
+    QVERIFY(ds.recordAt(1)->isPacked());
+
+    ds.edit();
+    ds.fieldByName(QStringLiteral("W")).setValue(QStringLiteral("z"));
+    COMPARAR_VALOR(v.value(), leido);
+    ds.post();
+    COMPARAR_VALOR(v.value(), leido);
+    ds.refreshRecord();
+    COMPARAR_VALOR(v.value(), leido);
+    COMPARAR_VALOR(c.value(), leido);
+    QCOMPARE(ds.fieldByName(QStringLiteral("W")).asString(), QStringLiteral("z"));
+
+    // What was read, written back, reads the same.
+    ds.edit();
+    v.setValue(leido);
+    ds.post();
+    ds.refreshRecord();
+    COMPARAR_VALOR(v.value(), leido);
+    QVERIFY(ds.recordAt(1)->isPacked());
+
+    ds.first();
+    QVERIFY(ds.locate(QStringLiteral("V"), leido));
+    QCOMPARE(ds.recNo(), leido.isNull() ? 0 : 1);
+    COMPARAR_VALOR(ds.lookup(QStringLiteral("ID"), {2}, QStringLiteral("V")), leido);
 }
 
 // A call made the wrong way is a logic error with a clear text, never an
