@@ -142,14 +142,14 @@ const QString kOrdenDocumentos =
 const QStringList kColumnasTipoDocumento{"TIPOSDOCUMENTOS.CODIGO AS CODIGOTIPODOCUMENTO",
                                          "TIPOSDOCUMENTOS.NOMBRE AS NOMBRETIPODOCUMENTO"};
 
-// The folder list starts from its documents, so that the engine can walk
-// IDX_DOCUMENTOS_LINEA_ORDEN in the list's order and hand the first rows
-// without sorting the whole line first; from the lines, as the other lists
-// go, the line's documents are the inner stream and always get sorted. The
-// line and its type are joined as one, and the WHERE asks for the line's key:
-// a document whose line or type is gone does not show, as before. The last
-// key of the order puts documents of the same type and name in filing order,
-// where the sort left them as the engine happened to read them.
+// The folder list starts from the documents: the engine can then walk
+// IDX_DOCUMENTOS_LINEA_ORDEN in the list's order and hand the first rows at
+// once. Started from the lines, as the search statements are, the documents
+// are the inner stream of the join and the whole line is sorted before the
+// first row comes. The line and its type are joined as one, and the WHERE
+// asks for the line's key on both sides: a document whose line or type is
+// gone still does not show. The last key puts documents of the same type and
+// name in filing order, where the sort left them as the engine read them.
 const QString kFromDocumentosDeLinea = QStringLiteral(
     "FROM DOCUMENTOS DOCUMENTOS LEFT OUTER JOIN (LINEASTIPODOCUMENTOS LINEASTIPODOCUMENTOS "
     "INNER JOIN TIPOSDOCUMENTOS TIPOSDOCUMENTOS ON (LINEASTIPODOCUMENTOS.ID_TIPOSDOCUMENTOS = "
