@@ -143,8 +143,13 @@ int MedirCarpeta(const QString& ruta, int linea, int empresa, const QString& pro
     lista.setParam(QStringLiteral("ParOrigen"), programa);
     lista.open();
     Lectura r = Leer(lista, limite, t1);
+    // When the rows are in hand, on the clock the driver reads too (a
+    // machine-wide one): the process figure ends here, not after the
+    // program's teardown.
+    const double filasEn = Ms(Clock::now().time_since_epoch());
     r.rssAntes = antes;
     Imprimir(r, conectar);
+    std::printf("%.3f\n", filasEn);
     if (limite == 0) {
         // What the rows themselves hold: resident memory with every row read
         // against the same after the list let them go. The engine's page cache,
@@ -542,11 +547,15 @@ bool Banco::Carpeta()
     const Caso casos[] = {{"modulo-v3-1k", "folder of 1,000 in 1,000"},
                           {"modulo-v3-1m", "folder of 1,000 in 1,000,000"},
                           {"modulo-v3-1m-1linea", "folder of 1,000,000"}};
-    std::map<std::string, Serie> dentro, proceso, isql;
+    // The process figure runs from the spawn to the first 100 rows in hand;
+    // isql-fb's can only end with its exit. The program's whole run, its
+    // teardown included, is printed beside it.
+    std::map<std::string, Serie> dentro, proceso, entero, isql;
     for (const Caso& caso : casos) {
         const fs::path base = Modulo(caso.nombre);
         const std::string sql = SalidaDe({"--sql-carpeta", "1", "1", "O", "100"});
         for (int r = 0; r <= rondas_; ++r) {
+            const double lanzado = Ms(Clock::now().time_since_epoch());
             const auto v = Hijo({"--carpeta", base.string(), "1", "1", "O", "100"});
             const auto i = Isql(base, sql, "carpeta");
             if (!v || !i || (*v)[0] != 100) {
@@ -556,7 +565,8 @@ bool Banco::Carpeta()
             if (r == 0)
                 continue;
             dentro[caso.nombre].Anadir((*v)[2], (*v)[3]);
-            proceso[caso.nombre].Anadir((*v)[6], (*v)[7]);
+            proceso[caso.nombre].Anadir((*v)[6] - lanzado, (*v)[8]);
+            entero[caso.nombre].Anadir((*v)[7], (*v)[8]);
             isql[caso.nombre].Anadir(i->wallMs, double(i->maxRssKib));
         }
     }
@@ -566,11 +576,12 @@ bool Banco::Carpeta()
                       "in 1,000 (in-process)", pequena.Ms(),
                       Formato("ms; peak %.1f MiB vs %.1f MiB", grande.Mib(), pequena.Mib()), 1.5});
     for (const Caso& caso : casos)
-        filas_.push_back({"Opening a folder, first 100 rows", caso.etiqueta + " (process)",
-                          proceso[caso.nombre].Ms(), "isql-fb FIRST 100", isql[caso.nombre].Ms(),
-                          Formato("ms; peak %.1f MiB vs %.1f MiB", proceso[caso.nombre].Mib(),
-                                  isql[caso.nombre].Mib()),
-                          1.5});
+        filas_.push_back(
+            {"Opening a folder, first 100 rows", caso.etiqueta + " (process)",
+             proceso[caso.nombre].Ms(), "isql-fb FIRST 100", isql[caso.nombre].Ms(),
+             Formato("ms; to its exit %.1f ms; peak %.1f MiB vs %.1f MiB", entero[caso.nombre].Ms(),
+                     proceso[caso.nombre].Mib(), isql[caso.nombre].Mib()),
+             1.5});
     const std::string una = "modulo-v3-1m-1linea";
     filas_.push_back({"Opening a folder, peak memory", "folder of 1,000,000 (process)",
                       proceso[una].Mib(), "isql-fb FIRST 100", isql[una].Mib(), "MiB", 1.5});
@@ -654,14 +665,14 @@ bool Banco::Memoria()
     std::vector<double> porFila, pico, bruto;
     for (int r = 0; r <= rondas_; ++r) {
         const auto v = Hijo({"--carpeta", base.string(), "1", "1", "O", "0"});
-        if (!v || v->size() < 8 || (*v)[0] != 100000) {
+        if (!v || v->size() < 9 || (*v)[0] != 100000) {
             std::fprintf(stderr, "reading every row failed\n");
             return false;
         }
         if (r == 0)
             continue;
         const double filas = (*v)[0];
-        porFila.push_back(((*v)[6] - (*v)[7]) * 1024 / filas);
+        porFila.push_back(((*v)[7] - (*v)[8]) * 1024 / filas);
         pico.push_back(((*v)[3] - (*v)[5]) * 1024 / filas);
         bruto.push_back((*v)[4] / filas);
     }

@@ -142,8 +142,9 @@ public:
     void RefrescarListados();
     void RefrescarFormularios();
 
-    // The selection every document list statement of qDocumentos starts with:
-    // its columns and joins, up to (not including) the WHERE line.
+    // The selection the search statements of qDocumentos start with: its
+    // columns and joins, up to (not including) the WHERE line. The folder
+    // list's own statement has the same columns from a join of its own.
     static QStringList SeleccionDocumentos();
 
     // Association queries run by the display fields of the document lists

@@ -142,15 +142,39 @@ const QString kOrdenDocumentos =
 const QStringList kColumnasTipoDocumento{"TIPOSDOCUMENTOS.CODIGO AS CODIGOTIPODOCUMENTO",
                                          "TIPOSDOCUMENTOS.NOMBRE AS NOMBRETIPODOCUMENTO"};
 
-} // namespace
+// The folder list starts from the documents: the engine can then walk
+// IDX_DOCUMENTOS_LINEA_ORDEN in the list's order and hand the first rows at
+// once. Started from the lines, as the search statements are, the documents
+// are the inner stream of the join and the whole line is sorted before the
+// first row comes. The line and its type are joined as one, and the WHERE
+// asks for the line's key on both sides: a document whose line or type is
+// gone still does not show. The last key puts documents of the same type and
+// name in filing order, where the sort left them as the engine read them.
+const QString kFromDocumentosDeLinea = QStringLiteral(
+    "FROM DOCUMENTOS DOCUMENTOS LEFT OUTER JOIN (LINEASTIPODOCUMENTOS LINEASTIPODOCUMENTOS "
+    "INNER JOIN TIPOSDOCUMENTOS TIPOSDOCUMENTOS ON (LINEASTIPODOCUMENTOS.ID_TIPOSDOCUMENTOS = "
+    "TIPOSDOCUMENTOS.IDTIPOSDOCUMENTOS)) ON (DOCUMENTOS.ID_LINEATIPODOCUMENTO = "
+    "LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS)");
+const QString kWhereLinea =
+    QStringLiteral("WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS = :ParIdLinea) AND "
+                   "(DOCUMENTOS.ID_LINEATIPODOCUMENTO = :ParIdLinea)");
+const QString kOrdenCarpeta = QStringLiteral(
+    "ORDER BY DOCUMENTOS.TIPO_FICHERO, DOCUMENTOS.NOMBRE_FICHERO, DOCUMENTOS.IDDOCUMENTOS;");
 
-QStringList TDatos::SeleccionDocumentos()
+QStringList columnasListaDocumentos()
 {
     QStringList columnas = calificadas(QStringLiteral("DOCUMENTOS"), kColumnasDocumentos);
     columnas << kColumnasTipoDocumento << QStringLiteral("TIPOSDOCUMENTOS.RUTACARPETACOMPARTIDA")
              << calificadas(QStringLiteral("LINEASTIPODOCUMENTOS"), kColumnasLinea)
              << QStringLiteral("LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS");
-    QStringList lineas = lineasSeleccion(QStringLiteral("SELECT"), columnas);
+    return lineasSeleccion(QStringLiteral("SELECT"), columnas);
+}
+
+} // namespace
+
+QStringList TDatos::SeleccionDocumentos()
+{
+    QStringList lineas = columnasListaDocumentos();
     lineas << kFromDocumentosLineas << kJoinTipos;
     return lineas;
 }
@@ -197,9 +221,8 @@ void TDatos::CrearDocumentos(db::Database& base)
 void TDatos::CrearListasDocumentos(db::Database& base)
 {
     qDocumentos = nuevaConsulta(QStringLiteral("qDocumentos"), base);
-    QStringList lista = SeleccionDocumentos();
-    lista << QStringLiteral("WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS = :ParIdLinea)")
-          << kEmpresaYPrograma << kOrdenDocumentos;
+    QStringList lista = columnasListaDocumentos();
+    lista << kFromDocumentosDeLinea << kWhereLinea << kEmpresaYPrograma << kOrdenCarpeta;
     qDocumentos->setSql(lista);
     qDocumentos->setParam(QStringLiteral("ParIdLinea"), 0);
     enlazarCamposDocumento(*qDocumentos, true);

@@ -185,7 +185,10 @@ QStringList TDatosSesion::SentenciasActualizacion()
     anadirGrupo(s, "CONRC");
     anadirGrupo(s, "CONRP");
     s << QStringLiteral("CREATE INDEX IDX_DOCUMENTOS_LINEA_EMPRESA ON DOCUMENTOS "
-                        "(ID_LINEATIPODOCUMENTO, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN);");
+                        "(ID_LINEATIPODOCUMENTO, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN);")
+      << QStringLiteral("CREATE INDEX IDX_DOCUMENTOS_LINEA_ORDEN ON DOCUMENTOS "
+                        "(ID_LINEATIPODOCUMENTO, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, "
+                        "TIPO_FICHERO, NOMBRE_FICHERO, IDDOCUMENTOS);");
     return s;
 }
 

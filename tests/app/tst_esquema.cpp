@@ -22,6 +22,7 @@ private Q_SLOTS:
     void columnasComoLasEspera();
     void generadores();
     void indices();
+    void laActualizacionCreaLosIndicesQueFaltan_data();
     void laActualizacionCreaLosIndicesQueFaltan();
 };
 
@@ -174,18 +175,30 @@ void TestEsquema::indices()
     QCOMPARE(indicesDe(*base), indicesEsperados());
 }
 
+void TestEsquema::laActualizacionCreaLosIndicesQueFaltan_data()
+{
+    QTest::addColumn<QStringList>("faltan");
+    QTest::newRow("line and company") << QStringList{"IDX_DOCUMENTOS_LINEA_EMPRESA"};
+    QTest::newRow("folder list order") << QStringList{"IDX_DOCUMENTOS_LINEA_ORDEN"};
+    QTest::newRow("both") << QStringList{"IDX_DOCUMENTOS_LINEA_EMPRESA",
+                                         "IDX_DOCUMENTOS_LINEA_ORDEN"};
+}
+
 // A database made before an index existed gets it at the next start, although
 // the program folder's version record is current.
 void TestEsquema::laActualizacionCreaLosIndicesQueFaltan()
 {
+    QFETCH(QStringList, faltan);
     prueba::Carpeta carpeta;
     qputenv("LEGAJARIO_HOME", QFile::encodeName(carpeta.raiz()));
     const QString ruta = carpeta.ruta(QStringLiteral("modulo.fdb"));
     prueba::CrearBaseModulo(ruta);
     {
         auto base = prueba::Conectar(ruta);
-        base->executeImmediate(QStringLiteral("DROP INDEX IDX_DOCUMENTOS_LINEA_EMPRESA"));
+        for (const QString& indice : faltan)
+            base->executeImmediate(QStringLiteral("DROP INDEX ") + indice);
         base->transaction().commit();
+        QVERIFY(indicesDe(*base) != indicesEsperados());
     }
     TDatosSesion sesion;
     TDatos datos(sesion);

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void listasFiltranEmpresaYPrograma_data();
     void listasFiltranEmpresaYPrograma();
     void carpetaVaciaNoDaFilas();
+    void listaDeCarpetaComoLaDeLasLineas_data();
+    void listaDeCarpetaComoLaDeLasLineas();
     void listasLeenElAsiento_data();
     void listasLeenElAsiento();
 
@@ -539,6 +541,98 @@ void TestModuloDatos::carpetaVaciaNoDaFilas()
     QVERIFY(abrirLista(QStringLiteral("qDocumentos"), 11).isEmpty());
     QCOMPARE(ids(abrirLista(QStringLiteral("qDocumentos"), 10)), QList<int>{1});
     QCOMPARE(ids(abrirLista(QStringLiteral("qDatosDeCuenta"))), QList<int>{1});
+}
+
+void TestModuloDatos::listaDeCarpetaComoLaDeLasLineas_data()
+{
+    QTest::addColumn<int>("idLinea");
+    // The folder's documents of the company and program alone in the archive.
+    QTest::addColumn<bool>("sola");
+    for (const bool sola : {false, true}) {
+        const char* archivo = sola ? ", alone" : "";
+        QTest::addRow("folder with ties%s", archivo) << 10 << sola;
+        QTest::addRow("other folder%s", archivo) << 11 << sola;
+        QTest::addRow("line of a deleted type%s", archivo) << 12 << sola;
+    }
+    QTest::newRow("deleted line") << 99 << false;
+    QTest::newRow("empty folder") << 13 << false;
+}
+
+// The folder list gives the rows, and in the order, of the statement from the
+// lines sorted after the join, which it replaced: documents of the same file
+// type and name included, whichever way the engine takes. It walks the
+// folder's index where the statistics favour it, and sorts where they do not:
+// a folder that is the whole archive, measured on that index alone, as after
+// an upgrade adds it to an archive whose other indexes were measured empty.
+void TestModuloDatos::listaDeCarpetaComoLaDeLasLineas()
+{
+    QFETCH(int, idLinea);
+    QFETCH(bool, sola);
+    tipo(1, QStringLiteral("01"));
+    for (int l : {10, 11, 13})
+        linea(l, 1);
+    linea(12, 9);
+    const QString alta = QStringLiteral(
+        "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, "
+        "TIPO_FICHERO, FECHAALTA, USUARIOALTA, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN) VALUES "
+        "(:ParId, :ParLinea, :ParNombre, :ParTipo, '2024-03-01', 'ana', :ParEmpresa, :ParOrigen)");
+    // Filed in key order, as the key generator gives them, and the folders'
+    // documents interleaved over the whole table.
+    for (int id = 1; id <= 1000; ++id) {
+        const int linea = id == 500     ? 99
+                          : id % 9 == 0 ? 10
+                          : id % 9 == 1 ? 11
+                          : id % 9 == 2 ? 12
+                                        : 20 + id % 40;
+        const int empresa = id % 11 == 0 ? 2 : 1;
+        const QString origen = id % 13 == 0 ? QStringLiteral("R") : QStringLiteral("O");
+        if (sola && (linea != idLinea || empresa != 1 || origen != QLatin1String("O")))
+            continue;
+        db::execute(base(), alta,
+                    {{QStringLiteral("ParId"), id},
+                     {QStringLiteral("ParLinea"), linea},
+                     {QStringLiteral("ParNombre"), QStringLiteral("Factura %1.pdf").arg(id % 4)},
+                     {QStringLiteral("ParTipo"), id % 7 < 3 ? QStringLiteral("W") : "P"},
+                     {QStringLiteral("ParEmpresa"), empresa},
+                     {QStringLiteral("ParOrigen"), origen}});
+    }
+    base().transaction().commitRetaining();
+    QStringList deLasLineas = TDatos::SeleccionDocumentos();
+    deLasLineas << QStringLiteral(
+                       "WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS = :ParIdLinea)")
+                << QStringLiteral("AND (DOCUMENTOS.ID_EMPRESAADMINISTRADOR = "
+                                  ":ParIdEmpresaAdministrador) AND (DOCUMENTOS.PROGRAMAORIGEN = "
+                                  ":ParOrigen)")
+                << QStringLiteral("ORDER BY DOCUMENTOS.TIPO_FICHERO, DOCUMENTOS.NOMBRE_FICHERO");
+    const auto esperados = [&] {
+        QList<int> r;
+        for (const QVariantList& fila : prueba::Filas(base(), deLasLineas.join(QLatin1Char('\n')),
+                                                      {idLinea, 1, QStringLiteral("O")}))
+            r << fila.value(0).toInt();
+        return r;
+    };
+    const QList<int> antes = esperados();
+    if (idLinea == 10 || idLinea == 11)
+        QVERIFY(antes.size() > 80);
+    QCOMPARE(ids(abrirLista(QStringLiteral("qDocumentos"), idLinea)), antes);
+
+    const auto medir = [&](const QString& indices) {
+        datos().qDocumentos->close();
+        for (const QVariantList& indice :
+             prueba::Filas(base(),
+                           QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                                          "WHERE RDB$RELATION_NAME = 'DOCUMENTOS' AND "
+                                          "TRIM(RDB$INDEX_NAME) LIKE :ParIndices"),
+                           {indices}))
+            base().executeImmediate(QStringLiteral("SET STATISTICS INDEX ") +
+                                    indice.value(0).toString());
+        base().transaction().commitRetaining();
+    };
+    for (const char* indices : {"IDX_DOCUMENTOS_LINEA_ORDEN", "%"}) {
+        medir(QLatin1String(indices));
+        QCOMPARE(esperados(), antes);
+        QCOMPARE(ids(abrirLista(QStringLiteral("qDocumentos"), idLinea)), antes);
+    }
 }
 
 void TestModuloDatos::listasLeenElAsiento_data()
