@@ -307,10 +307,34 @@ void TDatosSesion::ActualizarBaseDatos()
         return;
     for (const QString& sentencia : SentenciasActualizacion())
         EjecutarSentenciaInterna(sentencia);
+    MedirIndicesDocumentos();
     CrearTipoSAT();
     RellenarProgramaOrigen();
     // Recorded only now: a start that fails part-way upgrades again next time.
     GuardarVersionIni();
+}
+
+// An index made by the creation script on an empty table keeps the figures of
+// an empty table; one the upgrade adds to a full archive has its real ones.
+// Judged by those, the engine would sort whole folders instead of walking the
+// list's index: every index of the documents is measured again.
+void TDatosSesion::MedirIndicesDocumentos()
+{
+    static const QRegularExpression nombreSimple(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    TkvIBQuery& q = *Datos().qConsultas;
+    q.close();
+    q.setSql(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = "
+                            "'DOCUMENTOS' ORDER BY RDB$INDEX_NAME"));
+    q.open();
+    QStringList indices;
+    for (; !q.eof(); q.next())
+        indices << q.fieldByName(QStringLiteral("RDB$INDEX_NAME")).asString().trimmed();
+    q.close();
+    for (const QString& indice : std::as_const(indices)) {
+        // A name that would need quoting is not one of the program's.
+        if (nombreSimple.match(indice).hasMatch())
+            EjecutarSentenciaInterna(QStringLiteral("SET STATISTICS INDEX ") + indice + u';');
+    }
 }
 
 void TDatosSesion::CrearTipoSAT()

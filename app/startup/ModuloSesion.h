@@ -57,6 +57,7 @@ public:
 
 private:
     void DataModuleDestroy();
+    void MedirIndicesDocumentos();
     void CrearTipoSAT();
     void RellenarProgramaOrigen();
 

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <data/ModuloDatos.h>
 #include <db/Database.h>
 #include <db/Statement.h>
@@ -197,6 +198,17 @@ void TestEsquema::laActualizacionCreaLosIndicesQueFaltan()
         auto base = prueba::Conectar(ruta);
         for (const QString& indice : faltan)
             base->executeImmediate(QStringLiteral("DROP INDEX ") + indice);
+        // An archive filled after its indexes were made on the empty table.
+        for (int i = 1; i <= 60; ++i)
+            base->executeImmediate(
+                QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                               "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, "
+                               "USUARIOALTA, ID_DOCUMENTO_O3, CUENTA, ID_EMPRESAADMINISTRADOR, "
+                               "PROGRAMAORIGEN) VALUES (%1, %2, %1, 'f%1.pdf', 'P', "
+                               "CURRENT_TIMESTAMP, 'ana', %1, '43%1', %3, 'O')")
+                    .arg(i)
+                    .arg(i % 3 + 1)
+                    .arg(i % 2 + 1));
         base->transaction().commit();
         QVERIFY(indicesDe(*base) != indicesEsperados());
     }
@@ -213,6 +225,21 @@ void TestEsquema::laActualizacionCreaLosIndicesQueFaltan()
     QVERIFY(sesion.EsquemaAlDia());
     auto base = prueba::Conectar(ruta);
     QCOMPARE(indicesDe(*base), indicesEsperados());
+    // The indexes made on the empty table are measured again with the rows
+    // the archive holds: each says how few rows one of its keys picks.
+    db::Statement medidas(*base);
+    medidas.setSql(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), RDB$STATISTICS FROM RDB$INDICES "
+                                  "WHERE RDB$RELATION_NAME = 'DOCUMENTOS'"));
+    medidas.execute();
+    int medidos = 0;
+    while (medidas.fetch()) {
+        QVERIFY2(medidas.value(1).toDouble() > 0, qPrintable(medidas.value(0).toString()));
+        ++medidos;
+    }
+    const auto deDocumentos =
+        std::count_if(std::begin(esquema::indices), std::end(esquema::indices),
+                      [](const auto& i) { return QLatin1String(i.tabla) == "DOCUMENTOS"; });
+    QCOMPARE(medidos, int(deDocumentos) + 1); // and its primary key
 }
 
 QTEST_GUILESS_MAIN(TestEsquema)
