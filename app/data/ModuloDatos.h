@@ -146,6 +146,10 @@ public:
     // columns and joins, up to (not including) the WHERE line. The folder
     // list's own statement has the same columns from a join of its own.
     static QStringList SeleccionDocumentos();
+    // The same columns from the folder list's own join, and its WHERE line for
+    // one folder line (parameter ParIdLinea).
+    static QStringList SeleccionDocumentosDeLinea();
+    static QString CondicionLinea();
 
     // Association queries run by the display fields of the document lists
     // since the module was created (each list row costs two at most).

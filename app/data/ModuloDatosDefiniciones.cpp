@@ -172,6 +172,18 @@ QStringList columnasListaDocumentos()
 
 } // namespace
 
+QStringList TDatos::SeleccionDocumentosDeLinea()
+{
+    QStringList lineas = columnasListaDocumentos();
+    lineas << kFromDocumentosDeLinea;
+    return lineas;
+}
+
+QString TDatos::CondicionLinea()
+{
+    return kWhereLinea;
+}
+
 QStringList TDatos::SeleccionDocumentos()
 {
     QStringList lineas = columnasListaDocumentos();

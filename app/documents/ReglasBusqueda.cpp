@@ -144,11 +144,13 @@ TSentenciaBusqueda ConstruirSQLBusqueda(const TCriteriosBusqueda& c, const TValo
     Constructor b;
     const bool modo3 = sesion.ModoInicioDocumentos == 3;
     const bool comercial = sesion.EsProgramaComercial();
-    b.s.lineas = TDatos::SeleccionDocumentos();
-    b.linea(
-        modo3 || paginaBusqueda
-            ? QStringLiteral("WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS <> :ParIdLinea)")
-            : QStringLiteral("WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS = :ParIdLinea)"));
+    // One folder: the folder list's own join, so that the engine walks the
+    // folder's entries in number order instead of sorting the whole line.
+    const bool carpeta = !modo3 && !paginaBusqueda;
+    b.s.lineas = carpeta ? TDatos::SeleccionDocumentosDeLinea() : TDatos::SeleccionDocumentos();
+    b.linea(carpeta ? TDatos::CondicionLinea()
+                    : QStringLiteral(
+                          "WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS <> :ParIdLinea)"));
     if (!modo3 && paginaBusqueda) {
         if (Restringe(c.Tipo, "TODOS"))
             b.igualTexto(QStringLiteral("TIPOSDOCUMENTOS.NOMBRE"), QStringLiteral("ParTipo"),
@@ -201,8 +203,10 @@ TSentenciaBusqueda ConstruirSQLBusqueda(const TCriteriosBusqueda& c, const TValo
                                                       : QStringLiteral(" = 0)")));
         }
     }
+    // The last key puts documents of the same number, type and name in filing
+    // order, where a sort left them as the engine read them.
     b.linea(QStringLiteral(" ORDER BY DOCUMENTOS.NUMERO_REGISTRO, DOCUMENTOS.TIPO_FICHERO, "
-                           "DOCUMENTOS.NOMBRE_FICHERO;"));
+                           "DOCUMENTOS.NOMBRE_FICHERO, DOCUMENTOS.IDDOCUMENTOS;"));
     return b.s;
 }
 

@@ -20,14 +20,18 @@ namespace {
 using Parametros = QList<std::pair<QString, QVariant>>;
 
 const QString kSeleccionFin = QStringLiteral(
-    " ORDER BY DOCUMENTOS.NUMERO_REGISTRO, DOCUMENTOS.TIPO_FICHERO, DOCUMENTOS.NOMBRE_FICHERO;");
+    " ORDER BY DOCUMENTOS.NUMERO_REGISTRO, DOCUMENTOS.TIPO_FICHERO, DOCUMENTOS.NOMBRE_FICHERO, "
+    "DOCUMENTOS.IDDOCUMENTOS;");
 const QString kEmpresa =
     QStringLiteral("AND (DOCUMENTOS.ID_EMPRESAADMINISTRADOR = :ParIdEmpresaAdministrador) AND "
                    "(DOCUMENTOS.PROGRAMAORIGEN = :ParOrigen)");
 const QString kDistinta =
     QStringLiteral("WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS <> :ParIdLinea)");
-const QString kIgual =
-    QStringLiteral("WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS = :ParIdLinea)");
+// Read when used: the module's own text is not there before main().
+QString Igual()
+{
+    return TDatos::CondicionLinea();
+}
 
 QString Cast(const char* nombre, int ancho)
 {
@@ -154,7 +158,7 @@ void TestBusquedaDocumentos::construccion_data()
     QTest::addColumn<Parametros>("parametros");
 
     QTest::newRow("folder page, nothing")
-        << "" << 0 << false << "O" << QStringList{kIgual, kEmpresa, kSeleccionFin} << Parametros{};
+        << "" << 0 << false << "O" << QStringList{Igual(), kEmpresa, kSeleccionFin} << Parametros{};
     QTest::newRow("search page, nothing")
         << "" << 0 << true << "O" << QStringList{kDistinta, kEmpresa, kSeleccionFin}
         << Parametros{};
@@ -173,7 +177,7 @@ void TestBusquedaDocumentos::construccion_data()
                       {"ParTitulo4", "%Factura%"}};
     QTest::newRow("tax number, three variants, folder page too")
         << "nif=b1" << 0 << false << "O"
-        << QStringList{kIgual,
+        << QStringList{Igual(),
                        kEmpresa,
                        "AND ((DOCUMENTOS.NIF LIKE " + Cast("ParNif1", 4) + ")",
                        "  OR (DOCUMENTOS.NIF LIKE " + Cast("ParNif2", 4) + ")",
@@ -189,7 +193,7 @@ void TestBusquedaDocumentos::construccion_data()
                        kEmpresa, kSeleccionFin}
         << Parametros{{"ParContenedora", "FACTURAS"}, {"ParSubcarpeta", "2024"}};
     QTest::newRow("folder combos ignored on the folder page")
-        << "tipo=COMPRAS" << 0 << false << "O" << QStringList{kIgual, kEmpresa, kSeleccionFin}
+        << "tipo=COMPRAS" << 0 << false << "O" << QStringList{Igual(), kEmpresa, kSeleccionFin}
         << Parametros{};
     QTest::newRow("folder combos ignored in start mode 3")
         << "tipo=COMPRAS;sinorigen=1" << 3 << true << "O"
@@ -214,7 +218,7 @@ void TestBusquedaDocumentos::construccion_data()
                       {"ParObservaciones2", "%X%"}, {"ParObservaciones3", "%x%"},
                       {"ParObservaciones4", "%X%"}};
     QTest::newRow("\"Todos\" users: none")
-        << "usuario=Todos" << 0 << false << "O" << QStringList{kIgual, kEmpresa, kSeleccionFin}
+        << "usuario=Todos" << 0 << false << "O" << QStringList{Igual(), kEmpresa, kSeleccionFin}
         << Parametros{};
     QTest::newRow("mode 3, commercial source document")
         << "" << 3 << false << "O"
@@ -223,7 +227,7 @@ void TestBusquedaDocumentos::construccion_data()
         << Parametros{{"ParIdDocumentoOrigen", 101}};
     QTest::newRow("mode 2, customer card: its account")
         << "origen=CL" << 2 << false << "O"
-        << QStringList{kIgual, kEmpresa,
+        << QStringList{Igual(), kEmpresa,
                        "AND (DOCUMENTOS.CUENTA = " + Cast("ParCuentaOrigen", 12) + ")",
                        kSeleccionFin}
         << Parametros{{"ParCuentaOrigen", "430000000012"}};
@@ -324,7 +328,10 @@ void TestBusquedaDocumentos::construccion()
             QFAIL(qPrintable(clave));
     }
     const TSentenciaBusqueda r = ConstruirSQLBusqueda(c, s, pagina);
-    const QStringList seleccion = TDatos::SeleccionDocumentos();
+    // One folder is read through the folder list's own join.
+    const bool carpeta = !pagina && s.ModoInicioDocumentos != 3;
+    const QStringList seleccion =
+        carpeta ? TDatos::SeleccionDocumentosDeLinea() : TDatos::SeleccionDocumentos();
     QCOMPARE(r.lineas.first(seleccion.size()), seleccion);
     QCOMPARE(r.lineas.mid(seleccion.size()), lineas);
     QCOMPARE(r.parametros, parametros);

@@ -13,6 +13,7 @@
 #include <data/ModuloDatos.h>
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
+#include <documents/ReglasBusqueda.h>
 #include <memory>
 #include <messages/Excepciones.h>
 #include <startup/ModuloSesion.h>
@@ -574,8 +575,9 @@ void TestModuloDatos::listaDeCarpetaComoLaDeLasLineas()
     linea(12, 9);
     const QString alta = QStringLiteral(
         "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, "
-        "TIPO_FICHERO, FECHAALTA, USUARIOALTA, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN) VALUES "
-        "(:ParId, :ParLinea, :ParNombre, :ParTipo, '2024-03-01', 'ana', :ParEmpresa, :ParOrigen)");
+        "TIPO_FICHERO, FECHAALTA, USUARIOALTA, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, "
+        "NUMERO_REGISTRO) VALUES (:ParId, :ParLinea, :ParNombre, :ParTipo, '2024-03-01', 'ana', "
+        ":ParEmpresa, :ParOrigen, :ParNumero)");
     // Filed in key order, as the key generator gives them, and the folders'
     // documents interleaved over the whole table.
     for (int id = 1; id <= 1000; ++id) {
@@ -594,7 +596,9 @@ void TestModuloDatos::listaDeCarpetaComoLaDeLasLineas()
                      {QStringLiteral("ParNombre"), QStringLiteral("Factura %1.pdf").arg(id % 4)},
                      {QStringLiteral("ParTipo"), id % 7 < 3 ? QStringLiteral("W") : "P"},
                      {QStringLiteral("ParEmpresa"), empresa},
-                     {QStringLiteral("ParOrigen"), origen}});
+                     {QStringLiteral("ParOrigen"), origen},
+                     // Numbers repeat, and some documents have none.
+                     {QStringLiteral("ParNumero"), id % 17 == 0 ? QVariant() : QVariant(id % 50)}});
     }
     base().transaction().commitRetaining();
     QStringList deLasLineas = TDatos::SeleccionDocumentos();
@@ -603,7 +607,10 @@ void TestModuloDatos::listaDeCarpetaComoLaDeLasLineas()
                 << QStringLiteral("AND (DOCUMENTOS.ID_EMPRESAADMINISTRADOR = "
                                   ":ParIdEmpresaAdministrador) AND (DOCUMENTOS.PROGRAMAORIGEN = "
                                   ":ParOrigen)")
-                << QStringLiteral("ORDER BY DOCUMENTOS.TIPO_FICHERO, DOCUMENTOS.NOMBRE_FICHERO");
+                // Ties were left as the sort happened to leave them: the list
+                // puts them in filing order.
+                << QStringLiteral("ORDER BY DOCUMENTOS.TIPO_FICHERO, DOCUMENTOS.NOMBRE_FICHERO, "
+                                  "DOCUMENTOS.IDDOCUMENTOS");
     const auto esperados = [&] {
         QList<int> r;
         for (const QVariantList& fila : prueba::Filas(base(), deLasLineas.join(QLatin1Char('\n')),
@@ -615,6 +622,31 @@ void TestModuloDatos::listaDeCarpetaComoLaDeLasLineas()
     if (idLinea == 10 || idLinea == 11)
         QVERIFY(antes.size() > 80);
     QCOMPARE(ids(abrirLista(QStringLiteral("qDocumentos"), idLinea)), antes);
+
+    // The folder statement the browser writes after a click or a search: the
+    // same rows in number order as from the lines, ties in filing order.
+    const QVariantMap claves{{QStringLiteral("ParIdLinea"), idLinea},
+                             {QStringLiteral("ParIdEmpresaAdministrador"), 1},
+                             {QStringLiteral("ParOrigen"), QStringLiteral("O")}};
+    const auto idsDe = [&](const QStringList& lineas, QVariantMap parametros) {
+        parametros.insert(claves);
+        QList<int> r;
+        for (const QVariantList& fila :
+             db::rows(base(), lineas.join(QLatin1Char('\n')), parametros))
+            r << fila.value(0).toInt();
+        return r;
+    };
+    QStringList porNumeroDeLasLineas = deLasLineas;
+    porNumeroDeLasLineas.last() =
+        QStringLiteral("ORDER BY DOCUMENTOS.NUMERO_REGISTRO, DOCUMENTOS.TIPO_FICHERO, "
+                       "DOCUMENTOS.NOMBRE_FICHERO, DOCUMENTOS.IDDOCUMENTOS");
+    const TSentenciaBusqueda carpeta = ConstruirSQLBusqueda(TCriteriosBusqueda{}, Sesion(), false);
+    QVariantMap deCarpeta;
+    for (const auto& [nombre, valor] : carpeta.parametros)
+        deCarpeta.insert(nombre, valor);
+    const QList<int> porNumero = idsDe(porNumeroDeLasLineas, {});
+    QCOMPARE(porNumero.size(), antes.size());
+    QCOMPARE(idsDe(carpeta.lineas, deCarpeta), porNumero);
 
     const auto medir = [&](const QString& indices) {
         datos().qDocumentos->close();
@@ -632,6 +664,7 @@ void TestModuloDatos::listaDeCarpetaComoLaDeLasLineas()
         medir(QLatin1String(indices));
         QCOMPARE(esperados(), antes);
         QCOMPARE(ids(abrirLista(QStringLiteral("qDocumentos"), idLinea)), antes);
+        QCOMPARE(idsDe(carpeta.lineas, deCarpeta), porNumero);
     }
 }
 
