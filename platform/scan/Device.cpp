@@ -3,6 +3,9 @@
 #include "Error.h"
 #include "Frames.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <cstring>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -326,7 +329,29 @@ void startFrame(SANE_Handle handle, const Stop& cancelled)
         throw Error::fromStatus(QStringLiteral("No se puede iniciar el escaneo"), status);
 }
 
-Frame readFrame(SANE_Handle handle, const Stop& cancelled, bool& lastFrame)
+// Threads of this process now.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// A backend may stop its reader thread as soon as the frame's last bytes are
+// read, cancelling it asynchronously while it is still ending; caught inside
+// the C library's allocator, such a thread leaves the allocator locked and the
+// process hangs at a later scan (the test backend does this). So the last
+// byte of a frame is read only once the reader is gone: once the process has
+// no more threads than before the scan started, or after a short while.
+void waitForReader(int threadsBefore)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (threadCount() > threadsBefore && clock.elapsed() < 500)
+        QThread::msleep(1);
+}
+
+Frame readFrame(SANE_Handle handle, const Stop& cancelled, bool& lastFrame, int threadsBefore)
 {
     SANE_Parameters p;
     SANE_Status status = sane_get_parameters(handle, &p);
@@ -336,11 +361,23 @@ Frame readFrame(SANE_Handle handle, const Stop& cancelled, bool& lastFrame)
     Frame frame{kindOf(p.format), p.depth, p.pixels_per_line, p.bytes_per_line, {}};
     if (p.lines > 0 && p.bytes_per_line > 0)
         frame.data.reserve(qint64(p.lines) * p.bytes_per_line);
+    const qint64 expected =
+        p.lines > 0 && p.bytes_per_line > 0 ? qint64(p.lines) * p.bytes_per_line : -1;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    bool waited = false;
     for (;;) {
         SANE_Int length = 0;
-        status = sane_read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()),
-                           SANE_Int(buffer.size()), &length);
+        SANE_Int wanted = SANE_Int(buffer.size());
+        if (expected > 0 && !waited) {
+            const qint64 left = expected - frame.data.size();
+            if (left <= 1) {
+                waitForReader(threadsBefore);
+                waited = true;
+            } else if (left <= wanted) {
+                wanted = SANE_Int(left - 1);
+            }
+        }
+        status = sane_read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()), wanted, &length);
         if (cancelled || status == SANE_STATUS_CANCELLED)
             throw cancelledError();
         if (status == SANE_STATUS_EOF)
@@ -361,8 +398,9 @@ QImage Device::acquire(const std::atomic<bool>* stop)
     QList<Frame> frames;
     bool lastFrame = false;
     while (!lastFrame) {
+        const int threadsBefore = threadCount();
         startFrame(sane(handle_), cancelled);
-        frames.append(readFrame(sane(handle_), cancelled, lastFrame));
+        frames.append(readFrame(sane(handle_), cancelled, lastFrame, threadsBefore));
     }
     QImage image = imageFromFrames(frames);
     if (const auto resolution = option(QStringLiteral(SANE_NAME_SCAN_RESOLUTION));
