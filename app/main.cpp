@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         resultado = 1;
     } else {
         // An unattended filing shows no window at all.
-        const bool alta = Sesion().ModoInicio == 2 || Sesion().ModoInicio == 21;
+        const bool alta = Sesion().ModoInicioDeAlta();
         if (Sesion().ModoAutomatico && alta) {
             // Nobody is there to answer: every message goes to standard
             // error and every question is a no.

@@ -118,7 +118,7 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
 {
     TValoresSesion& s = Sesion();
     TDatos& datos = Datos();
-    const bool alta = s.ModoInicio == 2 || s.ModoInicio == 21;
+    const bool alta = s.ModoInicioDeAlta();
     CargarArbolTiposDocumentos();
     int lineaElegida = 0;
     SinCarpetaElegida = false;
@@ -291,7 +291,7 @@ void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
     // An unattended filing shows no list: the folder's context is all its
     // insert needs, and reading the folder's rows would cost more than the
     // filing itself.
-    const bool sinLista = AltaDesatendida();
+    const bool sinLista = Sesion().AltaDesatendida();
     Refrescando = true;
     if (!sinLista)
         RefrescarCarpeta(datos, arbol_, linea ? nodo : -1);
@@ -304,12 +304,6 @@ void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
     FijarDireccion(TextoDireccionCarpeta(c));
     if (!sinLista)
         kvDBEditIdDocumentoChange();
-}
-
-bool TFormMantenimientoDocumentos::AltaDesatendida()
-{
-    const TValoresSesion& s = Sesion();
-    return s.ModoAutomatico && (s.ModoInicio == 2 || s.ModoInicio == 21);
 }
 
 void TFormMantenimientoDocumentos::HTMLTreeListBalanceClick(int indice)

@@ -56,7 +56,6 @@ public:
     void CargarArbolTiposDocumentos();
     void RefrescarCarpetaSeleccionada();
     void PosicionarEnCarpeta();
-    static bool AltaDesatendida();
     // A click on the tree node `indice` of Arbol().
     void HTMLTreeListBalanceClick(int indice);
 

@@ -280,12 +280,11 @@ void TFormMantenimientoDocumentos::CargarUsuarios()
     ComboBoxUsuario->addItem(QStringLiteral("Todos"));
     // An unattended filing ends without showing the browser: the list, which
     // reads the whole archive, would be read for nobody.
-    const TValoresSesion& s = Sesion();
-    const bool desatendido = s.ModoAutomatico && (s.ModoInicio == 2 || s.ModoInicio == 21);
     for (const QVariantList& fila :
-         desatendido ? QList<QVariantList>()
-                     : db::rows(DatosSesion().BaseDatos,
-                                QStringLiteral("SELECT DISTINCT USUARIOALTA FROM DOCUMENTOS")))
+         Sesion().AltaDesatendida()
+             ? QList<QVariantList>()
+             : db::rows(DatosSesion().BaseDatos,
+                        QStringLiteral("SELECT DISTINCT USUARIOALTA FROM DOCUMENTOS")))
         ComboBoxUsuario->addItem(fila.value(0).toString());
     ComboBoxUsuario->setCurrentIndex(0);
 }

@@ -257,15 +257,6 @@ void TFormPrincipalLegajario::AbrirMantenimientoDocumentos(int modoApertura, int
                     });
 }
 
-namespace {
-
-bool ModoDeAlta(int modo)
-{
-    return modo == 2 || modo == 21;
-}
-
-} // namespace
-
 // The browser is never shown; only the folder chooser may be, when there is
 // no default folder (a person may be at the screen). A filing start mode
 // always ends the program from here, whatever happened.
@@ -274,7 +265,7 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
 {
     TDatos& datos = Datos();
     TValoresSesion& s = Sesion();
-    const bool alta = ModoDeAlta(s.ModoInicio);
+    const bool alta = s.ModoInicioDeAlta();
     if (!FormMantenimientoDocumentos) {
         FormMantenimientoDocumentos = new TFormMantenimientoDocumentos(this);
         FormMantenimientoDocumentos->hide();

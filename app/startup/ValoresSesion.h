@@ -34,6 +34,10 @@ struct TValoresSesion
     int IdDocumentoInsertado = 0;
 
     bool EsProgramaComercial() const { return ProgramaOrigen == QLatin1String("O"); }
+    // Start modes 2 and 21 file a document.
+    bool ModoInicioDeAlta() const { return ModoInicio == 2 || ModoInicio == 21; }
+    // A filing nobody sees: the browser is never shown.
+    bool AltaDesatendida() const { return ModoAutomatico && ModoInicioDeAlta(); }
 };
 
 TValoresSesion& Sesion();
