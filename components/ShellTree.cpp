@@ -13,10 +13,12 @@
 #include <QFileSystemWatcher>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -771,6 +773,18 @@ void TShellTree::MostrarMenu(TShellnode* nodo, const QPoint& global)
     }
     if (!menu.RutaResultado().isEmpty())
         SetPath(menu.RutaResultado());
+}
+
+void TShellTree::wheelEvent(QWheelEvent* evento)
+{
+    constexpr int kMuesca = 120;
+    restoRueda_ += evento->angleDelta().y();
+    evento->accept();
+    QScrollBar* barra = verticalScrollBar();
+    for (; restoRueda_ <= -kMuesca; restoRueda_ += kMuesca)
+        barra->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    for (; restoRueda_ >= kMuesca; restoRueda_ -= kMuesca)
+        barra->triggerAction(QAbstractSlider::SliderPageStepSub);
 }
 
 void TShellTree::contextMenuEvent(QContextMenuEvent* evento)

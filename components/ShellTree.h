@@ -177,8 +177,13 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
+    // One page per notch of the wheel, down for a turn towards the user.
+    void wheelEvent(QWheelEvent* evento) override;
 
 private:
+    // Wheel turns smaller than a notch (touchpads) add up to one.
+    int restoRueda_ = 0;
+
     struct Entrada
     {
         TTipoNodo tipo;

@@ -340,28 +340,8 @@ void TkvDBEditLookup::keyPressEvent(QKeyEvent* evento)
 {
     const int tecla = evento->key();
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
-    if (Conectada()) {
-        if (enter) {
-            evento->accept();
-            EnviarTabulador(*this, true);
-            return;
-        }
-        if (tecla == Qt::Key_Escape && parentWidget()) {
-            // The window's Escape, not the editor's.
-            evento->ignore();
-            return;
-        }
-        if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) && parentWidget()) {
-            evento->accept();
-            EnviarTabulador(*this, tecla == Qt::Key_Down);
-            return;
-        }
-        if (tecla == Qt::Key_F2 || tecla == Qt::Key_F4 || tecla == Qt::Key_F5) {
-            evento->accept();
-            AbrirVentanaBusqueda(tecla == Qt::Key_F2 ? 0 : tecla == Qt::Key_F4 ? 1 : 2);
-            return;
-        }
-    }
+    if (Conectada() && TeclaPropia(*evento))
+        return;
     if (tecla != Qt::Key_Tab && tecla != Qt::Key_Backtab)
         Q_EMIT OnKeyDown(tecla, evento->modifiers());
     boton_->update();
@@ -370,6 +350,39 @@ void TkvDBEditLookup::keyPressEvent(QKeyEvent* evento)
         return;
     }
     QLineEdit::keyPressEvent(evento);
+}
+
+bool TkvDBEditLookup::TeclaPropia(QKeyEvent& evento)
+{
+    const int tecla = evento.key();
+    const Qt::KeyboardModifiers modificadores = evento.modifiers();
+    // The event's key after the editor's own action: 0 for one it consumed
+    // on behalf of its parent.
+    int vista = tecla;
+    const QPointer<TkvDBEditLookup> vivo(this);
+    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+        evento.accept();
+        EnviarTabulador(*this, true);
+    } else if (tecla == Qt::Key_Escape && parentWidget()) {
+        // The window's Escape, not the editor's.
+        evento.ignore();
+        vista = 0;
+    } else if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) && parentWidget()) {
+        evento.accept();
+        EnviarTabulador(*this, tecla == Qt::Key_Down);
+        vista = 0;
+    } else if (tecla == Qt::Key_F2 || tecla == Qt::Key_F4 || tecla == Qt::Key_F5) {
+        evento.accept();
+        AbrirVentanaBusqueda(tecla == Qt::Key_F2 ? 0 : tecla == Qt::Key_F4 ? 1 : 2);
+    } else {
+        return false;
+    }
+    if (vivo) {
+        Q_EMIT OnKeyDown(vista, modificadores);
+        if (vivo)
+            boton_->update();
+    }
+    return true;
 }
 
 void TkvDBEditLookup::keyReleaseEvent(QKeyEvent* evento)

@@ -108,6 +108,8 @@ Q_SIGNALS:
     // A row was chosen and confirmed; DataSetResultado is open on it.
     void OnConfirmarCambios();
     void OnButtonClick(QObject* sender);
+    // Every key but Tab, once; 0 for Escape, Up and Down, which a connected
+    // editor hands to its window.
     void OnKeyDown(int tecla, Qt::KeyboardModifiers modificadores);
 
 protected:
@@ -121,6 +123,9 @@ protected:
 private:
     void MostrarCampo() override;
     bool Conectada() const;
+    // Enter, Escape, Up, Down and the search keys of a connected editor;
+    // false for any other key.
+    bool TeclaPropia(QKeyEvent& evento);
     void CopiarFilaResultado(db::DataSet& origen, bool deVentana);
     void RechazarTexto();
     void Autocompletar(const QKeyEvent& evento);

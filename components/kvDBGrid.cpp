@@ -215,6 +215,18 @@ db::Field* TkvDBGrid::CampoActual() const
     return columnas_->Campo(currentIndex().column());
 }
 
+bool TkvDBGrid::setCampoActual(const QString& campo)
+{
+    const int columna = columnas_->ColumnaDe(campo);
+    if (columna < 0)
+        return false;
+    const int fila = qMax(0, filas_->currentRow());
+    if (fila < columnas_->rowCount())
+        selectionModel()->setCurrentIndex(columnas_->index(fila, columna),
+                                          QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
 // ---- layout file ---------------------------------------------------------
 
 QString TkvDBGrid::FicheroRejillas()

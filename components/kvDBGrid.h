@@ -38,6 +38,9 @@ public:
     void setSelected(const QStringList& lineas);
     // The field of the current column, or none.
     db::Field* CampoActual() const;
+    // Makes the column of that field current on the current row; false when
+    // the grid does not show it.
+    bool setCampoActual(const QString& campo);
 
     bool GuardarColumnas() const { return guardarColumnas_; }
     void setGuardarColumnas(bool on) { guardarColumnas_ = on; }

@@ -229,6 +229,9 @@ bool PrevisualizarPlantilla(report::Engine& motor, const report::Template& plant
                 encuadre->setChecked(true);
             abierta->setZoomMode(report::PreviewWindow::ZoomMode::FitPage);
         });
+    } else {
+        // Without the fit the page starts at its own size.
+        ventana->setZoomMode(report::PreviewWindow::ZoomMode::Actual);
     }
     // Over the whole screen, also where no window manager maximises it.
     if (const QScreen* pantalla = QGuiApplication::primaryScreen())

@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <files/PathRules.h>
+#include <kvColores.h>
 #include <kvIBQuery.h>
 
 namespace {
@@ -276,13 +277,23 @@ void TFormDatosDeCuentas::PrepararBarra()
     barra.setBarCount(28);
     barra.setInterval(200);
     barra.setProcess(apFillLeft);
-    barra.setOptions(TDBShowOptions(doDrawLine) | doDrawText | doColorOnUseEnd | doColorOffUseEnd);
+    barra.setBarSpacing(0);
     barra.setBackGroundColor(QColor(0xF0, 0xF0, 0xF0));
-    barra.setBarColorOn(QColor(0xFF, 0xB4, 0x3C));
-    barra.setBarColorOnEnd(QColor(0xE0, 0x50, 0x10));
-    barra.setBarColorOff(QColor(0xD8, 0xD8, 0xD8));
-    barra.setBarColorOffEnd(QColor(0xB0, 0xB0, 0xB0));
-    barra.setFontColor(QColor(0x20, 0x20, 0x20));
+    barra.setOptions(TDBShowOptions(doDrawText) | doColorOnUseEnd | doColorOffUseEnd |
+                     doLineUseEnd | doFontUseEnd);
+    // Tahoma where installed, else the nearest sans face at the same size.
+    QFont fuente(QStringLiteral("Tahoma"));
+    fuente.setStyleHint(QFont::SansSerif);
+    fuente.setPixelSize(13);
+    fuente.setBold(true);
+    barra.setFont(fuente);
+    const QColor naranja = ColorDeNumero(7321599);
+    barra.setBarColorOn(naranja);
+    barra.setBarColorOnEnd(naranja);
+    barra.setBarColorOff(naranja);
+    barra.setBarColorOffEnd(Qt::blue);
+    barra.setFontColor(Qt::black);
+    barra.setFontColorEnd(Qt::red);
     barra.setCaption(kCargando);
 }
 

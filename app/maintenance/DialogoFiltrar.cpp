@@ -26,6 +26,7 @@
 #include <data/ModuloDatos.h>
 #include <db/DatabaseError.h>
 #include <db/StatementHelpers.h>
+#include <kvDBEditLookupSrc.h>
 #include <kvDBGrid.h>
 #include <kvIBDataSet.h>
 #include <kvIBQuery.h>
@@ -38,6 +39,17 @@
 namespace {
 
 const QString kAvisoPrevio = QStringLiteral("\t\n\t\n");
+// The saved filters of one list that the user may see, by name: the name
+// twice (code and name of the search window), then the rest of the row.
+const QStringList kSqlNombresFiltro{
+    QStringLiteral("SELECT NOMBREFILTRO, NOMBREFILTRO AS NOMBRE, CAMPOSORDENACION, "
+                   "CAMPOSSELECCIONADOS, CLAUSULAWHERE, COLUMNASGRIDVISUALIZAR, FECHAALTA, "
+                   "FECHAMODIFICACION, FILTRODEFECTO, IDFILTROSBUSQUEDAS, NOMBREQUERY, "
+                   "OBSERVACIONES, PRIVADO, USUARIOALTA, USUARIOMODIFICACION"),
+    QStringLiteral("FROM FILTROSBUSQUEDAS"),
+    QStringLiteral("WHERE (NombreQuery = :ParNombreQuery) And ( (Privado = 0) Or ( (Privado = 1) "
+                   "And (UsuarioAlta = :ParUsuarioAlta) ) )"),
+    QStringLiteral("ORDER BY NOMBREFILTRO")};
 constexpr int kTagSinFiltro = 777;
 
 enum PaginaValor
@@ -193,9 +205,20 @@ void TFormDialogoFiltrar::CrearControles()
 
     auto* guardado = new QHBoxLayout;
     guardado->addWidget(new QLabel(QStringLiteral("Filtro Actual: "), this));
-    EditNombreFiltro = new QLineEdit(this);
+    EditNombreFiltro = new TkvDBEditLookup(this);
+    EditNombreFiltro->setObjectName(QStringLiteral("EditNombreFiltro"));
     EditNombreFiltro->setMaxLength(50);
     EditNombreFiltro->installEventFilter(this);
+    if (ExisteDatos())
+        EditNombreFiltro->setDataBase(Datos().tFiltrosBusquedas->database());
+    EditNombreFiltro->setSQL(kSqlNombresFiltro);
+    EditNombreFiltro->setFormatoCampos({QStringLiteral("NOMBREFILTRO@35@Filtro")});
+    EditNombreFiltro->setAutoScan(false);
+    EditNombreFiltro->setOpcionesBusqueda({});
+    EditNombreFiltro->ParametrosSQL().Add(QStringLiteral("ParNombreQuery"));
+    EditNombreFiltro->ParametrosSQL().Add(QStringLiteral("ParUsuarioAlta"));
+    ConectarProtegido(EditNombreFiltro, &TkvDBEditLookup::OnConfirmarCambios, this,
+                      [this] { FiltroElegido(); });
     guardado->addWidget(EditNombreFiltro);
     auto* seleccionar = new QPushButton(QStringLiteral("Seleccionar &Filtro"), this);
     seleccionar->setToolTip(QStringLiteral("Recuperar Filtro Almacenado"));
@@ -427,6 +450,7 @@ bool TFormDialogoFiltrar::ElegirCampo(int indice)
     }
     EditCampoSeleccionado->setText(titulos_[indice]);
     EditCampoSeleccionado->setEnabled(true);
+    rejilla_.setCampoActual(campos_[indice]);
     db::Field* f = rejilla_.DataSet()->findField(campos_[indice]);
     if (f)
         AbrirPagina(*f);
@@ -497,6 +521,8 @@ void TFormDialogoFiltrar::done(int resultado)
 
 bool TFormDialogoFiltrar::eventFilter(QObject* objeto, QEvent* evento)
 {
+    if (objeto == EditNombreFiltro && evento->type() == QEvent::FocusIn)
+        PrepararBusquedaFiltros();
     if (evento->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape) {
         reject();
@@ -505,30 +531,27 @@ bool TFormDialogoFiltrar::eventFilter(QObject* objeto, QEvent* evento)
     return QDialog::eventFilter(objeto, evento);
 }
 
+void TFormDialogoFiltrar::PrepararBusquedaFiltros()
+{
+    EditNombreFiltro->ParamByName(QStringLiteral("ParNombreQuery")).valor = NombreQuery();
+    EditNombreFiltro->ParamByName(QStringLiteral("ParUsuarioAlta")).valor = Sesion().NombreUsuario;
+}
+
 void TFormDialogoFiltrar::SeleccionarFiltroGuardado()
 {
-    const QList<QVariantList> filas = db::rows(
-        *Datos().tFiltrosBusquedas->database(),
-        QStringLiteral("SELECT IDFILTROSBUSQUEDAS, NOMBREFILTRO FROM FILTROSBUSQUEDAS WHERE "
-                       "(NombreQuery = :ParNombreQuery) And ( (Privado = 0) Or ( (Privado = 1) "
-                       "And (UsuarioAlta = :ParUsuarioAlta) ) ) ORDER BY NOMBREFILTRO"),
-        {{QStringLiteral("ParNombreQuery"), NombreQuery()},
-         {QStringLiteral("ParUsuarioAlta"), Sesion().NombreUsuario}});
-    QDialog d(this);
-    d.setWindowTitle(QStringLiteral("Filtro"));
-    auto* caja = new QVBoxLayout(&d);
-    auto* lista = new QListWidget(&d);
-    for (const QVariantList& f : filas)
-        lista->addItem(f[1].toString());
-    caja->addWidget(lista);
-    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    connect(lista, &QListWidget::itemDoubleClicked, &d, &QDialog::accept);
-    caja->addWidget(botones);
-    if (EjecutarDialogo(d) != QDialog::Accepted || lista->currentRow() < 0)
-        return;
-    CargarFiltro(filas[lista->currentRow()][0].toInt());
+    PrepararBusquedaFiltros();
+    EditNombreFiltro->setFocus();
+    EditNombreFiltro->AbrirVentanaBusqueda(0);
+}
+
+void TFormDialogoFiltrar::FiltroElegido()
+{
+    const TkvRxMemoryData* fila = EditNombreFiltro->DataSetResultado();
+    const db::Field* id = fila && fila->isActive() && !fila->isEmpty()
+                              ? fila->findField(QStringLiteral("IDFILTROSBUSQUEDAS"))
+                              : nullptr;
+    if (id && !id->isNull())
+        CargarFiltro(id->asInteger());
 }
 
 void TFormDialogoFiltrar::CargarFiltro(int id)

@@ -18,6 +18,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QToolButton;
+class TkvDBEditLookup;
 class TkvDBGrid;
 class TFormInsertarFiltro;
 namespace db {
@@ -88,7 +89,9 @@ public:
     QToolButton* BorradorDesde = nullptr;
     QToolButton* BorradorHasta = nullptr;
     QListWidget* ListaFiltro = nullptr;
-    QLineEdit* EditNombreFiltro = nullptr;
+    // The saved filters of this list by name: a name typed and left, or one
+    // chosen in the search window, loads that filter.
+    TkvDBEditLookup* EditNombreFiltro = nullptr;
     QPushButton* BotonGuardar = nullptr;
     QPushButton* BotonAceptar = nullptr;
     QPushButton* BotonCancelar = nullptr;
@@ -109,6 +112,8 @@ private:
     void OcultarPaginas();
     void Refrescar();
     void SeleccionarFiltroGuardado();
+    void PrepararBusquedaFiltros();
+    void FiltroElegido();
     void GuardarNuevo(TFormInsertarFiltro& d);
     void GuardarCargado(TFormInsertarFiltro& d);
     QStringList ColumnasDisponibles() const;

@@ -7,12 +7,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -22,9 +24,13 @@
 #include <QVBoxLayout>
 #include <data/ModuloDatos.h>
 #include <db/DataSource.h>
+#include <db/MemoryDataSet.h>
 #include <db/SqlDataSet.h>
+#include <kvColores.h>
 #include <kvDBEdit.h>
+#include <kvDBEditLookupSrc.h>
 #include <kvDBGrid.h>
+#include <kvDBLookupCombo.h>
 #include <kvIBDataSet.h>
 #include <kvIBQuery.h>
 #include <mainwindow/Navegacion.h>
@@ -222,7 +228,6 @@ void TFormMantenimiento::FormCreate()
         cabecera->setEnabled(false);
         MenuVentana->addSeparator();
         CamposOrden.clear();
-        kvDBGridLista->setGuardarColumnas(false);
         IdFiltroActual = 0;
         Mostrada = 0;
     });
@@ -265,12 +270,8 @@ QWidget* TFormMantenimiento::CrearPaginaLista()
     arriba->addWidget(LabelOrdenacion, 1);
     auto* filtrado = new QLabel(QStringLiteral("Fil&trado Por:"), p);
     arriba->addWidget(filtrado);
-    kvDBLookupComboFiltro = new QComboBox(p);
-    kvDBLookupComboFiltro->setToolTip(QStringLiteral("Seleccione un Filtro"));
-    kvDBLookupComboFiltro->setMinimumContentsLength(30);
+    CrearComboFiltros(p);
     filtrado->setBuddy(kvDBLookupComboFiltro);
-    connect(kvDBLookupComboFiltro, &QComboBox::activated, this,
-            [this](int fila) { Proteger([&] { CerrarListaFiltros(fila); }); });
     arriba->addWidget(kvDBLookupComboFiltro);
     const auto boton = [&](const char* t, const char* ayuda, auto accion) {
         auto* b = new QPushButton(QString::fromUtf8(t), p);
@@ -293,6 +294,7 @@ QWidget* TFormMantenimiento::CrearPaginaLista()
     kvDBGridLista->setSelectionMode(QAbstractItemView::ExtendedSelection);
     kvDBGridLista->setCornerButtonEnabled(true);
     kvDBGridLista->setToolTip(QString());
+    AspectoLista(*kvDBGridLista);
     // The current row stands out while the grid has the focus.
     kvDBGridLista->OnDrawColumnCell = [this](QPainter&, QStyleOptionViewItem& opcion,
                                              const QModelIndex& celda, db::Field*) {
@@ -317,6 +319,18 @@ QWidget* TFormMantenimiento::CrearPaginaLista()
         ConectarProtegido(esquina, &QAbstractButton::clicked, this, [this] { ClickEsquina(); });
     }
     return p;
+}
+
+void TFormMantenimiento::AspectoLista(TkvDBGrid& rejilla)
+{
+    // Every other row tinted, rows 30 % taller than the text.
+    rejilla.setAlternatingRowColors(true);
+    QPalette paleta = rejilla.palette();
+    paleta.setColor(QPalette::AlternateBase, ColorDeNumero(16774126));
+    rejilla.setPalette(paleta);
+    const int alto = qRound(rejilla.fontMetrics().height() * 1.3);
+    rejilla.verticalHeader()->setMinimumSectionSize(alto);
+    rejilla.verticalHeader()->setDefaultSectionSize(alto);
 }
 
 TkvIBQuery* TFormMantenimiento::ConsultaLista() const
@@ -381,9 +395,21 @@ void TFormMantenimiento::FormActivate()
             PageControl->setCurrentIndex(1);
             IrAFicha();
         }
-        if (PrimerControlFicha && PrimerControlFicha->isEnabled())
-            PrimerControlFicha->setFocus();
+        EntrarEnFicha();
     });
+}
+
+void TFormMantenimiento::EntrarEnFicha()
+{
+    if (PrimerControlFicha && PrimerControlFicha->isEnabled())
+        PrimerControlFicha->setFocus();
+    // The record shows what is stored now, also when another user changed it.
+    // A closed record or one being edited has nothing to refresh, as a
+    // navigator bound to it would show with its button off.
+    const db::DataSet* ficha = DataSetFicha();
+    QToolButton* refrescar = BotonesNavegador[NavRefrescar];
+    if (refrescar->isEnabled() && ficha && ficha->state() == db::DataSetState::Browse)
+        refrescar->click();
 }
 
 void TFormMantenimiento::FormDeactivate()
@@ -434,8 +460,7 @@ void TFormMantenimiento::FormShow()
                 ControlLista->setFocus();
         } else {
             IrAFicha();
-            if (PrimerControlFicha && PrimerControlFicha->isEnabled())
-                PrimerControlFicha->setFocus();
+            EntrarEnFicha();
         }
     });
 }
@@ -591,10 +616,94 @@ void TFormMantenimiento::AbrirListaFiltros()
     qFiltros->first();
     const QSignalBlocker bloqueo(kvDBLookupComboFiltro);
     const QString actual = kvDBLookupComboFiltro->currentText();
-    kvDBLookupComboFiltro->clear();
-    for (const FilaFiltro& f : filas_)
-        kvDBLookupComboFiltro->addItem(f.nombre);
-    kvDBLookupComboFiltro->setCurrentIndex(kvDBLookupComboFiltro->findText(actual));
+    ListaFiltros_->disableControls();
+    ListaFiltros_->emptyTable();
+    QVariant id;
+    for (const FilaFiltro& f : filas_) {
+        ListaFiltros_->append();
+        ListaFiltros_->fieldByName(QStringLiteral("IDFILTROSBUSQUEDAS")).setValue(f.id);
+        ListaFiltros_->fieldByName(QStringLiteral("NOMBREFILTRO")).setValue(f.nombre);
+        ListaFiltros_->post();
+        if (id.isNull() && f.nombre == actual)
+            id = f.id;
+    }
+    ListaFiltros_->enableControls();
+    MostrarFiltro(id);
+}
+
+void TFormMantenimiento::MostrarFiltro(const QVariant& id)
+{
+    const QSignalBlocker bloqueo(kvDBLookupComboFiltro);
+    kvDBLookupComboFiltro->setLookupValue(id);
+    if (id.isNull())
+        kvDBLookupComboFiltro->setCurrentIndex(-1);
+}
+
+void TFormMantenimiento::CrearComboFiltros(QWidget* padre)
+{
+    ListaFiltros_ = std::make_unique<db::MemoryDataSet>();
+    ListaFiltros_->addField(QStringLiteral("IDFILTROSBUSQUEDAS"), db::FieldType::Integer);
+    ListaFiltros_->addField(QStringLiteral("NOMBREFILTRO"), db::FieldType::String, 50);
+    ListaFiltros_->open();
+    kvDBLookupComboFiltro = new TkvDBLookupCombo(padre);
+    kvDBLookupComboFiltro->setObjectName(QStringLiteral("kvDBLookupComboFiltro"));
+    kvDBLookupComboFiltro->setToolTip(QStringLiteral("Seleccione un Filtro"));
+    kvDBLookupComboFiltro->setMinimumContentsLength(30);
+    kvDBLookupComboFiltro->setLookupTable(ListaFiltros_.get());
+    kvDBLookupComboFiltro->setSelected({QStringLiteral("NOMBREFILTRO\t30\tNombre del Filtro")});
+    kvDBLookupComboFiltro->setLookupField(QStringLiteral("IDFILTROSBUSQUEDAS"));
+    // A name is typed as well as chosen, matched letter case included.
+    kvDBLookupComboFiltro->setEditable(true);
+    kvDBLookupComboFiltro->setInsertPolicy(QComboBox::NoInsert);
+    if (QCompleter* c = kvDBLookupComboFiltro->completer()) {
+        c->setCaseSensitivity(Qt::CaseSensitive);
+        c->setCompletionMode(QCompleter::InlineCompletion);
+    }
+    kvDBLookupComboFiltro->lineEdit()->installEventFilter(this);
+    // Dropped down, the list takes the hint colour (the combo gives its own
+    // palette to the list each time); its hint is the column's title.
+    kvDBLookupComboFiltro->view()->installEventFilter(this);
+    kvDBLookupComboFiltro->view()->setToolTip(QStringLiteral("Nombre del Filtro"));
+    connect(kvDBLookupComboFiltro, &QComboBox::activated, this,
+            [this](int fila) { Proteger([&] { CerrarListaFiltros(fila); }); });
+    connect(kvDBLookupComboFiltro->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { Proteger([this] { NombreFiltroTecleado(); }); });
+}
+
+void TFormMantenimiento::NombreFiltroTecleado()
+{
+    const QString nombre = kvDBLookupComboFiltro->currentText();
+    const FilaFiltro* actual = BuscarFiltro(IdFiltroActual);
+    if (actual && actual->nombre == nombre)
+        return;
+    if (nombre.isEmpty())
+        return;
+    for (qsizetype fila = 0; fila < filas_.size(); ++fila) {
+        if (filas_[fila].nombre == nombre) {
+            CerrarListaFiltros(static_cast<int>(fila));
+            return;
+        }
+    }
+    MostrarFiltro(actual ? QVariant(actual->id) : QVariant());
+    MensajeAviso(QStringLiteral("Filtro: ") + nombre + QStringLiteral("\n     ¡No Existe!"));
+}
+
+bool TFormMantenimiento::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (kvDBLookupComboFiltro && objeto == kvDBLookupComboFiltro->lineEdit() &&
+        evento->type() == QEvent::MouseButtonDblClick) {
+        kvDBLookupComboFiltro->showPopup();
+        return true;
+    }
+    if (kvDBLookupComboFiltro && objeto == kvDBLookupComboFiltro->view() &&
+        evento->type() == QEvent::Show) {
+        auto* lista = static_cast<QWidget*>(objeto);
+        QPalette paleta = lista->palette();
+        paleta.setColor(QPalette::Base, paleta.color(QPalette::ToolTipBase));
+        paleta.setColor(QPalette::Text, paleta.color(QPalette::ToolTipText));
+        lista->setPalette(paleta);
+    }
+    return QWidget::eventFilter(objeto, evento);
 }
 
 const TFormMantenimiento::FilaFiltro* TFormMantenimiento::BuscarFiltro(int id) const
@@ -725,7 +834,7 @@ void TFormMantenimiento::ProcedureAplicarFiltro()
     const FilaFiltro* encontrada = BuscarFiltro(IdFiltroActual);
     if (!encontrada) {
         IdFiltroActual = 0;
-        kvDBLookupComboFiltro->setCurrentIndex(-1);
+        MostrarFiltro({});
         MensajeAviso(QStringLiteral("El filtro aplicado ya no existe: se muestra la lista sin "
                                     "filtrar."));
         if (AlReabrirLista)
@@ -737,8 +846,7 @@ void TFormMantenimiento::ProcedureAplicarFiltro()
     TkvIBQuery* q = ConsultaLista();
     if (q && fila.query == q->objectName())
         AplicarFilaFiltro(fila, true);
-    const QSignalBlocker bloqueo(kvDBLookupComboFiltro);
-    kvDBLookupComboFiltro->setCurrentIndex(kvDBLookupComboFiltro->findText(fila.nombre));
+    MostrarFiltro(fila.id);
     IdFiltroActual = fila.id;
 }
 
@@ -757,8 +865,7 @@ void TFormMantenimiento::CerrarListaFiltros(int fila)
     Reordenar();
     kvDBGridLista->GuardarConfiguracionRejilla();
     IdFiltroActual = elegida.id;
-    const QSignalBlocker bloqueo(kvDBLookupComboFiltro);
-    kvDBLookupComboFiltro->setCurrentIndex(fila);
+    MostrarFiltro(elegida.id);
     MostrarOrdenacion();
 }
 
@@ -872,7 +979,7 @@ void TFormMantenimiento::Buscar()
         return;
     LineasSqlFiltro = sql;
     LineasVisualesFiltro = visual;
-    kvDBLookupComboFiltro->setCurrentIndex(-1);
+    MostrarFiltro({});
     AbrirListaFiltros();
     const QHash<QString, QString> alias = AliasTablas(q->sql());
     for (qsizetype fila = 0; fila < filas_.size(); ++fila) {
@@ -906,7 +1013,7 @@ void TFormMantenimiento::Inicial()
     if (kvDBGridLista->GuardarColumnas())
         kvDBGridLista->GuardarConfiguracionRejilla();
     QuitarFiltroConsulta(*q, ParametroMaestro, ValorMaestro());
-    kvDBLookupComboFiltro->setCurrentIndex(-1);
+    MostrarFiltro({});
     AbrirListaFiltros();
 }
 
@@ -937,17 +1044,23 @@ void TFormMantenimiento::Cerrar()
 
 void TFormMantenimiento::AsignarEmpresaBusquedas()
 {
-    // The lookups of the record page carry their company filter as properties.
-    for (QObject* o : findChildren<QObject*>()) {
-        const QVariant opcion = o->property("FiltrarPorGrupoEmpresas");
-        if (!opcion.isValid())
-            continue;
-        db::DataSource* fuente = opcion.toBool() ? Datos().dsGruposEmpresas : Datos().dsEmpresas;
-        const char* campo = opcion.toBool() ? "IDGRUPOSEMPRESAS" : "IDEMPRESAS";
-        db::DataSet* d = fuente ? fuente->dataSet() : nullptr;
-        if (d && d->isActive() && !d->isEmpty())
-            o->setProperty("ValorGrupoEmpresas", d->fieldByName(QLatin1String(campo)).value());
+    const QVariant grupo = ValorActual(Datos().dsGruposEmpresas, "IDGRUPOSEMPRESAS");
+    const QVariant empresa = ValorActual(Datos().dsEmpresas, "IDEMPRESAS");
+    for (TkvDBEditLookup* busqueda : findChildren<TkvDBEditLookup*>()) {
+        const bool porGrupo =
+            busqueda->OpcionesBusqueda().testFlag(TOpcion::Filtrar_por_Grupo_de_Empresas);
+        const QVariant& valor = porGrupo ? grupo : empresa;
+        if (valor.isValid())
+            busqueda->setValorGrupoEmpresas(valor.toInt());
     }
+}
+
+QVariant TFormMantenimiento::ValorActual(db::DataSource* fuente, const char* campo)
+{
+    const db::DataSet* d = fuente ? fuente->dataSet() : nullptr;
+    if (!d || !d->isActive() || d->isEmpty())
+        return {};
+    return d->fieldByName(QLatin1String(campo)).value();
 }
 
 void TFormMantenimiento::PulsarNavegador(BotonNavegador boton)

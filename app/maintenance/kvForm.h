@@ -16,10 +16,12 @@ class QTabWidget;
 class QToolButton;
 class TkvDBEdit;
 class TkvDBGrid;
+class TkvDBLookupCombo;
 class TkvIBQuery;
 namespace db {
 class DataSet;
 class DataSource;
+class MemoryDataSet;
 } // namespace db
 
 // The base of the list/record maintenance windows: a list page with the
@@ -116,7 +118,7 @@ public:
     QWidget* PanelFicha = nullptr;
     TkvDBGrid* kvDBGridLista = nullptr;
     QLabel* LabelOrdenacion = nullptr;
-    QComboBox* kvDBLookupComboFiltro = nullptr;
+    TkvDBLookupCombo* kvDBLookupComboFiltro = nullptr;
     QToolButton* BotonesNavegador[NavCuenta] = {};
     QMenu* MenuVentana = nullptr;
     // Hidden on the record page, bound to CampoClave of FuenteFicha: its
@@ -141,6 +143,7 @@ protected:
     void hideEvent(QHideEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void contextMenuEvent(QContextMenuEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void FormCreate();
@@ -153,7 +156,17 @@ private:
     void PageControlChange(int pagina);
     void HabilitarNavegador();
     void AbrirListaFiltros();
+    // The saved-filter combo: its list is a copy of the rows of qFiltros.
+    void CrearComboFiltros(QWidget* padre);
+    // Shows the filter of that id in the combo; null: none.
+    void MostrarFiltro(const QVariant& id);
+    // A name typed into the combo and left: that filter, or a refusal.
+    void NombreFiltroTecleado();
+    std::unique_ptr<db::MemoryDataSet> ListaFiltros_;
     QVariant ValorMaestro() const;
+    // The current row's value of a field of a data module's source; invalid
+    // while it has no row.
+    static QVariant ValorActual(db::DataSource* fuente, const char* campo);
     QVariant ClaveFicha() const;
     QString OrigenesDe(const QStringList& campos) const;
     // A row of qFiltros, read at once: opening the list commits, and the
@@ -169,4 +182,7 @@ private:
     QList<FilaFiltro> filas_;
     void Reordenar();
     void IrAFichaDesdeLista();
+    static void AspectoLista(TkvDBGrid& rejilla);
+    // Activation on the record page: its first control, then a refresh.
+    void EntrarEnFicha();
 };

@@ -823,6 +823,13 @@ void DataSet::refresh()
     checkActive();
     checkBrowseMode();
     doBeforeRefresh();
+    reloadRows();
+    notifyDataSetChanged();
+    doAfterRefresh();
+}
+
+void DataSet::reloadRows()
+{
     const int row = cur_;
     rows_.clear();
     atEnd_ = false;
@@ -842,8 +849,6 @@ void DataSet::refresh()
     cur_ = rows_.empty() ? -1 : qBound(0, row, recordCount() - 1);
     bof_ = cur_ <= 0;
     eof_ = rows_.empty();
-    notifyDataSetChanged();
-    doAfterRefresh();
 }
 
 void DataSet::refreshRecord()

@@ -181,6 +181,8 @@ protected:
     virtual void internalPost(const Record& record, const Record* old, bool inserting);
     virtual void internalDelete(const Record& record);
     virtual void internalRefresh(Record& record);
+    // Reads every row again from the source, keeping the position.
+    virtual void reloadRows();
 
     // Fields for the columns of the result; a field whose column is NOT NULL in
     // its table, and which this dataset writes, becomes required.

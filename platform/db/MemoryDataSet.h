@@ -21,6 +21,8 @@ protected:
     void closeCursor() override {}
     void internalPost(const Record&, const Record*, bool) override {}
     void internalDelete(const Record&) override {}
+    // The rows are the data: there is nothing to read again.
+    void reloadRows() override {}
 };
 
 } // namespace db

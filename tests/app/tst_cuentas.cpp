@@ -966,6 +966,18 @@ void TestCuentas::cargaConElBucleDeEventos()
     QCOMPARE(ventana.BarraDeProgreso->BarCount(), 28);
     QCOMPARE(ventana.BarraDeProgreso->Interval(), 200);
     QCOMPARE(ventana.BarraDeProgreso->Process(), apFillLeft);
+    // The bars' look: one orange (0x00BBGGRR 7321599: 255, 183, 111) towards blue, the
+    // text black towards red, no lines between bars.
+    QCOMPARE(ventana.BarraDeProgreso->BarColorOn(), QColor(255, 183, 111));
+    QCOMPARE(ventana.BarraDeProgreso->BarColorOnEnd(), QColor(255, 183, 111));
+    QCOMPARE(ventana.BarraDeProgreso->BarColorOff(), QColor(255, 183, 111));
+    QCOMPARE(ventana.BarraDeProgreso->BarColorOffEnd(), QColor(Qt::blue));
+    QCOMPARE(ventana.BarraDeProgreso->FontColorEnd(), QColor(Qt::red));
+    QCOMPARE(ventana.BarraDeProgreso->BarSpacing(), 0);
+    QCOMPARE(int(ventana.BarraDeProgreso->Options()),
+             int(doDrawText | doColorOnUseEnd | doColorOffUseEnd | doLineUseEnd | doFontUseEnd));
+    QVERIFY(ventana.BarraDeProgreso->font().bold());
+    QCOMPARE(ventana.BarraDeProgreso->font().pixelSize(), 13);
     QCoreApplication::processEvents();
     QVERIFY(ventana.Cargando());
     QCOMPARE(ventana.IdDocumentoSeleccionado(), 0);

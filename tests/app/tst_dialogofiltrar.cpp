@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <kvDBEditLookupSrc.h>
+#include <kvPreguntas.h>
+#include <kvScan.h>
 #include <maintenance/DialogoFiltrar.h>
 #include <maintenance/InsertarFiltro.h>
 #include <maintenance/SeleccionColumnas.h>
@@ -66,6 +69,57 @@ TEjecutorDialogo conBuilder(std::function<void(TFormDialogoFiltrar&)> pasos,
     };
 }
 
+// The search window as a user meets it: notes the names it lists, then
+// accepts the row named `elegir`, or cancels.
+class BusquedaFiltros : public TkvPreguntas
+{
+public:
+    BusquedaFiltros() { EstablecerPreguntasComponentes(this); }
+    ~BusquedaFiltros() override { EstablecerPreguntasComponentes(nullptr); }
+    BusquedaFiltros(const BusquedaFiltros&) = delete;
+    BusquedaFiltros& operator=(const BusquedaFiltros&) = delete;
+
+    QString elegir;
+    QStringList listados;
+    int ventanas = 0;
+
+    bool PreguntarSiNo(const QString& texto) override { return Presentador().PreguntaSiNo(texto); }
+    void MostrarMensaje(const QString& texto) override { Presentador().Mensaje(texto); }
+    int EjecutarVentana(QDialog& ventana) override
+    {
+        ++ventanas;
+        auto* scan = qobject_cast<TkvScan*>(&ventana);
+        if (!scan)
+            return QDialog::Rejected;
+        ventana.show();
+        db::DataSet& lista = scan->Consulta();
+        if (lista.isActive()) {
+            lista.fetchAll();
+            for (lista.first(); !lista.eof(); lista.next())
+                listados << lista.field(0).asString();
+        }
+        const bool hallada =
+            lista.isActive() && lista.locate(lista.field(0).fieldName(), QVariantList{elegir});
+        const int resultado = hallada ? QDialog::Accepted : QDialog::Rejected;
+        ventana.done(resultado);
+        return resultado;
+    }
+};
+
+void insertarFiltro(db::Database& base, int id, const QString& nombre, const QString& usuario,
+                    int privado, const QString& visual, const QString& where)
+{
+    db::TransactionUnit u(base);
+    db::execute(
+        base,
+        QStringLiteral("INSERT INTO FILTROSBUSQUEDAS (IDFILTROSBUSQUEDAS, NOMBREFILTRO, "
+                       "NOMBREQUERY, CAMPOSSELECCIONADOS, CLAUSULAWHERE, PRIVADO, "
+                       "FILTRODEFECTO, USUARIOALTA) VALUES (:I, :N, 'qClientes', :V, :W, "
+                       ":P, 0, :U)"),
+        {{"I", id}, {"N", nombre}, {"V", visual}, {"W", where}, {"P", privado}, {"U", usuario}});
+    u.commit();
+}
+
 } // namespace
 
 class TestDialogoFiltrar : public QObject
@@ -92,6 +146,9 @@ private Q_SLOTS:
     void borradores();
     void modificarObservaciones_data();
     void modificarObservaciones();
+    void campoElegidoEsElDeLaRejilla();
+    void filtroPorSuNombre_data();
+    void filtroPorSuNombre();
 
 private:
     std::unique_ptr<prueba::EntornoFiltros> entorno_;
@@ -543,6 +600,81 @@ void TestDialogoFiltrar::modificarObservaciones()
     QCOMPARE(titulo, QStringLiteral("Modifique las observaciones"));
     QCOMPARE(vistas, QStringLiteral("Antes"));
     QCOMPARE(i.Observaciones(), notas);
+    QVERIFY(presentador.inesperadas.isEmpty());
+}
+
+// A column chosen in the builder becomes the grid's current column.
+void TestDialogoFiltrar::campoElegidoEsElDeLaRejilla()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.Columna(1);
+    TFormDialogoFiltrar d(*s.rejilla);
+    QVERIFY(d.ElegirCampo(2));
+    QVERIFY(s.rejilla->CampoActual());
+    QCOMPARE(s.rejilla->CampoActual()->fieldName(), QStringLiteral("IMPORTE"));
+    QVERIFY(d.ElegirCampo(3));
+    QCOMPARE(s.rejilla->CampoActual()->fieldName(), QStringLiteral("ALTA"));
+}
+
+// The name box finds the saved filters this user may see: a name typed and
+// left, or one chosen through "Seleccionar &Filtro", loads it; another name
+// stays as the name of a new filter.
+void TestDialogoFiltrar::filtroPorSuNombre_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<bool>("boton");
+    QTest::addColumn<bool>("cargado");
+    QTest::newRow("tecleado y salir") << "Toledanos" << false << true;
+    QTest::newRow("en minúsculas") << "toledanos" << false << true;
+    QTest::newRow("desde el botón") << "Toledanos" << true << true;
+    QTest::newRow("un nombre nuevo") << "Conquenses" << false << false;
+    QTest::newRow("privado de otro") << "De Luis" << false << false;
+}
+
+void TestDialogoFiltrar::filtroPorSuNombre()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(bool, boton);
+    QFETCH(bool, cargado);
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    db::Database& b = s.sesion.BaseDatos;
+    insertarFiltro(b, 1, QStringLiteral("Toledanos"), QStringLiteral("ana"), 1,
+                   QStringLiteral("Nombre (Tol*) "),
+                   QStringLiteral(R"( AND ( (C.NOMBRE like "Tol%" )  ) )"));
+    insertarFiltro(b, 2, QStringLiteral("De Luis"), QStringLiteral("luis"), 1,
+                   QStringLiteral("Nombre (Cuenca) "),
+                   QStringLiteral(R"( AND ( (C.NOMBRE like "Cuenca" )  ) )"));
+    insertarFiltro(b, 3, QStringLiteral("Madrileños"), QStringLiteral("luis"), 0,
+                   QStringLiteral("Nombre (Madrid) "),
+                   QStringLiteral(R"( AND ( (C.NOMBRE like "Madrid" )  ) )"));
+    BusquedaFiltros busqueda;
+    busqueda.elegir = tecleado;
+    TFormDialogoFiltrar d(*s.rejilla);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.EditNombreFiltro->setFocus();
+    QTRY_VERIFY(d.EditNombreFiltro->hasFocus());
+    if (boton) {
+        for (QPushButton* p : d.findChildren<QPushButton*>())
+            if (p->text() == QStringLiteral("Seleccionar &Filtro"))
+                p->click();
+        QCOMPARE(busqueda.ventanas, 1);
+        QCOMPARE(busqueda.listados, (QStringList{"Madrileños", "Toledanos"}));
+    } else {
+        d.EditNombreFiltro->selectAll();
+        QTest::keyClicks(d.EditNombreFiltro, tecleado);
+        d.BotonGuardar->setFocus();
+        QTRY_VERIFY(!d.EditNombreFiltro->hasFocus());
+    }
+    QCOMPARE(!d.FiltroNuevo, cargado);
+    QCOMPARE(d.IdFiltroCargado, cargado ? 1 : -1);
+    QCOMPARE(d.LineasFiltro(), cargado ? QStringList{"Nombre (Tol*) "} : QStringList{});
+    QCOMPARE(d.BotonGuardar->text(),
+             cargado ? QStringLiteral("Cambiar") : QStringLiteral("&Guardar"));
+    if (!cargado)
+        QCOMPARE(d.EditNombreFiltro->text(), tecleado);
     QVERIFY(presentador.inesperadas.isEmpty());
 }
 

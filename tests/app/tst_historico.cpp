@@ -25,6 +25,7 @@
 #include <kvDBComboBox.h>
 #include <kvDBEdit.h>
 #include <kvDBGrid.h>
+#include <kvDBLookupCombo.h>
 #include <maintenance/CrearEstructuraCarpetas.h>
 #include <maintenance/EjecucionDialogos.h>
 #include <mainwindow/Principal.h>

@@ -5,7 +5,9 @@
 
 #include "EntornoFiltros.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +17,9 @@
 #include <QToolButton>
 #include <db/MemoryDataSet.h>
 #include <kvDBEdit.h>
+#include <kvDBEditLookupSrc.h>
+#include <kvDBGrid.h>
+#include <kvDBLookupCombo.h>
 #include <maintenance/DialogoFiltrar.h>
 #include <maintenance/FiltrosRejilla.h>
 #include <maintenance/SeleccionColumnas.h>
@@ -127,6 +132,9 @@ private Q_SLOTS:
     void filtroNoValidoNoSeEjecuta();
     void comboSinElegirNoAplicaNada();
     void comboAplicaYOrdena();
+    void comboNombreTecleado_data();
+    void comboNombreTecleado();
+    void comboListaYDobleClic();
     void filtroDeOtraLista();
     void ordenYEtiqueta();
     void inicialQuitaElFiltro();
@@ -134,10 +142,15 @@ private Q_SLOTS:
     void preguntaAlPulsarTitulo();
     void buscarReconoceElFiltroGuardado();
     void mostrarYOcultar();
+    void fichaSeRefrescaAlActivar();
+    void empresaParaLasBusquedas();
     void botonEsquina();
     void exportarLaLista();
     void idFichaAvisaDelCambioDeClave();
     void navegadorConImagenesYAyudas();
+    void aspectoDeLaLista();
+    void disposicionDeColumnas_data();
+    void disposicionDeColumnas();
     void botonSqlInterno();
     void atajosDelMenu_data();
     void atajosDelMenu();
@@ -158,6 +171,7 @@ void TestMantenimiento::init()
     db::TransactionUnit u(*base);
     db::execute(*base, QStringLiteral("DELETE FROM FILTROSBUSQUEDAS"));
     u.commit();
+    QFile::remove(TkvDBGrid::FicheroRejillas());
 }
 
 void TestMantenimiento::filtroPorDefecto_data()
@@ -277,6 +291,69 @@ void TestMantenimiento::comboAplicaYOrdena()
     QCOMPARE(s.Ids(), QList<int>{2});
     QCOMPARE(s.consulta->sql().last(), QStringLiteral("ORDER BY C.NOMBRE ASC;"));
     QCOMPARE(f.kvDBLookupComboFiltro->currentText(), QStringLiteral("Madrid"));
+}
+
+// A name typed into the combo and left applies that filter; one that is
+// not a saved filter's name, letter case included, is refused.
+void TestMantenimiento::comboNombreTecleado_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("aplicado");
+    QTest::newRow("existe") << "Madrid" << true;
+    QTest::newRow("no existe") << "Sevilla" << false;
+    QTest::newRow("otra caja de letra") << "MADRID" << false;
+}
+
+void TestMantenimiento::comboNombreTecleado()
+{
+    QFETCH(QString, nombre);
+    QFETCH(bool, aplicado);
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    const int id = guardar(s.sesion.BaseDatos, QStringLiteral("Madrid"), QStringLiteral("ana"), 0,
+                           0, kMadrid, QStringLiteral("NOMBRE"));
+    TFormPrueba f(s);
+    f.ModoLista = 1;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QLineEdit* caja = f.kvDBLookupComboFiltro->lineEdit();
+    QVERIFY(caja);
+    caja->setFocus();
+    QTRY_VERIFY(caja->hasFocus());
+    caja->clear();
+    QTest::keyClicks(caja, nombre);
+    f.kvDBGridLista->setFocus();
+    QTRY_VERIFY(!caja->hasFocus());
+    QCOMPARE(TFormMantenimiento::IdFiltroActual, aplicado ? id : 0);
+    QCOMPARE(s.Ids(), aplicado ? QList<int>{2} : (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(f.kvDBLookupComboFiltro->currentText(), aplicado ? nombre : QString());
+    const auto avisos = presentador.De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), aplicado ? 0 : 1);
+    if (!aplicado)
+        QCOMPARE(avisos[0].aviso.Texto,
+                 QStringLiteral("Filtro: ") + nombre + QStringLiteral("\n     ¡No Existe!"));
+}
+
+// The drop-down lists the filters under its hint; a double click opens it.
+void TestMantenimiento::comboListaYDobleClic()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    guardar(s.sesion.BaseDatos, QStringLiteral("Madrid"), QStringLiteral("ana"), 0, 0, kMadrid);
+    guardar(s.sesion.BaseDatos, QStringLiteral("Cuenca"), QStringLiteral("ana"), 0, 0, kCuenca);
+    TFormPrueba f(s);
+    f.ModoLista = 1;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    TkvDBLookupCombo& combo = *f.kvDBLookupComboFiltro;
+    QCOMPARE(combo.count(), 2);
+    QCOMPARE(combo.itemText(0), QStringLiteral("Cuenca"));
+    QCOMPARE(combo.view()->toolTip(), QStringLiteral("Nombre del Filtro"));
+    QTest::mouseDClick(combo.lineEdit(), Qt::LeftButton);
+    QTRY_VERIFY(combo.view()->isVisible());
+    QCOMPARE(combo.view()->palette().color(QPalette::Base),
+             combo.palette().color(QPalette::ToolTipBase));
+    combo.hidePopup();
 }
 
 void TestMantenimiento::filtroDeOtraLista()
@@ -429,6 +506,65 @@ void TestMantenimiento::mostrarYOcultar()
     QVERIFY(presentador.inesperadas.isEmpty());
 }
 
+// Each activation on the record page refreshes the record, unless it is
+// being edited (a refresh would drop the typing).
+void TestMantenimiento::fichaSeRefrescaAlActivar()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    FichaMemoria ficha;
+    int refrescos = 0;
+    ficha.datos.afterRefresh = [&](db::DataSet&) { ++refrescos; };
+    TFormPrueba f(s, &ficha.fuente);
+    f.show();
+    QCOMPARE(f.PageControl->currentIndex(), 1);
+    QCOMPARE(refrescos, 1);
+    f.FormActivate();
+    QCOMPARE(refrescos, 2);
+    ficha.datos.edit();
+    f.FormActivate();
+    QCOMPARE(refrescos, 2);
+    QVERIFY(ficha.datos.isEditing());
+    ficha.datos.cancel();
+    QVERIFY(presentador.inesperadas.isEmpty());
+}
+
+// On show, a lookup filtered by company group gets the current group, any
+// other lookup the current company.
+void TestMantenimiento::empresaParaLasBusquedas()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    const auto unaFila = [](db::MemoryDataSet& d, const char* campo, int valor) {
+        d.addField(QLatin1String(campo), db::FieldType::Integer);
+        d.open();
+        d.append();
+        d.fieldByName(QLatin1String(campo)).setValue(valor);
+        d.post();
+    };
+    db::MemoryDataSet grupos, empresas;
+    unaFila(grupos, "IDGRUPOSEMPRESAS", 7);
+    unaFila(empresas, "IDEMPRESAS", 3);
+    db::DataSource fuenteGrupos, fuenteEmpresas;
+    fuenteGrupos.setDataSet(&grupos);
+    fuenteEmpresas.setDataSet(&empresas);
+    TDatos& datos = *s.datos;
+    const auto originales = std::pair(datos.dsGruposEmpresas, datos.dsEmpresas);
+    auto restaurar =
+        qScopeGuard([&] { std::tie(datos.dsGruposEmpresas, datos.dsEmpresas) = originales; });
+    datos.dsGruposEmpresas = &fuenteGrupos;
+    datos.dsEmpresas = &fuenteEmpresas;
+
+    TFormPrueba f(s);
+    auto* porGrupo = new TkvDBEditLookup(f.PanelFicha);
+    porGrupo->setOpcionesBusqueda(TOpcion::Filtrar_por_Grupo_de_Empresas);
+    auto* porEmpresa = new TkvDBEditLookup(f.PanelFicha);
+    porEmpresa->setOpcionesBusqueda(TOpcion::Filtrar_por_Empresa);
+    f.show();
+    QCOMPARE(porGrupo->ValorGrupoEmpresas(), 7);
+    QCOMPARE(porEmpresa->ValorGrupoEmpresas(), 3);
+}
+
 void TestMantenimiento::botonEsquina()
 {
     TPresentadorPrueba presentador;
@@ -514,6 +650,80 @@ void TestMantenimiento::navegadorConImagenesYAyudas()
         QVERIFY(!b->icon().pixmap(QSize(20, 20)).toImage().isNull());
         QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
     }
+}
+
+// Every other row of the list is tinted light blue (0x00BBGGRR 16774126: 238, 243, 255) and
+// rows are 30 % taller than the text.
+void TestMantenimiento::aspectoDeLaLista()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    TFormPrueba f(s);
+    f.resize(900, 600);
+    f.ModoLista = 1;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    TkvDBGrid& rejilla = *f.kvDBGridLista;
+    QVERIFY(rejilla.model()->rowCount() >= 3);
+    const int alto = qRound(rejilla.fontMetrics().height() * 1.3);
+    QCOMPARE(rejilla.rowHeight(1), alto);
+    f.setFocus();
+    const QImage imagen = rejilla.viewport()->grab().toImage();
+    const auto fondo = [&](int fila) {
+        const QRect celda = rejilla.visualRect(rejilla.model()->index(fila, 1));
+        return imagen.pixelColor(celda.right() - 2, celda.center().y());
+    };
+    QCOMPARE(fondo(1), QColor(238, 243, 255));
+    QCOMPARE(fondo(3), QColor(238, 243, 255));
+    QVERIFY(fondo(2) != QColor(238, 243, 255));
+}
+
+// The layout the user leaves in the list comes back in the next window when
+// it keeps every column; one that hides a column gives way to the design.
+void TestMantenimiento::disposicionDeColumnas_data()
+{
+    const QStringList diseno = prueba::ColumnasClientes();
+    QTest::addColumn<QStringList>("dejada");
+    QTest::addColumn<QStringList>("esperada");
+    const QStringList otroOrden{diseno[3], diseno[0], diseno[2], diseno[1]};
+    QTest::newRow("otro orden") << otroOrden << otroOrden;
+    QStringList anchos = diseno;
+    anchos[1] = QStringLiteral("NOMBRE\t33\tNombre");
+    QTest::newRow("otro ancho") << anchos << anchos;
+    QTest::newRow("una oculta") << diseno.mid(0, 3) << diseno;
+}
+
+void TestMantenimiento::disposicionDeColumnas()
+{
+    QFETCH(QStringList, dejada);
+    QFETCH(QStringList, esperada);
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    // The list shown with the focus in its grid, as a user clicks into it.
+    const auto enLaRejilla = [](TFormPrueba& f) {
+        f.ModoLista = 1;
+        f.show();
+        f.kvDBGridLista->activateWindow();
+        f.kvDBGridLista->setFocus();
+        return QTest::qWaitFor([&] { return f.kvDBGridLista->hasFocus(); });
+    };
+    {
+        TFormPrueba f(s);
+        QVERIFY(enLaRejilla(f));
+        f.kvDBGridLista->setSelected(dejada);
+        f.kvDBLookupComboFiltro->setFocus();
+        QTRY_VERIFY(!f.kvDBGridLista->hasFocus());
+    }
+    TFormPrueba f(s);
+    QVERIFY(enLaRejilla(f));
+    // Field, width and title: the stored form adds the editable flag.
+    const auto sinMarca = [](QStringList lineas) {
+        for (QString& l : lineas)
+            l = l.section(QLatin1Char('\t'), 0, 2);
+        return lineas;
+    };
+    QCOMPARE(sinMarca(f.kvDBGridLista->Selected()), sinMarca(esperada));
+    QVERIFY(presentador.inesperadas.isEmpty());
 }
 
 void TestMantenimiento::botonSqlInterno()

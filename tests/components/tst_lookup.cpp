@@ -369,6 +369,40 @@ private Q_SLOTS:
         QTRY_VERIFY(f.otro->hasFocus());
     }
 
+    // Connected, every key but Tab reaches the event once, after the
+    // editor's own action; the keys handed to the window arrive as 0.
+    void eventoDeTeclaConectada_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QList<int>>("vistas");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << QList<int>{Qt::Key_Return};
+        QTest::newRow("F2") << int(Qt::Key_F2) << QList<int>{Qt::Key_F2};
+        QTest::newRow("F4") << int(Qt::Key_F4) << QList<int>{Qt::Key_F4};
+        QTest::newRow("F5") << int(Qt::Key_F5) << QList<int>{Qt::Key_F5};
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << QList<int>{0};
+        QTest::newRow("Arriba") << int(Qt::Key_Up) << QList<int>{0};
+        QTest::newRow("Abajo") << int(Qt::Key_Down) << QList<int>{0};
+        QTest::newRow("letra") << int(Qt::Key_A) << QList<int>{Qt::Key_A};
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << QList<int>{};
+    }
+
+    void eventoDeTeclaConectada()
+    {
+        QFETCH(int, tecla);
+        QFETCH(QList<int>, vistas);
+        Ficha f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.guion.elegir = [](TkvScan&) { return int(QDialog::Rejected); };
+        QList<int> recibidas;
+        QObject::connect(f.editor, &TkvDBEditLookup::OnKeyDown, f.editor,
+                         [&](int t, Qt::KeyboardModifiers) { recibidas.append(t); });
+        f.editor->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.editor, Qt::Key(tecla));
+        QCOMPARE(recibidas, vistas);
+        const bool busca = tecla == Qt::Key_F2 || tecla == Qt::Key_F4 || tecla == Qt::Key_F5;
+        QCOMPARE(f.guion.ventanas, busca ? 1 : 0);
+    }
+
     void opcionesYBoton()
     {
         Ficha f;

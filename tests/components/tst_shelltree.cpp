@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <RespuestasGuion.h>
 #include <ShellMenu.h>
 #include <ShellNombres.h>
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void ruta_data();
     void ruta();
     void raizDeLugares();
+    void ruedaPorPaginas();
 
     void sigueLosCambiosDelDisco();
     void vigilaSoloLoDesplegado();
@@ -483,6 +486,38 @@ void TestShellTree::raizDeLugares()
     QCOMPARE(arbol.Seleccionado()->Padre(), raiz->Hijo(2));
     arbol.SetPath(casa + QStringLiteral("/.config"));
     QCOMPARE(arbol.Seleccionado(), raiz->Hijo(0));
+}
+
+void TestShellTree::ruedaPorPaginas()
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 80; ++i)
+        QDir(dir.path()).mkdir(QStringLiteral("carpeta%1").arg(i, 2, 10, QLatin1Char('0')));
+    auto arbol = arbolSobre(dir.path());
+    arbol->resize(300, 200);
+    arbol->show();
+    QVERIFY(QTest::qWaitForWindowExposed(arbol.get()));
+    QScrollBar* barra = arbol->verticalScrollBar();
+    const int pagina = barra->pageStep();
+    QVERIFY(pagina > 1);
+    QVERIFY(barra->maximum() > 2 * pagina);
+    const auto girar = [&](int delta) {
+        const QPointF punto(50, 50);
+        QWheelEvent rueda(punto, arbol->viewport()->mapToGlobal(punto), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(arbol->viewport(), &rueda);
+    };
+    girar(-120);
+    QCOMPARE(barra->value(), pagina);
+    girar(-120);
+    QCOMPARE(barra->value(), 2 * pagina);
+    girar(120);
+    QCOMPARE(barra->value(), pagina);
+    // Half notches, as a touchpad sends them, add up to one page.
+    girar(-60);
+    QCOMPARE(barra->value(), pagina);
+    girar(-60);
+    QCOMPARE(barra->value(), 2 * pagina);
 }
 
 void TestShellTree::sigueLosCambiosDelDisco()

@@ -809,6 +809,17 @@ void TstConjuntos::memoria()
     m.first();
     QCOMPARE(m.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("segunda"));
 
+    // Its rows are its data: a refresh keeps them and the current row.
+    int refrescos = 0;
+    m.afterRefresh = [&](db::DataSet&) { ++refrescos; };
+    m.last();
+    m.refresh();
+    QCOMPARE(refrescos, 1);
+    QCOMPARE(ids(m), (QList<int>{2, 3}));
+    m.last();
+    QCOMPARE(m.fieldByName(QStringLiteral("ID")).asInteger(), 3);
+    m.afterRefresh = {};
+
     // Closing empties it; the declared fields stay.
     m.close();
     m.open();

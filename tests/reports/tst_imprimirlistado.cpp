@@ -26,6 +26,7 @@
 #include <kvRxMemoryData.h>
 #include <maintenance/EjecucionDialogos.h>
 #include <messages/Impresoras.h>
+#include <optional>
 #include <report/TemplateFile.h>
 
 using namespace prueba;
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void exportacionSilenciosa();
     void correoDesdeLaVistaPrevia();
     void ajustarPantallaAlActivar();
+    void cienPorCienSinAjustar();
     void vistaPreviaSinPermisos();
 
 private:
@@ -643,6 +645,24 @@ void TestImprimirListado::ajustarPantallaAlActivar()
     informes_->PrevisualizarListado(datos().tListados->fieldByName(QStringLiteral("LISTADO")));
     EstablecerConductorVista({});
     QVERIFY(ajustada);
+}
+
+void TestImprimirListado::cienPorCienSinAjustar()
+{
+    EscribirFichero(ini(), "[Configuracion]\r\nAjustarPantalla=0\r\n");
+    crearListadoDeTipos();
+    std::optional<report::PreviewWindow::ZoomMode> modo;
+    bool botonAbajo = false;
+    EstablecerConductorVista([&](report::PreviewWindow& ventana) {
+        modo = ventana.zoomMode();
+        QAction* cien = ventana.action(report::PreviewWindow::Action::Actual);
+        botonAbajo = cien && cien->isChecked();
+        ventana.close();
+    });
+    informes_->PrevisualizarListado(datos().tListados->fieldByName(QStringLiteral("LISTADO")));
+    EstablecerConductorVista({});
+    QCOMPARE(modo, std::optional(report::PreviewWindow::ZoomMode::Actual));
+    QVERIFY(botonAbajo);
 }
 
 void TestImprimirListado::vistaPreviaSinPermisos()
