@@ -678,8 +678,8 @@ void TkvScanArticulo::CambiarModoBusqueda(int modo)
 {
     try {
         const auto m = static_cast<ModoArticulo>(std::clamp(modo, 0, 4));
-        if (m != ModoArticulo::Nombre)
-            columnaBuscada_.clear();
+        // F4 is the name field's search, whatever entry was chosen before.
+        columnaBuscada_.clear();
         aplicarModo(m);
         textoBusqueda_ = caja_->text();
         posicionar(textoBusqueda_);

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
@@ -390,6 +392,37 @@ private Q_SLOTS:
         scan.ElegirOtraBusqueda(i);
         QCOMPARE(scan.windowTitle(), QStringLiteral("Artículos Scan por ") + entrada);
         QCOMPARE(Ordenados(Codigos(scan)), codigos);
+        QCOMPARE(guion.mensajes, QStringList());
+    }
+
+    // F2, F4 and F5 search their own column even after another entry was
+    // chosen: F4 is "Nombre" again.
+    void modoTrasOtraBusqueda_data()
+    {
+        QTest::addColumn<bool>("boton");
+        QTest::newRow("tecla F4") << false;
+        QTest::newRow("botón F4") << true;
+    }
+
+    void modoTrasOtraBusqueda()
+    {
+        QFETCH(bool, boton);
+        prueba::Comercial c;
+        prueba::Guion guion;
+        TkvScanArticulo scan;
+        scan.ConfigurarBusqueda(Config(c.base.get(), QStringLiteral("t")), false);
+        scan.show();
+        scan.CajaBusqueda()->setText(QStringLiteral("norte"));
+        scan.ElegirOtraBusqueda(scan.OtrasBusquedas()->findText(QStringLiteral("Marca")));
+        QCOMPARE(Ordenados(Codigos(scan)), (QStringList{"H-10", "T001", "T002"}));
+        scan.CajaBusqueda()->setText(QStringLiteral("tor"));
+        if (boton)
+            scan.BotonF4()->click();
+        else
+            QTest::keyClick(scan.CajaBusqueda(), Qt::Key_F4);
+        QCOMPARE(scan.windowTitle(), QStringLiteral("Artículos Scan por Nombre"));
+        QCOMPARE(scan.ColumnaActual(), QStringLiteral("A.NOMBRE"));
+        QCOMPARE(Codigos(scan), QStringList{QStringLiteral("T001")});
         QCOMPARE(guion.mensajes, QStringList());
     }
 
