@@ -426,6 +426,35 @@ private Q_SLOTS:
         QCOMPARE(guion.mensajes, QStringList());
     }
 
+    // Items that the statement does not call "A" are ordered by its own code
+    // field; the stored order is left alone until the user re-sorts.
+    void ordenSinAliasA()
+    {
+        prueba::Comercial c;
+        prueba::Guion guion;
+        TkvConfigScan config = Config(c.base.get(), QStringLiteral("t"));
+        config.sql =
+            QStringList{QStringLiteral("SELECT P.CODIGO AS CODIGOARTICULO,"),
+                        QStringLiteral("P.NOMBRE AS NOMBREARTICULO"),
+                        QStringLiteral("FROM ARTICULOS P"), QStringLiteral("WHERE P.EMPRESA = 1")};
+        config.opciones = TOpcion::Es_Tabla_Clientes;
+        config.parametros.Clear();
+        {
+            TkvScanArticulo scan;
+            scan.ConfigurarBusqueda(config, false);
+            scan.show();
+            scan.CambiarModoBusqueda(0);
+            QCOMPARE(guion.mensajes, QStringList());
+            QCOMPARE(scan.Consulta().sql().last(), QStringLiteral("ORDER BY P.CODIGO ASC"));
+            QCOMPARE(Codigos(scan), (QStringList{"T001", "T002"}));
+            QCOMPARE(Contador(scan), 2);
+            scan.accept();
+        }
+        const files::IniFile ini(c.ini(QStringLiteral("O3_BUSQUEDAS_SCAN.ini")));
+        QVERIFY(!ini.valueExists(QStringLiteral("kvScanArticulos"),
+                                 QStringLiteral("CampoOrdenacionPorDefecto")));
+    }
+
     // A re-order is written at close, other programs' sections kept, and the
     // next window's second search uses it; nothing changed, nothing written.
     void ordenEnElIni()
