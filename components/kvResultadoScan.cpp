@@ -41,6 +41,8 @@ void TkvResultadoScan::MostrarError(const QString& texto)
 {
     PreguntasComponentes().MostrarMensaje(kErrorScan + texto);
     consulta_.close();
+    // No count of an earlier search over a list that failed.
+    contador_.setText(QStringLiteral("Nº Reg: ¿?"));
 }
 
 void TkvResultadoScan::Proteger(const std::function<void()>& paso)
@@ -61,6 +63,9 @@ void TkvResultadoScan::Preparar(const SentenciaBusqueda& sentencia, const QVaria
     const QVariantMap usados = ValoresUsadosPor(sentencia.sql.join(QLatin1Char('\n')), valores);
     for (auto it = usados.cbegin(); it != usados.cend(); ++it)
         consulta_.setParam(it.key(), it.value());
+    // Prepared here, so that a statement the engine refuses fails once, to
+    // the caller, and not first in the query's own opening.
+    consulta_.Preparar();
 }
 
 void TkvResultadoScan::Ejecutar(db::Database* base, const SentenciaBusqueda& sentencia,

@@ -33,7 +33,7 @@ public:
     // ("Nº Reg: " and the count, or "Nº Reg: ¿?" when not counted) and, when
     // `abrir`, the rows, after which `formatear` runs. A failure of the rows
     // shows "Error en SCAN: " and its message; any other failure its own box;
-    // both leave the query closed.
+    // both leave the query closed and the count unknown.
     void Ejecutar(db::Database* base, const SentenciaBusqueda& sentencia,
                   const QVariantMap& valores, bool contar, bool abrir,
                   const std::function<void()>& formatear);
@@ -41,7 +41,7 @@ public:
     void Proteger(const std::function<void()>& paso);
     void MostrarError(const QString& texto);
 
-    // The statement and the values it names, the query closed.
+    // The statement and the values it names, prepared, the query closed.
     void Preparar(const SentenciaBusqueda& sentencia, const QVariantMap& valores);
     // The first field of the current row, empty when there is none.
     QString PrimerCampo() const;

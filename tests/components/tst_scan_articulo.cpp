@@ -455,6 +455,24 @@ private Q_SLOTS:
                                  QStringLiteral("CampoOrdenacionPorDefecto")));
     }
 
+    // A search the engine refuses leaves no count of the search before and
+    // says why once.
+    void busquedaRechazada()
+    {
+        prueba::Comercial c;
+        prueba::Guion guion;
+        TkvScanArticulo scan;
+        scan.ConfigurarBusqueda(Config(c.base.get(), QStringLiteral("t00")), false);
+        scan.show();
+        QCOMPARE(Contador(scan), 2);
+        scan.CajaBusqueda()->setText(QString(40000, QLatin1Char('t')));
+        scan.CambiarModoBusqueda(0);
+        QCOMPARE(scan.TextoContador(), QStringLiteral("Nº Reg: ¿?"));
+        QCOMPARE(guion.mensajes.size(), 1);
+        QVERIFY(guion.mensajes.first().startsWith(QStringLiteral("Error en el Scan, detalles:\n")));
+        QVERIFY(!scan.Consulta().isActive());
+    }
+
     // A re-order is written at close, other programs' sections kept, and the
     // next window's second search uses it; nothing changed, nothing written.
     void ordenEnElIni()
