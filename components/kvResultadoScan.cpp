@@ -167,10 +167,16 @@ bool PintarCasillaScan(QPainter& pintor, const QStyleOptionViewItem& opcion,
                        const QModelIndex& celda, const db::Field* campo, QWidget& rejilla,
                        bool actual, const QColor& fondoActual)
 {
-    if (!campo || campo->dataType() != db::FieldType::SmallInt)
+    if (!campo || (campo->dataType() != db::FieldType::SmallInt &&
+                   campo->dataType() != db::FieldType::Boolean))
         return false;
-    // A small integer is a check box: 1 ticked, anything else not.
-    const bool marcada = celda.data(Qt::DisplayRole).toString() == QLatin1String("1");
+    // A small integer is a check box, 1 ticked, anything else not; a Boolean
+    // is ticked when true.
+    const QVariant valor = celda.data(Qt::DisplayRole);
+    const bool marcada =
+        campo->dataType() == db::FieldType::Boolean
+            ? valor.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            : valor.toString() == QLatin1String("1");
     const bool elegida = opcion.state & QStyle::State_Selected;
     pintor.fillRect(opcion.rect, actual    ? QBrush(fondoActual)
                                  : elegida ? opcion.palette.highlight()

@@ -66,7 +66,7 @@ bool TeclaModoScan(int codigo, const std::function<void(int)>& cambiarModo,
 // The two entries of the title menu, named after the column's label.
 void RotularMenuOrden(QMenu& menu, const QString& etiqueta);
 
-// A cell of a small-integer field drawn as a check box (1 ticked), on
+// A cell of a small-integer (1 ticked) or Boolean field drawn as a check box, on
 // `fondoActual` for the current row. False when the field is of another type
 // and the cell is left to the grid.
 bool PintarCasillaScan(QPainter& pintor, const QStyleOptionViewItem& opcion,

@@ -473,6 +473,60 @@ private Q_SLOTS:
         QVERIFY(!scan.Consulta().isActive());
     }
 
+    // A Boolean result field is a check box as a small integer is: true
+    // drawn as 1, false as 0.
+    void logicosComoCasillas()
+    {
+        prueba::Comercial c;
+        prueba::Guion guion;
+        c.base->executeImmediate(QStringLiteral("ALTER TABLE ARTICULOS ADD ACTIVO BOOLEAN"));
+        c.base->transaction().commit();
+        db::execute(*c.base, QStringLiteral("UPDATE ARTICULOS SET ACTIVO = (IDARTICULOS = 1), "
+                                            "DESCATALOGADO = IIF(IDARTICULOS = 1, 1, 0)"));
+        c.base->transaction().commit();
+        TkvConfigScan config = Config(c.base.get(), QStringLiteral("t00"));
+        config.opciones = TOpcion::Usar_Datos_Auxiliares;
+        config.parametros.Clear();
+        config.sql = QStringList{QStringLiteral("SELECT A.CODIGO AS CODIGOARTICULO,"),
+                                 QStringLiteral("A.NOMBRE AS NOMBREARTICULO,"),
+                                 QStringLiteral("A.DESCATALOGADO,"),
+                                 QStringLiteral("A.ACTIVO"),
+                                 QStringLiteral("FROM ARTICULOS A"),
+                                 QStringLiteral("WHERE A.EMPRESA = 1")};
+        config.formatoCampos = {
+            QStringLiteral("CODIGOARTICULO@18@Código"), QStringLiteral("NOMBREARTICULO@40@Nombre"),
+            QStringLiteral("DESCATALOGADO@5@Desc."), QStringLiteral("ACTIVO@5@Activo")};
+        TkvScanArticulo scan;
+        scan.ConfigurarBusqueda(config, false);
+        scan.show();
+        QCOMPARE(guion.mensajes, QStringList());
+        QCOMPARE(Codigos(scan), (QStringList{"T001", "T002"}));
+        const auto* modelo = qobject_cast<TkvModeloColumnas*>(scan.Rejilla()->model());
+        QVERIFY(modelo);
+        const auto celda = [&](int fila, const QString& campo) {
+            QImage imagen(60, 20, QImage::Format_ARGB32);
+            imagen.fill(Qt::magenta);
+            for (int col = 0; col < modelo->columnCount(); ++col) {
+                db::Field* f = modelo->Campo(col);
+                if (!f || f->fieldName() != campo)
+                    continue;
+                QPainter pintor(&imagen);
+                QStyleOptionViewItem opcion;
+                opcion.rect = imagen.rect();
+                opcion.state = QStyle::State_Enabled;
+                opcion.palette = scan.Rejilla()->palette();
+                if (!scan.Rejilla()->OnDrawColumnCell(pintor, opcion, modelo->index(fila, col), f))
+                    imagen.fill(Qt::magenta); // left to the grid: no box
+            }
+            return imagen;
+        };
+        const QImage verdadero = celda(0, QStringLiteral("ACTIVO"));
+        const QImage falso = celda(1, QStringLiteral("ACTIVO"));
+        QCOMPARE(verdadero, celda(0, QStringLiteral("DESCATALOGADO")));
+        QCOMPARE(falso, celda(1, QStringLiteral("DESCATALOGADO")));
+        QVERIFY(verdadero != falso);
+    }
+
     // A re-order is written at close, other programs' sections kept, and the
     // next window's second search uses it; nothing changed, nothing written.
     void ordenEnElIni()
