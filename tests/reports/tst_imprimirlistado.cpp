@@ -558,7 +558,7 @@ void TestImprimirListado::exportacionSilenciosa_data()
 
 // Another program of the suite asks for the silent export: the file is
 // written without the user and the preview closes; a name no format fits
-// writes nothing and says so, and the preview stays for the user.
+// writes nothing, and the preview closes all the same.
 void TestImprimirListado::exportacionSilenciosa()
 {
     QFETCH(QString, nombre);
@@ -576,19 +576,16 @@ void TestImprimirListado::exportacionSilenciosa()
     });
     informes_->PrevisualizarListado(datos().tListados->fieldByName(QStringLiteral("LISTADO")));
     EstablecerConductorVista({});
-    QCOMPARE(abierta, !escribe);
+    QVERIFY(!abierta);
+    QCOMPARE(paginas, 3);
     QCOMPARE(QFile::exists(destino), escribe);
+    QVERIFY(presentador_->De(Tipo::Mensaje).isEmpty());
     if (escribe) {
         QProcess pdfinfo;
         pdfinfo.start(QStringLiteral("pdfinfo"), {destino});
         QVERIFY(pdfinfo.waitForFinished());
         const QByteArray info = pdfinfo.readAllStandardOutput();
         QVERIFY2(info.simplified().contains("Pages: 3 "), info.constData());
-        QVERIFY(presentador_->De(Tipo::Mensaje).isEmpty());
-    } else {
-        QCOMPARE(paginas, 3);
-        QCOMPARE(presentador_->De(Tipo::Mensaje).size(), 1);
-        QVERIFY(presentador_->De(Tipo::Mensaje)[0].texto.contains(nombre));
     }
 }
 
