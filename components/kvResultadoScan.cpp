@@ -39,10 +39,11 @@ TkvResultadoScan::TkvResultadoScan(TkvIBQuery& consulta, QLabel& contador)
 
 void TkvResultadoScan::MostrarError(const QString& texto)
 {
-    PreguntasComponentes().MostrarMensaje(kErrorScan + texto);
+    // Behind the box already, the list is empty and has no count of an
+    // earlier search.
     consulta_.close();
-    // No count of an earlier search over a list that failed.
     contador_.setText(QStringLiteral("Nº Reg: ¿?"));
+    PreguntasComponentes().MostrarMensaje(kErrorScan + texto);
 }
 
 void TkvResultadoScan::Proteger(const std::function<void()>& paso)
