@@ -1,5 +1,6 @@
 #include "kvResultadoScan.h"
 
+#include "kvDBGrid.h"
 #include "kvIBQuery.h"
 #include "kvPreguntas.h"
 #include "kvScan.h"
@@ -155,6 +156,34 @@ bool TeclaModoScan(int codigo, const std::function<void(int)>& cambiarModo,
     default:
         return false;
     }
+}
+
+TkvDBGrid* NuevaRejillaScan(
+    QWidget* padre, db::DataSource* fuente, const QString& nombre,
+    std::function<bool(QPainter&, QStyleOptionViewItem&, const QModelIndex&, db::Field*)> pintar)
+{
+    auto* rejilla = new TkvDBGrid(padre);
+    rejilla->setObjectName(nombre);
+    rejilla->setToolTip(QStringLiteral("Pulse Return o Doble-click\npara seleccionar elemento."));
+    // A search window saves its layout itself, if at all.
+    rejilla->setGuardarColumnas(false);
+    rejilla->setFiltrarRejillas(false);
+    rejilla->setReadOnly(true);
+    rejilla->setAllowInsert(false);
+    rejilla->setEnterToTab(false);
+    rejilla->setDataSource(fuente);
+    rejilla->OnDrawColumnCell = std::move(pintar);
+    return rejilla;
+}
+
+QMenu* NuevoMenuOrden(QWidget* padre, const std::function<void(bool ascendente)>& ordenar)
+{
+    auto* menu = new QMenu(padre);
+    QAction* ascendente = menu->addAction(QString());
+    QAction* descendente = menu->addAction(QString());
+    QObject::connect(ascendente, &QAction::triggered, menu, [ordenar] { ordenar(true); });
+    QObject::connect(descendente, &QAction::triggered, menu, [ordenar] { ordenar(false); });
+    return menu;
 }
 
 void RotularMenuOrden(QMenu& menu, const QString& etiqueta)

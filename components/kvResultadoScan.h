@@ -13,8 +13,10 @@ class QMenu;
 class QModelIndex;
 class QPainter;
 class QWidget;
+class TkvDBGrid;
 class TkvIBQuery;
 namespace db {
+class DataSource;
 class Database;
 class Field;
 } // namespace db
@@ -63,6 +65,15 @@ QVariantMap ValoresUsadosPor(const QString& sql, const QVariantMap& valores);
 bool TeclaModoScan(int codigo, const std::function<void(int)>& cambiarModo,
                    const std::function<void()>& f6);
 
+// The result grid of a search window: read-only, without insert or Enter as
+// Tab, its layout neither saved on leaving nor checked before loading; cells
+// drawn by `pintar`.
+TkvDBGrid* NuevaRejillaScan(
+    QWidget* padre, db::DataSource* fuente, const QString& nombre,
+    std::function<bool(QPainter&, QStyleOptionViewItem&, const QModelIndex&, db::Field*)> pintar);
+
+// The title menu: its two entries sort ascending and descending.
+QMenu* NuevoMenuOrden(QWidget* padre, const std::function<void(bool ascendente)>& ordenar);
 // The two entries of the title menu, named after the column's label.
 void RotularMenuOrden(QMenu& menu, const QString& etiqueta);
 

@@ -153,19 +153,11 @@ void TkvScan::construir()
     connect(otras_, &QComboBox::activated, this, &TkvScan::alElegirOtra);
     general->addLayout(segunda);
 
-    rejilla_ = new TkvDBGrid(this);
-    rejilla_->setObjectName(QStringLiteral("Rejilla"));
-    rejilla_->setToolTip(QStringLiteral("Pulse Return o Doble-click\npara seleccionar elemento."));
-    rejilla_->setGuardarColumnas(false);
-    rejilla_->setFiltrarRejillas(false);
-    rejilla_->setReadOnly(true);
-    rejilla_->setAllowInsert(false);
-    rejilla_->setEnterToTab(false);
-    rejilla_->setDataSource(fuente_);
+    rejilla_ = NuevaRejillaScan(this, fuente_, QStringLiteral("Rejilla"),
+                                [this](QPainter& p, QStyleOptionViewItem& o, const QModelIndex& c,
+                                       db::Field* f) { return pintarCelda(p, o, c, f); });
     rejilla_->verticalHeader()->setDefaultSectionSize(rejilla_->fontMetrics().height() * 13 / 10 +
                                                       4);
-    rejilla_->OnDrawColumnCell = [this](QPainter& p, QStyleOptionViewItem& o, const QModelIndex& c,
-                                        db::Field* f) { return pintarCelda(p, o, c, f); };
     general->addWidget(rejilla_, 1);
     connect(rejilla_, &QTableView::doubleClicked, this, [this] { aceptar_->click(); });
     connect(rejilla_, &TkvDBGrid::OnTitleButtonClick, this, [this](const QString& campo) {
@@ -204,11 +196,7 @@ void TkvScan::construir()
 
     connect(caja_, &QLineEdit::textChanged, this, &TkvScan::alCambiarCaja);
 
-    menuOrden_ = new QMenu(this);
-    QAction* ascendente = menuOrden_->addAction(QString());
-    QAction* descendente = menuOrden_->addAction(QString());
-    connect(ascendente, &QAction::triggered, this, [this] { OrdenarPorCampo(true); });
-    connect(descendente, &QAction::triggered, this, [this] { OrdenarPorCampo(false); });
+    menuOrden_ = NuevoMenuOrden(this, [this](bool ascendente) { OrdenarPorCampo(ascendente); });
 
     temporizador_ = new QTimer(this);
     temporizador_->setInterval(200);

@@ -157,11 +157,7 @@ void TkvScanArticulo::construir()
     connect(opciones_, &QPushButton::clicked, this,
             [this] { menuOpciones_->popup(QCursor::pos()); });
 
-    menuOrden_ = new QMenu(this);
-    QAction* ascendente = menuOrden_->addAction(QString());
-    QAction* descendente = menuOrden_->addAction(QString());
-    connect(ascendente, &QAction::triggered, this, [this] { OrdenarPorCampo(true); });
-    connect(descendente, &QAction::triggered, this, [this] { OrdenarPorCampo(false); });
+    menuOrden_ = NuevoMenuOrden(this, [this](bool ascendente) { OrdenarPorCampo(ascendente); });
 }
 
 QWidget* TkvScanArticulo::construirIzquierda()
@@ -312,18 +308,10 @@ QWidget* TkvScanArticulo::construirDerecha()
     fila->addWidget(descatalogados_);
     capas->addLayout(fila);
 
-    rejilla_ = new TkvDBGrid(derecha);
-    rejilla_->setObjectName(QStringLiteral("kvDBGridScan2"));
-    rejilla_->setToolTip(QStringLiteral("Pulse Return o Doble-click\npara seleccionar elemento."));
     // The layout is saved when the window closes, not each time the grid is left.
-    rejilla_->setGuardarColumnas(false);
-    rejilla_->setFiltrarRejillas(false);
-    rejilla_->setReadOnly(true);
-    rejilla_->setAllowInsert(false);
-    rejilla_->setEnterToTab(false);
-    rejilla_->setDataSource(fuente_);
-    rejilla_->OnDrawColumnCell = [this](QPainter& p, QStyleOptionViewItem& o, const QModelIndex& c,
-                                        db::Field* f) { return pintarCelda(p, o, c, f); };
+    rejilla_ = NuevaRejillaScan(derecha, fuente_, QStringLiteral("kvDBGridScan2"),
+                                [this](QPainter& p, QStyleOptionViewItem& o, const QModelIndex& c,
+                                       db::Field* f) { return pintarCelda(p, o, c, f); });
     connect(rejilla_, &QTableView::doubleClicked, this, [this] { accept(); });
     connect(rejilla_, &TkvDBGrid::OnTitleButtonClick, this, [this](const QString& campo) {
         ElegirCampoOrden(campo);
