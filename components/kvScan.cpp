@@ -2,6 +2,7 @@
 
 #include "kvDBGrid.h"
 #include "kvPreguntas.h"
+#include "kvResultadoScan.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,17 +34,6 @@
 namespace {
 
 const QString kErrorScan = QStringLiteral("Error en el Scan, detalles:\n");
-
-// Only the values a statement names: the helpers refuse any other.
-QVariantMap ValoresDe(const QString& sql, const QVariantMap& valores)
-{
-    QVariantMap usados;
-    const QStringList nombres = db::sqlParameterNames(sql);
-    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
-        if (nombres.contains(it.key().toUpper()))
-            usados.insert(it.key(), it.value());
-    return usados;
-}
 
 QToolButton* BotonModo(const QString& texto, QWidget* padre)
 {
@@ -89,6 +79,7 @@ TkvScan::TkvScan(QWidget* parent)
     fuente_->setDataSet(consulta_);
     construir();
     construirPanel();
+    resultado_ = std::make_unique<TkvResultadoScan>(*consulta_, *contador_);
     for (QWidget* hijo : findChildren<QWidget*>())
         hijo->installEventFilter(this);
 }
@@ -162,19 +153,11 @@ void TkvScan::construir()
     connect(otras_, &QComboBox::activated, this, &TkvScan::alElegirOtra);
     general->addLayout(segunda);
 
-    rejilla_ = new TkvDBGrid(this);
-    rejilla_->setObjectName(QStringLiteral("Rejilla"));
-    rejilla_->setToolTip(QStringLiteral("Pulse Return o Doble-click\npara seleccionar elemento."));
-    rejilla_->setGuardarColumnas(false);
-    rejilla_->setFiltrarRejillas(false);
-    rejilla_->setReadOnly(true);
-    rejilla_->setAllowInsert(false);
-    rejilla_->setEnterToTab(false);
-    rejilla_->setDataSource(fuente_);
+    rejilla_ = NuevaRejillaScan(this, fuente_, QStringLiteral("Rejilla"),
+                                [this](QPainter& p, QStyleOptionViewItem& o, const QModelIndex& c,
+                                       db::Field* f) { return pintarCelda(p, o, c, f); });
     rejilla_->verticalHeader()->setDefaultSectionSize(rejilla_->fontMetrics().height() * 13 / 10 +
                                                       4);
-    rejilla_->OnDrawColumnCell = [this](QPainter& p, QStyleOptionViewItem& o, const QModelIndex& c,
-                                        db::Field* f) { return pintarCelda(p, o, c, f); };
     general->addWidget(rejilla_, 1);
     connect(rejilla_, &QTableView::doubleClicked, this, [this] { aceptar_->click(); });
     connect(rejilla_, &TkvDBGrid::OnTitleButtonClick, this, [this](const QString& campo) {
@@ -213,11 +196,7 @@ void TkvScan::construir()
 
     connect(caja_, &QLineEdit::textChanged, this, &TkvScan::alCambiarCaja);
 
-    menuOrden_ = new QMenu(this);
-    QAction* ascendente = menuOrden_->addAction(QString());
-    QAction* descendente = menuOrden_->addAction(QString());
-    connect(ascendente, &QAction::triggered, this, [this] { OrdenarPorCampo(true); });
-    connect(descendente, &QAction::triggered, this, [this] { OrdenarPorCampo(false); });
+    menuOrden_ = NuevoMenuOrden(this, [this](bool ascendente) { OrdenarPorCampo(ascendente); });
 
     temporizador_ = new QTimer(this);
     temporizador_->setInterval(200);
@@ -432,7 +411,7 @@ void TkvScan::EjecutarBusqueda()
                                   config_.opciones.testFlag(TOpcion::Es_Tabla_Clientes));
     const bool puedeAbrir = !(primeraBusqueda_ && grandeEspecial && textoBusqueda_.isEmpty());
     primeraBusqueda_ = false;
-    try {
+    resultado_->Proteger([&] {
         PeticionBusqueda peticion;
         peticion.modo = modo_;
         peticion.columnaBusqueda = columnaBusqueda_;
@@ -444,49 +423,17 @@ void TkvScan::EjecutarBusqueda()
         QVariantMap valores = config_.parametros.Valores();
         for (auto it = s.parametros.cbegin(); it != s.parametros.cend(); ++it)
             valores.insert(it.key(), it.value());
-
-        consulta_->close();
-        consulta_->setSql(s.sql);
-        const QString texto = s.sql.join(QLatin1Char('\n'));
-        const QVariantMap usados = ValoresDe(texto, valores);
-        for (auto it = usados.cbegin(); it != usados.cend(); ++it)
-            consulta_->setParam(it.key(), it.value());
-
-        if (config_.contarRegistros && puedeAbrir && config_.base) {
-            // As the list's own query does on opening: what is pending is
-            // committed, so both see the same rows.
-            if (config_.base->transaction().isActive())
-                config_.base->transaction().commitRetaining();
-            const QVariant n = db::value(*config_.base, s.cuenta, ValoresDe(s.cuenta, valores));
-            contador_->setText(QStringLiteral("Nº Reg: ") + QString::number(n.toLongLong()));
-        } else {
-            contador_->setText(QStringLiteral("Nº Reg: ¿?"));
-        }
-        if (puedeAbrir) {
-            try {
-                consulta_->open();
-                aplicarColumnas();
-            } catch (const std::exception& e) {
-                PreguntasComponentes().MostrarMensaje(
-                    kErrorScan + QStringLiteral("Error en SCAN: ") + TextoExcepcion(e));
-                consulta_->close();
-            }
-        }
-        formatearCampos();
+        resultado_->Ejecutar(config_.base, s, valores, config_.contarRegistros, puedeAbrir, [this] {
+            aplicarColumnas();
+            resultado_->FormatearCampos();
+        });
         if (!textoPosicion_.isEmpty()) {
             textoBusqueda_ = textoPosicion_;
             const QSignalBlocker bloqueo(caja_);
             caja_->setText(textoPosicion_);
             posicionar(textoPosicion_);
         }
-    } catch (const db::DatabaseError& e) {
-        PreguntasComponentes().MostrarMensaje(kErrorScan + e.message());
-        consulta_->close();
-    } catch (const std::exception& e) {
-        PreguntasComponentes().MostrarMensaje(kErrorScan + QStringLiteral("Error NO base datos: ") +
-                                              TextoExcepcion(e));
-        consulta_->close();
-    }
+    });
 }
 
 void TkvScan::aplicarColumnas()
@@ -504,38 +451,9 @@ void TkvScan::aplicarColumnas()
             f->setOrigin(origen);
 }
 
-void TkvScan::formatearCampos()
-{
-    if (!consulta_->isActive())
-        return;
-    for (db::Field* f : consulta_->fieldList()) {
-        switch (f->dataType()) {
-        case db::FieldType::Integer:
-        case db::FieldType::Int64:
-        case db::FieldType::Double:
-            f->onGetText = [](const db::Field& campo, bool mostrar) {
-                return mostrar ? TextoNumeroBusqueda(campo.value()) : campo.defaultText(false);
-            };
-            break;
-        case db::FieldType::DateTime:
-            f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-            break;
-        default:
-            break;
-        }
-    }
-}
-
 void TkvScan::posicionar(const QString& texto)
 {
-    if (!consulta_->isActive() || campoCaja_.isEmpty() || !consulta_->findField(campoCaja_))
-        return;
-    try {
-        consulta_->locate(campoCaja_, QVariantList{texto},
-                          db::LocateCaseInsensitive | db::LocatePartialKey);
-    } catch (const std::exception&) {
-        // A text the field cannot hold positions nowhere.
-    }
+    resultado_->Posicionar(campoCaja_, texto);
 }
 
 void TkvScan::alCambiarCaja(const QString& texto)
@@ -626,10 +544,7 @@ void TkvScan::pulsarF6()
 {
     if (!OnBotonF6Click)
         return;
-    QString codigo;
-    if (consulta_->isActive() && !consulta_->isEmpty() && consulta_->fieldCount() > 0)
-        codigo = consulta_->field(0).asString();
-    OnBotonF6Click(caja_, codigo);
+    OnBotonF6Click(caja_, resultado_->PrimerCampo());
 }
 
 void TkvScan::ElegirCampoOrden(const QString& campo)
@@ -637,9 +552,7 @@ void TkvScan::ElegirCampoOrden(const QString& campo)
     campoOrden_ = campo;
     const db::Field* f = consulta_->isActive() ? consulta_->findField(campo) : nullptr;
     etiquetaOrden_ = f ? f->displayLabel() : campo;
-    const QList<QAction*> entradas = menuOrden_->actions();
-    entradas[0]->setText(QStringLiteral("Ordenar Ascendente por el Campo:   ") + etiquetaOrden_);
-    entradas[1]->setText(QStringLiteral("Ordenar Descendente por el Campo:   ") + etiquetaOrden_);
+    RotularMenuOrden(*menuOrden_, etiquetaOrden_);
 }
 
 void TkvScan::OrdenarPorCampo(bool ascendente)
@@ -656,7 +569,7 @@ void TkvScan::OrdenarPorCampo(bool ascendente)
         consulta_->open();
         consulta_->enableControls();
         aplicarColumnas();
-        formatearCampos();
+        resultado_->FormatearCampos();
     } catch (const std::exception& e) {
         consulta_->enableControls();
         PreguntasComponentes().MostrarMensaje(kErrorScan + TextoExcepcion(e));
@@ -679,24 +592,7 @@ bool TkvScan::pintarCelda(QPainter& pintor, QStyleOptionViewItem& opcion, const 
         opcion.palette.setColor(QPalette::Text, QColor(0, 0, 128));
         opcion.palette.setColor(QPalette::HighlightedText, Qt::white);
     }
-    if (!campo || campo->dataType() != db::FieldType::SmallInt)
-        return false;
-    // A small integer is a check box: 1 ticked, anything else not.
-    const bool marcada = celda.data(Qt::DisplayRole).toString() == QLatin1String("1");
-    const bool elegida = opcion.state & QStyle::State_Selected;
-    pintor.fillRect(opcion.rect, actual    ? QBrush(QColor(0, 128, 192))
-                                 : elegida ? opcion.palette.highlight()
-                                           : opcion.palette.base());
-    QStyleOptionViewItem casilla = opcion;
-    casilla.features |= QStyleOptionViewItem::HasCheckIndicator;
-    casilla.state =
-        (opcion.state & QStyle::State_Enabled) | (marcada ? QStyle::State_On : QStyle::State_Off);
-    const int lado = rejilla_->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-    casilla.rect =
-        QRect(opcion.rect.center().x() - lado / 2, opcion.rect.center().y() - lado / 2, lado, lado);
-    rejilla_->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &casilla, &pintor,
-                                     rejilla_);
-    return true;
+    return PintarCasillaScan(pintor, opcion, celda, campo, *rejilla_, actual, QColor(0, 128, 192));
 }
 
 bool TkvScan::tecla(int codigo)
@@ -713,20 +609,9 @@ bool TkvScan::tecla(int codigo)
             return false;
         reject();
         return true;
-    case Qt::Key_F2:
-        CambiarModoBusqueda(0);
-        return true;
-    case Qt::Key_F4:
-        CambiarModoBusqueda(1);
-        return true;
-    case Qt::Key_F5:
-        CambiarModoBusqueda(2);
-        return true;
-    case Qt::Key_F6:
-        pulsarF6();
-        return true;
     default:
-        return false;
+        return TeclaModoScan(
+            codigo, [this](int modo) { CambiarModoBusqueda(modo); }, [this] { pulsarF6(); });
     }
 }
 
@@ -765,7 +650,7 @@ void TkvScan::done(int resultado)
 {
     try {
         if (consulta_->isActive() && !consulta_->isEmpty() && consulta_->fieldCount() > 0)
-            valorElegido_ = consulta_->field(0).asString();
+            valorElegido_ = resultado_->PrimerCampo();
     } catch (const std::exception&) {
         // The choice stays as it was.
     }

@@ -9,6 +9,7 @@
 #include <QStyleOptionViewItem>
 #include <db/DataSource.h>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +23,7 @@ class QRadioButton;
 class QTimer;
 class QToolButton;
 class TkvDBGrid;
+class TkvResultadoScan;
 namespace db {
 class Database;
 }
@@ -114,7 +116,6 @@ private:
     bool tecla(int codigo);
     void aplicarModo(int modo);
     void aplicarColumnas();
-    void formatearCampos();
     void posicionar(const QString& texto);
     void alCambiarCaja(const QString& texto);
     void alElegirOtra(int indice);
@@ -150,6 +151,7 @@ private:
 
     TkvIBQuery* consulta_;
     db::DataSource* fuente_;
+    std::unique_ptr<TkvResultadoScan> resultado_;
     QToolButton* botonF2_ = nullptr;
     QToolButton* botonF4_ = nullptr;
     QLineEdit* caja_ = nullptr;

@@ -5,6 +5,7 @@
 #include "kvColores.h"
 #include "kvDBGrid.h"
 #include "kvPreguntas.h"
+#include "kvResultadoScan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,6 +91,7 @@ TkvScanArticulo::TkvScanArticulo(QWidget* parent)
     consulta_->setObjectName(QStringLiteral("QScan"));
     fuente_->setDataSet(consulta_);
     construir();
+    resultado_ = std::make_unique<TkvResultadoScan>(*consulta_, *contador_);
     for (QWidget* hijo : findChildren<QWidget*>())
         hijo->installEventFilter(this);
 }
@@ -155,11 +157,7 @@ void TkvScanArticulo::construir()
     connect(opciones_, &QPushButton::clicked, this,
             [this] { menuOpciones_->popup(QCursor::pos()); });
 
-    menuOrden_ = new QMenu(this);
-    QAction* ascendente = menuOrden_->addAction(QString());
-    QAction* descendente = menuOrden_->addAction(QString());
-    connect(ascendente, &QAction::triggered, this, [this] { OrdenarPorCampo(true); });
-    connect(descendente, &QAction::triggered, this, [this] { OrdenarPorCampo(false); });
+    menuOrden_ = NuevoMenuOrden(this, [this](bool ascendente) { OrdenarPorCampo(ascendente); });
 }
 
 QWidget* TkvScanArticulo::construirIzquierda()
@@ -310,18 +308,10 @@ QWidget* TkvScanArticulo::construirDerecha()
     fila->addWidget(descatalogados_);
     capas->addLayout(fila);
 
-    rejilla_ = new TkvDBGrid(derecha);
-    rejilla_->setObjectName(QStringLiteral("kvDBGridScan2"));
-    rejilla_->setToolTip(QStringLiteral("Pulse Return o Doble-click\npara seleccionar elemento."));
     // The layout is saved when the window closes, not each time the grid is left.
-    rejilla_->setGuardarColumnas(false);
-    rejilla_->setFiltrarRejillas(false);
-    rejilla_->setReadOnly(true);
-    rejilla_->setAllowInsert(false);
-    rejilla_->setEnterToTab(false);
-    rejilla_->setDataSource(fuente_);
-    rejilla_->OnDrawColumnCell = [this](QPainter& p, QStyleOptionViewItem& o, const QModelIndex& c,
-                                        db::Field* f) { return pintarCelda(p, o, c, f); };
+    rejilla_ = NuevaRejillaScan(derecha, fuente_, QStringLiteral("kvDBGridScan2"),
+                                [this](QPainter& p, QStyleOptionViewItem& o, const QModelIndex& c,
+                                       db::Field* f) { return pintarCelda(p, o, c, f); });
     connect(rejilla_, &QTableView::doubleClicked, this, [this] { accept(); });
     connect(rejilla_, &TkvDBGrid::OnTitleButtonClick, this, [this](const QString& campo) {
         ElegirCampoOrden(campo);
@@ -606,21 +596,6 @@ QVariantMap TkvScanArticulo::valoresDe(const SentenciaBusqueda& s) const
     return valores;
 }
 
-namespace {
-
-// Only the values a statement names: the helpers refuse any other.
-QVariantMap UsadosPor(const QString& sql, const QVariantMap& valores)
-{
-    QVariantMap usados;
-    const QStringList nombres = db::sqlParameterNames(sql);
-    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
-        if (nombres.contains(it.key().toUpper()))
-            usados.insert(it.key(), it.value());
-    return usados;
-}
-
-} // namespace
-
 PeticionArticulo TkvScanArticulo::peticion() const
 {
     PeticionArticulo p;
@@ -637,48 +612,16 @@ PeticionArticulo TkvScanArticulo::peticion() const
     return p;
 }
 
-void TkvScanArticulo::abrirBusqueda(const SentenciaBusqueda& s, const QVariantMap& valores)
-{
-    consulta_->close();
-    consulta_->setSql(s.sql);
-    const QVariantMap usados = UsadosPor(s.sql.join(QLatin1Char('\n')), valores);
-    for (auto it = usados.cbegin(); it != usados.cend(); ++it)
-        consulta_->setParam(it.key(), it.value());
-}
-
 void TkvScanArticulo::EjecutarBusqueda()
 {
     const bool especial =
         config_.ventanaGrande && (config_.opciones.testFlag(TOpcion::Es_Tabla_Articulos) ||
                                   config_.opciones.testFlag(TOpcion::Es_Tabla_Clientes));
     const bool correr = !(primeraBusqueda_ && especial && textoBusqueda_.isEmpty());
-    auto mostrarError = [this](const QString& texto) {
-        PreguntasComponentes().MostrarMensaje(kErrorScan + texto);
-        consulta_->close();
-    };
-    try {
+    resultado_->Proteger([&] {
         const SentenciaBusqueda s = ConstruirSentenciaArticulo(config_.sql, peticion());
-        const QVariantMap valores = valoresDe(s);
-        abrirBusqueda(s, valores);
-
-        if (config_.contarRegistros && correr && config_.base) {
-            // As the list's own query does on opening: what is pending is
-            // committed, so both see the same rows.
-            if (config_.base->transaction().isActive())
-                config_.base->transaction().commitRetaining();
-            const QVariant n = db::value(*config_.base, s.cuenta, UsadosPor(s.cuenta, valores));
-            contador_->setText(QStringLiteral("Nº Reg: ") + QString::number(n.toLongLong()));
-        } else {
-            contador_->setText(QStringLiteral("Nº Reg: ¿?"));
-        }
-        if (correr) {
-            try {
-                consulta_->open();
-                formatearColumnas();
-            } catch (const std::exception& e) {
-                mostrarError(QStringLiteral("Error en SCAN: ") + TextoExcepcion(e));
-            }
-        }
+        resultado_->Ejecutar(config_.base, s, valoresDe(s), config_.contarRegistros, correr,
+                             [this] { formatearColumnas(); });
         if (!ultimoTexto_.isEmpty()) {
             textoBusqueda_ = ultimoTexto_;
             if (caja_->text() != ultimoTexto_) {
@@ -687,11 +630,7 @@ void TkvScanArticulo::EjecutarBusqueda()
             }
             posicionar(ultimoTexto_);
         }
-    } catch (const db::DatabaseError& e) {
-        mostrarError(e.message());
-    } catch (const std::exception& e) {
-        mostrarError(QStringLiteral("Error NO base datos: ") + TextoExcepcion(e));
-    }
+    });
 }
 
 void TkvScanArticulo::aplicarColumnas(const QStringList& lineas)
@@ -715,43 +654,20 @@ void TkvScanArticulo::formatearColumnas()
     for (const auto& [campo, origen] : OrigenesColumnas(config_.sql, config_.formatoCampos))
         if (db::Field* f = consulta_->findField(campo))
             f->setOrigin(origen);
-    for (db::Field* f : consulta_->fieldList()) {
-        switch (f->dataType()) {
-        case db::FieldType::Integer:
-        case db::FieldType::Int64:
-        case db::FieldType::Double:
-            f->onGetText = [](const db::Field& c, bool mostrar) {
-                return mostrar ? TextoNumeroBusqueda(c.value()) : c.defaultText(false);
-            };
-            break;
-        case db::FieldType::DateTime:
-            f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-            break;
-        default:
-            break;
-        }
-    }
+    resultado_->FormatearCampos();
 }
 
 void TkvScanArticulo::posicionar(const QString& texto)
 {
-    if (!consulta_->isActive() || columnaLocalizar_.isEmpty() ||
-        !consulta_->findField(columnaLocalizar_))
-        return;
-    try {
-        consulta_->locate(columnaLocalizar_, QVariantList{texto},
-                          db::LocateCaseInsensitive | db::LocatePartialKey);
-    } catch (const std::exception&) {
-        // A text the field cannot hold positions nowhere.
-    }
+    resultado_->Posicionar(columnaLocalizar_, texto);
 }
 
 void TkvScanArticulo::CambiarModoBusqueda(int modo)
 {
     try {
         const auto m = static_cast<ModoArticulo>(std::clamp(modo, 0, 4));
-        if (m != ModoArticulo::Nombre)
-            columnaBuscada_.clear();
+        // F4 is the name field's search, whatever entry was chosen before.
+        columnaBuscada_.clear();
         aplicarModo(m);
         textoBusqueda_ = caja_->text();
         posicionar(textoBusqueda_);
@@ -991,9 +907,7 @@ void TkvScanArticulo::ElegirCampoOrden(const QString& campo)
     rejilla_->setCampoResaltado(campo);
     const db::Field* f = consulta_->isActive() ? consulta_->findField(campo) : nullptr;
     const QString etiqueta = f ? f->displayLabel() : campo;
-    const QList<QAction*> entradas = menuOrden_->actions();
-    entradas[0]->setText(QStringLiteral("Ordenar Ascendente por el Campo:   ") + etiqueta);
-    entradas[1]->setText(QStringLiteral("Ordenar Descendente por el Campo:   ") + etiqueta);
+    RotularMenuOrden(*menuOrden_, etiqueta);
 }
 
 void TkvScanArticulo::OrdenarPorCampo(bool ascendente)
@@ -1008,13 +922,12 @@ void TkvScanArticulo::OrdenarPorCampo(bool ascendente)
     orden_ = OrdenPorCampos(campoOrden_, ascendente);
     try {
         const SentenciaBusqueda s = ConstruirSentenciaArticulo(config_.sql, peticion());
-        abrirBusqueda(s, valoresDe(s));
+        resultado_->Preparar(s, valoresDe(s));
         consulta_->open();
         formatearColumnas();
     } catch (const std::exception& e) {
         orden_ = anterior;
-        PreguntasComponentes().MostrarMensaje(kErrorScan + TextoExcepcion(e));
-        consulta_->close();
+        resultado_->MostrarError(TextoExcepcion(e));
     }
 }
 
@@ -1118,34 +1031,14 @@ bool TkvScanArticulo::pintarCelda(QPainter& pintor, QStyleOptionViewItem& opcion
             opcion.palette.setColor(QPalette::HighlightedText, Qt::white);
         }
     }
-    if (!campo || campo->dataType() != db::FieldType::SmallInt)
-        return false;
-    // A small integer is a check box: 1 ticked, anything else not.
-    const bool marcada = celda.data(Qt::DisplayRole).toString() == QLatin1String("1");
-    const bool elegida = opcion.state & QStyle::State_Selected;
-    pintor.fillRect(opcion.rect, actual    ? QBrush(ColorResalte())
-                                 : elegida ? opcion.palette.highlight()
-                                           : opcion.palette.base());
-    QStyleOptionViewItem casilla = opcion;
-    casilla.features |= QStyleOptionViewItem::HasCheckIndicator;
-    casilla.state =
-        (opcion.state & QStyle::State_Enabled) | (marcada ? QStyle::State_On : QStyle::State_Off);
-    const int lado = rejilla_->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-    casilla.rect =
-        QRect(opcion.rect.center().x() - lado / 2, opcion.rect.center().y() - lado / 2, lado, lado);
-    rejilla_->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &casilla, &pintor,
-                                     rejilla_);
-    return true;
+    return PintarCasillaScan(pintor, opcion, celda, campo, *rejilla_, actual, ColorResalte());
 }
 
 void TkvScanArticulo::pulsarF6()
 {
     if (!OnBotonF6Click)
         return;
-    QString codigo;
-    if (consulta_->isActive() && !consulta_->isEmpty() && consulta_->fieldCount() > 0)
-        codigo = consulta_->field(0).asString();
-    OnBotonF6Click(caja_, codigo);
+    OnBotonF6Click(caja_, resultado_->PrimerCampo());
 }
 
 bool TkvScanArticulo::tecla(int codigo, QObject* objeto)
@@ -1161,26 +1054,15 @@ bool TkvScanArticulo::tecla(int codigo, QObject* objeto)
         if (qobject_cast<QComboBox*>(objeto))
             return false;
         if (consulta_->isActive() && !consulta_->isEmpty() && consulta_->fieldCount() > 0)
-            valorElegido_ = consulta_->field(0).asString();
+            valorElegido_ = resultado_->PrimerCampo();
         accept();
         return true;
     case Qt::Key_Escape:
         reject();
         return true;
-    case Qt::Key_F2:
-        CambiarModoBusqueda(0);
-        return true;
-    case Qt::Key_F4:
-        CambiarModoBusqueda(1);
-        return true;
-    case Qt::Key_F5:
-        CambiarModoBusqueda(2);
-        return true;
-    case Qt::Key_F6:
-        pulsarF6();
-        return true;
     default:
-        return false;
+        return TeclaModoScan(
+            codigo, [this](int modo) { CambiarModoBusqueda(modo); }, [this] { pulsarF6(); });
     }
 }
 

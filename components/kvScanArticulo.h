@@ -10,6 +10,7 @@
 #include <QStyleOptionViewItem>
 #include <db/DataSource.h>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +25,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TkvBoton;
 class TkvDBGrid;
+class TkvResultadoScan;
 
 // The advanced item search of the lookup editor: the rows of the editor's
 // statement narrowed by the typed text in one of several modes, by a tree of
@@ -112,7 +114,6 @@ private:
     void aplicarColumnas(const QStringList& lineas);
     // What the next search asks for, from the window's state.
     PeticionArticulo peticion() const;
-    void abrirBusqueda(const SentenciaBusqueda& s, const QVariantMap& valores);
     QVariantMap valoresDe(const SentenciaBusqueda& s) const;
     void posicionar(const QString& texto);
     void CargarArbolYListas();
@@ -164,6 +165,7 @@ private:
 
     TkvIBQuery* consulta_;
     db::DataSource* fuente_;
+    std::unique_ptr<TkvResultadoScan> resultado_;
     QSplitter* divisor_ = nullptr;
     QSplitter* divisorIzquierdo_ = nullptr;
     QWidget* panelArbol_ = nullptr;

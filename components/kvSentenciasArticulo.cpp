@@ -40,6 +40,21 @@ bool PalabraReservada(const SqlToken& t)
     return false;
 }
 
+// Whether a table of the statement is called "A" at the top level: a word
+// "A" that is neither a column's qualifier nor a qualified name.
+bool HayTablaA(const QString& texto)
+{
+    QList<SqlToken> s;
+    for (const SqlToken& t : db::sqlTokens(texto))
+        if (t.isSignificant())
+            s.append(t);
+    for (int i = 0; i < s.size(); ++i)
+        if (s[i].depth == 0 && s[i].isKeyword(QLatin1StringView("A")) &&
+            !(i > 0 && s[i - 1].isSymbol('.')) && !(i + 1 < s.size() && s[i + 1].isSymbol('.')))
+            return true;
+    return false;
+}
+
 // The alias the statement gives the items table at the top level.
 QString AliasArticulos(const QString& texto)
 {
@@ -281,6 +296,10 @@ SentenciaBusqueda ConstruirSentenciaArticulo(const QStringList& sql,
 
     const QStringList cuerpo = Lineas(cabeza) + condiciones + Lineas(partes.resto);
     QString orden = OrdenValido(peticion.orden, sql);
+    // The default order names the items as "A": a statement without a table
+    // of that name is ordered by its own code field.
+    if (orden == kOrdenArticulosPorDefecto && !HayTablaA(sql.join(QLatin1Char('\n'))))
+        orden = p.campoCodigo + QStringLiteral(" ASC;");
     orden.chop(1); // the engine takes no ";"
     s.sql = cuerpo;
     s.sql.append(QStringLiteral("ORDER BY ") + orden);

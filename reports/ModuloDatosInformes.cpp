@@ -288,7 +288,8 @@ TDatosInforme TDatosInformes::DatosCarga(const TFamilia& f) const
     }
     datos.DataSets.append({RxDatosSeleccion->objectName(), RxDatosSeleccion});
     datos.DataSetInforme = f.formulario ? DataSetFormulario : DataSetListado;
-    if (RxDatosSeleccion->isActive())
+    // The print-listing dialog's title is for listings; printed forms keep their own.
+    if (!f.formulario && RxDatosSeleccion->isActive())
         datos.Titulo = RxDatosSeleccion->fieldByName(QStringLiteral("Titulo")).asString();
     return datos;
 }

@@ -25,6 +25,16 @@ report::Template LeerPlantilla(const QByteArray& plantilla)
     return report::templatefile::read(plantilla);
 }
 
+// The template as it runs: a title typed in the print dialog is the
+// listing's title, printed where the template prints its title.
+report::Template PlantillaDe(const QByteArray& plantilla, const TDatosInforme& datos)
+{
+    report::Template informe = LeerPlantilla(plantilla);
+    if (!datos.Titulo.trimmed().isEmpty())
+        informe.title = datos.Titulo;
+    return informe;
+}
+
 std::function<void(QPrinter&)>& Destino()
 {
     static std::function<void(QPrinter&)> destino;
@@ -51,7 +61,7 @@ public:
     }
     bool Previsualizar(const QByteArray& plantilla, const TDatosInforme& datos) override
     {
-        const report::Template informe = LeerPlantilla(plantilla);
+        const report::Template informe = PlantillaDe(plantilla, datos);
         report::Engine motor;
         PrepararMotor(motor, datos);
         PrevisualizarPlantilla(motor, informe);
@@ -60,7 +70,7 @@ public:
     bool Imprimir(const QByteArray& plantilla, const TDatosInforme& datos, const QString& impresora,
                   int copias) override
     {
-        const report::Template informe = LeerPlantilla(plantilla);
+        const report::Template informe = PlantillaDe(plantilla, datos);
         report::Engine motor;
         PrepararMotor(motor, datos);
         const report::PreparedReport paginas = motor.prepare(informe);
@@ -74,7 +84,7 @@ public:
     void GuardarPaginas(const QByteArray& plantilla, const TDatosInforme& datos,
                         const QString& ruta) override
     {
-        const report::Template informe = LeerPlantilla(plantilla);
+        const report::Template informe = PlantillaDe(plantilla, datos);
         report::Engine motor;
         PrepararMotor(motor, datos);
         motor.prepare(informe).save(ruta);

@@ -20,6 +20,8 @@ struct TDatosInforme
 {
     QList<QPair<QString, db::DataSet*>> DataSets;
     db::DataSet* DataSetInforme = nullptr;
+    // A listing's title typed in the print dialog: when not empty, the
+    // template's title as it runs.
     QString Titulo;
 };
 

@@ -47,6 +47,20 @@ QString SinPunto(const QString& extension)
     return extension.mid(1);
 }
 
+// An image format writes one file a page, and the e-mail takes one file.
+void AvisarSoloPrimeraPagina(const QString& adjunto, int paginas)
+{
+    const int filtro = report::findExportFilter(QFileInfo(adjunto).suffix());
+    const qsizetype ficheros =
+        filtro < 0 ? 0 : report::exportedFileNames(filtro, adjunto, paginas).size();
+    if (ficheros < 2)
+        return;
+    MensajeAviso(QStringLiteral("El informe se ha exportado en %1 ficheros, uno por página; al "
+                                "correo sólo se adjunta el de la primera página:\n%2")
+                     .arg(ficheros)
+                     .arg(adjunto));
+}
+
 } // namespace
 
 QString FiltroGuardarInforme()
@@ -149,8 +163,10 @@ void TAnfitrionVistaPrevia::sendEmail(report::PreviewWindow& window)
             adjunto = window.exportFileName();
     }
     EscribirRutaAdjunto(adjunto);
-    if (!adjunto.isEmpty() && QFileInfo(adjunto).isFile())
+    if (!adjunto.isEmpty() && QFileInfo(adjunto).isFile()) {
+        AvisarSoloPrimeraPagina(adjunto, window.pageCount());
         IniciarProgramaCorreo(adjunto);
+    }
 }
 
 // ---- the e-mail program ----------------------------------------------------------

@@ -733,7 +733,12 @@ bool FiltrarRejilla(TkvDBGrid& rejilla, const QString& parametro, const QVariant
         return false;
     } catch (const db::DatabaseError& e) {
         QuitarFiltroRejilla(rejilla, parametro, valor);
-        TratarErrorBaseDatos(e);
+        try {
+            TratarErrorBaseDatos(e);
+        } catch (const EAbort&) {
+            // The data layer's own refusals end in the general notice, which
+            // aborts; here the result says the filter was not applied.
+        }
     } catch (const std::exception& e) {
         QuitarFiltroRejilla(rejilla, parametro, valor);
         MensajeAvisoTitulo(QStringLiteral("Error"), MensajeExcepcion(e));

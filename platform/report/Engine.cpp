@@ -687,9 +687,22 @@ struct Engine::Run : Expression::Scope
         }
     }
 
-    void accumulate()
+    // The totals of a page footer take a row once its band is placed: a row
+    // whose band opens the next page belongs to that page's footer.
+    enum class Totals
+    {
+        All,
+        PageFooters,
+        Others
+    };
+
+    void accumulate(Totals which = Totals::All)
     {
         for (auto& [item, accs] : accumulators) {
+            const bool pageFooter = aggregateOwner.at(item)->kind == Band::Kind::PageFooter;
+            if ((which == Totals::PageFooters && !pageFooter) ||
+                (which == Totals::Others && pageFooter))
+                continue;
             const Expression& e = expression(*item);
             for (int i = 0; i < e.aggregateCount(); ++i) {
                 Accumulator& a = accs[static_cast<size_t>(i)];
@@ -744,9 +757,14 @@ struct Engine::Run : Expression::Scope
                 printGroupFooters(changed);
             if (changed < groupKeys.size())
                 printGroupHeaders(changed);
-            accumulate();
-            for (const Band* b : details)
-                place(*b);
+            accumulate(Totals::Others);
+            if (details.empty())
+                accumulate(Totals::PageFooters);
+            for (size_t i = 0; i < details.size(); ++i) {
+                place(*details[i]);
+                if (i == 0)
+                    accumulate(Totals::PageFooters);
+            }
             lastKeys = std::move(keys);
             previous = current;
             firstRow = false;

@@ -310,17 +310,20 @@ void PreviewWindow::finishSilentExport()
     bool ok = false;
     try {
         ok = exportByExtension();
-        if (!ok)
-            lastError_ = QStringLiteral("No hay un formato de exportación para el fichero \"%1\".")
-                             .arg(exportFileName_);
     } catch (const core::Error& error) {
-        lastError_ = error.message();
+        exportFailed(error.message());
+    } catch (const std::exception& error) {
+        exportFailed(QString::fromUtf8(error.what()));
     }
     emit silentExportDone(ok);
-    if (ok) {
-        close();
-        return;
-    }
+    // Nobody waits in front of a silent export: it closes whatever came of it.
+    close();
+}
+
+void PreviewWindow::exportFailed(const QString& reason)
+{
+    lastError_ = QStringLiteral("Error en QRPrinter.ExportToFilter: \nFichero : ") +
+                 exportFileName_ + QStringLiteral("\nError: ") + reason;
     host_->showError(this, lastError_);
 }
 

@@ -188,6 +188,7 @@ private:
     void updateState();
     void applyZoom();
     void finishSilentExport();
+    void exportFailed(const QString& reason);
     void guarded(const std::function<void()>& step);
 
     PreviewHost defaultHost_;

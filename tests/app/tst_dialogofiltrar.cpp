@@ -133,6 +133,7 @@ private Q_SLOTS:
     void filtrarAplicaYDevuelveLasLineas();
     void cancelarNoCambiaNada();
     void campoSinOrigenNoAbre();
+    void valorQueLaBaseNoGuarda();
     void numeroNoValidoSeRechaza();
     void modoExperto_data();
     void modoExperto();
@@ -239,6 +240,30 @@ void TestDialogoFiltrar::campoSinOrigenNoAbre()
     QCOMPARE(presentador.De(Tipo::Aviso).size(), 1);
     QCOMPARE(presentador.De(Tipo::Aviso)[0].aviso.Texto,
              QStringLiteral("\t\n\t\nImposible Filtrar por este Campo"));
+}
+
+// A value the data layer refuses (a character outside the database's
+// character set): the notice, then false, and the list without filter lines.
+void TestDialogoFiltrar::valorQueLaBaseNoGuarda()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    s.Columna(1);
+    Conductor c(conBuilder([](TFormDialogoFiltrar& d) {
+        d.EditTexto->setText(QStringLiteral("Ωmega"));
+        d.AnadirAlFiltro();
+    }));
+    QStringList sql, visual;
+    bool filtrado = true;
+    try {
+        filtrado = FiltrarRejilla(*s.rejilla, {}, {}, sql, visual);
+    } catch (const std::exception& e) {
+        QFAIL(qPrintable(QStringLiteral("FiltrarRejilla raised: ") + QString::fromUtf8(e.what())));
+    }
+    QVERIFY(!filtrado);
+    QCOMPARE(presentador.llamadas.size(), 1);
+    QCOMPARE(s.consulta->sql(), prueba::ListaClientes());
+    QVERIFY(!s.consulta->isActive());
 }
 
 void TestDialogoFiltrar::numeroNoValidoSeRechaza()

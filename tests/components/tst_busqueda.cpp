@@ -659,6 +659,37 @@ private Q_SLOTS:
         QCOMPARE(FilasListadas(scan), 6);
     }
 
+    // A search the engine refuses: the count no longer shows the rows of the
+    // search before, and one box says why.
+    void busquedaRechazada_data()
+    {
+        QTest::addColumn<bool>("contar");
+        QTest::addColumn<QString>("antes");
+        QTest::newRow("contando") << true << "Nº Reg: 2";
+        QTest::newRow("sin contar") << false << "Nº Reg: ¿?";
+    }
+
+    void busquedaRechazada()
+    {
+        QFETCH(bool, contar);
+        QFETCH(QString, antes);
+        Entorno e;
+        TkvConfigScan c = e.config(Lineas("SELECT CODIGO, NOMBRE\nFROM MOVS"), "b");
+        c.contarRegistros = contar;
+        TkvScan scan;
+        scan.ConfigurarBusqueda(c);
+        scan.show();
+        QCOMPARE(scan.TextoContador(), antes);
+        QCOMPARE(FilasListadas(scan), 2);
+        scan.CajaBusqueda()->setText(QString(40000, QLatin1Char('b')));
+        scan.CambiarModoBusqueda(0);
+        QCOMPARE(scan.TextoContador(), QStringLiteral("Nº Reg: ¿?"));
+        QCOMPARE(e.respuestas.mensajes.size(), 1);
+        QVERIFY(e.respuestas.mensajes.first().startsWith(
+            QStringLiteral("Error en el Scan, detalles:\n")));
+        QVERIFY(!scan.Consulta().isActive());
+    }
+
     void errorDelScan()
     {
         Entorno e;

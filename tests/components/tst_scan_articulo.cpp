@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
@@ -391,6 +393,138 @@ private Q_SLOTS:
         QCOMPARE(scan.windowTitle(), QStringLiteral("Artículos Scan por ") + entrada);
         QCOMPARE(Ordenados(Codigos(scan)), codigos);
         QCOMPARE(guion.mensajes, QStringList());
+    }
+
+    // F2, F4 and F5 search their own column even after another entry was
+    // chosen: F4 is "Nombre" again.
+    void modoTrasOtraBusqueda_data()
+    {
+        QTest::addColumn<bool>("boton");
+        QTest::newRow("tecla F4") << false;
+        QTest::newRow("botón F4") << true;
+    }
+
+    void modoTrasOtraBusqueda()
+    {
+        QFETCH(bool, boton);
+        prueba::Comercial c;
+        prueba::Guion guion;
+        TkvScanArticulo scan;
+        scan.ConfigurarBusqueda(Config(c.base.get(), QStringLiteral("t")), false);
+        scan.show();
+        scan.CajaBusqueda()->setText(QStringLiteral("norte"));
+        scan.ElegirOtraBusqueda(scan.OtrasBusquedas()->findText(QStringLiteral("Marca")));
+        QCOMPARE(Ordenados(Codigos(scan)), (QStringList{"H-10", "T001", "T002"}));
+        scan.CajaBusqueda()->setText(QStringLiteral("tor"));
+        if (boton)
+            scan.BotonF4()->click();
+        else
+            QTest::keyClick(scan.CajaBusqueda(), Qt::Key_F4);
+        QCOMPARE(scan.windowTitle(), QStringLiteral("Artículos Scan por Nombre"));
+        QCOMPARE(scan.ColumnaActual(), QStringLiteral("A.NOMBRE"));
+        QCOMPARE(Codigos(scan), QStringList{QStringLiteral("T001")});
+        QCOMPARE(guion.mensajes, QStringList());
+    }
+
+    // Items that the statement does not call "A" are ordered by its own code
+    // field; the stored order is left alone until the user re-sorts.
+    void ordenSinAliasA()
+    {
+        prueba::Comercial c;
+        prueba::Guion guion;
+        TkvConfigScan config = Config(c.base.get(), QStringLiteral("t"));
+        config.sql =
+            QStringList{QStringLiteral("SELECT P.CODIGO AS CODIGOARTICULO,"),
+                        QStringLiteral("P.NOMBRE AS NOMBREARTICULO"),
+                        QStringLiteral("FROM ARTICULOS P"), QStringLiteral("WHERE P.EMPRESA = 1")};
+        config.opciones = TOpcion::Es_Tabla_Clientes;
+        config.parametros.Clear();
+        {
+            TkvScanArticulo scan;
+            scan.ConfigurarBusqueda(config, false);
+            scan.show();
+            scan.CambiarModoBusqueda(0);
+            QCOMPARE(guion.mensajes, QStringList());
+            QCOMPARE(scan.Consulta().sql().last(), QStringLiteral("ORDER BY P.CODIGO ASC"));
+            QCOMPARE(Codigos(scan), (QStringList{"T001", "T002"}));
+            QCOMPARE(Contador(scan), 2);
+            scan.accept();
+        }
+        const files::IniFile ini(c.ini(QStringLiteral("O3_BUSQUEDAS_SCAN.ini")));
+        QVERIFY(!ini.valueExists(QStringLiteral("kvScanArticulos"),
+                                 QStringLiteral("CampoOrdenacionPorDefecto")));
+    }
+
+    // A search the engine refuses leaves no count of the search before and
+    // says why once.
+    void busquedaRechazada()
+    {
+        prueba::Comercial c;
+        prueba::Guion guion;
+        TkvScanArticulo scan;
+        scan.ConfigurarBusqueda(Config(c.base.get(), QStringLiteral("t00")), false);
+        scan.show();
+        QCOMPARE(Contador(scan), 2);
+        scan.CajaBusqueda()->setText(QString(40000, QLatin1Char('t')));
+        scan.CambiarModoBusqueda(0);
+        QCOMPARE(scan.TextoContador(), QStringLiteral("Nº Reg: ¿?"));
+        QCOMPARE(guion.mensajes.size(), 1);
+        QVERIFY(guion.mensajes.first().startsWith(QStringLiteral("Error en el Scan, detalles:\n")));
+        QVERIFY(!scan.Consulta().isActive());
+    }
+
+    // A Boolean result field is a check box as a small integer is: true
+    // drawn as 1, false as 0.
+    void logicosComoCasillas()
+    {
+        prueba::Comercial c;
+        prueba::Guion guion;
+        c.base->executeImmediate(QStringLiteral("ALTER TABLE ARTICULOS ADD ACTIVO BOOLEAN"));
+        c.base->transaction().commit();
+        db::execute(*c.base, QStringLiteral("UPDATE ARTICULOS SET ACTIVO = (IDARTICULOS = 1), "
+                                            "DESCATALOGADO = IIF(IDARTICULOS = 1, 1, 0)"));
+        c.base->transaction().commit();
+        TkvConfigScan config = Config(c.base.get(), QStringLiteral("t00"));
+        config.opciones = TOpcion::Usar_Datos_Auxiliares;
+        config.parametros.Clear();
+        config.sql = QStringList{QStringLiteral("SELECT A.CODIGO AS CODIGOARTICULO,"),
+                                 QStringLiteral("A.NOMBRE AS NOMBREARTICULO,"),
+                                 QStringLiteral("A.DESCATALOGADO,"),
+                                 QStringLiteral("A.ACTIVO"),
+                                 QStringLiteral("FROM ARTICULOS A"),
+                                 QStringLiteral("WHERE A.EMPRESA = 1")};
+        config.formatoCampos = {
+            QStringLiteral("CODIGOARTICULO@18@Código"), QStringLiteral("NOMBREARTICULO@40@Nombre"),
+            QStringLiteral("DESCATALOGADO@5@Desc."), QStringLiteral("ACTIVO@5@Activo")};
+        TkvScanArticulo scan;
+        scan.ConfigurarBusqueda(config, false);
+        scan.show();
+        QCOMPARE(guion.mensajes, QStringList());
+        QCOMPARE(Codigos(scan), (QStringList{"T001", "T002"}));
+        const auto* modelo = qobject_cast<TkvModeloColumnas*>(scan.Rejilla()->model());
+        QVERIFY(modelo);
+        const auto celda = [&](int fila, const QString& campo) {
+            QImage imagen(60, 20, QImage::Format_ARGB32);
+            imagen.fill(Qt::magenta);
+            for (int col = 0; col < modelo->columnCount(); ++col) {
+                db::Field* f = modelo->Campo(col);
+                if (!f || f->fieldName() != campo)
+                    continue;
+                QPainter pintor(&imagen);
+                QStyleOptionViewItem opcion;
+                opcion.rect = imagen.rect();
+                opcion.state = QStyle::State_Enabled;
+                opcion.palette = scan.Rejilla()->palette();
+                if (!scan.Rejilla()->OnDrawColumnCell(pintor, opcion, modelo->index(fila, col), f))
+                    imagen.fill(Qt::magenta); // left to the grid: no box
+            }
+            return imagen;
+        };
+        const QImage verdadero = celda(0, QStringLiteral("ACTIVO"));
+        const QImage falso = celda(1, QStringLiteral("ACTIVO"));
+        QCOMPARE(verdadero, celda(0, QStringLiteral("DESCATALOGADO")));
+        QCOMPARE(falso, celda(1, QStringLiteral("DESCATALOGADO")));
+        QVERIFY(verdadero != falso);
     }
 
     // A re-order is written at close, other programs' sections kept, and the

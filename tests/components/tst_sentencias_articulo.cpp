@@ -149,10 +149,19 @@ private Q_SLOTS:
                 << sql << 1 << (repetidos | int(TOpcion::Filtrar_por_Grupo_de_Empresas)) << "ab"
                 << sql + QStringLiteral("\nWHERE ") + Tres(QStringLiteral("P.NOMBRE"), 4) +
                        QStringLiteral("\nAND (P.GrupoEmpresas = :BUSQ_EMPRESA)\n"
-                                      "ORDER BY A.CODIGO ASC")
+                                      "ORDER BY P.CODIGO ASC")
                 << QStringLiteral("Select count(*) as contador FROM ARTICULOS P\nWHERE ") +
                        Tres(QStringLiteral("P.NOMBRE"), 4) +
                        QStringLiteral("\nAND (P.GrupoEmpresas = :BUSQ_EMPRESA)");
+        }
+        {
+            const QString sql = QStringLiteral("SELECT C.CODIGO,\nC.NOMBRE\nFROM CLIENTES C");
+            const QString condicion =
+                QStringLiteral("\nWHERE ") + Tres(QStringLiteral("C.CODIGO"), 4);
+            QTest::newRow("clientes: el orden por su propio código")
+                << sql << 0 << (repetidos | int(TOpcion::Es_Tabla_Clientes)) << "ab"
+                << sql + condicion + QStringLiteral("\nORDER BY C.CODIGO ASC")
+                << QStringLiteral("Select count(*) as contador FROM CLIENTES C") + condicion;
         }
         {
             const QString sql =

@@ -12,8 +12,10 @@
 #include <PresentadorPrueba.h>
 #include <QComboBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void permisos();
     void salidaExcel();
     void tituloDelListado();
+    void tituloImpreso_data();
+    void tituloImpreso();
     void botonImprimirDelNavegador();
     void exportacionSilenciosa_data();
     void exportacionSilenciosa();
@@ -517,6 +521,55 @@ void TestImprimirListado::tituloDelListado()
     QCOMPARE(motor_->llamadas[0].datos.Titulo, QStringLiteral("Facturas de mayo"));
 }
 
+void TestImprimirListado::tituloImpreso_data()
+{
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("impreso");
+    QTest::addColumn<QString>("ausente");
+    QTest::newRow("título tecleado")
+        << QStringLiteral("Tipos de mayo") << QStringLiteral("Tipos de mayo")
+        << QStringLiteral("Listado de Tipos de Documentos");
+    QTest::newRow("sin título") << QString() << QStringLiteral("Listado de Tipos de Documentos")
+                                << QStringLiteral("Tipos de mayo");
+}
+
+// The shipped listing prints the title typed in the dialog, or its own.
+void TestImprimirListado::tituloImpreso()
+{
+    QFETCH(QString, titulo);
+    QFETCH(QString, impreso);
+    QFETCH(QString, ausente);
+    crearListadoDeTipos();
+    QFile estandar(
+        QStringLiteral(LEGAJARIO_SOURCE_DIR "/reports/plantillas/ListadoTipoDocumentos.QR2"));
+    QVERIFY(estandar.open(QIODevice::ReadOnly));
+    crearListado(2, QStringLiteral("Estándar"), 4010, {}, estandar.readAll());
+    const QString pdf = carpeta_->filePath(QStringLiteral("impreso.pdf"));
+    EstablecerDestinoImpresion([&](QPrinter& impresora) {
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(pdf);
+    });
+    const auto fin = qScopeGuard([] { EstablecerDestinoImpresion({}); });
+    TFormImprimirListado ventana;
+    ventana.TipoListadoDesde = 4010;
+    ventana.ListadoInicial = QStringLiteral("Estándar");
+    if (!titulo.isEmpty())
+        presentador_->ResponderTexto(Tipo::Entrada, titulo);
+    QVERIFY(ejecutar(ventana, [&] {
+        if (!titulo.isEmpty())
+            ventana.BotonTitulo->click();
+        ventana.GrupoSalida->setItemIndex(TFormImprimirListado::Impresora);
+        ventana.BotonAceptar->click();
+    }));
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(texto.waitForFinished());
+    const QString leido = QString::fromUtf8(texto.readAllStandardOutput());
+    QVERIFY2(leido.contains(impreso), qPrintable(leido));
+    QVERIFY2(!leido.contains(ausente), qPrintable(leido));
+    QVERIFY(leido.contains(QStringLiteral("TIPO 5")));
+}
+
 // The browser's print button: the document listings, the list as it stands
 // for the template and for Excel.
 void TestImprimirListado::botonImprimirDelNavegador()
@@ -560,7 +613,7 @@ void TestImprimirListado::exportacionSilenciosa_data()
 
 // Another program of the suite asks for the silent export: the file is
 // written without the user and the preview closes; a name no format fits
-// writes nothing and says so, and the preview stays for the user.
+// writes nothing, and the preview closes all the same.
 void TestImprimirListado::exportacionSilenciosa()
 {
     QFETCH(QString, nombre);
@@ -578,19 +631,16 @@ void TestImprimirListado::exportacionSilenciosa()
     });
     informes_->PrevisualizarListado(datos().tListados->fieldByName(QStringLiteral("LISTADO")));
     EstablecerConductorVista({});
-    QCOMPARE(abierta, !escribe);
+    QVERIFY(!abierta);
+    QCOMPARE(paginas, 3);
     QCOMPARE(QFile::exists(destino), escribe);
+    QVERIFY(presentador_->De(Tipo::Mensaje).isEmpty());
     if (escribe) {
         QProcess pdfinfo;
         pdfinfo.start(QStringLiteral("pdfinfo"), {destino});
         QVERIFY(pdfinfo.waitForFinished());
         const QByteArray info = pdfinfo.readAllStandardOutput();
         QVERIFY2(info.simplified().contains("Pages: 3 "), info.constData());
-        QVERIFY(presentador_->De(Tipo::Mensaje).isEmpty());
-    } else {
-        QCOMPARE(paginas, 3);
-        QCOMPARE(presentador_->De(Tipo::Mensaje).size(), 1);
-        QVERIFY(presentador_->De(Tipo::Mensaje)[0].texto.contains(nombre));
     }
 }
 

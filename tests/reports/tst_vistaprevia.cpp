@@ -2,11 +2,13 @@
 // save dialog, and when and how the e-mail program is started.
 
 #include <PresentadorPrueba.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <VistaPreviaInformes.h>
 #include <files/IniFile.h>
+#include <report/Preview.h>
 
 namespace {
 
@@ -31,6 +33,8 @@ private Q_SLOTS:
     void ordenCorreo();
     void correoSinFicheroExportadoNoSeInicia_data();
     void correoSinFicheroExportadoNoSeInicia();
+    void correoDeVariasPaginas_data();
+    void correoDeVariasPaginas();
 
 private:
     QString ini() const { return carpeta_->filePath(QStringLiteral("ListaDireccionesEMail.ini")); }
@@ -206,6 +210,47 @@ void TestVistaPrevia::correoSinFicheroExportadoNoSeInicia()
              QString());
     if (!exportar.isEmpty())
         QVERIFY(!QFile::exists(carpeta_->filePath(exportar)));
+}
+
+void TestVistaPrevia::correoDeVariasPaginas_data()
+{
+    QTest::addColumn<QString>("exportar");
+    QTest::addColumn<int>("paginas");
+    QTest::addColumn<int>("ficheros");
+    QTest::newRow("jpg de dos páginas") << QStringLiteral("Listado.jpg") << 2 << 2;
+    QTest::newRow("jpg de una página") << QStringLiteral("Listado.jpg") << 1 << 1;
+    QTest::newRow("pdf de dos páginas") << QStringLiteral("Listado.pdf") << 2 << 1;
+}
+
+// An image export writes a file a page; the e-mail attaches the first and
+// the user is told so.
+void TestVistaPrevia::correoDeVariasPaginas()
+{
+    QFETCH(QString, exportar);
+    QFETCH(int, paginas);
+    QFETCH(int, ficheros);
+    auto informe = std::make_shared<report::PreparedReport>();
+    informe->pageWidth = 210;
+    informe->pageHeight = 297;
+    for (int i = 0; i < paginas; ++i)
+        informe->addPage();
+    informe->setComplete(true);
+    report::PreviewWindow ventana;
+    ventana.setReport(informe);
+    const QString ruta = carpeta_->filePath(exportar);
+    ventana.setExportFileName(ruta);
+    TAnfitrionVistaPrevia anfitrion;
+    anfitrion.sendEmail(ventana);
+    QCOMPARE(QDir(carpeta_->path()).entryList({QStringLiteral("Listado*")}, QDir::Files).size(),
+             ficheros);
+    QCOMPARE(files::IniFile(ini()).readString(QStringLiteral("Configuracion"),
+                                              QStringLiteral("RutaAdjunto")),
+             ruta);
+    QCOMPARE(lanzadas_.size(), 1);
+    const QList<TPresentadorPrueba::Llamada> avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), ficheros > 1 ? 1 : 0);
+    if (ficheros > 1)
+        QVERIFY(avisos.first().aviso.Texto.contains(QStringLiteral("primera página")));
 }
 
 QTEST_MAIN(TestVistaPrevia)

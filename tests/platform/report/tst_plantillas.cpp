@@ -155,6 +155,8 @@ private slots:
     void recorreElConjuntoDelPrograma();
     void gruposYResumen();
     void saltosDePagina();
+    void totalesDelPieDePagina_data();
+    void totalesDelPieDePagina();
     void sinFilas_data();
     void sinFilas();
     void sinConjuntoImprimeUnaVez();
@@ -513,6 +515,55 @@ void TestPlantillas::saltosDePagina()
     const Primitive& pie = r.page(1).primitives.back();
     QCOMPARE(pie.rect.top(), 10.0 + 80.0 - 10.0);
     QCOMPARE(r.pageHeight, 100.0);
+}
+
+// A page footer's totals count the rows printed up to that page's end, the
+// row whose band opens the next page not among them.
+void TestPlantillas::totalesDelPieDePagina_data()
+{
+    QTest::addColumn<bool>("grupos");
+    QTest::newRow("solo detalle") << false;
+    QTest::newRow("con cabecera de grupo") << true;
+}
+
+void TestPlantillas::totalesDelPieDePagina()
+{
+    QFETCH(bool, grupos);
+    QList<std::tuple<int, QString, double>> filas;
+    for (int i = 1; i <= 40; ++i)
+        filas.append({i, i <= 20 ? QStringLiteral("A") : QStringLiteral("B"), double(i)});
+    auto docs = documentos(filas);
+    Template t;
+    t.page.paperHeight = 100;
+    t.page.marginTop = t.page.marginBottom = 10;
+    t.bands = {banda(Band::Kind::Detail, {campo({}, QStringLiteral("NUMERO"))}, 5),
+               banda(Band::Kind::PageFooter,
+                     {expresion(QStringLiteral("'Suma ' + STR(SUM(IMPORTE))")),
+                      expresion(QStringLiteral("'Filas ' + STR(COUNT())"), 40)},
+                     10)};
+    if (grupos)
+        t.bands.push_back(banda(Band::Kind::GroupHeader, {expresion(QStringLiteral("TIPO"))}, 5, 0,
+                                QStringLiteral("TIPO")));
+    Engine engine;
+    engine.addDataSet(QStringLiteral("docs"), docs.get());
+    engine.setReportDataSet(docs.get());
+    const PreparedReport r = engine.prepare(t);
+    QVERIFY(r.pageCount() > 2);
+    for (int pagina = 0; pagina < r.pageCount(); ++pagina) {
+        const QStringList ts = textos(r, pagina);
+        // The last number printed on the page, before its footer's two texts.
+        int ultima = 0;
+        for (const QString& texto : ts.mid(0, ts.size() - 2)) {
+            bool esNumero = false;
+            const int n = texto.toInt(&esNumero);
+            if (esNumero)
+                ultima = n;
+        }
+        QVERIFY(ultima > 0);
+        QCOMPARE(ts.at(ts.size() - 2),
+                 QStringLiteral("Suma ") + QString::number(ultima * (ultima + 1) / 2));
+        QCOMPARE(ts.last(), QStringLiteral("Filas ") + QString::number(ultima));
+    }
 }
 
 void TestPlantillas::sinFilas_data()

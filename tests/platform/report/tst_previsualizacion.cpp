@@ -360,16 +360,20 @@ void TestPrevisualizacion::exportacionSilenciosa_data()
 {
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<bool>("escribe");
-    QTest::newRow("x.pdf") << "x.pdf" << true;
-    QTest::newRow("x.PDF") << "x.PDF" << false;
+    QTest::addColumn<bool>("error");
+    QTest::newRow("x.pdf") << "x.pdf" << true << false;
+    QTest::newRow("x.PDF: sin formato") << "x.PDF" << false << false;
+    QTest::newRow("carpeta que no existe") << "no/existe/x.pdf" << false << true;
 }
 
-// The silent export writes the file by its exact extension and closes; one
-// that finds no filter writes nothing, says so and leaves the window open.
+// The silent export writes the file by its exact extension; one that finds no
+// filter writes nothing; one that fails says why. The window closes in every
+// case.
 void TestPrevisualizacion::exportacionSilenciosa()
 {
     QFETCH(QString, nombre);
     QFETCH(bool, escribe);
+    QFETCH(bool, error);
     QTemporaryDir carpeta;
     const QString ruta = carpeta.filePath(nombre);
     ventana_->setExportFileName(ruta);
@@ -381,13 +385,15 @@ void TestPrevisualizacion::exportacionSilenciosa()
     QCOMPARE(hecho.at(0).at(0).toBool(), escribe);
     QCOMPARE(QFile::exists(ruta), escribe);
     QCOMPARE(QDir(carpeta.path()).entryList(QDir::Files).size(), escribe ? 1 : 0);
-    QCOMPARE(cerrada.count(), escribe ? 1 : 0);
-    QCOMPARE(ventana_->isVisible(), !escribe);
-    QCOMPARE(anfitrion_.errores.size(), escribe ? 0 : 1);
+    QCOMPARE(cerrada.count(), 1);
+    QVERIFY(!ventana_->isVisible());
+    QCOMPARE(anfitrion_.errores.size(), error ? 1 : 0);
     if (escribe)
         QCOMPARE(paginasPdf(ruta), 2);
-    else
-        QVERIFY(anfitrion_.errores.first().contains(ruta));
+    if (error)
+        QVERIFY(anfitrion_.errores.first().startsWith(
+            QStringLiteral("Error en QRPrinter.ExportToFilter: \nFichero : ") + ruta +
+            QStringLiteral("\nError: ")));
     QVERIFY(!ventana_->silentExport());
 }
 
