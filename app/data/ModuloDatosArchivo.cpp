@@ -507,6 +507,10 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
         exigirLongitud(QuitarRuta(c), nombre);
         return c;
     };
+    // What a filing killed before its commit left goes first, and its name
+    // is free again.
+    TCustomCopyFile::LimpiarTemporales(QFileInfo(objetivo).absolutePath(),
+                                       Copiador->NombreRegistrado);
     // A name that will not fit its column is refused before anything is copied.
     int libre = 1;
     while (ocupado(nombreCandidato(libre)))

@@ -138,6 +138,8 @@ private Q_SLOTS:
     void senalDuranteElArchivo_data();
     void senalDuranteElArchivo();
     void limiteDeTamanoDeFichero();
+    void restosDeUnArchivoMatado_data();
+    void restosDeUnArchivoMatado();
 
 private:
     QStringList argumentos(const QString& origen, const QString& fichero) const;
@@ -509,6 +511,55 @@ void TestAutomatico::limiteDeTamanoDeFichero()
     QVERIFY2(r.error.contains(QStringLiteral("No se ha archivado el documento")),
              qPrintable(r.error));
     nadaArchivado();
+}
+
+void TestAutomatico::restosDeUnArchivoMatado_data()
+{
+    QTest::addColumn<bool>("registrada"); // the kill came after the record's commit
+    QTest::addColumn<QString>("nueva");   // the name the new filing takes
+    QTest::newRow("killed before its commit") << false << "factura.pdf";
+    QTest::newRow("killed after its commit") << true << "factura_1.pdf";
+}
+
+// A filing killed while its copy had both its final name and its temporary
+// (dead now, its lock gone): the next filing into the folder removes the
+// temporary, and the final name too when no record names it.
+void TestAutomatico::restosDeUnArchivoMatado()
+{
+    QFETCH(bool, registrada);
+    QFETCH(QString, nueva);
+    const QString anterior = carpetaLinea() + QStringLiteral("/factura.pdf");
+    const QString temporal = carpetaLinea() + QStringLiteral("/.legajario-tmp-muerto");
+    QDir().mkpath(carpetaLinea());
+    {
+        QFile f(anterior);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("la copia de la ejecución matada");
+    }
+    QCOMPARE(
+        ::link(QFile::encodeName(anterior).constData(), QFile::encodeName(temporal).constData()),
+        0);
+    if (registrada) {
+        Conexion m(entorno_->modulo);
+        m.ejecutar(QStringLiteral(
+                       "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                       "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
+                       "RUTAFICHERO_SERVIDOR) VALUES (500, 12, 500, 'factura.pdf', 'P', :FECHA, "
+                       "'ANA', :RUTA)"),
+                   {{QStringLiteral("FECHA"), QDateTime::currentDateTime()},
+                    {QStringLiteral("RUTA"), anterior}});
+    }
+
+    const Resultado r = Ejecutar(argumentos(QStringLiteral("FV"), pdf_));
+    QVERIFY2(r.codigo == 0, qPrintable(r.error));
+    QStringList quedan{nueva};
+    if (registrada)
+        quedan.prepend(QStringLiteral("factura.pdf"));
+    QCOMPARE(QDir(carpetaLinea()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             quedan);
+    QFile copia(carpetaLinea() + QLatin1Char('/') + nueva);
+    QVERIFY(copia.open(QIODevice::ReadOnly));
+    QCOMPARE(copia.readAll(), kPdf);
 }
 
 QTEST_MAIN(TestAutomatico)
