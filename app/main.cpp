@@ -39,7 +39,7 @@ void BorrarClaves(int argc, char** argv)
 
 void InformarSinVentana(const QString& error)
 {
-    std::fprintf(stderr, "legajario: %s\n", error.trimmed().toLocal8Bit().constData());
+    EscribirEnConsola(QStringLiteral("legajario: ") + error.trimmed());
 }
 
 } // namespace
@@ -56,6 +56,12 @@ int main(int argc, char** argv)
     int argcQt = 1;
     TAplicacionLegajario aplicacion(argcQt, argvQt);
     TSenalesTerminacion senales;
+    // A filing nobody sees: from before the first attachment to the end of the
+    // process, every message goes to standard error and every question is a
+    // no, so that no window can wait for an answer nobody gives.
+    const bool desatendido = AltaDesatendidaPedida(argumentos);
+    if (desatendido)
+        EstablecerPresentador(nullptr);
 
     auto sesion = std::make_unique<TDatosSesion>();
     auto datos = std::make_unique<TDatos>(*sesion);
@@ -75,16 +81,16 @@ int main(int argc, char** argv)
         resultado = 1;
     } else {
         // An unattended filing shows no window at all.
-        const bool alta = Sesion().ModoInicioDeAlta();
-        if (Sesion().ModoAutomatico && alta) {
-            // Nobody is there to answer: every message goes to standard
-            // error and every question is a no.
-            EstablecerPresentador(nullptr);
+        const bool alta = Sesion().AltaDesatendida();
+        if (alta)
             principal->FormShow();
-        } else
+        else
             principal->show();
-        if (Sesion().ModoAutomatico && alta && !FinProgramaPedido())
+        if (alta && !FinProgramaPedido())
             PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento."));
+        // Run outside the loop: a signal during the filing still waits in
+        // the pipe.
+        senales.Comprobar();
         // An automatic run may have ended while the window was shown.
         if (senales.Senal() == 0 && !FinProgramaPedido()) {
             senales.EnBuclePrincipal(true);
@@ -97,7 +103,10 @@ int main(int argc, char** argv)
                 InformarSinVentana(MotivoFinPrograma());
         }
     }
-    if (senales.Senal() != 0) {
+    // An unattended document committed is filed, whatever signal came after
+    // the commit.
+    const bool archivado = desatendido && datos->AltaComprometida > 0;
+    if (senales.Senal() != 0 && !archivado) {
         resultado = senales.CodigoSalida();
         sesion->DescartarAlCerrar();
     }
@@ -105,5 +114,10 @@ int main(int argc, char** argv)
     informes.reset();
     datos.reset();
     sesion.reset();
+    // A signal while the end was under way (a message of the shutdown that
+    // waited for an answer) ends with its own status too.
+    senales.Comprobar();
+    if (senales.Senal() != 0 && !archivado)
+        resultado = senales.CodigoSalida();
     return resultado;
 }

@@ -151,8 +151,9 @@ public:
                                     .arg(destino, errorSistema(errno)));
         nombre_.clear();
     }
-    // Takes `destino` only when no file holds it; false when one does.
-    bool Enlazar(const QString& destino)
+    // Takes `destino` only when no file holds it; false when one does. With
+    // `conservar` the temporary stays as a second name, for Conservar().
+    bool Enlazar(const QString& destino, bool conservar)
     {
         const QByteArray final = QFile::encodeName(destino);
         if (::link(nombre_.constData(), final.constData()) != 0) {
@@ -170,11 +171,26 @@ public:
                 throw ECopiaFichero(QStringLiteral("No se puede crear el fichero %1: %2")
                                         .arg(destino, errorSistema(errno)));
             }
+        } else if (conservar) {
+            enlazado_ = true;
+            return true;
         } else {
             ::unlink(nombre_.constData());
         }
         nombre_.clear();
         return true;
+    }
+    // The temporary kept as a second name, locked, for its new owner; null
+    // when the final name was taken without a second one.
+    std::unique_ptr<TEnlaceTemporal> Conservar()
+    {
+        if (!enlazado_)
+            return nullptr;
+        auto enlace = std::make_unique<TEnlaceTemporal>(fd_, nombre_);
+        fd_ = -1;
+        nombre_.clear();
+        enlazado_ = false;
+        return enlace;
     }
 
 private:
@@ -182,7 +198,26 @@ private:
     QByteArray nombre_; // empty once the copy has its final name
     int fd_ = -1;
     int error_ = 0;
+    bool enlazado_ = false; // the final name taken, the temporary kept
 };
+
+// The other name of a dead temporary's file in its folder; empty when none.
+QByteArray gemeloDe(const QDir& dir, const QString& temporal, const struct stat& info)
+{
+    const QStringList nombres = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& nombre : nombres) {
+        if (nombre == temporal)
+            continue;
+        const QByteArray ruta = QFile::encodeName(dir.filePath(nombre));
+        struct stat otro
+        {
+        };
+        if (::lstat(ruta.constData(), &otro) == 0 && otro.st_dev == info.st_dev &&
+            otro.st_ino == info.st_ino)
+            return ruta;
+    }
+    return {};
+}
 
 // The file being copied, read straight into the copier's block: no buffer of
 // its own between the disk and the block, which would copy every byte twice.
@@ -271,7 +306,22 @@ bool TCustomCopyFile::ComprobarCarpetaDestino()
     throw EDirectorioNoExiste(QString());
 }
 
-void TCustomCopyFile::LimpiarTemporales(const QString& carpeta)
+TEnlaceTemporal::TEnlaceTemporal(int fd, QByteArray ruta) : fd_(fd), ruta_(std::move(ruta)) {}
+
+TEnlaceTemporal::~TEnlaceTemporal()
+{
+    ::unlink(ruta_.constData());
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QString TEnlaceTemporal::Ruta() const
+{
+    return QFile::decodeName(ruta_);
+}
+
+void TCustomCopyFile::LimpiarTemporales(const QString& carpeta,
+                                        const std::function<bool(const QString&)>& registrado)
 {
     const QDir dir(carpeta);
     const QStringList nombres =
@@ -282,8 +332,20 @@ void TCustomCopyFile::LimpiarTemporales(const QString& carpeta)
         if (fd < 0)
             continue;
         // A copy under way holds its lock; only a dead one's can be taken.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && mismoFichero(fd, ruta))
+        struct stat info
+        {
+        };
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && mismoFichero(fd, ruta) &&
+            ::fstat(fd, &info) == 0) {
+            // Died after taking its final name and before its record was
+            // written or its temporary removed: a name nobody records goes.
+            if (info.st_nlink > 1 && registrado) {
+                const QByteArray gemelo = gemeloDe(dir, nombre, info);
+                if (!gemelo.isEmpty() && !registrado(QFile::decodeName(gemelo)))
+                    ::unlink(gemelo.constData());
+            }
             ::unlink(ruta.constData());
+        }
         ::close(fd);
     }
 }
@@ -312,6 +374,7 @@ void TCustomCopyFile::CopyNow()
 
 int TCustomCopyFile::CopyNowToFreeName(const std::function<QString(int)>& candidato, int primero)
 {
+    enlace_.reset();
     CopyTo = candidato(primero);
     return Preparar(false) ? Ejecutar(&candidato, primero) : 0;
 }
@@ -343,7 +406,7 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
 
     Origen origen(CopyFrom);
     const QString carpeta = QFileInfo(CopyTo).absolutePath();
-    LimpiarTemporales(carpeta);
+    LimpiarTemporales(carpeta, NombreRegistrado);
     Temporal destino(carpeta);
     auto fallo = [&](const QString& causa) {
         return ECopiaFichero(
@@ -355,6 +418,10 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
     qint64 volcado = 0;
     char bloque[kBloque];
     while (!cancel_ && copiado < tamano) {
+        if (Parar && Parar()) {
+            cancel_ = true;
+            break;
+        }
         const qint64 leido = origen.Leer(bloque, qMin(kBloque, tamano - copiado));
         if (leido <= 0)
             throw fallo(leido < 0 ? errorSistema(errno)
@@ -374,6 +441,8 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
         processed_ = porcentaje(running_, base);
         DoProgress(processed_, true);
     }
+    if (!cancel_ && Parar && Parar())
+        cancel_ = true;
     if (cancel_)
         return 0; // the source stays, and the file that was there too
     if (TransferTimeDate)
@@ -393,11 +462,12 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
                 throw ECopiaFichero(
                     QStringLiteral("No queda ningún nombre libre para el fichero %1").arg(CopyTo));
             const QString nombre = tomado == primero ? CopyTo : (*candidato)(tomado);
-            if (destino.Enlazar(nombre)) {
+            if (destino.Enlazar(nombre, ConservarTemporal)) {
                 CopyTo = nombre;
                 break;
             }
         }
+        enlace_ = destino.Conservar();
     }
     if (Movefile)
         QFile::remove(CopyFrom);

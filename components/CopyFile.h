@@ -30,6 +30,26 @@ public:
     using ECopiaFichero::ECopiaFichero;
 };
 
+// A copy that has taken its final name but is not recorded yet keeps its
+// locked temporary as a second name of the same file. While this lives, the
+// cleaning of other copies leaves both names alone; destroyed, it removes the
+// temporary and the final name stays. When the program dies first, the next
+// cleaning in that folder finds the final name by its dead twin.
+class TEnlaceTemporal
+{
+public:
+    TEnlaceTemporal(int fd, QByteArray ruta);
+    ~TEnlaceTemporal();
+    TEnlaceTemporal(const TEnlaceTemporal&) = delete;
+    TEnlaceTemporal& operator=(const TEnlaceTemporal&) = delete;
+
+    QString Ruta() const;
+
+private:
+    int fd_;
+    QByteArray ruta_;
+};
+
 enum TProgressKind
 {
     pkFile,
@@ -72,6 +92,20 @@ public:
     // Milliseconds of a steady clock; the progress window is repainted at most
     // 30 times a second by it. Tests set their own.
     std::function<qint64()> Reloj;
+    // Asked before every block: true stops the copy as a cancel does (the
+    // program is ending and nobody waits for the copy).
+    std::function<bool()> Parar;
+
+    // The copy of CopyNowToFreeName keeps its temporary as a second name until
+    // TomarEnlaceTemporal()'s result is destroyed (when the file system has
+    // hard links). Whoever sets it records the copy and then drops the link.
+    bool ConservarTemporal = false;
+    // Whether a record still names a file: a final name left by a copy that
+    // died before its temporary was removed is removed only when this says
+    // no. Without it such a name is kept.
+    std::function<bool(const QString& ruta)> NombreRegistrado;
+    // The temporary the last copy kept; null when it kept none.
+    std::unique_ptr<TEnlaceTemporal> TomarEnlaceTemporal() { return std::move(enlace_); }
 
     int Processed() const { return processed_; }
     bool EnOperacion() const { return depth_ > 0; }
@@ -104,8 +138,11 @@ public:
     // How the copier's temporary files begin: hidden, one per copy under way.
     static const QString PrefijoTemporal;
     // Removes the temporaries in `carpeta` that no copy under way holds (those
-    // of a copy that was killed); other files are never touched.
-    static void LimpiarTemporales(const QString& carpeta);
+    // of a copy that was killed), and the final name such a temporary still
+    // shares its file with when `registrado` says no record names it; other
+    // files are never touched.
+    static void LimpiarTemporales(const QString& carpeta,
+                                  const std::function<bool(const QString&)>& registrado = {});
 
 private:
     bool Preparar(bool reemplaza);
@@ -123,6 +160,7 @@ private:
     qint64 running_ = 0;
     qint64 pintado_ = -1; // when the window was last repainted; -1: not yet
     std::unique_ptr<TProgForm> ventana_;
+    std::unique_ptr<TEnlaceTemporal> enlace_;
 };
 
 class TCopyFile : public TCustomCopyFile

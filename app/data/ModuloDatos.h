@@ -170,6 +170,12 @@ public:
     // of the caller's source document). The browser installs it while it
     // exists; empty when there is no browser.
     std::function<void()> PulsarGrabarDocumento;
+    // The last new document whose post reached the database: 0 until its post
+    // starts; then AltaConfirmandose until its commit returns, when
+    // AltaComprometida takes its id. What fails after the commit does not
+    // make it unfiled.
+    bool AltaConfirmandose = false;
+    int AltaComprometida = 0;
 
     // Writes the source-document statement of the calling program and
     // CodigoOrigenDocumento into qConsultasO3 (closed); empty for a code
@@ -269,6 +275,10 @@ private:
     // The filing of a new document fills these in.
     void tDocumentosNewRecord(db::DataSet& ds);
     void tDocumentosAfterEdit(db::DataSet& ds);
+    // Whether a DOCUMENTOS row names `ruta` as its archive file; also true
+    // when that cannot be read (a file is never removed on a guess).
+    bool ArchivoRegistrado(const QString& ruta);
+    void tDocumentosBeforePost(db::DataSet& ds);
     void tDocumentosAfterPost(db::DataSet& ds);
     void tDocumentosAfterDelete(db::DataSet& ds);
 
@@ -319,6 +329,8 @@ private:
         int idDocumento = 0;
         QVariant idHistorico;
         QString copia;
+        // The copy's temporary twin, removed once the record is committed.
+        std::shared_ptr<TEnlaceTemporal> enlace;
         QVariantList campos; // path, name and version before the copy
     };
     TAltaPendiente alta_;

@@ -7,12 +7,14 @@
 #include "messages/Excepciones.h"
 #include "messages/Mensajes.h"
 #include "startup/ModuloSesion.h"
+#include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <db/DatabaseError.h>
 #include <db/StatementHelpers.h>
 #include <files/PathRules.h>
 #include <shell/Viewer.h>
@@ -275,8 +277,10 @@ void TDatos::MostrarFichaAlta(db::DataSet& ds)
 }
 
 // The older filing of the same source document goes, one per run: only a
-// document of the same company, program, origin, source and type letter, never
-// the one just filed, and nothing when that one was not filed or has no source.
+// document of the same company, program, origin, source and type letter filed
+// before this one, and nothing when this one was not filed or has no source.
+// Never a newer one: two runs filing the same source at once would otherwise
+// each delete the other's record.
 void TDatos::DepurarDuplicadosAutomatico(int idDocumento)
 {
     db::Database& base = sesion_.BaseDatos;
@@ -303,7 +307,7 @@ void TDatos::DepurarDuplicadosAutomatico(int idDocumento)
         QStringLiteral("SELECT FIRST 1 IDDOCUMENTOS FROM DOCUMENTOS WHERE ID_DOCUMENTO_O3 = "
                        ":ParIdOrigen AND TIPO_FICHERO = :ParTipo AND ID_EMPRESAADMINISTRADOR = "
                        ":ParEmpresa AND PROGRAMAORIGEN = :ParPrograma AND ORIGEN_DOCUMENTO = "
-                       ":ParOrigen AND IDDOCUMENTOS <> :ParIdDocumento ORDER BY IDDOCUMENTOS"),
+                       ":ParOrigen AND IDDOCUMENTOS < :ParIdDocumento ORDER BY IDDOCUMENTOS"),
         claves);
     if (anterior.isNull())
         return;
@@ -412,12 +416,26 @@ void TDatos::AsegurarNumeroUnico(db::DataSet& ds)
         ds.refreshRecord();
 }
 
+// A signal that arrived while an automatic filing copied its file ends the
+// filing here, before anything is committed.
+void TDatos::tDocumentosBeforePost(db::DataSet& ds)
+{
+    if (ds.state() != db::DataSetState::Insert)
+        return;
+    if (Sesion().ModoAutomatico && TSenalesTerminacion::SenalPendiente() != 0)
+        throw EAbort();
+    AltaConfirmandose = true;
+}
+
 void TDatos::tDocumentosAfterPost(db::DataSet& ds)
 {
     // Posted and committed: the copy and the "DN" row are the record's now.
     alta_ = {};
-    if (tDocumentos->UltimaOperacion() == TkvIBDataSet::OperacionInsertar)
-        AsegurarNumeroUnico(ds);
+    if (tDocumentos->UltimaOperacion() != TkvIBDataSet::OperacionInsertar)
+        return;
+    AltaConfirmandose = false;
+    AltaComprometida = ds.fieldByName(F("IDDOCUMENTOS")).asInteger();
+    AsegurarNumeroUnico(ds);
 }
 
 void TDatos::tDocumentosAfterDelete(db::DataSet&)
@@ -443,9 +461,24 @@ void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino
     }
 }
 
+bool TDatos::ArchivoRegistrado(const QString& ruta)
+{
+    try {
+        return db::value(sesion_.BaseDatos,
+                         QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE "
+                                        "RUTAFICHERO_SERVIDOR = :ParRuta"),
+                         {{QStringLiteral("ParRuta"), ruta}})
+                   .toInt() > 0;
+    } catch (const db::DatabaseError& e) {
+        qWarning("%s", qPrintable(e.message()));
+        return true;
+    }
+}
+
 void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool nombreLlano)
 {
-    const QString fuente = files::toNative(origen);
+    // A name that holds a backslash itself is read as it is written.
+    const QString fuente = QFileInfo(origen).isFile() ? origen : files::toNative(origen);
     if (!QFileInfo(fuente).isFile())
         throw ELegajario(QStringLiteral("No existe el fichero ") + origen);
     if (!tDocumentos->isActive())
@@ -474,6 +507,10 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
         exigirLongitud(QuitarRuta(c), nombre);
         return c;
     };
+    // What a filing killed before its commit left goes first, and its name
+    // is free again.
+    TCustomCopyFile::LimpiarTemporales(QFileInfo(objetivo).absolutePath(),
+                                       Copiador->NombreRegistrado);
     // A name that will not fit its column is refused before anything is copied.
     int libre = 1;
     while (ocupado(nombreCandidato(libre)))
@@ -482,7 +519,15 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
 
     Copiador->CopyFrom = fuente;
     Copiador->SetCaption(QStringLiteral("Copiando Fichero ..."));
-    const int n = Copiador->CopyNowToFreeName(candidato);
+    // Its locked temporary stays a second name of the copy until the record
+    // is committed: a kill in between leaves a name the cleaner can tell.
+    Copiador->ConservarTemporal = true;
+    int n = 0;
+    {
+        auto fin = qScopeGuard([this] { Copiador->ConservarTemporal = false; });
+        n = Copiador->CopyNowToFreeName(candidato);
+    }
+    std::shared_ptr<TEnlaceTemporal> enlace = Copiador->TomarEnlaceTemporal();
     // The copier ends a cancel quietly: no copy means no record either.
     if (n == 0 || Copiador->Cancelado())
         throw EAbort();
@@ -505,6 +550,7 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
         version.setValue(numero);
     EdicionInterna = false;
     alta_.copia = elegido;
+    alta_.enlace = std::move(enlace);
     RutaFicheroActual = elegido;
     NombrarCopiaEnHistorico(elegido);
     liberar.dismiss();
@@ -531,6 +577,7 @@ void TDatos::DeshacerCopiaAlta()
     if (alta_.copia.isEmpty())
         return;
     QFile::remove(alta_.copia);
+    alta_.enlace.reset();
     if (tDocumentos->isEditing() && alta_.campos.size() == 3 &&
         tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == alta_.idDocumento) {
         tDocumentos->fieldByName(F("RUTAFICHERO_SERVIDOR")).setValue(alta_.campos[0]);

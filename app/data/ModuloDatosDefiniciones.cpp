@@ -5,6 +5,7 @@
 
 #include "ModuloDatos.h"
 
+#include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
 namespace {
@@ -224,6 +225,7 @@ void TDatos::CrearDocumentos(db::Database& base)
     tDocumentos->setGenerator(QStringLiteral("GENIDDOCUMENTOS"), QStringLiteral("IDDOCUMENTOS"));
     tDocumentos->onNewRecord = [this](db::DataSet& ds) { tDocumentosNewRecord(ds); };
     tDocumentos->afterEdit = [this](db::DataSet& ds) { tDocumentosAfterEdit(ds); };
+    tDocumentos->beforePost = [this](db::DataSet& ds) { tDocumentosBeforePost(ds); };
     tDocumentos->afterPost = [this](db::DataSet& ds) { tDocumentosAfterPost(ds); };
     tDocumentos->onPostError = [this](db::DataSet&) { DeshacerAltaTrasError(); };
     tDocumentos->afterDelete = [this](db::DataSet& ds) { tDocumentosAfterDelete(ds); };
@@ -625,6 +627,12 @@ void TDatos::CrearCopiador()
     Copiador->TransferTimeDate = false;
     Copiador->TransferFileAttributes = false;
     Copiador->ProgressKind = pkFile;
+    // An automatic run asked to end stops its copy at once: nothing is filed,
+    // and the caller retries.
+    Copiador->Parar = [] {
+        return Sesion().ModoAutomatico && TSenalesTerminacion::SenalPendiente() != 0;
+    };
+    Copiador->NombreRegistrado = [this](const QString& ruta) { return ArchivoRegistrado(ruta); };
 }
 
 // The columns of a document row the missing-files window copies by name, with

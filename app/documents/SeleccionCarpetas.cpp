@@ -162,8 +162,8 @@ int TFormSeleccionCarpetas::ElegirCarpeta(QWidget* parent)
         return ventana.LineaElegida();
     if (Ejecutor())
         Ejecutor()(ventana);
-    else if (!SinPantalla())
-        ventana.exec();
+    else if (!SinPantalla() && !Sesion().AltaDesatendida())
+        ventana.exec(); // an unattended filing has nobody to choose
     ventana.FormClose();
     return ventana.LineaElegida();
 }

@@ -261,9 +261,11 @@ bool PrepararEstructuraInicial(QWidget* padre)
     if (!ExisteDatosSesion() || !ExisteDatos() || !DatosSesion().BaseDatos.isOpen())
         return true;
     const bool automatico = Sesion().ModoAutomatico;
+    // An unattended filing has nobody to answer the wizard: declined.
+    const bool asistente = !Sesion().AltaDesatendida();
     QString motivo;
     try {
-        if (contarTipos() > 0 || AsistenteCrearEstructura(padre) || !automatico)
+        if (contarTipos() > 0 || (asistente && AsistenteCrearEstructura(padre)) || !automatico)
             return true;
         motivo = QStringLiteral("no se ha creado la estructura de carpetas (asistente "
                                 "cancelado): no hay ninguna carpeta donde archivar el documento.");

@@ -280,6 +280,8 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
     datos.TerminarModoAutomatico = [] {};
     const QString origen = s.CodigoOrigenDocumento;
     s.IdDocumentoInsertado = 0;
+    datos.AltaConfirmandose = false;
+    datos.AltaComprometida = 0;
     QString error;
     try {
         ventana.InicializarFormulario();
@@ -295,7 +297,19 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
     const int archivado = s.IdDocumentoInsertado;
     const bool sinEleccion = ventana.SinCarpetaElegida;
     delete FormMantenimientoDocumentos.data();
-    if (!error.isEmpty())
+    // Committed is filed, whatever failed after it (the clean-up of older
+    // filings, the connection): a caller that retries on failure would file
+    // the document twice but never lose it.
+    if (datos.AltaComprometida > 0)
+        PedirFinPrograma(0, error.isEmpty() ? QString()
+                                            : QStringLiteral("El documento se ha archivado, "
+                                                             "pero después: ") +
+                                                  error);
+    else if (!error.isEmpty() && datos.AltaConfirmandose)
+        PedirFinPrograma(1, QStringLiteral("No consta que se haya archivado el documento; puede "
+                                           "que sí se haya archivado: ") +
+                                error);
+    else if (!error.isEmpty())
         PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento: ") + error);
     else if (archivado > 0)
         PedirFinPrograma(0);

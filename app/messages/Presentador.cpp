@@ -9,7 +9,7 @@ namespace {
 
 void escribir(const QString& texto)
 {
-    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+    EscribirEnConsola(texto);
 }
 
 // Without a window to show: say it on standard error, consent to nothing.
@@ -68,6 +68,27 @@ public:
 TPresentador* instalado = nullptr;
 
 } // namespace
+
+QString EscaparControles(const QString& texto)
+{
+    QString escapado;
+    escapado.reserve(texto.size());
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        const bool control = (u < 0x20 && u != u'\n' && u != u'\t') || (u >= 0x7f && u < 0xa0);
+        if (control)
+            escapado += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        else
+            escapado += c;
+    }
+    return escapado;
+}
+
+void EscribirEnConsola(const QString& texto)
+{
+    std::fprintf(stderr, "%s\n", EscaparControles(texto).toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 
 TPresentador& Presentador()
 {

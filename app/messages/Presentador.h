@@ -107,3 +107,10 @@ TPresentador& Presentador();
 // Installs a presenter (not owned); nullptr goes back to the default. The
 // components' questions go through it too.
 void EstablecerPresentador(TPresentador* presentador);
+
+// Text for standard error with its control characters, line feeds and tabs
+// apart, written as \xHH: what the caller passed reaches the terminal or the
+// caller's log as text, never as a terminal command.
+QString EscaparControles(const QString& texto);
+// Writes one line, escaped so, on standard error.
+void EscribirEnConsola(const QString& texto);

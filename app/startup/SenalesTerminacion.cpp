@@ -21,10 +21,14 @@ constexpr int kSenales[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kIntervaloEsperaMs = 50;
 
 int tuberia[2] = {-1, -1};
+// The first signal, for work that must stop before the loop reads the pipe.
+volatile std::sig_atomic_t senalRecibida = 0;
 
 extern "C" void manejadorSenal(int senal)
 {
     const int guardado = errno;
+    if (senalRecibida == 0)
+        senalRecibida = senal;
     const unsigned char byte = static_cast<unsigned char>(senal);
     // A full pipe already holds a signal to act on; nothing is lost.
     [[maybe_unused]] const ssize_t escrito = ::write(tuberia[1], &byte, 1);
@@ -38,6 +42,16 @@ void instalarManejador(int senal)
     sigemptyset(&accion.sa_mask);
     accion.sa_flags = SA_RESTART;
     ::sigaction(senal, &accion, nullptr);
+}
+
+// A file-size limit must end a write with its error, reported as any other
+// write error, not kill the program without a word.
+void ignorarLimiteTamano()
+{
+    struct sigaction accion = {};
+    accion.sa_handler = SIG_IGN;
+    sigemptyset(&accion.sa_mask);
+    ::sigaction(SIGXFSZ, &accion, nullptr);
 }
 
 bool esNuestro(int senal)
@@ -61,6 +75,7 @@ void TSenalesTerminacion::Instalar()
     }
     for (int senal : kSenales)
         instalarManejador(senal);
+    ignorarLimiteTamano();
 }
 
 void TSenalesTerminacion::Reinstalar()
@@ -71,6 +86,12 @@ void TSenalesTerminacion::Reinstalar()
         if (!esNuestro(senal))
             instalarManejador(senal);
     }
+    ignorarLimiteTamano();
+}
+
+int TSenalesTerminacion::SenalPendiente()
+{
+    return senalRecibida;
 }
 
 TSenalesTerminacion::TSenalesTerminacion(QObject* parent) : QObject(parent)

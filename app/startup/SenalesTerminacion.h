@@ -19,11 +19,16 @@ class TSenalesTerminacion : public QObject
 
 public:
     // First thing in main, before any other thread exists. A signal that
-    // arrives before the event loop runs waits in the pipe.
+    // arrives before the event loop runs waits in the pipe. SIGXFSZ is
+    // ignored, so that a write past a file-size limit fails with its error.
     static void Instalar();
     // Ours again where another handler took the place; nothing when Instalar()
     // has not run (a test process).
     static void Reinstalar();
+
+    // The first signal received, 0 when none: read by work that runs outside
+    // the event loop and must stop at once (an unattended filing's copy).
+    static int SenalPendiente();
 
     // Reads the pipe; needs the application object.
     explicit TSenalesTerminacion(QObject* parent = nullptr);

@@ -2,6 +2,8 @@
 
 #include "messages/Excepciones.h"
 
+#include <files/PathRules.h>
+
 namespace {
 TValoresSesion valoresSesion;
 }
@@ -53,6 +55,17 @@ void LeerModoAutomatico(const QStringList& argumentos, TValoresSesion& v)
     v.ModoAutomaticoEntrada = automatico;
 }
 
+bool AltaDesatendidaPedida(const QStringList& argumentos)
+{
+    TValoresSesion valores;
+    LeerModoAutomatico(argumentos, valores);
+    if (!valores.ModoAutomatico || argumentos.size() < 10)
+        return false;
+    bool ok = false;
+    valores.ModoInicio = argumentos.at(9).trimmed().toInt(&ok);
+    return ok && valores.ModoInicioDeAlta();
+}
+
 void LeerArgumentosSesion(const QStringList& argumentos, TValoresSesion& v)
 {
     LeerModoAutomatico(argumentos, v);
@@ -87,6 +100,8 @@ void LeerArgumentosSesion(const QStringList& argumentos, TValoresSesion& v)
 
     if (v.RutaFicheroOriginal == QLatin1String("XX"))
         v.RutaFicheroOriginal.clear();
+    else
+        v.RutaFicheroOriginal = files::resolveCallerPath(v.RutaFicheroOriginal);
     if (v.CodigoOrigenDocumento == QLatin1String("XX")) {
         if (v.CodigoCuenta == QLatin1String("X") || !v.EsProgramaComercial())
             v.CodigoOrigenDocumento.clear();

@@ -51,11 +51,17 @@ inline constexpr int kArgumentosNecesarios = 17;
 // comes first, so that whatever fails later is known to be unattended; then
 // fewer than 17 arguments throw ELegajario; then the rest in the caller's
 // order, where an integer argument that is not one throws ELegajario at that
-// point and the values read before it stay.
+// point and the values read before it stay. The path of argument 13 is
+// resolved as files::resolveCallerPath() does (PathError when it names two
+// files).
 void LeerArgumentosSesion(const QStringList& argumentos, TValoresSesion& valores);
 // Argument 14 alone, into both copies of the automatic flag; false when it
 // is missing or not a boolean.
 void LeerModoAutomatico(const QStringList& argumentos, TValoresSesion& valores);
+
+// Whether the command line asks for a filing nobody sees (argument 14 true,
+// argument 10 2 or 21), known before anything is read or opened.
+bool AltaDesatendidaPedida(const QStringList& argumentos);
 
 // "a number (0 false, any other true) or True/False in any case"; anything
 // else is not a boolean.

@@ -1,7 +1,10 @@
 #include "PathRules.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 namespace files {
 
@@ -34,6 +37,17 @@ QString visible(const QString& part)
             out += c;
     }
     return out;
+}
+
+// One file under two names (a link, or one path twice).
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first
+    {
+    }, second{};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 QString cleanAbsolute(const QString& path)
@@ -86,6 +100,22 @@ QString toNative(const QString& storedPath)
     QString native = storedPath;
     native.replace(u'\\', u'/');
     return native;
+}
+
+QString resolveCallerPath(const QString& path)
+{
+    const QString translated = toNative(path);
+    if (translated == path)
+        return path;
+    if (!QFileInfo::exists(translated))
+        return path;
+    if (!QFileInfo::exists(path))
+        return translated;
+    if (sameFile(path, translated))
+        return path;
+    throw PathError(QStringLiteral("No se sabe qué fichero archivar: existen %1 y %2, que son "
+                                   "ficheros distintos.")
+                        .arg(visible(path), visible(translated)));
 }
 
 const QString& checkPathPart(const QString& part, PathPart what, EmptyPart empty)

@@ -28,6 +28,14 @@ QString fileName(const QString& path);
 // A stored path with its backslashes turned into "/".
 QString toNative(const QString& storedPath);
 
+// A path of a file that a caller hands over, which may be written the Windows
+// way. A Linux name may hold "\" itself, so the path is read literally when
+// it names a file, also when its translation names that same file; it is
+// translated when only the translation names one; when both name different
+// files, which one was meant cannot be told: PathError. When neither exists
+// it is returned as given.
+QString resolveCallerPath(const QString& path);
+
 // What a checked part names, for the message.
 enum class PathPart
 {

@@ -16,7 +16,7 @@ using prueba::Entorno;
 namespace {
 
 // A guard against a program that waits for ever, not a measure of speed.
-constexpr int kGuarda = 30000;
+constexpr int kGuarda = 20000;
 
 void Lanzar(QProcess& programa, const QStringList& argumentos)
 {
@@ -96,6 +96,16 @@ void TestArranqueProceso::automaticoQueNoPuedeSeguirTermina_data()
     QTest::newRow("argument 16 not an integer") << 16 << "1.5" << 0 << false << "'1.5'";
     QTest::newRow("14 arguments") << 0 << "" << 14 << false << "faltan parametros";
     QTest::newRow("Temp cannot be created") << 0 << "" << 0 << true << "Temp";
+    // Each of these once waited on a message box nobody could see.
+    QTest::newRow("accounting caller on a commercial database")
+        << 2 << "R" << 0 << false << "NOMBRE_EMP";
+    QTest::newRow("module database is the caller's") << 3 << "comercial.fdb" << 0 << false << "";
+    QTest::newRow("module database is empty") << 3 << "vacia.fdb" << 0 << false << "";
+    // The first-run wizard is a question too: nobody answers it.
+    QTest::newRow("no folder structure yet") << 0 << "" << 0 << false << "estructura de carpetas";
+    // What the caller passed reaches standard error as text.
+    QTest::newRow("control characters in an argument")
+        << 1 << "uno\x1b[2J\r" << 0 << false << "uno\\x1b[2J\\x0d";
 }
 
 void TestArranqueProceso::automaticoQueNoPuedeSeguirTermina()
@@ -113,6 +123,8 @@ void TestArranqueProceso::automaticoQueNoPuedeSeguirTermina()
         QVERIFY(estorbo.open(QIODevice::WriteOnly));
     }
     QMap<int, QString> cambios{{14, QStringLiteral("1")}, {10, QStringLiteral("2")}};
+    if (cambiado == 3 && valor == QLatin1String("vacia.fdb"))
+        prueba::CrearBaseVacia(e.carpeta.ruta(valor));
     if (cambiado == 3)
         valor = prueba::Conexion(e.carpeta.ruta(valor));
     if (cambiado)
@@ -129,6 +141,7 @@ void TestArranqueProceso::automaticoQueNoPuedeSeguirTermina()
     QVERIFY(programa.exitCode() != 0);
     const QString error = QString::fromLocal8Bit(programa.readAllStandardError());
     QVERIFY2(error.contains(motivo), qPrintable(error));
+    QVERIFY2(!error.contains(QChar(0x1b)) && !error.contains(QChar(u'\r')), qPrintable(error));
     if (tempBloqueado)
         QVERIFY2(error.contains(e.carpeta.ruta(QStringLiteral("Temp"))), qPrintable(error));
 }

@@ -5,44 +5,96 @@
 
 #include "EntornoArranque.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
+#include <csignal>
 #include <db/Database.h>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 using prueba::Entorno;
 
 namespace {
 
 // A guard against a program that waits for ever, not a measure of speed.
-constexpr int kGuarda = 60000;
+constexpr int kGuarda = 20000;
 
 struct Resultado
 {
-    int codigo = -1;
+    int codigo = -1; // -2: ended by a signal
     QString error;
+};
+
+// One run of the program; killed when it outlives the guard.
+class Programa
+{
+public:
+    explicit Programa(const QStringList& argumentos, std::function<void()> enElHijo = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        proceso_.setProcessEnvironment(env);
+        if (enElHijo)
+            proceso_.setChildProcessModifier(enElHijo);
+        proceso_.start(QStringLiteral(LEGAJARIO_EXECUTABLE), argumentos);
+        proceso_.waitForStarted();
+    }
+    ~Programa()
+    {
+        if (proceso_.state() != QProcess::NotRunning) {
+            proceso_.kill();
+            proceso_.waitForFinished();
+        }
+    }
+    bool enMarcha() const { return proceso_.state() == QProcess::Running; }
+    bool senal(int numero) { return ::kill(pid_t(proceso_.processId()), numero) == 0; }
+    Resultado esperar()
+    {
+        Resultado r;
+        if (!proceso_.waitForFinished(kGuarda)) {
+            r.error = QStringLiteral("still running");
+            return r;
+        }
+        r.codigo = proceso_.exitStatus() == QProcess::NormalExit ? proceso_.exitCode() : -2;
+        r.error = QString::fromLocal8Bit(proceso_.readAllStandardError());
+        return r;
+    }
+
+private:
+    QProcess proceso_;
 };
 
 Resultado Ejecutar(const QStringList& argumentos)
 {
-    QProcess programa;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    programa.setProcessEnvironment(env);
-    programa.start(QStringLiteral(LEGAJARIO_EXECUTABLE), argumentos);
-    Resultado r;
-    if (!programa.waitForFinished(kGuarda)) {
-        programa.kill();
-        programa.waitForFinished();
-        r.error = QStringLiteral("still running");
-        return r;
+    return Programa(argumentos).esperar();
+}
+
+// Waits, within the guard, until `listo` holds or the program has ended.
+bool EsperarA(const Programa& programa, const std::function<bool()>& listo)
+{
+    const QDeadlineTimer guarda(kGuarda);
+    while (!listo()) {
+        if (!programa.enMarcha() || guarda.hasExpired())
+            return false;
+        QThread::usleep(500);
     }
-    r.codigo = programa.exitStatus() == QProcess::NormalExit ? programa.exitCode() : -2;
-    r.error = QString::fromLocal8Bit(programa.readAllStandardError());
-    return r;
+    return true;
+}
+
+// A file of `tamano` bytes that takes no room until it is copied.
+void CrearDisperso(const QString& ruta, qint64 tamano)
+{
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.resize(tamano));
 }
 
 // One attachment at a time: the embedded engine opens a file for one process.
@@ -79,11 +131,23 @@ private Q_SLOTS:
     void archivaYTermina();
     void fallosTerminanConMotivo_data();
     void fallosTerminanConMotivo();
+    void mismoOrigenALaVez_data();
+    void mismoOrigenALaVez();
+    void rutaConBarraInvertida_data();
+    void rutaConBarraInvertida();
+    void senalDuranteElArchivo_data();
+    void senalDuranteElArchivo();
+    void limiteDeTamanoDeFichero();
+    void restosDeUnArchivoMatado_data();
+    void restosDeUnArchivoMatado();
 
 private:
     QStringList argumentos(const QString& origen, const QString& fichero) const;
     QString raiz() const { return entorno_->carpeta.ruta(QStringLiteral("archivo")); }
     QString carpetaLinea() const { return raiz() + QStringLiteral("/VENTAS/FACTURAS/2024"); }
+    // Nothing of a filing is left: no record, no history, no file in the
+    // line's folder (a temporary included).
+    void nadaArchivado();
 
     std::unique_ptr<Entorno> entorno_;
     QString pdf_;
@@ -228,6 +292,274 @@ void TestAutomatico::fallosTerminanConMotivo()
     QCOMPARE(db::value(m.base, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt(), 0);
     QCOMPARE(db::value(m.base, QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS")).toInt(),
              0);
+}
+
+void TestAutomatico::nadaArchivado()
+{
+    {
+        Conexion m(entorno_->modulo);
+        QCOMPARE(db::value(m.base, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt(), 0);
+        QCOMPARE(
+            db::value(m.base, QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS")).toInt(),
+            0);
+    }
+    QCOMPARE(QDir(carpetaLinea()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList());
+}
+
+void TestAutomatico::mismoOrigenALaVez_data()
+{
+    QTest::addColumn<int>("previo");     // id of an earlier record of the same source, 0 none
+    QTest::addColumn<int>("generador");  // where the documents' ids go on from
+    QTest::addColumn<bool>("bloqueado"); // another attachment holds the earlier record
+    QTest::addColumn<int>("procesos");
+    QTest::addColumn<QString>("aviso"); // on standard error, empty for none
+    // A filing of another run that has committed after this one took its id.
+    QTest::newRow("a newer filing stays") << 1000 << 0 << false << 1 << "";
+    QTest::newRow("an older filing held by another user")
+        << 1 << 10 << true << 1 << "se ha archivado";
+    QTest::newRow("two runs at once") << 0 << 0 << false << 2 << "";
+}
+
+// However two filings of one source document interleave, the newest stays;
+// one that is committed exits 0 even when the older one cannot go.
+void TestAutomatico::mismoOrigenALaVez()
+{
+    QFETCH(int, previo);
+    QFETCH(int, generador);
+    QFETCH(bool, bloqueado);
+    QFETCH(int, procesos);
+    QFETCH(QString, aviso);
+    // The embedded engine opens a database for one process at a time.
+    if ((bloqueado || procesos > 1) && !prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    Conexion m(entorno_->modulo);
+    if (generador)
+        db::value(
+            m.base,
+            QStringLiteral("SELECT GEN_ID(GENIDDOCUMENTOS, %1) FROM RDB$DATABASE").arg(generador));
+    if (previo)
+        m.ejecutar(
+            QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                           "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
+                           "ORIGEN_DOCUMENTO, ID_DOCUMENTO_O3, ID_EMPRESAADMINISTRADOR, "
+                           "PROGRAMAORIGEN) VALUES (:ID, 12, :ID, 'otra.pdf', 'P', :FECHA, 'ANA', "
+                           "'FV', 101, 1, 'O')"),
+            {{QStringLiteral("ID"), previo},
+             {QStringLiteral("FECHA"), QDateTime::currentDateTime()}});
+    if (bloqueado)
+        db::execute(m.base,
+                    QStringLiteral("UPDATE DOCUMENTOS SET TITULO_FICHERO = 'en uso' "
+                                   "WHERE IDDOCUMENTOS = :ID"),
+                    {{QStringLiteral("ID"), previo}});
+    else
+        m.base.close();
+
+    std::vector<std::unique_ptr<Programa>> programas;
+    for (int n = 0; n < procesos; ++n)
+        programas.push_back(std::make_unique<Programa>(argumentos(QStringLiteral("FV"), pdf_)));
+    for (auto& programa : programas) {
+        const Resultado r = programa->esperar();
+        QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+        if (!aviso.isEmpty())
+            QVERIFY2(r.error.contains(aviso), qPrintable(r.error));
+    }
+    if (bloqueado)
+        m.base.transaction().rollback();
+    else
+        m.base.open();
+    const auto filas =
+        db::rows(m.base, QStringLiteral("SELECT IDDOCUMENTOS, RUTAFICHERO_SERVIDOR FROM DOCUMENTOS "
+                                        "WHERE ID_DOCUMENTO_O3 = 101 ORDER BY IDDOCUMENTOS"));
+    QVERIFY2(!filas.isEmpty(), "no filing of the source document is left");
+    if (previo) {
+        QCOMPARE(filas.size(), 2);
+        QVERIFY(filas[0][0].toInt() == previo || filas[1][0].toInt() == previo);
+    }
+    for (const QVariantList& fila : filas)
+        if (fila[0].toInt() != previo)
+            QVERIFY2(QFile::exists(fila[1].toString()), qPrintable(fila[1].toString()));
+}
+
+void TestAutomatico::rutaConBarraInvertida_data()
+{
+    QTest::addColumn<bool>("literal");   // a file named sub\fac.pdf exists
+    QTest::addColumn<bool>("traducida"); // a file "sub/fac.pdf" exists
+    QTest::addColumn<bool>("enlazadas"); // both names are one file
+    QTest::addColumn<QString>("leida");  // which was filed: "literal", "traducida", "" none
+    QTest::newRow("only the name as written") << true << false << false << "literal";
+    QTest::newRow("only the translated path") << false << true << false << "traducida";
+    QTest::newRow("both name one file") << true << true << true << "literal";
+    QTest::newRow("both exist and differ") << true << true << false << "";
+}
+
+// Argument 13 holding a backslash: a Linux name may hold one, so the file is
+// the one written when it exists; two different files are refused.
+void TestAutomatico::rutaConBarraInvertida()
+{
+    QFETCH(bool, literal);
+    QFETCH(bool, traducida);
+    QFETCH(bool, enlazadas);
+    QFETCH(QString, leida);
+    const QString entrada = entorno_->carpeta.ruta(QStringLiteral("entrada"));
+    const QString conBarra = entrada + QStringLiteral("/sub\\fac.pdf");
+    const QString convertida = entrada + QStringLiteral("/sub/fac.pdf");
+    const QByteArray deLaBarra = "%PDF-1.4\n% la del nombre escrito\n%%EOF\n";
+    const QByteArray deLaCarpeta = "%PDF-1.4\n% la de la subcarpeta\n%%EOF\n";
+    QDir().mkpath(entrada + QStringLiteral("/sub"));
+    auto escribir = [](const QString& ruta, const QByteArray& datos) {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+    };
+    if (traducida)
+        escribir(convertida, deLaCarpeta);
+    if (enlazadas)
+        QCOMPARE(::link(QFile::encodeName(convertida).constData(),
+                        QFile::encodeName(conBarra).constData()),
+                 0);
+    else if (literal)
+        escribir(conBarra, deLaBarra);
+
+    const Resultado r = Ejecutar(argumentos(QStringLiteral("FV"), conBarra));
+    if (leida.isEmpty()) {
+        QVERIFY2(r.codigo == 1, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+        QVERIFY2(r.error.contains(QStringLiteral("No se sabe qué fichero archivar")),
+                 qPrintable(r.error));
+        nadaArchivado();
+        return;
+    }
+    QVERIFY2(r.codigo == 0, qPrintable(r.error));
+    const QString esperada = leida == QLatin1String("literal") ? conBarra : convertida;
+    Conexion m(entorno_->modulo);
+    const auto filas = db::rows(
+        m.base,
+        QStringLiteral("SELECT RUTAFICHERO_ORIGINAL, RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"));
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][0].toString(), esperada);
+    QFile copia(filas[0][1].toString());
+    QVERIFY(copia.open(QIODevice::ReadOnly));
+    QCOMPARE(copia.readAll(), enlazadas || !literal ? deLaCarpeta : deLaBarra);
+}
+
+void TestAutomatico::senalDuranteElArchivo_data()
+{
+    QTest::addColumn<bool>("trasConfirmar"); // sent once the record is committed
+    QTest::addColumn<int>("codigo");
+    QTest::newRow("SIGTERM while the file is copied") << false << 128 + SIGTERM;
+    QTest::newRow("SIGTERM after the commit") << true << 0;
+}
+
+// A signal before the commit stops the copy and leaves nothing; after it the
+// document is filed and the run says so.
+void TestAutomatico::senalDuranteElArchivo()
+{
+    QFETCH(bool, trasConfirmar);
+    QFETCH(int, codigo);
+    // Only the server lets the commit be seen while the program runs.
+    if (trasConfirmar && !prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    const QString grande = entorno_->carpeta.ruta(QStringLiteral("entrada/grande.pdf"));
+    CrearDisperso(grande, qint64(trasConfirmar ? 8 : 600) << 20);
+    std::unique_ptr<Conexion> m;
+    if (trasConfirmar)
+        m = std::make_unique<Conexion>(entorno_->modulo);
+
+    Programa programa(argumentos(QStringLiteral("FV"), grande));
+    const QString temporal = QStringLiteral(".legajario-tmp-*");
+    auto listo = [&] {
+        if (trasConfirmar) {
+            m->base.transaction().commitRetaining();
+            return db::value(m->base, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt() >
+                   0;
+        }
+        return !QDir(carpetaLinea()).entryList({temporal}, QDir::Files | QDir::Hidden).isEmpty();
+    };
+    const bool enElPunto = EsperarA(programa, listo);
+    if (enElPunto)
+        QVERIFY(programa.senal(SIGTERM));
+    const Resultado r = programa.esperar();
+    m.reset();
+    if (!trasConfirmar)
+        QVERIFY2(enElPunto, qPrintable(r.error));
+    QVERIFY2(r.codigo == codigo,
+             qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    if (!trasConfirmar) {
+        nadaArchivado();
+        return;
+    }
+    Conexion c(entorno_->modulo);
+    const auto filas =
+        db::rows(c.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"));
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(QFileInfo(filas[0][0].toString()).size(), qint64(8) << 20);
+    QCOMPARE(QDir(carpetaLinea()).entryList({temporal}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A file-size limit below the document's size: the copy fails with its error
+// and nothing is filed, instead of the program dying without a word.
+void TestAutomatico::limiteDeTamanoDeFichero()
+{
+    const QString grande = entorno_->carpeta.ruta(QStringLiteral("entrada/grande.pdf"));
+    CrearDisperso(grande, qint64(64) << 20);
+    Programa programa(argumentos(QStringLiteral("FV"), grande), [] {
+        const rlimit limite{rlim_t(32) << 20, rlim_t(32) << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+    });
+    const Resultado r = programa.esperar();
+    QVERIFY2(r.codigo == 1, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    QVERIFY2(r.error.contains(QStringLiteral("No se ha archivado el documento")),
+             qPrintable(r.error));
+    nadaArchivado();
+}
+
+void TestAutomatico::restosDeUnArchivoMatado_data()
+{
+    QTest::addColumn<bool>("registrada"); // the kill came after the record's commit
+    QTest::addColumn<QString>("nueva");   // the name the new filing takes
+    QTest::newRow("killed before its commit") << false << "factura.pdf";
+    QTest::newRow("killed after its commit") << true << "factura_1.pdf";
+}
+
+// A filing killed while its copy had both its final name and its temporary
+// (dead now, its lock gone): the next filing into the folder removes the
+// temporary, and the final name too when no record names it.
+void TestAutomatico::restosDeUnArchivoMatado()
+{
+    QFETCH(bool, registrada);
+    QFETCH(QString, nueva);
+    const QString anterior = carpetaLinea() + QStringLiteral("/factura.pdf");
+    const QString temporal = carpetaLinea() + QStringLiteral("/.legajario-tmp-muerto");
+    QDir().mkpath(carpetaLinea());
+    {
+        QFile f(anterior);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("la copia de la ejecución matada");
+    }
+    QCOMPARE(
+        ::link(QFile::encodeName(anterior).constData(), QFile::encodeName(temporal).constData()),
+        0);
+    if (registrada) {
+        Conexion m(entorno_->modulo);
+        m.ejecutar(QStringLiteral(
+                       "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                       "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
+                       "RUTAFICHERO_SERVIDOR) VALUES (500, 12, 500, 'factura.pdf', 'P', :FECHA, "
+                       "'ANA', :RUTA)"),
+                   {{QStringLiteral("FECHA"), QDateTime::currentDateTime()},
+                    {QStringLiteral("RUTA"), anterior}});
+    }
+
+    const Resultado r = Ejecutar(argumentos(QStringLiteral("FV"), pdf_));
+    QVERIFY2(r.codigo == 0, qPrintable(r.error));
+    QStringList quedan{nueva};
+    if (registrada)
+        quedan.prepend(QStringLiteral("factura.pdf"));
+    QCOMPARE(QDir(carpetaLinea()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             quedan);
+    QFile copia(carpetaLinea() + QLatin1Char('/') + nueva);
+    QVERIFY(copia.open(QIODevice::ReadOnly));
+    QCOMPARE(copia.readAll(), kPdf);
 }
 
 QTEST_MAIN(TestAutomatico)

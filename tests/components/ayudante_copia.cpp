@@ -1,7 +1,10 @@
 // A copy that never ends by itself, for the copier suite to kill mid-copy.
-// Arguments: "reemplazar" or "libre", source, destination, marker. It copies the
-// source to the destination (or to the first free "_n" of it) and, once the
-// first block is written, creates the marker and waits to be killed.
+// Arguments: "reemplazar", "libre" or "pendiente", source, destination,
+// marker. It copies the source to the destination (or to the first free "_n"
+// of it) and, once the first block is written, creates the marker and waits
+// to be killed. "pendiente" copies to the first free "_n" keeping its
+// temporary, and waits once the copy has its final name, as a filing does
+// before its record is committed.
 
 #include <CopyFile.h>
 #include <QCoreApplication>
@@ -15,7 +18,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments().mid(1);
     if (a.size() != 4) {
-        std::fprintf(stderr, "usage: ayudante_copia reemplazar|libre source destination marker\n");
+        std::fprintf(
+            stderr, "usage: ayudante_copia reemplazar|libre|pendiente source destination marker\n");
         return 2;
     }
     TCopyFile c;
@@ -23,7 +27,7 @@ int main(int argc, char** argv)
     c.TransferTimeDate = false;
     c.TransferFileAttributes = false;
     c.ProgressKind = pkFile;
-    c.OnOperationProgress = [&](TCustomCopyFile&, int, bool&) {
+    auto esperarMuerte = [&] {
         QFile marca(a.at(3));
         if (!marca.open(QIODevice::WriteOnly))
             std::_Exit(3);
@@ -31,12 +35,20 @@ int main(int argc, char** argv)
         for (;;)
             ::pause();
     };
+    const bool pendiente = a.at(0) == QLatin1String("pendiente");
+    if (!pendiente)
+        c.OnOperationProgress = [&](TCustomCopyFile&, int, bool&) { esperarMuerte(); };
+    c.ConservarTemporal = pendiente;
     c.CopyFrom = a.at(1);
     try {
-        if (a.at(0) == QLatin1String("libre")) {
+        if (a.at(0) == QLatin1String("libre") || pendiente) {
             const QString destino = a.at(2);
             c.CopyNowToFreeName(
                 [&](int n) { return destino + QLatin1Char('_') + QString::number(n); });
+            if (pendiente) {
+                const auto enlace = c.TomarEnlaceTemporal();
+                esperarMuerte();
+            }
         } else {
             c.CopyTo = a.at(2);
             c.CopyNow();

@@ -66,6 +66,23 @@ QStringList todos(const QString& carpeta)
     return QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// Runs the copy helper (ayudante_copia.cpp) in `modo` and kills it once it has
+// created `marca`: a copy killed at that point.
+void matarAyudanteEnSuMarca(const QString& modo, const QString& origen, const QString& destino,
+                            const QString& marca)
+{
+    QProcess ayudante;
+    ayudante.setProcessChannelMode(QProcess::ForwardedChannels);
+    ayudante.start(QStringLiteral(AYUDANTE_COPIA), {modo, origen, destino, marca});
+    QVERIFY(ayudante.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marca) || ayudante.state() == QProcess::NotRunning,
+                             20000);
+    QVERIFY(QFileInfo::exists(marca));
+    ayudante.kill();
+    QVERIFY(ayudante.waitForFinished());
+    QCOMPARE(ayudante.exitStatus(), QProcess::CrashExit);
+}
+
 // Counts the repaints a widget gets.
 class ContadorPintadas : public QObject
 {
@@ -102,6 +119,9 @@ private Q_SLOTS:
     void temporalesHuerfanosSeLimpian();
     void copiaMatadaDejaSoloSuTemporal_data();
     void copiaMatadaDejaSoloSuTemporal();
+    void copiaPendienteGuardaSuTemporal();
+    void copiaMatadaAntesDeRegistrarse_data();
+    void copiaMatadaAntesDeRegistrarse();
     void mover();
     void origenQueFalta();
     void mismoFicheroRechazado();
@@ -382,17 +402,7 @@ void TestCopyFile::copiaMatadaDejaSoloSuTemporal()
     escribir(origen, contenido(100000));
     escribir(carpeta + '/' + previo, "lo que había");
 
-    QProcess ayudante;
-    ayudante.setProcessChannelMode(QProcess::ForwardedChannels);
-    ayudante.start(QStringLiteral(AYUDANTE_COPIA),
-                   {modo, origen, carpeta + QStringLiteral("/grande"), marca});
-    QVERIFY(ayudante.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marca) || ayudante.state() == QProcess::NotRunning,
-                             60000);
-    QVERIFY(QFileInfo::exists(marca));
-    ayudante.kill();
-    QVERIFY(ayudante.waitForFinished());
-    QCOMPARE(ayudante.exitStatus(), QProcess::CrashExit);
+    matarAyudanteEnSuMarca(modo, origen, carpeta + QStringLiteral("/grande"), marca);
 
     const QStringList quedan = temporales(carpeta);
     QCOMPARE(quedan.size(), 1);
@@ -406,6 +416,83 @@ void TestCopyFile::copiaMatadaDejaSoloSuTemporal()
     c.CopyTo = carpeta + QStringLiteral("/otro");
     c.CopyNow();
     QCOMPARE(todos(carpeta), (QStringList{previo, QStringLiteral("otro")}));
+}
+
+// A copy whose record is still to be written keeps its locked temporary as a
+// second name of its file, and only that, until the caller drops it.
+void TestCopyFile::copiaPendienteGuardaSuTemporal()
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("archivo"));
+    escribir(dir.filePath(QStringLiteral("origen")), "factura");
+    QDir().mkpath(carpeta);
+    TCopyFile c;
+    comoCopiador(c);
+    c.Progress = false;
+    c.ConservarTemporal = true;
+    c.CopyFrom = dir.filePath(QStringLiteral("origen"));
+    QCOMPARE(c.CopyNowToFreeName([&](int n) { return carpeta + "/factura_" + QString::number(n); }),
+             1);
+    std::unique_ptr<TEnlaceTemporal> enlace = c.TomarEnlaceTemporal();
+    QVERIFY(enlace);
+    QCOMPARE(temporales(carpeta).size(), 1);
+    QCOMPARE(QFileInfo(enlace->Ruta()).fileName(), temporales(carpeta).at(0));
+    QCOMPARE(leer(enlace->Ruta()), QByteArray("factura"));
+    // Alive, it is left alone by the cleaning of another copy.
+    TCustomCopyFile::LimpiarTemporales(carpeta, [](const QString&) { return false; });
+    QCOMPARE(todos(carpeta).size(), 2);
+    enlace.reset();
+    QCOMPARE(todos(carpeta), QStringList{QStringLiteral("factura_1")});
+    QCOMPARE(leer(carpeta + QStringLiteral("/factura_1")), QByteArray("factura"));
+}
+
+void TestCopyFile::copiaMatadaAntesDeRegistrarse_data()
+{
+    QTest::addColumn<int>("registro"); // 0 nobody records it, 1 a record names it, 2 cannot tell
+    QTest::addColumn<bool>("quedaCopia");
+    QTest::newRow("no record names it") << 0 << false;
+    QTest::newRow("committed before the kill") << 1 << true;
+    QTest::newRow("no way to ask") << 2 << true;
+}
+
+// Killed after its copy took the final name and before the temporary twin was
+// dropped: the next copy into the folder removes the twin, and the final name
+// too unless a record names it.
+void TestCopyFile::copiaMatadaAntesDeRegistrarse()
+{
+    QFETCH(int, registro);
+    QFETCH(bool, quedaCopia);
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("archivo"));
+    const QString origen = dir.filePath(QStringLiteral("factura.pdf"));
+    const QString marca = dir.filePath(QStringLiteral("enlazada"));
+    escribir(origen, contenido(20000));
+    QDir().mkpath(carpeta);
+
+    matarAyudanteEnSuMarca(QStringLiteral("pendiente"), origen,
+                           carpeta + QStringLiteral("/factura"), marca);
+    const QString copia = carpeta + QStringLiteral("/factura_1");
+    QCOMPARE(todos(carpeta).size(), 2);
+
+    QStringList preguntadas;
+    TCopyFile c;
+    comoCopiador(c);
+    if (registro != 2)
+        c.NombreRegistrado = [&](const QString& ruta) {
+            preguntadas << ruta;
+            return registro == 1;
+        };
+    c.CopyFrom = origen;
+    c.CopyTo = carpeta + QStringLiteral("/otra");
+    c.CopyNow();
+    if (registro != 2)
+        QCOMPARE(preguntadas, QStringList{copia});
+    QStringList esperados{QStringLiteral("otra")};
+    if (quedaCopia)
+        esperados.prepend(QStringLiteral("factura_1"));
+    QCOMPARE(todos(carpeta), esperados);
+    if (quedaCopia)
+        QCOMPARE(leer(copia), contenido(20000));
 }
 
 void TestCopyFile::mover()
