@@ -8,7 +8,9 @@ class TDatos;
 // caller's source document marked as filed (or, for an electronic sales
 // invoice, given the path of the copy actually written) and committed on the
 // caller's connection, and last the session's source-document values are
-// cleared. A failure at any step leaves the steps after it undone: a failed
-// copy or post keeps no copy and marks nothing. Posting an edit neither
-// copies nor marks.
+// cleared. A failed copy or post keeps no copy and marks nothing. A failure
+// on the caller's database after the post leaves the document filed: what
+// the caller's connection holds of it is rolled back, one error window says
+// the source document was not marked, and the filing ends as any other.
+// Posting an edit neither copies nor marks.
 void GrabarDocumento(TDatos& datos);

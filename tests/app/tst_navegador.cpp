@@ -1311,6 +1311,7 @@ void TestNavegador::ordenarPorCadaColumna()
                 QStringLiteral("No puede ordenarse por este tipo de Campo.")));
             continue;
         }
+        QCOMPARE(columnas->CampoResaltado(), campo);
         QVERIFY2(Proteger([&] { ventana.OrdenarLista(false); }), qPrintable(campo));
         QCOMPARE(idsListados(), (QList<int>{1002, 1003}));
     }
