@@ -1445,6 +1445,11 @@ void TestNavegador::vistasDelAsociado()
                                     "IDDOCUMENTOS = 1002"));
     Ejecutar(base(), QStringLiteral("INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, "
                                     "ID_DOCUMENTOASOCIADO) VALUES (1003, 1002)"));
+    const QString fichero = raiz() + QStringLiteral("/COMPRAS/ALBARANES/borrado.pdf");
+    Ejecutar(base(),
+             QStringLiteral("UPDATE DOCUMENTOS SET RUTAFICHERO_SERVIDOR = :RUTA WHERE "
+                            "IDDOCUMENTOS = 1002"),
+             {fichero});
     TFormMantenimientoDocumentos ventana;
     ventana.InicializarFormulario();
     ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
@@ -1460,6 +1465,28 @@ void TestNavegador::vistasDelAsociado()
     QCOMPARE(ventana.TextoVista(QStringLiteral("NUMERO_REGISTRO")), QStringLiteral("1002"));
     ventana.EnlazarFuenteDatos(1);
     QCOMPARE(ventana.TextoVista(QStringLiteral("TITULO_FICHERO")), QStringLiteral("Albarán B"));
+    // A double click on any of the three associated grids opens the associated
+    // document: here its file is gone, and it says so.
+    // Shown, the browser is prepared again.
+    ventana.resize(1200, 800);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    QVERIFY(datos().qDocumentos->locate(QStringLiteral("IDDOCUMENTOS"), 1003));
+    const std::pair<int, TkvDBGrid*> rejillas[] = {
+        {0, ventana.kvDBGridDocAso1}, {1, ventana.kvDBGridDocAso2}, {2, ventana.kvDBGridAsociados}};
+    for (const auto& [pestana, g] : rejillas) {
+        ventana.PageControlDatos->setCurrentIndex(pestana);
+        QCoreApplication::processEvents();
+        presentador_->Limpiar();
+        const QRect celda = g->visualRect(g->model()->index(0, 1));
+        QVERIFY(celda.isValid());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celda.center());
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, celda.center());
+        const auto avisos = presentador_->De(Tipo::Aviso);
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].aviso.Texto.contains(fichero), qPrintable(avisos[0].aviso.Texto));
+    }
 }
 
 void TestNavegador::tipoYVisibilidad_data()
