@@ -12,6 +12,7 @@ class QGridLayout;
 class QPoint;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QModelIndex;
 class QPainter;
 class QStyleOptionViewItem;
@@ -177,6 +178,8 @@ public:
     QLabel* LabelAsociarDocumentos = nullptr;
     QLabel* LabelIrAlHistorico = nullptr;
     QTimer* Timer1 = nullptr;
+    // The title click's menu: ascending, a separator, descending.
+    QMenu* PopupMenuOrdenar = nullptr;
     TkvIBQuery* qAsociados = nullptr;
     db::DataSource* dsAsociados = nullptr;
 
@@ -212,6 +215,7 @@ private:
     QString CampoVista(const QString& campo, bool deLaLista = false) const;
     void MostrarObservacionesAsociado(QWidget* vista, const QPoint& posicion);
     int ColumnaLista(const QModelIndex& celda, const QString& campo) const;
+    QString TituloColumnaLista(const QString& campo) const;
     void MostrarPropiedades();
     void ActualizarBotones();
     void ReabrirLista(int idDocumento);

@@ -594,24 +594,37 @@ void TFormMantenimientoDocumentos::ConectarControles()
                       [this](int pagina) { PageControlPrincipalChange(pagina); });
     ConectarProtegido(Datos().dsDocumentosQuery, &db::DataSource::scrolled, this,
                       [this] { kvDBEditIdDocumentoChange(); });
-    auto* menu = new QMenu(this);
-    QAction* asc = menu->addAction(QStringLiteral("    Ordenar el Campo:  Ascendentemente"));
-    menu->addSeparator();
-    QAction* desc = menu->addAction(QStringLiteral("    Ordenar el Campo:  Descendentemente"));
+    PopupMenuOrdenar = new QMenu(this);
+    PopupMenuOrdenar->setObjectName(QStringLiteral("PopupMenuOrdenar"));
+    QAction* asc =
+        PopupMenuOrdenar->addAction(QStringLiteral("    Ordenar el Campo:  Ascendentemente"));
+    PopupMenuOrdenar->addSeparator();
+    QAction* desc =
+        PopupMenuOrdenar->addAction(QStringLiteral("    Ordenar el Campo:  Descendentemente"));
     ConectarProtegido(asc, &QAction::triggered, this, [this] { OrdenarLista(true); });
     ConectarProtegido(desc, &QAction::triggered, this, [this] { OrdenarLista(false); });
     ConectarProtegido(
         kvDBGridLista, &TkvDBGrid::OnTitleButtonClick, this,
-        [this, menu, asc, desc](const QString& campo) {
+        [this, asc, desc](const QString& campo) {
             kvDBGridListaTitleButtonClick(campo);
             if (CampoOrdenacion != campo)
                 return;
-            const db::Field* f = Datos().qDocumentos->findField(campo);
-            const QString etiqueta = f ? f->displayLabel() : campo;
+            const QString etiqueta = TituloColumnaLista(campo);
             asc->setText(QStringLiteral("Ordenar Ascendente por el Campo:   ") + etiqueta);
             desc->setText(QStringLiteral("Ordenar Descendente por el Campo:   ") + etiqueta);
-            menu->popup(QCursor::pos());
+            PopupMenuOrdenar->popup(QCursor::pos());
         });
+}
+
+// The title the list shows for a field; the field's name when it has no
+// column.
+QString TFormMantenimientoDocumentos::TituloColumnaLista(const QString& campo) const
+{
+    const auto* modelo = qobject_cast<const TkvModeloColumnas*>(kvDBGridLista->model());
+    for (int i = 0; modelo && i < modelo->columnCount(); ++i)
+        if (const db::Field* f = modelo->Campo(i); f && f->fieldName() == campo)
+            return modelo->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
+    return campo;
 }
 
 bool TFormMantenimientoDocumentos::eventFilter(QObject* objeto, QEvent* evento)

@@ -7,6 +7,7 @@
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -1312,6 +1313,15 @@ void TestNavegador::ordenarPorCadaColumna()
             continue;
         }
         QCOMPARE(columnas->CampoResaltado(), campo);
+        // The menu names the column by its title.
+        Q_EMIT ventana.kvDBGridLista->OnTitleButtonClick(campo);
+        const QString titulo =
+            columnas->headerData(campos.indexOf(campo), Qt::Horizontal).toString().trimmed();
+        QCOMPARE(ventana.PopupMenuOrdenar->actions().at(0)->text(),
+                 QStringLiteral("Ordenar Ascendente por el Campo:   ") + titulo);
+        QCOMPARE(ventana.PopupMenuOrdenar->actions().at(2)->text(),
+                 QStringLiteral("Ordenar Descendente por el Campo:   ") + titulo);
+        ventana.PopupMenuOrdenar->hide();
         QVERIFY2(Proteger([&] { ventana.OrdenarLista(false); }), qPrintable(campo));
         QCOMPARE(idsListados(), (QList<int>{1002, 1003}));
     }
