@@ -4,6 +4,7 @@
 #include "ReglasNavegador.h"
 
 #include "EntradaDocumentosReglas.h"
+#include "GrabacionDocumento.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
 #include "messages/Excepciones.h"
@@ -619,7 +620,7 @@ void TFormEntradaDocumentos::ConfirmarVariosFicheros()
     // A source document with any of its files filed is marked at once, and
     // only once.
     if (!archivados.isEmpty()) {
-        MarcarDocumentoOrigen();
+        MarcarTrasArchivar([this] { MarcarDocumentoOrigen(); });
         Sesion().IdDocumentoOrigenInicial = 0;
         Sesion().CodigoOrigenDocumentoInicial.clear();
     }

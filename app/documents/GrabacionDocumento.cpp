@@ -47,30 +47,6 @@ void InformarLlamante(const QString& rutaArchivo)
         llamante.transaction().commitRetaining();
 }
 
-// The document is stored and committed when this runs: a failure of the
-// caller's database leaves it filed, undoes what the caller's connection
-// holds of this filing (nothing of it may be committed by a later open) and
-// says so once.
-void InformarLlamanteTrasArchivar(const QString& rutaArchivo)
-{
-    try {
-        InformarLlamante(rutaArchivo);
-    } catch (const std::exception& e) {
-        db::Database& llamante = DatosSesion().BaseDatos_OR3;
-        try {
-            if (llamante.isOpen() && llamante.transaction().isActive())
-                llamante.transaction().rollbackRetaining();
-        } catch (const std::exception& r) {
-            qWarning("%s", r.what());
-        }
-        const auto* error = dynamic_cast<const core::Error*>(&e);
-        MensajeAvisoError(
-            QStringLiteral("\t\nEl documento se ha archivado, pero no se ha podido marcar el "
-                           "documento de origen en la base de datos del programa."),
-            error ? error->message() : QString::fromUtf8(e.what()), 0);
-    }
-}
-
 void OlvidarDocumentoOrigen(TValoresSesion& s)
 {
     s.RutaFicheroOriginal.clear();
@@ -107,6 +83,28 @@ void GrabarDocumento(TDatos& datos)
     // Whatever the caller's database says, this filing is done: the source
     // values go as after any filing.
     auto olvidar = qScopeGuard([&s] { OlvidarDocumentoOrigen(s); });
-    if (!s.ModoAutomatico)
-        InformarLlamanteTrasArchivar(t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString());
+    if (!s.ModoAutomatico) {
+        const QString ruta = t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+        MarcarTrasArchivar([&ruta] { InformarLlamante(ruta); });
+    }
+}
+
+void MarcarTrasArchivar(const std::function<void()>& marcar)
+{
+    try {
+        marcar();
+    } catch (const std::exception& e) {
+        db::Database& llamante = DatosSesion().BaseDatos_OR3;
+        try {
+            if (llamante.isOpen() && llamante.transaction().isActive())
+                llamante.transaction().rollbackRetaining();
+        } catch (const std::exception& r) {
+            qWarning("%s", r.what());
+        }
+        const auto* error = dynamic_cast<const core::Error*>(&e);
+        MensajeAvisoError(
+            QStringLiteral("\t\nEl documento se ha archivado, pero no se ha podido marcar el "
+                           "documento de origen en la base de datos del programa."),
+            error ? error->message() : QString::fromUtf8(e.what()), 0);
+    }
 }

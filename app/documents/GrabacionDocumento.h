@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class TDatos;
 
 // The browser's post button: completes a filing or an edit of tDocumentos.
@@ -14,3 +16,10 @@ class TDatos;
 // the source document was not marked, and the filing ends as any other.
 // Posting an edit neither copies nor marks.
 void GrabarDocumento(TDatos& datos);
+
+// Runs the marking of the caller's source document for documents already
+// filed and committed. A failure leaves them filed: what the caller's
+// connection holds is rolled back (a later commit must not complete half a
+// marking) and one error window says the source document was not marked,
+// with the engine's text.
+void MarcarTrasArchivar(const std::function<void()>& marcar);

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void empresaDelRegistro_data();
     void empresaDelRegistro();
     void variosFicherosConUnoQueFalta();
+    void variosFicherosMarcaFallida();
     void edicionFallidaSinFM();
 
 private:
@@ -883,6 +884,47 @@ void TestEntradaDocumentos::variosFicherosConUnoQueFalta()
     QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
     QCOMPARE(Sesion().IdDocumentoOrigenInicial, 0);
     QCOMPARE(marcado(), 1);
+}
+
+// The caller's database fails after the files are filed: they stay filed, one
+// error window says the source was not marked, and the sheet closes.
+void TestEntradaDocumentos::variosFicherosMarcaFallida()
+{
+    Sesion().CodigoOrigenDocumento = Sesion().CodigoOrigenDocumentoInicial = QStringLiteral("MA");
+    Sesion().IdDocumentoOrigen = Sesion().IdDocumentoOrigenInicial = 1001;
+    Sesion().ModoInicio = Sesion().ModoInicioDocumentos = 2;
+    presentador_->varios << QStringList{original(QStringLiteral("uno.pdf"), "uno"),
+                                        original(QStringLiteral("dos.pdf"), "dos")};
+    presentador_->Responder(Tipo::AvisoError, true);
+    // Another attachment holds the mandate.
+    db::Database bloqueo;
+    ConectarBase(bloqueo, entorno_->comercial);
+    db::execute(bloqueo, QStringLiteral("UPDATE MANDATOS_ADEUDOS_SEPA SET LEGAJARIOSN = 0 WHERE "
+                                        "IDMANDATOS_SEPA = 1001"));
+    bool abierta = true;
+    alta([&](TFormEntradaDocumentos& f) {
+        Datos().tDocumentos->fieldByName(F("TITULO_FICHERO")).setValue(QStringLiteral("Lote"));
+        f.SeleccionarVariosFicheros();
+        Proteger([&] { f.Confirmar(); });
+        abierta = f.isVisible();
+        if (abierta)
+            f.hide();
+    });
+    QVERIFY(!abierta);
+    QCOMPARE(filasDe("DOCUMENTOS"), 2);
+    QCOMPARE(operaciones(), (QStringList{"DN", "DN"}));
+    const auto errores = presentador_->De(Tipo::AvisoError);
+    QCOMPARE(errores.size(), 2);
+    QVERIFY(errores[1].error.TextoCorto.contains(QStringLiteral("se ha archivado")));
+    QVERIFY(presentador_->De(Tipo::Aviso).isEmpty());
+    QCOMPARE(Sesion().IdDocumentoOrigenInicial, 0);
+    bloqueo.transaction().rollback();
+    db::Database otra;
+    ConectarBase(otra, entorno_->comercial);
+    QCOMPARE(Valor(otra, QStringLiteral("SELECT LEGAJARIOSN FROM MANDATOS_ADEUDOS_SEPA WHERE "
+                                        "IDMANDATOS_SEPA = 1001"))
+                 .toInt(),
+             0);
 }
 
 // An edit whose post fails writes no "FM": the row follows the post.
