@@ -150,6 +150,9 @@ public:
     // one folder line (parameter ParIdLinea).
     static QStringList SeleccionDocumentosDeLinea();
     static QString CondicionLinea();
+    // The folder list of one folder line: the company's documents of the
+    // calling program there, by type and name; nothing a search restricts.
+    static QStringList SentenciaCarpeta();
 
     // Association queries run by the display fields of the document lists
     // since the module was created (each list row costs two at most).

@@ -185,6 +185,13 @@ QString TDatos::CondicionLinea()
     return kWhereLinea;
 }
 
+QStringList TDatos::SentenciaCarpeta()
+{
+    QStringList lineas = SeleccionDocumentosDeLinea();
+    lineas << kWhereLinea << kEmpresaYPrograma << kOrdenCarpeta;
+    return lineas;
+}
+
 QStringList TDatos::SeleccionDocumentos()
 {
     QStringList lineas = columnasListaDocumentos();
@@ -235,9 +242,7 @@ void TDatos::CrearDocumentos(db::Database& base)
 void TDatos::CrearListasDocumentos(db::Database& base)
 {
     qDocumentos = nuevaConsulta(QStringLiteral("qDocumentos"), base);
-    QStringList lista = columnasListaDocumentos();
-    lista << kFromDocumentosDeLinea << kWhereLinea << kEmpresaYPrograma << kOrdenCarpeta;
-    qDocumentos->setSql(lista);
+    qDocumentos->setSql(SentenciaCarpeta());
     qDocumentos->setParam(QStringLiteral("ParIdLinea"), 0);
     enlazarCamposDocumento(*qDocumentos, true);
     dsDocumentosQuery = nuevoOrigen(QStringLiteral("dsDocumentosQuery"), qDocumentos, false);

@@ -4,6 +4,7 @@
 #include "ReglasNavegador.h"
 
 #include "EntradaDocumentosReglas.h"
+#include "GrabacionDocumento.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
 #include "messages/Excepciones.h"
@@ -26,6 +27,7 @@
 #include <QPdfView>
 #include <QScopeGuard>
 #include <QScreen>
+#include <core/Error.h>
 #include <db/StatementHelpers.h>
 #include <files/PathRules.h>
 #include <kvBoton.h>
@@ -472,9 +474,10 @@ void TFormEntradaDocumentos::ConfirmarUnFichero()
     kvBotonConfirmar->setEnabled(false);
     // A failed post leaves the sheet open for another try.
     auto reactivar = qScopeGuard([this] { kvBotonConfirmar->setEnabled(true); });
-    datos_.RegistrarHistorico(IdDocumento, 0,
-                              EraAlta ? TOperacionHistorico::DocumentoNuevo
-                                      : TOperacionHistorico::FichaModificada);
+    // "DN" stands or falls with the new record's post; "FM" is written once
+    // the edit is stored, so a failed edit leaves no trace of a change.
+    if (EraAlta)
+        datos_.RegistrarHistorico(IdDocumento, 0, TOperacionHistorico::DocumentoNuevo);
     MostrarIconoTipo();
     const QString tipo = Campo("TIPO_FICHERO").asString();
     const QString nombre = Campo("NOMBRE_FICHERO").asString();
@@ -487,6 +490,8 @@ void TFormEntradaDocumentos::ConfirmarUnFichero()
         if (ds.isEditing())
             return;
     }
+    if (!EraAlta)
+        datos_.RegistrarHistorico(IdDocumento, 0, TOperacionHistorico::FichaModificada);
     reactivar.dismiss();
     if (Sesion().ModoInicio == 2 && EraAlta)
         AsociarPorNombre(nombre, tipo);
@@ -585,31 +590,85 @@ void TFormEntradaDocumentos::ConfirmarVariosFicheros()
     datos_.AltaSinDialogo = true;
     auto fin = qScopeGuard([this] { datos_.AltaSinDialogo = false; });
     db::DataSet& ds = Documento();
-    QVariantList compartidos;
-    for (const char* nombre : kCamposCompartidos)
-        compartidos << Campo(nombre).value();
-    kvBotonConfirmar->setEnabled(false);
-    for (rxVariosFicheros->first(); !rxVariosFicheros->eof(); rxVariosFicheros->next()) {
-        if (!ds.isEditing())
-            ds.insert();
-        for (qsizetype i = 0; i < compartidos.size(); ++i)
-            Campo(kCamposCompartidos[i]).setValue(compartidos[i]);
-        for (const char* nombre :
-             {"NOMBRE_FICHERO", "RUTAFICHERO_ORIGINAL", "RUTAFICHERO_SERVIDOR", "TIPO_FICHERO"})
-            Campo(nombre).setValue(rxVariosFicheros->fieldByName(F(nombre)).value());
-        Campo("ID_EMPRESA").setValue(empresa);
-        datos_.RutaFicheroActual = Campo("RUTAFICHERO_SERVIDOR").asString();
-        datos_.CopiarFicheroServidor(Campo("RUTAFICHERO_ORIGINAL").asString(),
-                                     Campo("RUTAFICHERO_SERVIDOR").asString());
-        const int id = Campo("IDDOCUMENTOS").asInteger();
-        ds.post();
-        datos_.RutaFicheroActual = Campo("RUTAFICHERO_SERVIDOR").asString();
-        datos_.RegistrarHistorico(id, 0, TOperacionHistorico::DocumentoNuevo);
+    // Taken from the record the sheet was opened for; a second confirmation
+    // after a failure finds it filed or cancelled and files the rest alike.
+    if (ds.isEditing()) {
+        compartidos_.clear();
+        for (const char* nombre : kCamposCompartidos)
+            compartidos_ << Campo(nombre).value();
     }
-    MarcarDocumentoOrigen();
-    Sesion().IdDocumentoOrigenInicial = 0;
-    Sesion().CodigoOrigenDocumentoInicial.clear();
+    kvBotonConfirmar->setEnabled(false);
+    QStringList archivados;
+    QString motivo;
+    // The list keeps the files still to be filed: the one at its head next.
+    while (rxVariosFicheros->recordCount() > 0) {
+        rxVariosFicheros->first();
+        const QString nombre = rxVariosFicheros->fieldByName(F("NOMBRE_FICHERO")).asString();
+        try {
+            ArchivarFicheroDeVarios(empresa);
+        } catch (const std::exception& e) {
+            // This file leaves nothing behind; the ones filed stay filed.
+            if (ds.isEditing())
+                ds.cancel();
+            const auto* error = dynamic_cast<const core::Error*>(&e);
+            motivo = error ? error->message() : QString::fromUtf8(e.what());
+            break;
+        }
+        archivados << nombre;
+        rxVariosFicheros->remove();
+    }
+    // A source document with any of its files filed is marked at once, and
+    // only once.
+    if (!archivados.isEmpty()) {
+        MarcarTrasArchivar([this] { MarcarDocumentoOrigen(); });
+        Sesion().IdDocumentoOrigenInicial = 0;
+        Sesion().CodigoOrigenDocumentoInicial.clear();
+    }
+    if (!motivo.isEmpty()) {
+        AvisarFicherosPendientes(archivados, motivo);
+        kvBotonConfirmar->setEnabled(true);
+        return;
+    }
     done(QDialog::Accepted);
+}
+
+// One file of a several-files entry: its own record (the first one the
+// sheet's), its archive copy, the post and its "DN".
+void TFormEntradaDocumentos::ArchivarFicheroDeVarios(const QVariant& empresa)
+{
+    db::DataSet& ds = Documento();
+    if (!ds.isEditing())
+        ds.insert();
+    for (qsizetype i = 0; i < compartidos_.size(); ++i)
+        Campo(kCamposCompartidos[i]).setValue(compartidos_[i]);
+    for (const char* nombre :
+         {"NOMBRE_FICHERO", "RUTAFICHERO_ORIGINAL", "RUTAFICHERO_SERVIDOR", "TIPO_FICHERO"})
+        Campo(nombre).setValue(rxVariosFicheros->fieldByName(F(nombre)).value());
+    Campo("ID_EMPRESA").setValue(empresa);
+    datos_.RutaFicheroActual = Campo("RUTAFICHERO_SERVIDOR").asString();
+    datos_.CopiarFicheroServidor(Campo("RUTAFICHERO_ORIGINAL").asString(),
+                                 Campo("RUTAFICHERO_SERVIDOR").asString());
+    const int id = Campo("IDDOCUMENTOS").asInteger();
+    ds.post();
+    datos_.RutaFicheroActual = Campo("RUTAFICHERO_SERVIDOR").asString();
+    datos_.RegistrarHistorico(id, 0, TOperacionHistorico::DocumentoNuevo);
+}
+
+void TFormEntradaDocumentos::AvisarFicherosPendientes(const QStringList& archivados,
+                                                      const QString& motivo)
+{
+    QStringList pendientes;
+    for (rxVariosFicheros->first(); !rxVariosFicheros->eof(); rxVariosFicheros->next())
+        pendientes << rxVariosFicheros->fieldByName(F("NOMBRE_FICHERO")).asString();
+    rxVariosFicheros->first();
+    auto lista = [](const QStringList& nombres) {
+        return nombres.isEmpty() ? QStringLiteral("\t(ninguno)\n")
+                                 : QStringLiteral("\t") + nombres.join(QStringLiteral("\n\t")) +
+                                       QLatin1Char('\n');
+    };
+    MensajeAviso(QStringLiteral("\t\nDocumentos archivados:\n") + lista(archivados) +
+                 QStringLiteral("\nDocumentos no archivados:\n") + lista(pendientes) +
+                 QStringLiteral("\nMotivo: ") + motivo);
 }
 
 void TFormEntradaDocumentos::MarcarDocumentoOrigen()

@@ -178,6 +178,8 @@ private:
     void ConfirmarUnFichero();
     void NoConfirmar();
     void ConfirmarVariosFicheros();
+    void ArchivarFicheroDeVarios(const QVariant& empresa);
+    void AvisarFicherosPendientes(const QStringList& archivados, const QString& motivo);
     void MarcarDocumentoOrigen();
     void ArchivarFicheroDeLaEdicion();
     void PulsarGrabar();
@@ -190,6 +192,8 @@ private:
     bool ficheroElegido_ = false;
     // The archive path the record had when the sheet opened.
     QString rutaArchivadaAlAbrir_;
+    // What every file of a several-files entry takes from the sheet's record.
+    QVariantList compartidos_;
 };
 
 // The real entry sheet as the filing events of TDatos reach it. Installs

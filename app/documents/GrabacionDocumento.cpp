@@ -3,11 +3,14 @@
 #include "ReglasNavegador.h"
 #include "data/ModuloDatos.h"
 #include "messages/Excepciones.h"
+#include "messages/Mensajes.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <core/Error.h>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
 #include <files/PathRules.h>
@@ -77,7 +80,31 @@ void GrabarDocumento(TDatos& datos)
     t.post();
     s.IdDocumentoInsertado = id;
     // Automatic filings leave the caller's database alone.
-    if (!s.ModoAutomatico)
-        InformarLlamante(t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString());
-    OlvidarDocumentoOrigen(s);
+    // Whatever the caller's database says, this filing is done: the source
+    // values go as after any filing.
+    auto olvidar = qScopeGuard([&s] { OlvidarDocumentoOrigen(s); });
+    if (!s.ModoAutomatico) {
+        const QString ruta = t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+        MarcarTrasArchivar([&ruta] { InformarLlamante(ruta); });
+    }
+}
+
+void MarcarTrasArchivar(const std::function<void()>& marcar)
+{
+    try {
+        marcar();
+    } catch (const std::exception& e) {
+        db::Database& llamante = DatosSesion().BaseDatos_OR3;
+        try {
+            if (llamante.isOpen() && llamante.transaction().isActive())
+                llamante.transaction().rollbackRetaining();
+        } catch (const std::exception& r) {
+            qWarning("%s", r.what());
+        }
+        const auto* error = dynamic_cast<const core::Error*>(&e);
+        MensajeAvisoError(
+            QStringLiteral("\t\nEl documento se ha archivado, pero no se ha podido marcar el "
+                           "documento de origen en la base de datos del programa."),
+            error ? error->message() : QString::fromUtf8(e.what()), 0);
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class TDatos;
 
 // The browser's post button: completes a filing or an edit of tDocumentos.
@@ -8,7 +10,16 @@ class TDatos;
 // caller's source document marked as filed (or, for an electronic sales
 // invoice, given the path of the copy actually written) and committed on the
 // caller's connection, and last the session's source-document values are
-// cleared. A failure at any step leaves the steps after it undone: a failed
-// copy or post keeps no copy and marks nothing. Posting an edit neither
-// copies nor marks.
+// cleared. A failed copy or post keeps no copy and marks nothing. A failure
+// on the caller's database after the post leaves the document filed: what
+// the caller's connection holds of it is rolled back, one error window says
+// the source document was not marked, and the filing ends as any other.
+// Posting an edit neither copies nor marks.
 void GrabarDocumento(TDatos& datos);
+
+// Runs the marking of the caller's source document for documents already
+// filed and committed. A failure leaves them filed: what the caller's
+// connection holds is rolled back (a later commit must not complete half a
+// marking) and one error window says the source document was not marked,
+// with the engine's text.
+void MarcarTrasArchivar(const std::function<void()>& marcar);

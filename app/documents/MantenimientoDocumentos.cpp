@@ -153,7 +153,9 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
         MostrarCarpetaSeleccionada();
     }
     if (alta && lineaElegida > 0 && c.IdLineaActual > 0) {
-        s.ModoInicio = 0;
+        // The sheet reads the start mode while it files (start mode 2 links
+        // the companion of the same name); the browser is done with it after.
+        auto usado = qScopeGuard([&s] { s.ModoInicio = 0; });
         PulsarInsertar();
     }
 }
@@ -243,6 +245,7 @@ void TFormMantenimientoDocumentos::RefrescarCarpetaSeleccionada()
         qWarning("%s", e.what());
     }
     Refrescando = false;
+    SeguirArbolEnBusqueda();
     kvDBEditIdDocumentoChange();
 }
 
@@ -328,6 +331,7 @@ void TFormMantenimientoDocumentos::HTMLTreeListBalanceClick(int indice)
     }
     Refrescando = false;
     FijarDireccion(direccion);
+    SeguirArbolEnBusqueda();
     kvDBEditIdDocumentoChange();
 }
 
@@ -452,16 +456,27 @@ void TFormMantenimientoDocumentos::PageControlPrincipalChange(int pagina)
         // The folder page lists its folder alone: the criteria go, and the
         // combos no longer restrict until a statement is built again.
         LimpiarCriterios();
-        ::EscribirSentenciaBusqueda(*Datos().qDocumentos,
-                                    ::ConstruirSQLBusqueda(TCriteriosBusqueda{}, Sesion(), false));
+        TkvIBQuery& lista = *Datos().qDocumentos;
+        lista.close();
+        lista.setSql(TDatos::SentenciaCarpeta());
         RefrescarCarpetaSeleccionada();
     }
 }
 
+// The navigator follows tDocumentos as a data navigator does; inserting and
+// the external association belong to the folder page.
 void TFormMantenimientoDocumentos::ActualizarBotones()
 {
     const bool carpetas = PageControlPrincipal->currentIndex() == 0;
-    BotonInsertar->setEnabled(carpetas);
+    const TkvIBDataSet& t = *Datos().tDocumentos;
+    const bool editando = t.isActive() && t.isEditing();
+    const bool registro = t.isActive() && !t.isEmpty() && !editando;
+    BotonInsertar->setEnabled(carpetas && !editando);
+    BotonEliminar->setEnabled(registro);
+    BotonModificar->setEnabled(registro);
+    BotonGrabar->setEnabled(editando);
+    BotonCancelar->setEnabled(editando);
+    BotonRefrescar->setEnabled(!editando);
     LabelEnlazarFicheroExterno->setEnabled(carpetas);
 }
 
@@ -484,24 +499,52 @@ void TFormMantenimientoDocumentos::kvDBEditIdDocumentoChange()
     MostrarPropiedades();
 }
 
+// A value of the document the property views follow: the list's current
+// row, or the current associated document.
+QString TFormMantenimientoDocumentos::CampoVista(const QString& campo, bool deLaLista) const
+{
+    const db::DataSet& ds = deLaLista || fuenteVistas_ == 1
+                                ? static_cast<const db::DataSet&>(*Datos().qDocumentos)
+                                : *qAsociados;
+    if (!ds.isActive() || ds.isEmpty())
+        return {};
+    const db::Field* f = ds.findField(campo);
+    return f ? f->asString() : QString();
+}
+
+void TFormMantenimientoDocumentos::EnlazarFuenteDatos(int fuente)
+{
+    fuenteVistas_ = fuente == 2 ? 2 : 1;
+    MostrarPropiedades();
+}
+
+QString TFormMantenimientoDocumentos::TextoVista(const QString& campo) const
+{
+    for (const auto& [nombre, etiqueta] : vistas_)
+        if (nombre == campo)
+            return etiqueta->text();
+    return {};
+}
+
 void TFormMantenimientoDocumentos::MostrarPropiedades()
 {
     for (const auto& [campo, etiqueta] : vistas_) {
         QString texto;
         if (campo == QLatin1String("ORIGEN_DOCUMENTO"))
-            texto = NombreOrigenDocumento(CampoLista("ORIGEN_DOCUMENTO"));
+            texto = NombreOrigenDocumento(CampoVista(campo));
         else if (campo == QLatin1String("EMPRESA"))
             texto = NombreEmpresaDocumento();
         else
-            texto = CampoLista(campo.toLatin1().constData());
+            texto = CampoVista(campo);
         etiqueta->setText(texto);
     }
+    MostrarIconoTipoFichero();
 }
 
 // The caller's company of the current document (commercial program only).
 QString TFormMantenimientoDocumentos::NombreEmpresaDocumento() const
 {
-    const QString empresa = CampoLista("ID_EMPRESA");
+    const QString empresa = CampoVista(QStringLiteral("ID_EMPRESA"));
     if (empresa.isEmpty())
         return QStringLiteral("SIN EMPRESA");
     db::Database& llamante = DatosSesion().BaseDatos_OR3;
@@ -527,6 +570,13 @@ void TFormMantenimientoDocumentos::kvDBGridListaTitleButtonClick(const QString& 
                                     "ordenarse por este tipo de Campo."));
         return;
     }
+    // A value worked out per row is no column the engine can sort by.
+    const db::Field* f = Datos().qDocumentos->findField(campo);
+    if (f && f->isCalculated()) {
+        MensajeAviso(QStringLiteral("\t\n\t\nNo puede ordenarse por este tipo de Campo."));
+        return;
+    }
+    kvDBGridLista->setCampoResaltado(campo);
     CampoOrdenacion = campo;
 }
 
@@ -558,15 +608,28 @@ void TFormMantenimientoDocumentos::OrdenarLista(bool ascendente)
         lineas[i] = orden;
     else
         lineas << orden;
-    Refrescando = true;
-    q.close();
-    q.setSql(lineas);
-    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
-        q.setParam(it.key(), it.value());
-    q.open();
-    if (id > 0)
-        q.locate(F("IDDOCUMENTOS"), id);
-    Refrescando = false;
+    const QStringList anteriores = q.selectSql();
+    auto abrir = [&q, &valores](const QStringList& sentencia) {
+        q.close();
+        q.setSql(sentencia);
+        for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+            q.setParam(it.key(), it.value());
+        q.open();
+    };
+    {
+        Refrescando = true;
+        auto fin = qScopeGuard([this] { Refrescando = false; });
+        try {
+            abrir(lineas);
+        } catch (const std::exception&) {
+            // The list keeps the statement it could open: the next refresh
+            // must not meet the one that failed.
+            abrir(anteriores);
+            throw;
+        }
+        if (id > 0)
+            q.locate(F("IDDOCUMENTOS"), id);
+    }
     kvDBEditIdDocumentoChange();
     kvDBGridLista->setFocus();
 }

@@ -8,8 +8,11 @@
 #include <memory>
 
 class QComboBox;
+class QGridLayout;
+class QPoint;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QModelIndex;
 class QPainter;
 class QStyleOptionViewItem;
@@ -18,6 +21,8 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TkvDBCheckBox;
+class TkvDBComboBox;
 class TkvDBGrid;
 class TkvIBQuery;
 namespace db {
@@ -87,6 +92,14 @@ public:
     void LabelIrAlHistoricoClick();
     // The print button: the print-listing dialog on the list as it stands.
     void wwDBNavegadorImprimirClick();
+    // The file-type picture of the list's current document.
+    void MostrarIconoTipoFichero();
+    // The property views of the first two tabs show the list's current
+    // document (1) or the current associated document (2).
+    void EnlazarFuenteDatos(int fuente);
+    int FuenteDatosEnlazada() const { return fuenteVistas_; }
+    // What a property view shows now.
+    QString TextoVista(const QString& campo) const;
 
     // ---- the search page ----
     // Writes the list statement from the page's criteria into the closed list.
@@ -154,17 +167,26 @@ public:
     TkvDBGrid* kvDBGridLista = nullptr;
     QTabWidget* PageControlDatos = nullptr;
     TkvDBGrid* kvDBGridAsociados = nullptr;
+    TkvDBGrid* kvDBGridDocAso1 = nullptr;
+    TkvDBGrid* kvDBGridDocAso2 = nullptr;
+    TkvDBComboBox* kvDBComboBoxTipoFichero = nullptr;
+    QLabel* JvImageSquare1 = nullptr;
+    TkvDBCheckBox* kvDBCheckBoxPlataformaWeb = nullptr;
+    TkvDBCheckBox* kvDBCheckBoxFarol = nullptr;
     TkvDBGrid* kvDBGridHistorico = nullptr;
     QLabel* LabelEnlazarFicheroExterno = nullptr;
     QLabel* LabelAsociarDocumentos = nullptr;
     QLabel* LabelIrAlHistorico = nullptr;
     QTimer* Timer1 = nullptr;
+    // The title click's menu: ascending, a separator, descending.
+    QMenu* PopupMenuOrdenar = nullptr;
     TkvIBQuery* qAsociados = nullptr;
     db::DataSource* dsAsociados = nullptr;
 
 protected:
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void CrearControles();
@@ -178,12 +200,22 @@ private:
     void LimpiarResaltado();
     void LimpiarCriterios();
     void FijarDireccionBusqueda(const QStringList& partes);
+    void LlenarContenedorasBusqueda(int idTipo);
+    void LlenarSubcarpetasBusqueda(int idTipo, const QString& contenedora);
+    void SeguirArbolEnBusqueda();
     QList<QLineEdit*> EditsCriterios() const;
     void ConectarControles();
     void ColumnasLista();
     bool PintarCeldaLista(QPainter& pintor, QStyleOptionViewItem& opcion, const QModelIndex& celda,
                           db::Field* campo);
+    bool PintarCeldaAsociados(QPainter& pintor, QStyleOptionViewItem& opcion,
+                              const QModelIndex& celda, db::Field* campo);
+    TkvDBGrid* CrearRejillaDocAso(const QString& nombre, QGridLayout* rejilla, int fila);
+    void CrearTipoYVisibilidad(QGridLayout* rejilla, int fila);
+    QString CampoVista(const QString& campo, bool deLaLista = false) const;
+    void MostrarObservacionesAsociado(QWidget* vista, const QPoint& posicion);
     int ColumnaLista(const QModelIndex& celda, const QString& campo) const;
+    QString TituloColumnaLista(const QString& campo) const;
     void MostrarPropiedades();
     void ActualizarBotones();
     void ReabrirLista(int idDocumento);
@@ -197,4 +229,6 @@ private:
     QList<std::pair<QString, QLabel*>> vistas_;
     // Each criterion control and its caption label.
     QList<std::pair<QWidget*, QLabel*>> etiquetas_;
+    // 1: the property views follow the list; 2: the associated documents.
+    int fuenteVistas_ = 1;
 };

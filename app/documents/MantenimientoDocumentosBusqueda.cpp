@@ -185,8 +185,9 @@ TCriteriosBusqueda TFormMantenimientoDocumentos::CriteriosBusqueda() const
     c.Subcarpeta = ComboBoxCarpetasTercera->currentText();
     c.Usuario = ComboBoxUsuario->currentText();
     c.TextoOrigen = ComboBoxOriDoc->currentText();
-    c.OrigenBusqueda =
-        OrigenBusqueda.isEmpty() ? CodigoOrigenBusqueda(c.TextoOrigen) : OrigenBusqueda;
+    // What the combo shows now: a text typed and searched without leaving
+    // the combo counts too.
+    c.OrigenBusqueda = CodigoOrigenBusqueda(c.TextoOrigen);
     c.TextoEmpresa = kvDBComboBoxEmpresas->currentText();
     const int empresa = kvDBComboBoxEmpresas->currentIndex();
     // A typed company that is no item restricts nothing.
@@ -199,9 +200,11 @@ TCriteriosBusqueda TFormMantenimientoDocumentos::CriteriosBusqueda() const
 
 void TFormMantenimientoDocumentos::ConstruirSQLBusqueda()
 {
-    EscribirSentenciaBusqueda(*Datos().qDocumentos,
-                              ::ConstruirSQLBusqueda(CriteriosBusqueda(), Sesion(),
-                                                     PageControlPrincipal->currentIndex() == 1));
+    const TCriteriosBusqueda criterios = CriteriosBusqueda();
+    OrigenBusqueda = criterios.OrigenBusqueda;
+    EscribirSentenciaBusqueda(
+        *Datos().qDocumentos,
+        ::ConstruirSQLBusqueda(criterios, Sesion(), PageControlPrincipal->currentIndex() == 1));
 }
 
 void TFormMantenimientoDocumentos::BitBtnBuscarClick()
@@ -344,46 +347,77 @@ void TFormMantenimientoDocumentos::FijarDireccionBusqueda(const QStringList& par
     VaciarContexto(c);
 }
 
-void TFormMantenimientoDocumentos::ComboBoxCarpetasPrincipalChange()
+void TFormMantenimientoDocumentos::LlenarContenedorasBusqueda(int idTipo)
 {
-    const int idTipo = ComboBoxCarpetasPrincipal->currentData().toInt();
-    {
-        const QSignalBlocker bloqueo(ComboBoxCarpetasSecundaria);
-        ComboBoxCarpetasSecundaria->clear();
-        ComboBoxCarpetasSecundaria->addItem(kTodos);
-        if (idTipo > 0)
-            for (const QVariantList& fila :
-                 db::rows(DatosSesion().BaseDatos,
-                          QStringLiteral("SELECT DISTINCT CARPETACONTENEDORA FROM "
-                                         "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = "
-                                         ":ParIdTipo) AND (CARPETACONTENEDORA IS NOT NULL)"),
-                          {{QStringLiteral("ParIdTipo"), idTipo}}))
-                ComboBoxCarpetasSecundaria->addItem(fila.value(0).toString());
-    }
+    const QSignalBlocker bloqueo(ComboBoxCarpetasSecundaria);
+    ComboBoxCarpetasSecundaria->clear();
+    ComboBoxCarpetasSecundaria->addItem(kTodos);
+    if (idTipo > 0)
+        for (const QVariantList& fila :
+             db::rows(DatosSesion().BaseDatos,
+                      QStringLiteral("SELECT DISTINCT CARPETACONTENEDORA FROM "
+                                     "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = "
+                                     ":ParIdTipo) AND (CARPETACONTENEDORA IS NOT NULL)"),
+                      {{QStringLiteral("ParIdTipo"), idTipo}}))
+            ComboBoxCarpetasSecundaria->addItem(fila.value(0).toString());
+}
+
+void TFormMantenimientoDocumentos::LlenarSubcarpetasBusqueda(int idTipo, const QString& contenedora)
+{
     const QSignalBlocker bloqueo(ComboBoxCarpetasTercera);
     ComboBoxCarpetasTercera->clear();
     ComboBoxCarpetasTercera->addItem(kTodos);
+    if (idTipo <= 0 || contenedora.isEmpty() || contenedora == kTodos)
+        return;
+    for (const QVariantList& fila :
+         db::rows(DatosSesion().BaseDatos,
+                  QStringLiteral("SELECT SUBCARPETA, IDLINEASTIPODOCUMENTOS FROM "
+                                 "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = :ParIdTipo) AND "
+                                 "(CARPETACONTENEDORA = :ParContenedora) AND (SUBCARPETA IS NOT "
+                                 "NULL) ORDER BY SUBCARPETA"),
+                  {{QStringLiteral("ParIdTipo"), idTipo},
+                   {QStringLiteral("ParContenedora"), contenedora}}))
+        ComboBoxCarpetasTercera->addItem(fila.value(0).toString(), fila.value(1));
+}
+
+void TFormMantenimientoDocumentos::ComboBoxCarpetasPrincipalChange()
+{
+    LlenarContenedorasBusqueda(ComboBoxCarpetasPrincipal->currentData().toInt());
+    LlenarSubcarpetasBusqueda(0, QString());
     FijarDireccionBusqueda({ComboBoxCarpetasPrincipal->currentText()});
 }
 
 void TFormMantenimientoDocumentos::ComboBoxCarpetasSecundariaChange()
 {
-    {
-        const QSignalBlocker bloqueo(ComboBoxCarpetasTercera);
-        ComboBoxCarpetasTercera->clear();
-        ComboBoxCarpetasTercera->addItem(kTodos);
-        for (const QVariantList& fila : db::rows(
-                 DatosSesion().BaseDatos,
-                 QStringLiteral("SELECT SUBCARPETA, IDLINEASTIPODOCUMENTOS FROM "
-                                "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = :ParIdTipo) AND "
-                                "(CARPETACONTENEDORA = :ParContenedora) AND (SUBCARPETA IS NOT "
-                                "NULL) ORDER BY SUBCARPETA"),
-                 {{QStringLiteral("ParIdTipo"), ComboBoxCarpetasPrincipal->currentData().toInt()},
-                  {QStringLiteral("ParContenedora"), ComboBoxCarpetasSecundaria->currentText()}}))
-            ComboBoxCarpetasTercera->addItem(fila.value(0).toString(), fila.value(1));
-    }
+    LlenarSubcarpetasBusqueda(ComboBoxCarpetasPrincipal->currentData().toInt(),
+                              ComboBoxCarpetasSecundaria->currentText());
     FijarDireccionBusqueda(
         {ComboBoxCarpetasPrincipal->currentText(), ComboBoxCarpetasSecundaria->currentText()});
+}
+
+// The folder combos show the tree's selected folder, so that a search from
+// there narrows to it; a type shows its containers, all of them.
+void TFormMantenimientoDocumentos::SeguirArbolEnBusqueda()
+{
+    if (PageControlPrincipal->currentIndex() != 0 || Sesion().ModoInicioDocumentos == 3)
+        return;
+    const int nodo = NodoSeleccionado();
+    if (nodo < 0 || nodo >= arbol_.size())
+        return;
+    QString nombres[3];
+    for (int i = nodo; i >= 0 && i < arbol_.size(); i = arbol_[i].padre)
+        nombres[arbol_[i].nivel - 1] = arbol_[i].nombre;
+    const int idTipo = arbol_[nodo].idTipo;
+    auto mostrar = [](QComboBox* combo, const QString& texto) {
+        const QSignalBlocker bloqueo(combo);
+        const int i = texto.isEmpty() ? 0 : combo->findText(texto);
+        combo->setCurrentIndex(i < 0 ? 0 : i);
+    };
+    mostrar(ComboBoxCarpetasPrincipal, nombres[0]);
+    LlenarContenedorasBusqueda(idTipo);
+    mostrar(ComboBoxCarpetasSecundaria, nombres[1]);
+    LlenarSubcarpetasBusqueda(idTipo, nombres[1]);
+    mostrar(ComboBoxCarpetasTercera, nombres[2]);
 }
 
 void TFormMantenimientoDocumentos::ComboBoxCarpetasTerceraChange()

@@ -1,5 +1,6 @@
 // The browser's controls and how they are wired.
 
+#include "ImagenTipoFichero.h"
 #include "MantenimientoDocumentos.h"
 #include "data/Codigos.h"
 #include "data/ModuloDatos.h"
@@ -15,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -22,8 +24,11 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <kvDBCheckBox.h>
+#include <kvDBComboBox.h>
 #include <kvDBGrid.h>
 #include <kvIBQuery.h>
 #include <kvIconos.h>
@@ -51,6 +56,7 @@ QLabel* Enlace(QWidget* padre, const QString& nombre, const QString& texto)
                          padre);
     l->setObjectName(nombre);
     l->setTextFormat(Qt::RichText);
+    l->setProperty("enlace", texto);
     return l;
 }
 
@@ -80,6 +86,29 @@ const char* const kColumnasLista[][3] = {
     {"PALABRAS_CLAVE", "50", "Palabras Clave"},
     {"OBSERVACIONES", "50", "Observaciones"},
 };
+
+// While the grid has the focus its current column is drawn on white and its
+// current cell bold; the title is a link (blue, underlined), the rest black.
+void AspectoCelda(QStyleOptionViewItem& opcion, const QModelIndex& celda, const QString& campo)
+{
+    const auto* vista = qobject_cast<const QAbstractItemView*>(opcion.widget);
+    const QModelIndex actual = vista && vista->hasFocus() ? vista->currentIndex() : QModelIndex();
+    const bool columnaActual = actual.isValid() && celda.column() == actual.column();
+    if (columnaActual) {
+        opcion.state &= ~QStyle::State_Selected;
+        opcion.backgroundBrush = QBrush(Qt::white);
+    }
+    opcion.font.setBold(columnaActual && celda.row() == actual.row());
+    const bool titulo = campo == QLatin1String("TITULO_FICHERO");
+    opcion.palette.setColor(QPalette::Text, titulo ? QColor(Qt::blue) : QColor(Qt::black));
+    opcion.font.setUnderline(titulo);
+}
+
+void ColorEnlace(QLabel* enlace, const char* color)
+{
+    enlace->setText(QStringLiteral("<a href=\"#\" style=\"color:%1\">").arg(QLatin1String(color)) +
+                    enlace->property("enlace").toString() + QStringLiteral("</a>"));
+}
 
 QStringList Lineas(std::initializer_list<std::array<const char*, 3>> columnas)
 {
@@ -212,61 +241,6 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
 {
     PageControlDatos = new QTabWidget(this);
     PageControlDatos->setObjectName(QStringLiteral("PageControlDatos"));
-    auto pagina = [this](const QString& titulo,
-                         std::initializer_list<std::pair<const char*, const char*>> campos) {
-        auto* w = new QWidget(PageControlDatos);
-        auto* g = new QGridLayout(w);
-        int fila = 0;
-        int col = 0;
-        for (const auto& [etiqueta, campo] : campos) {
-            if (Sesion().ProgramaOrigen != QLatin1String("O") && qstrcmp(campo, "EMPRESA") == 0)
-                continue;
-            auto* l = new QLabel(QString::fromUtf8(etiqueta), w);
-            l->setStyleSheet(QStringLiteral("color: #404040;"));
-            auto* valor = new QLabel(w);
-            valor->setObjectName(QStringLiteral("Vista") + QLatin1String(campo));
-            valor->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            valor->setStyleSheet(QStringLiteral("background: white; border: 1px solid #c0c0c0; "
-                                                "padding: 1px 3px;"));
-            g->addWidget(l, fila, col * 2);
-            g->addWidget(valor, fila, col * 2 + 1);
-            vistas_ << std::pair{QString::fromLatin1(campo), valor};
-            if (++col == 2) {
-                col = 0;
-                ++fila;
-            }
-        }
-        g->setColumnStretch(1, 1);
-        g->setColumnStretch(3, 1);
-        g->setRowStretch(fila + 1, 1);
-        PageControlDatos->addTab(w, titulo);
-    };
-    pagina(QStringLiteral("&1  Propiedades del Documento"),
-           {{"Empresa", "EMPRESA"},
-            {"Título Documento", "TITULO_FICHERO"},
-            {"Versión", "VERSION_DOCUMENTO"},
-            {"Nombre Fichero", "NOMBRE_FICHERO"},
-            {"Origen del Documento", "ORIGEN_DOCUMENTO"},
-            {"Fecha Alta", "FECHAALTA"},
-            {"Usuario Alta", "USUARIOALTA"},
-            {"Fecha Modificación", "FECHAMODIFICACION"},
-            {"Usuario Modificación", "USUARIOMODIFICACION"},
-            {"Observaciones", "OBSERVACIONES"},
-            {"Palabras Clave", "PALABRAS_CLAVE"},
-            {"Ficheros Asociados", "TOTALDOCASOCIADOS"}});
-    pagina(QStringLiteral("&2  Datos Adicionales"),
-           {{"Registro Nº.", "NUMERO_REGISTRO"},
-            {"Cliente / Proveedor", "CUENTA"},
-            {"Nombre", "NOMBRECUENTA"},
-            {"N.I.F.", "NIF"},
-            {"Teléfono", "TELEFONO"},
-            {"Número Documento", "NUMERO_DOCUMENTO"},
-            {"Fecha Documento", "FECHA_DOCUMENTO"},
-            {"Fax.", "FAX"},
-            {"Ruta Fichero Original", "RUTAFICHERO_ORIGINAL"},
-            {"Ruta Fichero Servidor", "RUTAFICHERO_SERVIDOR"},
-            {"Tipo de Fichero", "TIPO_FICHERO"}});
-
     qAsociados = new TkvIBQuery(this);
     qAsociados->setObjectName(QStringLiteral("qAsociados"));
     qAsociados->setDatabase(&DatosSesion().BaseDatos);
@@ -275,7 +249,10 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
                        "D.ORIGEN_DOCUMENTO, D.CUENTA, D.NOMBRECUENTA, D.TITULO_FICHERO,"),
         QStringLiteral("  D.NOMBRE_FICHERO, D.VERSION_DOCUMENTO, D.USUARIOALTA, D.FECHAALTA, "
                        "D.RUTAFICHERO_ORIGINAL, D.RUTAFICHERO_SERVIDOR, D.OBSERVACIONES, "
-                       "L.CLAVE_LECTURA"),
+                       "L.CLAVE_LECTURA,"),
+        // What the first two tabs show of an associated document.
+        QStringLiteral("  D.FECHAMODIFICACION, D.USUARIOMODIFICACION, D.PALABRAS_CLAVE, D.NIF, "
+                       "D.TELEFONO, D.FAX, D.NUMERO_DOCUMENTO, D.FECHA_DOCUMENTO, D.ID_EMPRESA"),
         QStringLiteral("FROM DOCUMENTOSASOCIADOS A INNER JOIN DOCUMENTOS D ON "
                        "(D.IDDOCUMENTOS = A.ID_DOCUMENTOASOCIADO)"),
         QStringLiteral("LEFT JOIN LINEASTIPODOCUMENTOS L ON (D.ID_LINEATIPODOCUMENTO = "
@@ -293,6 +270,70 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
     dsAsociados = new db::DataSource(this);
     dsAsociados->setDataSet(qAsociados);
     dsAsociados->setAutoEdit(false);
+
+    // The property views of a tab in two columns; returns the tab's grid and
+    // its first free row.
+    auto pagina = [this](const QString& titulo,
+                         std::initializer_list<std::pair<const char*, const char*>> campos) {
+        auto* w = new QWidget(PageControlDatos);
+        auto* g = new QGridLayout(w);
+        int fila = 0;
+        int col = 0;
+        for (const auto& [etiqueta, campo] : campos) {
+            if (Sesion().ProgramaOrigen != QLatin1String("O") && qstrcmp(campo, "EMPRESA") == 0)
+                continue;
+            auto* l = new QLabel(QString::fromUtf8(etiqueta), w);
+            l->setStyleSheet(QStringLiteral("color: #404040;"));
+            if (qstrcmp(campo, "NUMERO_REGISTRO") == 0)
+                l->setStyleSheet(QStringLiteral("color: green; font-weight: bold;"));
+            auto* valor = new QLabel(w);
+            valor->setObjectName(QStringLiteral("Vista") + QLatin1String(campo));
+            valor->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            valor->setStyleSheet(QStringLiteral("background: white; border: 1px solid #c0c0c0; "
+                                                "padding: 1px 3px;"));
+            g->addWidget(l, fila, col * 2);
+            g->addWidget(valor, fila, col * 2 + 1);
+            vistas_ << std::pair{QString::fromLatin1(campo), valor};
+            if (++col == 2) {
+                col = 0;
+                ++fila;
+            }
+        }
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(3, 1);
+        PageControlDatos->addTab(w, titulo);
+        return std::pair{g, fila + (col ? 1 : 0)};
+    };
+    auto [propiedades, filaPropiedades] = pagina(QStringLiteral("&1  Propiedades del Documento"),
+                                                 {{"Empresa", "EMPRESA"},
+                                                  {"Título Documento", "TITULO_FICHERO"},
+                                                  {"Versión", "VERSION_DOCUMENTO"},
+                                                  {"Nombre Fichero", "NOMBRE_FICHERO"},
+                                                  {"Origen del Documento", "ORIGEN_DOCUMENTO"},
+                                                  {"Fecha Alta", "FECHAALTA"},
+                                                  {"Usuario Alta", "USUARIOALTA"},
+                                                  {"Fecha Modificación", "FECHAMODIFICACION"},
+                                                  {"Usuario Modificación", "USUARIOMODIFICACION"},
+                                                  {"Observaciones", "OBSERVACIONES"},
+                                                  {"Palabras Clave", "PALABRAS_CLAVE"},
+                                                  {"Ficheros Asociados", "TOTALDOCASOCIADOS"}});
+    auto [adicionales, filaAdicionales] =
+        pagina(QStringLiteral("&2  Datos Adicionales"),
+               {{"Registro Nº.", "NUMERO_REGISTRO"},
+                {"Cliente / Proveedor", "CUENTA"},
+                {"Nombre", "NOMBRECUENTA"},
+                {"N.I.F.", "NIF"},
+                {"Teléfono", "TELEFONO"},
+                {"Número Documento", "NUMERO_DOCUMENTO"},
+                {"Fecha Documento", "FECHA_DOCUMENTO"},
+                {"Fax.", "FAX"},
+                {"Ruta Fichero Original", "RUTAFICHERO_ORIGINAL"},
+                {"Ruta Fichero Servidor", "RUTAFICHERO_SERVIDOR"}});
+    kvDBGridDocAso1 =
+        CrearRejillaDocAso(QStringLiteral("kvDBGridDocAso1"), propiedades, filaPropiedades);
+    CrearTipoYVisibilidad(adicionales, filaAdicionales);
+    kvDBGridDocAso2 =
+        CrearRejillaDocAso(QStringLiteral("kvDBGridDocAso2"), adicionales, filaAdicionales + 2);
 
     auto* asociados = new QWidget(PageControlDatos);
     auto* va = new QVBoxLayout(asociados);
@@ -314,8 +355,7 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
                 {"RUTAFICHERO_ORIGINAL", "40", "Ruta Fichero Original"}}));
     kvDBGridAsociados->OnDrawColumnCell = [this](QPainter& pintor, QStyleOptionViewItem& opcion,
                                                  const QModelIndex& celda, db::Field* campo) {
-        return campo && campo->fieldName() == QLatin1String("IconoTipo") &&
-               PintarCeldaLista(pintor, opcion, celda, campo);
+        return PintarCeldaAsociados(pintor, opcion, celda, campo);
     };
     va->addWidget(kvDBGridAsociados, 1);
     auto* enlaces = new QHBoxLayout;
@@ -353,6 +393,81 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
     return PageControlDatos;
 }
 
+// A small grid of the associated documents (type picture, title, file name)
+// across the foot of a properties tab.
+TkvDBGrid* TFormMantenimientoDocumentos::CrearRejillaDocAso(const QString& nombre,
+                                                            QGridLayout* rejilla, int fila)
+{
+    auto* g = new TkvDBGrid(rejilla->parentWidget());
+    g->setObjectName(nombre);
+    g->setReadOnly(true);
+    g->setDataSource(dsAsociados);
+    g->setSelected(Lineas({{"IconoTipo", "4", "Tipo"},
+                           {"TITULO_FICHERO", "40", "Título Documento"},
+                           {"NOMBRE_FICHERO", "30", "Nombre Fichero"}}));
+    g->OnDrawColumnCell = [this](QPainter& pintor, QStyleOptionViewItem& opcion,
+                                 const QModelIndex& celda, db::Field* campo) {
+        return PintarCeldaAsociados(pintor, opcion, celda, campo);
+    };
+    g->viewport()->installEventFilter(this);
+    g->installEventFilter(this);
+    rejilla->addWidget(g, fila, 0, 1, 4);
+    rejilla->setRowStretch(fila, 1);
+    return g;
+}
+
+// "Tipo de Fichero" with its picture and the two visibility flags: the
+// list's own values, never the associated document's.
+void TFormMantenimientoDocumentos::CrearTipoYVisibilidad(QGridLayout* rejilla, int fila)
+{
+    QWidget* w = rejilla->parentWidget();
+    db::DataSource* lista = Datos().dsDocumentosQuery;
+    kvDBComboBoxTipoFichero = CrearComboTipoFichero(w);
+    JvImageSquare1 = new QLabel(w);
+    JvImageSquare1->setObjectName(QStringLiteral("JvImageSquare1"));
+    JvImageSquare1->setFixedSize(48, 48);
+    auto* tipo = new QHBoxLayout;
+    tipo->addWidget(kvDBComboBoxTipoFichero, 1);
+    tipo->addWidget(JvImageSquare1);
+    auto* etiqueta = new QLabel(QStringLiteral("Tipo de Fichero"), w);
+    etiqueta->setStyleSheet(QStringLiteral("color: #404040;"));
+    rejilla->addWidget(etiqueta, fila, 0);
+    rejilla->addLayout(tipo, fila, 1);
+    kvDBCheckBoxPlataformaWeb = new TkvDBCheckBox(QStringLiteral("Visible Plataforma WEB"), w);
+    kvDBCheckBoxPlataformaWeb->setObjectName(QStringLiteral("kvDBCheckBoxPlataformaWeb"));
+    kvDBCheckBoxFarol = new TkvDBCheckBox(QStringLiteral("Visible Farol8"), w);
+    kvDBCheckBoxFarol->setObjectName(QStringLiteral("kvDBCheckBoxFarol"));
+    rejilla->addWidget(kvDBCheckBoxPlataformaWeb, fila + 1, 1);
+    rejilla->addWidget(kvDBCheckBoxFarol, fila + 1, 3);
+    kvDBComboBoxTipoFichero->setDataSource(lista);
+    kvDBComboBoxTipoFichero->setDataField(QStringLiteral("TIPO_FICHERO"));
+    const std::pair<TkvDBCheckBox*, const char*> casillas[] = {
+        {kvDBCheckBoxPlataformaWeb, "PLATAFORMAWEB_VISIBLESN"},
+        {kvDBCheckBoxFarol, "FAROL_VISIBLESN"}};
+    for (const auto& [c, campo] : casillas) {
+        c->setDataSource(lista);
+        c->setDataField(QLatin1String(campo));
+        c->setValueChecked(QStringLiteral("1"));
+        c->setValueUnchecked(QStringLiteral("0"));
+    }
+    // Read-only as the rest of the tab, drawn as the values they show.
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             kvDBComboBoxTipoFichero, kvDBCheckBoxPlataformaWeb, kvDBCheckBoxFarol}) {
+        c->setAttribute(Qt::WA_TransparentForMouseEvents);
+        c->setFocusPolicy(Qt::NoFocus);
+    }
+    const bool comercial = Sesion().EsProgramaComercial();
+    kvDBCheckBoxPlataformaWeb->setVisible(comercial);
+    kvDBCheckBoxFarol->setVisible(comercial);
+}
+
+void TFormMantenimientoDocumentos::MostrarIconoTipoFichero()
+{
+    const int indice = IconoTipoFichero(CampoVista(QStringLiteral("TIPO_FICHERO"), true));
+    if (indice >= 0)
+        JvImageSquare1->setPixmap(ImagenTipoFichero(indice));
+}
+
 // The pictures of the file type and of the associations; the title as a link,
 // bold for a document with associated documents.
 bool TFormMantenimientoDocumentos::PintarCeldaLista(QPainter& pintor, QStyleOptionViewItem& opcion,
@@ -381,15 +496,25 @@ bool TFormMantenimientoDocumentos::PintarCeldaLista(QPainter& pintor, QStyleOpti
         estilo->standardIcon(imagen).paint(&pintor, zona);
         return true;
     }
-    if (nombre == QLatin1String("TITULO_FICHERO")) {
-        opcion.palette.setColor(QPalette::Text, Qt::blue);
-        opcion.font.setUnderline(true);
-    }
+    AspectoCelda(opcion, celda, nombre);
     const int columna = ColumnaLista(celda, QStringLiteral("TOTALDOCASOCIADOS"));
     if (columna >= 0 && !celda.siblingAtColumn(columna).data().toString().isEmpty()) {
         opcion.font.setBold(true);
         opcion.font.setUnderline(false);
     }
+    return false;
+}
+
+// The associated grids: the list's look, with no row made bold.
+bool TFormMantenimientoDocumentos::PintarCeldaAsociados(QPainter& pintor,
+                                                        QStyleOptionViewItem& opcion,
+                                                        const QModelIndex& celda, db::Field* campo)
+{
+    if (!campo)
+        return false;
+    if (campo->fieldName() == QLatin1String("IconoTipo"))
+        return PintarCeldaLista(pintor, opcion, celda, campo);
+    AspectoCelda(opcion, celda, campo->fieldName());
     return false;
 }
 
@@ -439,8 +564,19 @@ void TFormMantenimientoDocumentos::ConectarControles()
                       [this] { BitBtnVerDocumentoClick(); });
     ConectarProtegido(kvDBGridLista, &QAbstractItemView::doubleClicked, this,
                       [this] { BitBtnVerDocumentoClick(); });
-    ConectarProtegido(kvDBGridAsociados, &QAbstractItemView::doubleClicked, this,
-                      [this] { kvDBGridAsociadosDblClick(); });
+    for (TkvDBGrid* g : {kvDBGridAsociados, kvDBGridDocAso1, kvDBGridDocAso2})
+        ConectarProtegido(g, &QAbstractItemView::doubleClicked, this,
+                          [this] { kvDBGridAsociadosDblClick(); });
+    kvDBGridLista->installEventFilter(this);
+    for (QLabel* l : {LabelEnlazarFicheroExterno, LabelAsociarDocumentos, LabelIrAlHistorico})
+        l->installEventFilter(this);
+    for (auto senal : {&db::DataSource::stateChanged, &db::DataSource::dataSetChanged,
+                       &db::DataSource::scrolled})
+        ConectarProtegido(Datos().dsDocumentos, senal, this, [this] { ActualizarBotones(); });
+    ConectarProtegido(dsAsociados, &db::DataSource::scrolled, this, [this] {
+        if (fuenteVistas_ == 2)
+            MostrarPropiedades();
+    });
     ConectarProtegido(LabelEnlazarFicheroExterno, &QLabel::linkActivated, this,
                       [this] { LabelEnlazarFicheroExternoClick(); });
     ConectarProtegido(LabelAsociarDocumentos, &QLabel::linkActivated, this,
@@ -458,22 +594,75 @@ void TFormMantenimientoDocumentos::ConectarControles()
                       [this](int pagina) { PageControlPrincipalChange(pagina); });
     ConectarProtegido(Datos().dsDocumentosQuery, &db::DataSource::scrolled, this,
                       [this] { kvDBEditIdDocumentoChange(); });
-    auto* menu = new QMenu(this);
-    QAction* asc = menu->addAction(QStringLiteral("    Ordenar el Campo:  Ascendentemente"));
-    menu->addSeparator();
-    QAction* desc = menu->addAction(QStringLiteral("    Ordenar el Campo:  Descendentemente"));
+    PopupMenuOrdenar = new QMenu(this);
+    PopupMenuOrdenar->setObjectName(QStringLiteral("PopupMenuOrdenar"));
+    QAction* asc =
+        PopupMenuOrdenar->addAction(QStringLiteral("    Ordenar el Campo:  Ascendentemente"));
+    PopupMenuOrdenar->addSeparator();
+    QAction* desc =
+        PopupMenuOrdenar->addAction(QStringLiteral("    Ordenar el Campo:  Descendentemente"));
     ConectarProtegido(asc, &QAction::triggered, this, [this] { OrdenarLista(true); });
     ConectarProtegido(desc, &QAction::triggered, this, [this] { OrdenarLista(false); });
     ConectarProtegido(
         kvDBGridLista, &TkvDBGrid::OnTitleButtonClick, this,
-        [this, menu, asc, desc](const QString& campo) {
+        [this, asc, desc](const QString& campo) {
             kvDBGridListaTitleButtonClick(campo);
             if (CampoOrdenacion != campo)
                 return;
-            const db::Field* f = Datos().qDocumentos->findField(campo);
-            const QString etiqueta = f ? f->displayLabel() : campo;
+            const QString etiqueta = TituloColumnaLista(campo);
             asc->setText(QStringLiteral("Ordenar Ascendente por el Campo:   ") + etiqueta);
             desc->setText(QStringLiteral("Ordenar Descendente por el Campo:   ") + etiqueta);
-            menu->popup(QCursor::pos());
+            PopupMenuOrdenar->popup(QCursor::pos());
         });
+}
+
+// The title the list shows for a field; the field's name when it has no
+// column.
+QString TFormMantenimientoDocumentos::TituloColumnaLista(const QString& campo) const
+{
+    const auto* modelo = qobject_cast<const TkvModeloColumnas*>(kvDBGridLista->model());
+    for (int i = 0; modelo && i < modelo->columnCount(); ++i)
+        if (const db::Field* f = modelo->Campo(i); f && f->fieldName() == campo)
+            return modelo->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
+    return campo;
+}
+
+bool TFormMantenimientoDocumentos::eventFilter(QObject* objeto, QEvent* evento)
+{
+    const QEvent::Type tipo = evento->type();
+    if (tipo == QEvent::FocusIn && objeto &&
+        (objeto == kvDBGridLista || objeto == kvDBGridDocAso1 || objeto == kvDBGridDocAso2)) {
+        Proteger([&] { EnlazarFuenteDatos(objeto == kvDBGridLista ? 1 : 2); });
+    } else if ((kvDBGridDocAso1 && objeto == kvDBGridDocAso1->viewport()) ||
+               (kvDBGridDocAso2 && objeto == kvDBGridDocAso2->viewport())) {
+        // The hint is the associated document's notes, shown until the mouse
+        // leaves the grid.
+        if (tipo == QEvent::ToolTip) {
+            auto* vista = static_cast<QWidget*>(objeto);
+            MostrarObservacionesAsociado(vista, static_cast<QHelpEvent*>(evento)->globalPos());
+            return true;
+        }
+        if (tipo == QEvent::Leave)
+            QToolTip::hideText();
+    } else if (auto* enlace = qobject_cast<QLabel*>(objeto);
+               enlace && enlace->property("enlace").isValid()) {
+        if (tipo == QEvent::Enter)
+            ColorEnlace(enlace, "purple");
+        else if (tipo == QEvent::Leave)
+            ColorEnlace(enlace, "blue");
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void TFormMantenimientoDocumentos::MostrarObservacionesAsociado(QWidget* vista,
+                                                                const QPoint& posicion)
+{
+    const db::Field* notas = qAsociados->isActive() && !qAsociados->isEmpty()
+                                 ? qAsociados->findField(QStringLiteral("OBSERVACIONES"))
+                                 : nullptr;
+    const QString texto = notas ? notas->asString() : QString();
+    if (texto.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(posicion, texto, vista, QRect(), 99999999);
 }

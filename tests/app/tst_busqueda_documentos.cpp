@@ -74,6 +74,9 @@ private:
                    int linea = 12);
     QList<int> buscar(const TCriteriosBusqueda& criterios);
     QList<int> lista();
+    // The search page with its folder combos on "TODOS": the opening put them
+    // on the tree's selected folder.
+    void paginaBusquedaSinCarpeta(TFormMantenimientoDocumentos& ventana);
     void cuatroDocumentos();
 
     std::unique_ptr<EntornoArchivo> entorno_;
@@ -453,16 +456,16 @@ void TestBusquedaDocumentos::origenes()
 
 // ---- the page ------------------------------------------------------------------
 
+void TestBusquedaDocumentos::paginaBusquedaSinCarpeta(TFormMantenimientoDocumentos& ventana)
+{
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    ventana.ComboBoxCarpetasPrincipal->setCurrentIndex(0);
+    ventana.ComboBoxCarpetasPrincipalChange();
+}
+
 QList<int> TestBusquedaDocumentos::lista()
 {
-    TkvIBQuery& q = *datos().qDocumentos;
-    QList<int> ids;
-    if (!q.isActive())
-        return ids;
-    for (q.first(); !q.eof(); q.next())
-        ids << q.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger();
-    std::sort(ids.begin(), ids.end());
-    return ids;
+    return IdsDocumentos(*datos().qDocumentos);
 }
 
 // 1 (line 12) and 2 (line 21) of the source document 101, 2 of account
@@ -535,8 +538,10 @@ void TestBusquedaDocumentos::usuarioAlInstante()
     QCOMPARE(ventana.ComboBoxUsuario->itemText(0), QStringLiteral("Todos"));
     QCOMPARE(ventana.ComboBoxUsuario->count(), 3);
     ventana.PageControlPrincipal->setCurrentIndex(pagina);
-    if (pagina == 1)
+    if (pagina == 1) {
+        paginaBusquedaSinCarpeta(ventana);
         ventana.BitBtnBuscarClick();
+    }
     QCOMPARE(lista(), todos);
     ventana.ComboBoxUsuario->setCurrentText(QStringLiteral("luis"));
     ventana.ComboBoxUsuarioCloseUp();
@@ -562,7 +567,7 @@ void TestBusquedaDocumentos::reordenarConservaLasFilas()
     cuatroDocumentos();
     TFormMantenimientoDocumentos ventana;
     ventana.InicializarFormulario();
-    ventana.PageControlPrincipal->setCurrentIndex(1);
+    paginaBusquedaSinCarpeta(ventana);
     ventana.kvDBEditBuscarTituloDocumento->setText(QStringLiteral("fACTURA"));
     ventana.BitBtnBuscarClick();
     QCOMPARE(lista(), (QList<int>{1, 2}));
@@ -604,7 +609,7 @@ void TestBusquedaDocumentos::soloPorUnCriterio()
     cuatroDocumentos();
     TFormMantenimientoDocumentos ventana;
     ventana.InicializarFormulario();
-    ventana.PageControlPrincipal->setCurrentIndex(1);
+    paginaBusquedaSinCarpeta(ventana);
     ventana.kvDBEditBuscarTituloDocumento->setText(QStringLiteral("factura"));
     ventana.kvDBEditBuscarCuenta->setText(QStringLiteral("999"));
     ventana.CriterioExit(ventana.kvDBEditBuscarCuenta);
@@ -655,7 +660,7 @@ void TestBusquedaDocumentos::porEmpresa()
     TFormMantenimientoDocumentos ventana;
     ventana.InicializarFormulario();
     QVERIFY(ventana.kvDBComboBoxEmpresas->count() > 1);
-    ventana.PageControlPrincipal->setCurrentIndex(1);
+    paginaBusquedaSinCarpeta(ventana);
     ventana.kvDBComboBoxEmpresas->setCurrentIndex(1);
     ventana.CriterioExit(ventana.kvDBComboBoxEmpresas);
     QVERIFY(ventana.EtiquetaResaltada(ventana.kvDBComboBoxEmpresas));

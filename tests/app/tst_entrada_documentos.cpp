@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <data/ReglasArchivo.h>
+#include <db/Transaction.h>
 #include <documents/EntradaDocumentos.h>
 #include <documents/EntradaDocumentosReglas.h>
 #include <files/Errors.h>
@@ -90,6 +91,9 @@ private Q_SLOTS:
     void postQueNoGrabaNoAsocia();
     void empresaDelRegistro_data();
     void empresaDelRegistro();
+    void variosFicherosConUnoQueFalta();
+    void variosFicherosMarcaFallida();
+    void edicionFallidaSinFM();
 
 private:
     db::Database& base() { return modulo_->sesion.BaseDatos; }
@@ -818,6 +822,135 @@ void TestEntradaDocumentos::empresaDelRegistro()
         f.Confirmar();
     });
     QCOMPARE(Valor(base(), QStringLiteral("SELECT ID_EMPRESA FROM DOCUMENTOS")), id);
+}
+
+// Three files, the second gone: the first is filed and its source marked at
+// once, the rest stay on the sheet with one notice, and a second
+// confirmation files only those.
+void TestEntradaDocumentos::variosFicherosConUnoQueFalta()
+{
+    Sesion().CodigoOrigenDocumento = Sesion().CodigoOrigenDocumentoInicial = QStringLiteral("MA");
+    Sesion().IdDocumentoOrigen = Sesion().IdDocumentoOrigenInicial = 1001;
+    Sesion().ModoInicio = Sesion().ModoInicioDocumentos = 2;
+    const QString dos = original(QStringLiteral("dos.pdf"), "dos");
+    presentador_->varios << QStringList{original(QStringLiteral("uno.pdf"), "uno"), dos,
+                                        original(QStringLiteral("tres.pdf"), "tres")};
+    presentador_->Responder(Tipo::AvisoError, true);
+    presentador_->Responder(Tipo::AvisoError, true);
+    auto marcado = [this] {
+        db::Database otra;
+        ConectarBase(otra, entorno_->comercial);
+        return Valor(otra, QStringLiteral("SELECT LEGAJARIOSN FROM MANDATOS_ADEUDOS_SEPA WHERE "
+                                          "IDMANDATOS_SEPA = 1001"))
+            .toInt();
+    };
+    auto nombres = [this] {
+        QStringList n;
+        for (const auto& f :
+             Filas(base(), QStringLiteral("SELECT NOMBRE_FICHERO FROM DOCUMENTOS ORDER BY "
+                                          "IDDOCUMENTOS")))
+            n << f[0].toString();
+        return n;
+    };
+    alta([&](TFormEntradaDocumentos& f) {
+        Datos().tDocumentos->fieldByName(F("TITULO_FICHERO")).setValue(QStringLiteral("Lote"));
+        f.SeleccionarVariosFicheros();
+        QFile::remove(dos);
+        Proteger([&] { f.Confirmar(); });
+        QVERIFY(f.isVisible());
+        QVERIFY(f.kvBotonConfirmar->isEnabled());
+        QVERIFY(!Datos().tDocumentos->isEditing());
+        QCOMPARE(nombres(), QStringList{"uno_1.pdf"});
+        QCOMPARE(f.rxVariosFicheros->recordCount(), 2);
+        QCOMPARE(marcado(), 1);
+        const auto avisos = presentador_->De(Tipo::Aviso);
+        QCOMPARE(avisos.size(), 1);
+        const QString texto = avisos[0].aviso.Texto;
+        QVERIFY2(texto.contains(QStringLiteral("uno.pdf")) &&
+                     texto.contains(QStringLiteral("dos.pdf")) &&
+                     texto.contains(QStringLiteral("tres.pdf")) &&
+                     texto.contains(QStringLiteral("No existe el fichero")),
+                 qPrintable(texto));
+        QVERIFY(texto.indexOf(QStringLiteral("uno.pdf")) <
+                texto.indexOf(QStringLiteral("dos.pdf")));
+        EscribirFichero(dos, "dos");
+        Proteger([&] { f.Confirmar(); });
+        QVERIFY(!f.isVisible());
+    });
+    QCOMPARE(nombres(), (QStringList{"uno_1.pdf", "dos_1.pdf", "tres_1.pdf"}));
+    for (const QString& n : nombres())
+        QCOMPARE(LeerFichero(carpetaLinea() + n), n.left(n.indexOf(QLatin1Char('_'))).toLatin1());
+    QCOMPARE(operaciones(), (QStringList{"DN", "DN", "DN"}));
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+    QCOMPARE(Sesion().IdDocumentoOrigenInicial, 0);
+    QCOMPARE(marcado(), 1);
+}
+
+// The caller's database fails after the files are filed: they stay filed, one
+// error window says the source was not marked, and the sheet closes.
+void TestEntradaDocumentos::variosFicherosMarcaFallida()
+{
+    Sesion().CodigoOrigenDocumento = Sesion().CodigoOrigenDocumentoInicial = QStringLiteral("MA");
+    Sesion().IdDocumentoOrigen = Sesion().IdDocumentoOrigenInicial = 1001;
+    Sesion().ModoInicio = Sesion().ModoInicioDocumentos = 2;
+    presentador_->varios << QStringList{original(QStringLiteral("uno.pdf"), "uno"),
+                                        original(QStringLiteral("dos.pdf"), "dos")};
+    presentador_->Responder(Tipo::AvisoError, true);
+    // Another attachment holds the mandate.
+    db::Database bloqueo;
+    ConectarBase(bloqueo, entorno_->comercial);
+    db::execute(bloqueo, QStringLiteral("UPDATE MANDATOS_ADEUDOS_SEPA SET LEGAJARIOSN = 0 WHERE "
+                                        "IDMANDATOS_SEPA = 1001"));
+    bool abierta = true;
+    alta([&](TFormEntradaDocumentos& f) {
+        Datos().tDocumentos->fieldByName(F("TITULO_FICHERO")).setValue(QStringLiteral("Lote"));
+        f.SeleccionarVariosFicheros();
+        Proteger([&] { f.Confirmar(); });
+        abierta = f.isVisible();
+        if (abierta)
+            f.hide();
+    });
+    QVERIFY(!abierta);
+    QCOMPARE(filasDe("DOCUMENTOS"), 2);
+    QCOMPARE(operaciones(), (QStringList{"DN", "DN"}));
+    const auto errores = presentador_->De(Tipo::AvisoError);
+    QCOMPARE(errores.size(), 2);
+    QVERIFY(errores[1].error.TextoCorto.contains(QStringLiteral("se ha archivado")));
+    QVERIFY(presentador_->De(Tipo::Aviso).isEmpty());
+    QCOMPARE(Sesion().IdDocumentoOrigenInicial, 0);
+    bloqueo.transaction().rollback();
+    db::Database otra;
+    ConectarBase(otra, entorno_->comercial);
+    QCOMPARE(Valor(otra, QStringLiteral("SELECT LEGAJARIOSN FROM MANDATOS_ADEUDOS_SEPA WHERE "
+                                        "IDMANDATOS_SEPA = 1001"))
+                 .toInt(),
+             0);
+}
+
+// An edit whose post fails writes no "FM": the row follows the post.
+void TestEntradaDocumentos::edicionFallidaSinFM()
+{
+    documento(9001, QStringLiteral("viejo_1.pdf"));
+    AbrirDocumentos(datos(), 9001);
+    db::Database bloqueo;
+    ConectarBase(bloqueo, entorno_->modulo);
+    db::execute(bloqueo, QStringLiteral("UPDATE DOCUMENTOS SET OBSERVACIONES = 'otro' WHERE "
+                                        "IDDOCUMENTOS = 9001"));
+    // The question, the lock conflict's report, the question again.
+    for (int i = 0; i < 3; ++i)
+        presentador_->Responder(Tipo::AvisoError, true);
+    ficha_->Ejecutar = [&](TFormEntradaDocumentos& f) {
+        f.kvDBEditTitulo->setText(QStringLiteral("cambiado"));
+        QVERIFY(!Proteger([&] { f.Confirmar(); }));
+        QVERIFY(f.isVisible());
+        QCOMPARE(operaciones(), QStringList());
+        bloqueo.transaction().rollback();
+        QVERIFY(Proteger([&] { f.Confirmar(); }));
+        QVERIFY(!f.isVisible());
+    };
+    datos().tDocumentos->edit();
+    QCOMPARE(operaciones(), QStringList{QStringLiteral("FM")});
+    QCOMPARE(datos().tDocumentos->state(), db::DataSetState::Browse);
 }
 
 QTEST_MAIN(TestEntradaDocumentos)

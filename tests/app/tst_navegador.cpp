@@ -6,17 +6,29 @@
 #include <ArchivoPrueba.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <documents/EntradaDocumentos.h>
 #include <documents/GrabacionDocumento.h>
 #include <documents/MantenimientoDocumentos.h>
 #include <documents/ReglasNavegador.h>
 #include <documents/SeleccionCarpetas.h>
+#include <kvBoton.h>
+#include <kvDBCheckBox.h>
+#include <kvDBComboBox.h>
+#include <kvDBGrid.h>
+#include <kvIBQuery.h>
+#include <kvModeloColumnas.h>
 #include <memory>
 #include <messages/Excepciones.h>
+#include <messages/Guardia.h>
 
 using namespace prueba;
 
@@ -67,6 +79,22 @@ private Q_SLOTS:
     void altaSinEleccionNoArchiva();
     void altaDesatendidaSinLista_data();
     void altaDesatendidaSinLista();
+    void vueltaDeLaBusqueda_data();
+    void vueltaDeLaBusqueda();
+    void asociacionAlArrancar_data();
+    void asociacionAlArrancar();
+    void marcaFallidaTrasArchivar_data();
+    void marcaFallidaTrasArchivar();
+    void ordenarPorCadaColumna();
+    void ordenFallidoDevuelveLaLista();
+    void origenBuscado_data();
+    void origenBuscado();
+    void combosSiguenAlArbol_data();
+    void combosSiguenAlArbol();
+    void navegadorSigueAlRegistro();
+    void vistasDelAsociado();
+    void tipoYVisibilidad_data();
+    void tipoYVisibilidad();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -80,6 +108,9 @@ private:
     int indice(const QString& texto) const;
     void preferencia(const QString& programa, const QString& grupo, const QString& nombre,
                      const QString& contenedora, const QString& subcarpeta, int linea);
+    // Start mode 2 from `origen`, the chooser double-clicking `nodo`.
+    void arrancarEnModo2(const QString& origen, int idOrigen, const QString& nodo);
+    QList<int> idsListados();
 
     std::unique_ptr<EntornoArchivo> entorno_;
     std::unique_ptr<ModuloArchivo> modulo_;
@@ -1071,6 +1102,438 @@ void TestNavegador::altaDesatendidaSinLista()
     QCOMPARE(c.CarpetaContenedoraActual, QStringLiteral("FACTURAS"));
     QCOMPARE(c.SubcarpetaActual, QStringLiteral("2024"));
     QVERIFY(!c.RutaCompartidaActual.isEmpty());
+}
+
+// ---- roads across pages and start modes ------------------------------------
+
+void TestNavegador::arrancarEnModo2(const QString& origen, int idOrigen, const QString& nodo)
+{
+    TValoresSesion& s = Sesion();
+    s.ModoInicio = s.ModoInicioDocumentos = 2;
+    s.CodigoOrigenDocumento = s.CodigoOrigenDocumentoInicial = origen;
+    s.IdDocumentoOrigen = s.IdDocumentoOrigenInicial = idOrigen;
+    TFormSeleccionCarpetas::Ejecutor() = [this, nodo](TFormSeleccionCarpetas& v) {
+        v.HTMLTreeListBalanceDblClick(indice(nodo));
+    };
+    datos().Copiador->Progress = false;
+}
+
+QList<int> TestNavegador::idsListados()
+{
+    return IdsDocumentos(*datos().qDocumentos);
+}
+
+// Back on the folder page the list is the folder's, whatever the start-up
+// context still holds.
+void TestNavegador::vueltaDeLaBusqueda_data()
+{
+    QTest::addColumn<bool>("comercial");
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<bool>("confirmar");
+    QTest::addColumn<int>("filas");
+    QTest::newRow("plain opening") << true << 0 << false << 2;
+    QTest::newRow("commercial, mode 2, insert cancelled") << true << 2 << false << 2;
+    QTest::newRow("commercial, mode 21, insert cancelled") << true << 21 << false << 2;
+    QTest::newRow("accounting, mode 2, after a post") << false << 2 << true << 3;
+}
+
+void TestNavegador::vueltaDeLaBusqueda()
+{
+    QFETCH(bool, comercial);
+    QFETCH(int, modo);
+    QFETCH(bool, confirmar);
+    QFETCH(int, filas);
+    abrirModulo(comercial);
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET PROGRAMAORIGEN = :P"),
+             {Sesion().ProgramaOrigen});
+    TFormMantenimientoDocumentos ventana;
+    if (modo != 0) {
+        arrancarEnModo2(QStringLiteral("PO"), 7, QStringLiteral("  ALBARANES;13"));
+        Sesion().ModoInicio = Sesion().ModoInicioDocumentos = modo;
+        // Nothing in the caller's database to mark.
+        Sesion().IdDocumentoOrigenInicial = 0;
+    } else {
+        ventana.ModoApertura = 1;
+        ventana.IdLineaApertura = 13;
+    }
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
+    FichaPrueba ficha(datos());
+    ficha.confirmar = confirmar;
+    ventana.InicializarFormulario();
+    QCOMPARE(ficha.altas, modo != 0 ? 1 : 0);
+    QCOMPARE(datos().CarpetaActual.IdLineaActual, 13);
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    ventana.PageControlPrincipal->setCurrentIndex(0);
+    QCOMPARE(datos().qDocumentos->recordCount(), filas);
+    QVERIFY(idsListados().contains(1002) && idsListados().contains(1003));
+}
+
+// Start mode 2 links the new document to an earlier one of the same name in
+// the same folder: the browser opened by the preparation, the chooser and the
+// real sheet.
+void TestNavegador::asociacionAlArrancar_data()
+{
+    QTest::addColumn<bool>("companero");
+    QTest::newRow("companion filed there") << true;
+    QTest::newRow("no companion") << false;
+}
+
+void TestNavegador::asociacionAlArrancar()
+{
+    QFETCH(bool, companero);
+    if (companero)
+        Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET NOMBRE_FICHERO = 'F0001_1.pdf' "
+                                        "WHERE IDDOCUMENTOS = 1002"));
+    arrancarEnModo2(QStringLiteral("PO"), 0, QStringLiteral("  ALBARANES;13"));
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("F0001.pdf"));
+    presentador_->Responder(Tipo::AvisoError, true);
+    TFichaEntradaVentana ficha(datos());
+    int mostradas = 0;
+    ficha.Ejecutar = [&](TFormEntradaDocumentos& f) {
+        ++mostradas;
+        Proteger([&] { f.Confirmar(); });
+    };
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    QCOMPARE(mostradas, 1);
+    QCOMPARE(Sesion().ModoInicio, 0);
+    const int nuevo = Sesion().IdDocumentoInsertado;
+    QVERIFY(nuevo > 0 && nuevo < 1000);
+    const auto pares = Filas(base(), QStringLiteral("SELECT ID_DOCUMENTO, ID_DOCUMENTOASOCIADO "
+                                                    "FROM DOCUMENTOSASOCIADOS"));
+    QCOMPARE(pares.size(), companero ? 1 : 0);
+    if (companero) {
+        QCOMPARE(pares[0][0].toInt(), 1002);
+        QCOMPARE(pares[0][1].toInt(), nuevo);
+    }
+}
+
+// The document is filed and committed before the caller's database is
+// marked: a failure there leaves it filed, says so once, closes the sheet as
+// after a filing and leaves nothing of this filing on the caller's
+// connection.
+void TestNavegador::marcaFallidaTrasArchivar_data()
+{
+    QTest::addColumn<bool>("cerrada");
+    QTest::newRow("caller's connection closed") << true;
+    QTest::newRow("source row locked by another attachment") << false;
+}
+
+void TestNavegador::marcaFallidaTrasArchivar()
+{
+    QFETCH(bool, cerrada);
+    arrancarEnModo2(QStringLiteral("FV"), 102, QStringLiteral("  ALBARANES;13"));
+    // An electronic invoice's path is written first, then the invoice marked.
+    Sesion().CodigoOrigenDocumento = QStringLiteral("FX");
+    Sesion().IdDocumentoOrigen = 101;
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("factura.pdf"));
+    db::Database bloqueo;
+    if (!cerrada) {
+        ConectarBase(bloqueo, entorno_->comercial);
+        db::execute(bloqueo, QStringLiteral("UPDATE FACTURASVENTA SET NOTASFACTURA = 'x' WHERE "
+                                            "IDFACTURASVENTA = 102"));
+    }
+    presentador_->Responder(Tipo::AvisoError, true);
+    TFichaEntradaVentana ficha(datos());
+    bool abierta = true;
+    ficha.Ejecutar = [&](TFormEntradaDocumentos& f) {
+        if (cerrada)
+            modulo_->sesion.BaseDatos_OR3.close();
+        Proteger([&] { f.Confirmar(); });
+        abierta = f.isVisible();
+        // A second confirmation, had the sheet stayed, would edit the record.
+        if (abierta) {
+            presentador_->Responder(Tipo::AvisoError, true);
+            Proteger([&] { f.Confirmar(); });
+            f.hide();
+        }
+    };
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    QVERIFY(!abierta);
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE IDDOCUMENTOS < "
+                                          "1000"))
+                 .toInt(),
+             1);
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS WHERE "
+                                          "TIPOOPERACION = 'FM'"))
+                 .toInt(),
+             0);
+    const auto errores = presentador_->De(Tipo::AvisoError);
+    QCOMPARE(errores.size(), 2); // the question, then the one notice
+    QVERIFY2(errores[1].error.TextoCorto.contains(QStringLiteral("se ha archivado")),
+             qPrintable(errores[1].error.TextoCorto));
+    QVERIFY(!errores[1].error.TextoLargo.isEmpty());
+    QVERIFY(presentador_->De(Tipo::Aviso).isEmpty());
+    const TValoresSesion& s = Sesion();
+    QCOMPARE(s.IdDocumentoOrigen, 0);
+    QCOMPARE(s.IdDocumentoOrigenInicial, 0);
+    QVERIFY(s.CodigoOrigenDocumento.isEmpty());
+    // Whatever the caller's connection commits next holds nothing of it.
+    if (bloqueo.isOpen())
+        bloqueo.transaction().rollback();
+    db::Database& llamante = modulo_->sesion.BaseDatos_OR3;
+    if (llamante.isOpen() && llamante.transaction().isActive())
+        llamante.transaction().commitRetaining();
+    db::Database otra;
+    ConectarBase(otra, entorno_->comercial);
+    QVERIFY(Valor(otra, QStringLiteral("SELECT EFACTURA_RUTA_FICHERO FROM FACTURASVENTA WHERE "
+                                       "IDFACTURASVENTA = 101"))
+                .isNull());
+    QCOMPARE(marca(entorno_->comercial, QStringLiteral("FACTURASVENTA"),
+                   QStringLiteral("IDFACTURASVENTA"), 102),
+             0);
+}
+
+// A title click on each column of the list: sorted, or refused with a notice;
+// the list stays open on the same folder either way.
+void TestNavegador::ordenarPorCadaColumna()
+{
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    const int albaranes = indice(QStringLiteral("  ALBARANES;13"));
+    ventana.HTMLTreeListBalanceClick(albaranes);
+    TkvIBQuery& q = *datos().qDocumentos;
+    QStringList campos;
+    const auto* columnas = qobject_cast<const TkvModeloColumnas*>(ventana.kvDBGridLista->model());
+    QVERIFY(columnas);
+    for (int i = 0; i < columnas->columnCount(); ++i)
+        campos << columnas->Campo(i)->fieldName();
+    QVERIFY(campos.contains(QStringLiteral("TOTALDOCASOCIADOS")));
+    for (const QString& campo : campos) {
+        presentador_->Limpiar();
+        ventana.CampoOrdenacion.clear();
+        ventana.kvDBGridListaTitleButtonClick(campo);
+        const bool calculado = q.findField(campo)->isCalculated();
+        QCOMPARE(ventana.CampoOrdenacion.isEmpty(), calculado);
+        if (calculado) {
+            QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+            QVERIFY(presentador_->De(Tipo::Aviso)[0].aviso.Texto.contains(
+                QStringLiteral("No puede ordenarse por este tipo de Campo.")));
+            continue;
+        }
+        QCOMPARE(columnas->CampoResaltado(), campo);
+        // The menu names the column by its title.
+        Q_EMIT ventana.kvDBGridLista->OnTitleButtonClick(campo);
+        const QString titulo =
+            columnas->headerData(campos.indexOf(campo), Qt::Horizontal).toString().trimmed();
+        QCOMPARE(ventana.PopupMenuOrdenar->actions().at(0)->text(),
+                 QStringLiteral("Ordenar Ascendente por el Campo:   ") + titulo);
+        QCOMPARE(ventana.PopupMenuOrdenar->actions().at(2)->text(),
+                 QStringLiteral("Ordenar Descendente por el Campo:   ") + titulo);
+        ventana.PopupMenuOrdenar->hide();
+        QVERIFY2(Proteger([&] { ventana.OrdenarLista(false); }), qPrintable(campo));
+        QCOMPARE(idsListados(), (QList<int>{1002, 1003}));
+    }
+    ventana.HTMLTreeListBalanceClick(albaranes);
+    QVERIFY(!ventana.Refrescando);
+    QCOMPARE(idsListados(), (QList<int>{1002, 1003}));
+}
+
+// A re-sort whose open fails puts the list back as it was.
+void TestNavegador::ordenFallidoDevuelveLaLista()
+{
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    const int albaranes = indice(QStringLiteral("  ALBARANES;13"));
+    ventana.HTMLTreeListBalanceClick(albaranes);
+    const QStringList sentencia = datos().qDocumentos->selectSql();
+    ventana.CampoOrdenacion = QStringLiteral("TOTALDOCASOCIADOS");
+    QVERIFY_THROWS_EXCEPTION(std::exception, ventana.OrdenarLista(true));
+    QVERIFY(!ventana.Refrescando);
+    QCOMPARE(datos().qDocumentos->selectSql(), sentencia);
+    QCOMPARE(idsListados(), (QList<int>{1002, 1003}));
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  2024;12")));
+    QCOMPARE(idsListados(), QList<int>{1001});
+}
+
+void TestNavegador::origenBuscado_data()
+{
+    QTest::addColumn<QString>("elegido");  // chosen and left
+    QTest::addColumn<QString>("tecleado"); // typed then, not left; empty: none
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("chosen") << "Facturas de Venta"
+                            << "" << QList<int>{1003};
+    QTest::newRow("typed over a chosen one") << "Facturas de Venta"
+                                             << "Presupuestos" << QList<int>{1002};
+    QTest::newRow("typed code") << "Todos"
+                                << "PR" << QList<int>{1002};
+}
+
+void TestNavegador::origenBuscado()
+{
+    QFETCH(QString, elegido);
+    QFETCH(QString, tecleado);
+    QFETCH(QList<int>, ids);
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET ORIGEN_DOCUMENTO = 'PR' WHERE "
+                                    "IDDOCUMENTOS = 1002"));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET ORIGEN_DOCUMENTO = 'FV' WHERE "
+                                    "IDDOCUMENTOS = 1003"));
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    QComboBox* origen = ventana.ComboBoxOriDoc;
+    origen->setCurrentIndex(origen->findText(elegido));
+    ventana.ComboBoxOriDocExit();
+    if (!tecleado.isEmpty())
+        origen->setEditText(tecleado);
+    ventana.BitBtnBuscarClick();
+    QCOMPARE(idsListados(), ids);
+}
+
+// The search page's folder combos show the clicked folder, so a search from
+// there without criteria lists that folder.
+void TestNavegador::combosSiguenAlArbol_data()
+{
+    QTest::addColumn<QString>("nodo");
+    QTest::addColumn<QStringList>("combos");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("container") << "  ALBARANES;13" << QStringList{"COMPRAS", "ALBARANES", "TODOS"}
+                               << QList<int>{1002, 1003};
+    QTest::newRow("subfolder") << "  2024;12" << QStringList{"COMPRAS", "FACTURAS", "2024"}
+                               << QList<int>{1001};
+    QTest::newRow("container with subfolders")
+        << "  FACTURAS;11" << QStringList{"COMPRAS", "FACTURAS", "TODOS"} << QList<int>{1001};
+    QTest::newRow("type") << "  COMPRAS" << QStringList{"COMPRAS", "TODOS", "TODOS"}
+                          << QList<int>{1001, 1002, 1003};
+}
+
+void TestNavegador::combosSiguenAlArbol()
+{
+    QFETCH(QString, nodo);
+    QFETCH(QStringList, combos);
+    QFETCH(QList<int>, ids);
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET ID_LINEATIPODOCUMENTO = 31 WHERE "
+                                    "IDDOCUMENTOS = 1004"));
+    crearDocumento(1005, 31, QStringLiteral("Caja"));
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(nodo));
+    const QStringList mostrados{ventana.ComboBoxCarpetasPrincipal->currentText(),
+                                ventana.ComboBoxCarpetasSecundaria->currentText(),
+                                ventana.ComboBoxCarpetasTercera->currentText()};
+    QCOMPARE(mostrados, combos);
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    ventana.BitBtnBuscarClick();
+    QCOMPARE(idsListados(), ids);
+}
+
+// ---- the window's widgets ---------------------------------------------------
+
+// Post and cancel only while the record is being entered or edited.
+void TestNavegador::navegadorSigueAlRegistro()
+{
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    auto estado = [&] {
+        return QList<bool>{ventana.BotonInsertar->isEnabled(), ventana.BotonModificar->isEnabled(),
+                           ventana.BotonEliminar->isEnabled(), ventana.BotonGrabar->isEnabled(),
+                           ventana.BotonCancelar->isEnabled()};
+    };
+    QCOMPARE(estado(), (QList<bool>{true, true, true, false, false}));
+    QList<bool> durante;
+    FichaPrueba ficha(datos());
+    ficha.confirmar = false;
+    ficha.alAbrir = [&] { durante = estado(); };
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
+    ventana.PulsarInsertar();
+    QCOMPARE(ficha.altas, 1);
+    QCOMPARE(durante, (QList<bool>{false, false, false, true, true}));
+    QCOMPARE(estado(), (QList<bool>{true, true, true, false, false}));
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    QVERIFY(!ventana.BotonInsertar->isEnabled());
+}
+
+// The small grids of the first two tabs list the current document's
+// associated documents; bound to them, the property views show the
+// associated document.
+void TestNavegador::vistasDelAsociado()
+{
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET OBSERVACIONES = 'Notas A' WHERE "
+                                    "IDDOCUMENTOS = 1002"));
+    Ejecutar(base(), QStringLiteral("INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, "
+                                    "ID_DOCUMENTOASOCIADO) VALUES (1003, 1002)"));
+    const QString fichero = raiz() + QStringLiteral("/COMPRAS/ALBARANES/borrado.pdf");
+    Ejecutar(base(),
+             QStringLiteral("UPDATE DOCUMENTOS SET RUTAFICHERO_SERVIDOR = :RUTA WHERE "
+                            "IDDOCUMENTOS = 1002"),
+             {fichero});
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    QVERIFY(datos().qDocumentos->locate(QStringLiteral("IDDOCUMENTOS"), 1003));
+    for (TkvDBGrid* g : {ventana.kvDBGridDocAso1, ventana.kvDBGridDocAso2}) {
+        QVERIFY(g);
+        QCOMPARE(g->model()->rowCount(), 1);
+    }
+    QCOMPARE(ventana.TextoVista(QStringLiteral("TITULO_FICHERO")), QStringLiteral("Albarán B"));
+    ventana.EnlazarFuenteDatos(2);
+    QCOMPARE(ventana.TextoVista(QStringLiteral("TITULO_FICHERO")), QStringLiteral("Albarán A"));
+    QCOMPARE(ventana.TextoVista(QStringLiteral("OBSERVACIONES")), QStringLiteral("Notas A"));
+    QCOMPARE(ventana.TextoVista(QStringLiteral("NUMERO_REGISTRO")), QStringLiteral("1002"));
+    ventana.EnlazarFuenteDatos(1);
+    QCOMPARE(ventana.TextoVista(QStringLiteral("TITULO_FICHERO")), QStringLiteral("Albarán B"));
+    // A double click on any of the three associated grids opens the associated
+    // document: here its file is gone, and it says so.
+    // Shown, the browser is prepared again.
+    ventana.resize(1200, 800);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    QVERIFY(datos().qDocumentos->locate(QStringLiteral("IDDOCUMENTOS"), 1003));
+    const std::pair<int, TkvDBGrid*> rejillas[] = {
+        {0, ventana.kvDBGridDocAso1}, {1, ventana.kvDBGridDocAso2}, {2, ventana.kvDBGridAsociados}};
+    for (const auto& [pestana, g] : rejillas) {
+        ventana.PageControlDatos->setCurrentIndex(pestana);
+        QCoreApplication::processEvents();
+        presentador_->Limpiar();
+        const QRect celda = g->visualRect(g->model()->index(0, 1));
+        QVERIFY(celda.isValid());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celda.center());
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, celda.center());
+        const auto avisos = presentador_->De(Tipo::Aviso);
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].aviso.Texto.contains(fichero), qPrintable(avisos[0].aviso.Texto));
+    }
+}
+
+void TestNavegador::tipoYVisibilidad_data()
+{
+    QTest::addColumn<bool>("comercial");
+    QTest::addColumn<int>("web");
+    QTest::addColumn<int>("farol");
+    QTest::newRow("commercial, web only") << true << 1 << 0;
+    QTest::newRow("commercial, Farol8 only") << true << 0 << 1;
+    QTest::newRow("accounting") << false << 1 << 1;
+}
+
+// Tab 2's file type and visibility flags show the list's document,
+// read-only; the flags only for the commercial program.
+void TestNavegador::tipoYVisibilidad()
+{
+    QFETCH(bool, comercial);
+    QFETCH(int, web);
+    QFETCH(int, farol);
+    abrirModulo(comercial);
+    Ejecutar(base(),
+             QStringLiteral("UPDATE DOCUMENTOS SET PROGRAMAORIGEN = :P, TIPO_FICHERO = 'W', "
+                            "PLATAFORMAWEB_VISIBLESN = :W, FAROL_VISIBLESN = :F"),
+             {Sesion().ProgramaOrigen, web, farol});
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    QCOMPARE(ventana.kvDBComboBoxTipoFichero->currentIndex(), 1);
+    QVERIFY(!ventana.JvImageSquare1->pixmap().isNull());
+    QCOMPARE(ventana.kvDBCheckBoxPlataformaWeb->isChecked(), web == 1);
+    QCOMPARE(ventana.kvDBCheckBoxFarol->isChecked(), farol == 1);
+    QCOMPARE(!ventana.kvDBCheckBoxPlataformaWeb->isHidden(), comercial);
+    QCOMPARE(!ventana.kvDBCheckBoxFarol->isHidden(), comercial);
+    // A click changes nothing: the tab only shows.
+    QTest::mouseClick(ventana.kvDBCheckBoxFarol, Qt::LeftButton);
+    QCOMPARE(ventana.kvDBCheckBoxFarol->isChecked(), farol == 1);
+    QCOMPARE(datos().qDocumentos->state(), db::DataSetState::Browse);
 }
 
 QTEST_MAIN(TestNavegador)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QVariantList>
+#include <algorithm>
 #include <data/FichaEntrada.h>
 #include <data/ModuloDatos.h>
 #include <db/SqlScanner.h>
@@ -108,6 +109,18 @@ inline QList<QVariantList> Filas(db::Database& base, const QString& sql,
                                  const QVariantList& valores = {})
 {
     return db::rows(base, sql, ParametrosEnOrden(sql, valores));
+}
+
+// The IDDOCUMENTOS of every row of a document list, in ascending order.
+inline QList<int> IdsDocumentos(db::DataSet& lista)
+{
+    QList<int> ids;
+    if (!lista.isActive())
+        return ids;
+    for (lista.first(); !lista.eof(); lista.next())
+        ids << lista.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger();
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 inline void EscribirFichero(const QString& ruta, const QByteArray& contenido)
