@@ -111,6 +111,7 @@ private:
     void SeleccionarFiltroGuardado();
     void GuardarNuevo(TFormInsertarFiltro& d);
     void GuardarCargado(TFormInsertarFiltro& d);
+    bool LocalizarFiltroCargado();
     QStringList ColumnasDisponibles() const;
 
     TkvDBGrid& rejilla_;
