@@ -1,5 +1,6 @@
 #include "ReglasTiposDocumentos.h"
 
+#include <QFileInfo>
 #include <db/StatementHelpers.h>
 #include <db/TransactionUnit.h>
 #include <files/Errors.h>
@@ -253,4 +254,19 @@ QString MotivoNombreCarpeta(const QString& nombre)
         return QStringLiteral("\t\n") + e.message();
     }
     return {};
+}
+
+bool EsRaizValida(const QString& ruta)
+{
+    const QString texto = ruta.trimmed();
+    if (texto.isEmpty() || texto == QLatin1String("\\") || texto == QLatin1String("/"))
+        return false;
+    const QFileInfo carpeta(texto);
+    return carpeta.isAbsolute() && carpeta.isDir();
+}
+
+QString AvisoRaizNoValida()
+{
+    return QStringLiteral(
+        "\t\n\t\nAviso: La ruta introducida no es válida, seleccione una ruta válida.");
 }

@@ -58,3 +58,10 @@ void RenombrarSubCarpetaEnPreferencias(db::Database& base, int idLinea, const QS
 // Why a typed folder name cannot be kept (empty: it can): it must not be
 // empty nor leave its folder ("/", "\", "..", control characters).
 QString MotivoNombreCarpeta(const QString& nombre);
+
+// A root folder the archive can live under: an existing folder named by an
+// absolute path (a bare separator names none). A relative path or a folder
+// that is not there (an unmounted share) would put the archive elsewhere.
+bool EsRaizValida(const QString& ruta);
+// The notice for a root that is not valid.
+QString AvisoRaizNoValida();

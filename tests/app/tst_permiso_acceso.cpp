@@ -5,10 +5,13 @@
 #include <ArchivoPrueba.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <ShellTree.h>
 #include <maintenance/EjecucionDialogos.h>
@@ -43,7 +46,8 @@ private Q_SLOTS:
     void confirmar();
     void nadaSeGuardaSinConfirmar();
     void guardarCambiaTodasLasRaices();
-    void guardarNuncaDejaRaizVacia();
+    void guardarRechazaRaizNoValida_data();
+    void guardarRechazaRaizNoValida();
     void selectorDeCarpetas();
     void examinarTomaLaCarpetaElegida_data();
     void examinarTomaLaCarpetaElegida();
@@ -248,9 +252,12 @@ void TestPermisoAcceso::nadaSeGuardaSinConfirmar()
 
 void TestPermisoAcceso::guardarCambiaTodasLasRaices()
 {
+    QTemporaryDir carpeta;
+    const QString nueva = carpeta.filePath(QStringLiteral("raiz"));
+    QVERIFY(QDir().mkpath(nueva));
     TFormModificarRutaLegajario dialogo;
     Confirmar(dialogo);
-    dialogo.EditRutaUbicacionActual->setText(QStringLiteral("/nueva/raiz"));
+    dialogo.EditRutaUbicacionActual->setText(nueva);
     presentador_->Responder(Tipo::Confirmacion, false);
     dialogo.BotonGuardar->click();
     QCOMPARE(Raices(), QStringList({"/archivo/a", "/otro/b"}));
@@ -258,34 +265,68 @@ void TestPermisoAcceso::guardarCambiaTodasLasRaices()
 
     presentador_->Responder(Tipo::Confirmacion, true);
     dialogo.BotonGuardar->click();
-    QCOMPARE(Raices(), QStringList({"/nueva/raiz", "/nueva/raiz"}));
+    QCOMPARE(Raices(), QStringList({nueva, nueva}));
     QCOMPARE(dialogo.result(), int(QDialog::Accepted));
     const auto preguntas = presentador_->De(Tipo::Confirmacion);
     QCOMPARE(preguntas.size(), 2);
     QCOMPARE(preguntas[1].confirmacion.Titulo,
              QStringLiteral("Cambiar Ruta de Ubicación de Ficheros LEGAJARIO"));
-    QVERIFY(preguntas[1].confirmacion.Texto.endsWith(QStringLiteral(" Nueva Ruta: /nueva/raiz")));
+    QVERIFY(preguntas[1].confirmacion.Texto.endsWith(QStringLiteral(" Nueva Ruta: ") + nueva));
     // Committed: another attachment sees it.
     db::Database otra;
     ConectarBase(otra, entorno_->modulo);
-    QCOMPARE(Valor(otra, QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE "
-                                        "RUTACARPETACOMPARTIDA = '/nueva/raiz'"))
+    QCOMPARE(Valor(otra,
+                   QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE "
+                                  "RUTACARPETACOMPARTIDA = :R"),
+                   {nueva})
                  .toInt(),
              2);
 }
 
-void TestPermisoAcceso::guardarNuncaDejaRaizVacia()
+void TestPermisoAcceso::guardarRechazaRaizNoValida_data()
 {
+    QTest::addColumn<QString>("ruta"); // "@" stands for an existing temporary folder
+    QTest::addColumn<QString>("aviso");
+    const QString indique =
+        QStringLiteral("\t\n\t\nIndique la nueva Ruta de Ubicación de Ficheros.");
+    const QString noValida = QStringLiteral(
+        "\t\n\t\nAviso: La ruta introducida no es válida, seleccione una ruta válida.");
+    QTest::newRow("empty") << QString() << indique;
+    QTest::newRow("blanks") << "   " << indique;
+    QTest::newRow("missing folder") << "/no/existe/en/ningun/sitio" << noValida;
+    QTest::newRow("relative") << "archivo" << noValida;
+    QTest::newRow("absolute through ..") << "@/.." << QString();
+    QTest::newRow("dot") << "." << noValida;
+    QTest::newRow("a file") << "@/fichero.pdf" << noValida;
+    QTest::newRow("missing below an existing folder") << "@/falta" << noValida;
+    QTest::newRow("a bare separator") << "\\" << noValida;
+}
+
+void TestPermisoAcceso::guardarRechazaRaizNoValida()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QString, aviso);
+    QTemporaryDir carpeta;
+    QFile fichero(carpeta.filePath(QStringLiteral("fichero.pdf")));
+    QVERIFY(fichero.open(QIODevice::WriteOnly));
+    fichero.close();
+    ruta.replace(QLatin1Char('@'), carpeta.path());
     TFormModificarRutaLegajario dialogo;
     Confirmar(dialogo);
-    for (const QString& vacia : {QString(), QStringLiteral("   ")}) {
-        presentador_->Limpiar();
-        dialogo.EditRutaUbicacionActual->setText(vacia);
-        dialogo.BotonGuardar->click();
-        QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
-        QCOMPARE(presentador_->De(Tipo::Confirmacion).size(), 0);
-        QCOMPARE(Raices(), QStringList({"/archivo/a", "/otro/b"}));
+    dialogo.EditRutaUbicacionActual->setText(ruta);
+    if (aviso.isEmpty())
+        presentador_->Responder(Tipo::Confirmacion, true);
+    dialogo.BotonGuardar->click();
+    if (aviso.isEmpty()) {
+        // An absolute path through ".." names an existing folder: it is taken.
+        QCOMPARE(Raices(), QStringList({ruta, ruta}));
+        return;
     }
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+    QCOMPARE(presentador_->De(Tipo::Aviso)[0].aviso.Texto, aviso);
+    QCOMPARE(presentador_->De(Tipo::Confirmacion).size(), 0);
+    QCOMPARE(Raices(), QStringList({"/archivo/a", "/otro/b"}));
+    QCOMPARE(dialogo.result(), 0);
 }
 
 void TestPermisoAcceso::selectorDeCarpetas()

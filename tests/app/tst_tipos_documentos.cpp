@@ -7,6 +7,7 @@
 #include <PresentadorPrueba.h>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <documents/ReglasNavegador.h>
@@ -510,16 +511,18 @@ void TestTiposDocumentos::raizMostradaEsLaGuardada()
 
     Sesion().ClaveAdministrador = QStringLiteral("masterkey");
     presentador_->Responder(Tipo::Confirmacion, true);
-    EstablecerEjecutorDialogo([](QDialog& dialogo) {
+    QTemporaryDir nueva;
+    EstablecerEjecutorDialogo([&nueva](QDialog& dialogo) {
         auto* ruta = qobject_cast<TFormModificarRutaLegajario*>(&dialogo);
         ruta->EditContrasena->setText(QStringLiteral("masterkey"));
         ruta->BotonConfirmar->click();
-        ruta->EditRutaUbicacionActual->setText(QStringLiteral("  /nueva/raiz "));
+        ruta->EditRutaUbicacionActual->setText(QStringLiteral("  ") + nueva.path() +
+                                               QStringLiteral(" "));
         ruta->BotonGuardar->click();
         return ruta->result();
     });
     QTest::mouseClick(ventana_->LabelRutaGeneral, Qt::LeftButton);
-    QCOMPARE(ventana_->LabelRuta->text(), prefijo + QStringLiteral("/nueva/raiz"));
+    QCOMPARE(ventana_->LabelRuta->text(), prefijo + nueva.path());
     QCOMPARE(presentador_->Pendientes(), 0);
 }
 
