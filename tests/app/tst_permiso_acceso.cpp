@@ -49,6 +49,8 @@ private Q_SLOTS:
     void guardarRechazaRaizNoValida_data();
     void guardarRechazaRaizNoValida();
     void selectorDeCarpetas();
+    void selectorNoCambiaCarpetasDelArchivo_data();
+    void selectorNoCambiaCarpetasDelArchivo();
     void examinarTomaLaCarpetaElegida_data();
     void examinarTomaLaCarpetaElegida();
 
@@ -352,6 +354,76 @@ void TestPermisoAcceso::selectorDeCarpetas()
     selector.show();
     selector.BotonAceptar->click();
     QCOMPARE(selector.result(), int(QDialog::Accepted));
+}
+
+void TestPermisoAcceso::selectorNoCambiaCarpetasDelArchivo_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("F2") << "F2";
+    QTest::newRow("menu") << "menu";
+}
+
+// An archive folder holding a filed document: the picker renames nothing and
+// trashes nothing, so the record still finds its file.
+void TestPermisoAcceso::selectorNoCambiaCarpetasDelArchivo()
+{
+    QFETCH(QString, como);
+    QTemporaryDir raiz;
+    const QString carpeta = raiz.filePath(QStringLiteral("T1/FACTURAS/2026"));
+    QVERIFY(QDir().mkpath(carpeta));
+    const QString archivado = carpeta + QStringLiteral("/factura_1.pdf");
+    QFile fichero(archivado);
+    QVERIFY(fichero.open(QIODevice::WriteOnly));
+    fichero.write("%PDF-1.4\n");
+    fichero.close();
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                            "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES (1, 1, "
+                            "'FACTURAS', '2026')"));
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                            "NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
+                            "RUTAFICHERO_SERVIDOR) VALUES (1, 1, 'factura.pdf', 'P', "
+                            "CURRENT_TIMESTAMP, 'ana', :RUTA)"),
+             {archivado});
+
+    TFormSeleccionarDirectorio selector;
+    selector.Direccion->UpdAutoThread = false;
+    selector.Direccion->SetPath(carpeta);
+    selector.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&selector));
+    selector.Direccion->setFocus();
+    QCOMPARE(selector.Direccion->Path(), carpeta);
+    if (como == QLatin1String("F2")) {
+        QTest::keyClick(selector.Direccion, Qt::Key_F2);
+        // No name editor took the focus.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(selector.Direccion));
+        // Typed as if an editor had opened: it goes nowhere.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("renombrada"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        bool renombrar = true, papelera = true;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            renombrar = menu->findChild<QAction*>(QStringLiteral("cambiarNombre"))->isEnabled();
+            papelera = menu->findChild<QAction*>(QStringLiteral("papelera"))->isEnabled();
+            menu->close();
+        });
+        selector.Direccion->MostrarMenu(selector.Direccion->Seleccionado(),
+                                        selector.Direccion->mapToGlobal(QPoint(5, 5)));
+        QVERIFY(!renombrar);
+        QVERIFY(!papelera);
+    }
+    const QString guardada =
+        Valor(base(), QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS WHERE "
+                                     "IDDOCUMENTOS = 1"))
+            .toString();
+    QCOMPARE(guardada, archivado);
+    QVERIFY(QFileInfo::exists(guardada));
+    QCOMPARE(QDir(raiz.filePath(QStringLiteral("T1/FACTURAS")))
+                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{"2026"});
 }
 
 void TestPermisoAcceso::examinarTomaLaCarpetaElegida_data()
