@@ -93,7 +93,9 @@ QList<TNodoEstructura> LeerEstructura(db::Database& base)
                                         ":ParIdTipo) AND (CARPETACONTENEDORA = :ParCarpeta) "
                                         "ORDER BY SUBCARPETA, IDLINEASTIPODOCUMENTOS"),
                          {{F("ParIdTipo"), nodoTipo.id}, {F("ParCarpeta"), nodo.nombre}});
-            if (subcarpetas.isEmpty() || subcarpetas.constFirst().at(0).toString().isEmpty())
+            // Nameless subfolders sort first: none has a name when the last has
+            // none. Beside named ones, a line without one is a nameless node.
+            if (subcarpetas.isEmpty() || subcarpetas.constLast().at(0).toString().isEmpty())
                 continue;
             for (const QVariantList& subcarpeta : subcarpetas) {
                 TNodoEstructura hijo;

@@ -27,8 +27,9 @@ struct TNodoEstructura
 QString TextoNodoEstructura(const TNodoEstructura& nodo);
 
 // Types by code, as the browser's tree shows them: a type whose first
-// container row (nameless ones sort first) has no name shows no containers, a
-// container whose first subfolder row has none shows no subfolders.
+// container row (nameless ones sort first) has no name shows no containers; a
+// container shows no subfolders only when its last subfolder row has none,
+// otherwise one node per line, a nameless one for a line without subfolder.
 QList<TNodoEstructura> LeerEstructura(db::Database& base);
 
 // The index of the node of that level and id (-1: none). A container is also

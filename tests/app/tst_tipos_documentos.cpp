@@ -46,6 +46,8 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void arbol();
+    void lineaSinSubcarpetaJuntoAOtras_data();
+    void lineaSinSubcarpetaJuntoAOtras();
     void operaciones_data();
     void operaciones();
     void documentosImpidenBorrar_data();
@@ -246,6 +248,51 @@ void TestTiposDocumentos::arbol()
     Sesion().NombreCarpetaEmpresa = QStringLiteral("EMPRESA 1");
     QCOMPARE(TFormTiposDocumentos::TextoRuta(QStringLiteral("/r")),
              QStringLiteral("Ruta Ficheros Documentos (Word, Excell, Pdf, ...):  /r/EMPRESA 1"));
+}
+
+void TestTiposDocumentos::lineaSinSubcarpetaJuntoAOtras_data()
+{
+    QTest::addColumn<QVariant>("propia");   // PEDIDOS's own line 13
+    QTest::addColumn<QVariant>("nueva");    // its new line 14, as a fiscal year adds it
+    QTest::addColumn<QStringList>("nodos"); // PEDIDOS and what is below it
+    QTest::newRow("year line beside a line without subfolder")
+        << QVariant() << QVariant(QStringLiteral("2026"))
+        << QStringList{"1  PEDIDOS;13", "2  ;13", "2  2026;14"};
+    QTest::newRow("year line beside an empty subfolder")
+        << QVariant(QString()) << QVariant(QStringLiteral("2026"))
+        << QStringList{"1  PEDIDOS;13", "2  ;13", "2  2026;14"};
+    QTest::newRow("two lines without subfolder")
+        << QVariant() << QVariant() << QStringList{"1  PEDIDOS;13"};
+}
+
+void TestTiposDocumentos::lineaSinSubcarpetaJuntoAOtras()
+{
+    QFETCH(QVariant, propia);
+    QFETCH(QVariant, nueva);
+    QFETCH(QStringList, nodos);
+    // Written on another attachment, as the filing preferences window would.
+    db::Database otra;
+    ConectarBase(otra, entorno_->modulo);
+    Ejecutar(otra,
+             QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET SUBCARPETA = :S WHERE "
+                            "IDLINEASTIPODOCUMENTOS = 13"),
+             {propia});
+    Linea(14, 1, QStringLiteral("PEDIDOS"), nueva);
+    ventana_->CargarArbol();
+    QStringList textos;
+    const QList<TNodoEstructura>& arbol = ventana_->Arbol();
+    for (const TNodoEstructura& n : arbol)
+        if (n.nivel > 0 && n.idTipo == 1 && n.contenedora == QLatin1String("PEDIDOS"))
+            textos << QString::number(n.nivel) + TextoNodoEstructura(n);
+    QCOMPARE(textos, nodos);
+    // Below the container, each line's node shows that line.
+    for (const TNodoEstructura& n : arbol) {
+        if (n.nivel != 2 || n.contenedora != QLatin1String("PEDIDOS"))
+            continue;
+        ventana_->Seleccionar(BuscarNodoEstructura(arbol, 2, n.id));
+        QCOMPARE(ventana_->IdLineaSeleccionada, n.id);
+        QCOMPARE(ventana_->NombreTipoSeleccionado, QStringLiteral("COMPRAS"));
+    }
 }
 
 void TestTiposDocumentos::operaciones_data()
