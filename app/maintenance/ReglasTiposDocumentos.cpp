@@ -246,6 +246,17 @@ void RenombrarSubCarpetaEnPreferencias(db::Database& base, int idLinea, const QS
     unidad.commit();
 }
 
+void PropagarClavesContenedora(db::Database& base, int idTipo, const QString& contenedora,
+                               const TClavesCarpeta& anteriores, const TClavesCarpeta& nuevas)
+{
+    Unidad unidad(base, Unidad::Ending::Retaining);
+    PropagarClaveContenedora(base, idTipo, contenedora, TColumnaClave::Lectura, anteriores.lectura,
+                             nuevas.lectura);
+    PropagarClaveContenedora(base, idTipo, contenedora, TColumnaClave::Escritura,
+                             anteriores.escritura, nuevas.escritura);
+    unidad.commit();
+}
+
 QString MotivoNombreCarpeta(const QString& nombre)
 {
     if (nombre.trimmed().isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ClavesCarpeta.h"
+
 #include <QList>
 #include <QString>
 
@@ -55,6 +57,11 @@ void RenombrarContenedora(db::Database& base, int idTipo, const QString& anterio
 void RenombrarTipoEnPreferencias(db::Database& base, int idTipo, const QString& nuevo);
 void RenombrarSubCarpetaEnPreferencias(db::Database& base, int idLinea, const QString& anterior,
                                        const QString& nuevo);
+
+// After a container's own line changed its keys: each of its other lines
+// whose key equalled the old one takes the new one; committed at once.
+void PropagarClavesContenedora(db::Database& base, int idTipo, const QString& contenedora,
+                               const TClavesCarpeta& anteriores, const TClavesCarpeta& nuevas);
 
 // Why a typed folder name cannot be kept (empty: it can): it must not be
 // empty nor leave its folder ("/", "\", "..", control characters).
