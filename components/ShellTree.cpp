@@ -761,8 +761,9 @@ void TShellTree::MostrarMenu(TShellnode* nodo, const QPoint& global)
     if (nodo->Ruta().isEmpty())
         return;
     const QPointer<TShellTree> vivo(this);
-    TShellMenu menu(nodo->Ruta(),
-                    nodo->PuedeRenombrar() ? TCambiosMenu::Permitidos : TCambiosMenu::Fijo, this);
+    // A read-only tree renames and trashes nothing, from its menu either.
+    const bool cambiable = !readOnly_ && nodo->PuedeRenombrar();
+    TShellMenu menu(nodo->Ruta(), cambiable ? TCambiosMenu::Permitidos : TCambiosMenu::Fijo, this);
     // The node may go while the menu is open (a refill): only paths from here.
     menu.Mostrar(global);
     if (!vivo)

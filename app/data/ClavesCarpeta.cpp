@@ -15,6 +15,12 @@ constexpr int kBytesSal = 6;      // 8 characters
 constexpr int kBytesResumen = 18; // 24 characters
 constexpr int kIteraciones = 20000;
 
+QString NombreColumna(TColumnaClave columna)
+{
+    return columna == TColumnaClave::Lectura ? QStringLiteral("CLAVE_LECTURA")
+                                             : QStringLiteral("CLAVE_ESCRITURA");
+}
+
 const QByteArray::Base64Options kBase64 =
     QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
@@ -109,8 +115,7 @@ bool SustituirClaveEnClaro(db::Database& base, int idLinea, TColumnaClave column
 {
     if (idLinea <= 0 || clave.isEmpty() || EsHashClaveCarpeta(clave))
         return false;
-    const QString nombre = columna == TColumnaClave::Lectura ? QStringLiteral("CLAVE_LECTURA")
-                                                             : QStringLiteral("CLAVE_ESCRITURA");
+    const QString nombre = NombreColumna(columna);
     // Retaining: the lists open on this connection keep their cursors.
     db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
     const qint64 filas =
@@ -123,4 +128,72 @@ bool SustituirClaveEnClaro(db::Database& base, int idLinea, TColumnaClave column
                      {QStringLiteral("ParClave"), clave}});
     unidad.commit();
     return filas > 0;
+}
+
+namespace {
+
+bool SinClave(const QVariant& clave)
+{
+    return clave.isNull() || clave.toString().isEmpty();
+}
+
+} // namespace
+
+TClavesCarpeta ClavesDeContenedora(db::Database& base, int idTipo, const QString& contenedora)
+{
+    const std::optional<QVariantList> fila = db::row(
+        base,
+        QStringLiteral("SELECT FIRST 1 CLAVE_LECTURA, CLAVE_ESCRITURA FROM "
+                       "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = :ParIdTipo) AND "
+                       "(CARPETACONTENEDORA = :ParCarpeta) ORDER BY "
+                       "IDLINEASTIPODOCUMENTOS"),
+        {{QStringLiteral("ParIdTipo"), idTipo}, {QStringLiteral("ParCarpeta"), contenedora}});
+    if (!fila)
+        return {};
+    return {fila->at(0), fila->at(1)};
+}
+
+void PropagarClaveContenedora(db::Database& base, int idTipo, const QString& contenedora,
+                              TColumnaClave columna, const QVariant& anterior,
+                              const QVariant& nueva)
+{
+    if (SinClave(anterior) == SinClave(nueva) &&
+        (SinClave(anterior) || anterior.toString() == nueva.toString()))
+        return;
+    const QString condicion = SinClave(anterior) ? QStringLiteral("((%1 IS NULL) OR (%1 = ''))")
+                                                 : QStringLiteral("(%1 = :ParAnterior)");
+    QVariantMap parametros{{QStringLiteral("ParNueva"), SinClave(nueva) ? QVariant() : nueva},
+                           {QStringLiteral("ParIdTipo"), idTipo},
+                           {QStringLiteral("ParCarpeta"), contenedora}};
+    if (!SinClave(anterior))
+        parametros.insert(QStringLiteral("ParAnterior"), anterior);
+    db::execute(base,
+                (QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET %1 = :ParNueva WHERE "
+                                "(ID_TIPOSDOCUMENTOS = :ParIdTipo) AND (CARPETACONTENEDORA = "
+                                ":ParCarpeta) AND ") +
+                 condicion)
+                    .arg(NombreColumna(columna)),
+                parametros);
+}
+
+int InsertarLineaConClaves(db::Database& base, int idTipo, const QString& contenedora,
+                           const QString& subcarpeta)
+{
+    const TClavesCarpeta claves = ClavesDeContenedora(base, idTipo, contenedora);
+    const int id =
+        db::value(base, QStringLiteral("SELECT GEN_ID(GENIDLINEASTIPODOCUMENTOS, 1) FROM "
+                                       "RDB$DATABASE"))
+            .toInt();
+    db::execute(base,
+                QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                               "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA, CLAVE_LECTURA, "
+                               "CLAVE_ESCRITURA) VALUES (:ParId, :ParIdTipo, :ParCarpeta, "
+                               ":ParSubcarpeta, :ParLectura, :ParEscritura)"),
+                {{QStringLiteral("ParId"), id},
+                 {QStringLiteral("ParIdTipo"), idTipo},
+                 {QStringLiteral("ParCarpeta"), contenedora},
+                 {QStringLiteral("ParSubcarpeta"), subcarpeta},
+                 {QStringLiteral("ParLectura"), claves.lectura},
+                 {QStringLiteral("ParEscritura"), claves.escritura}});
+    return id;
 }

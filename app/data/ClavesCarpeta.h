@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace db {
 class Database;
@@ -34,3 +35,22 @@ enum class TColumnaClave
 // True when a row was changed.
 bool SustituirClaveEnClaro(db::Database& base, int idLinea, TColumnaClave columna,
                            const QString& clave);
+
+// A key set on a container protects every line of it. The stored keys of a
+// container: those of its smallest line; null for a container not there yet.
+struct TClavesCarpeta
+{
+    QVariant lectura;
+    QVariant escritura;
+};
+TClavesCarpeta ClavesDeContenedora(db::Database& base, int idTipo, const QString& contenedora);
+// After a container's own line changed its stored key from `anterior` to
+// `nueva`: every other line of the container whose key was `anterior` (a line
+// given a key of its own keeps it). Not committed here.
+void PropagarClaveContenedora(db::Database& base, int idTipo, const QString& contenedora,
+                              TColumnaClave columna, const QVariant& anterior,
+                              const QVariant& nueva);
+// A new line of a container, its id drawn from the generator, with the
+// container's keys. Not committed here. Its id.
+int InsertarLineaConClaves(db::Database& base, int idTipo, const QString& contenedora,
+                           const QString& subcarpeta);

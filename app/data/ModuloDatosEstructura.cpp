@@ -2,6 +2,7 @@
 // program, their lines per fiscal year and the filing preferences that point
 // at them.
 
+#include "ClavesCarpeta.h"
 #include "ModuloDatos.h"
 #include "messages/Excepciones.h"
 #include "messages/Mensajes.h"
@@ -234,15 +235,8 @@ int lineaDe(db::Database& base, int idTipo, const QString& carpeta, int ejercici
         if (!existente.isNull())
             return existente.toInt();
     }
-    const int id = siguienteId(base, QStringLiteral("GENIDLINEASTIPODOCUMENTOS"));
-    QVariantMap nueva = p;
-    nueva.insert(QStringLiteral("ParId"), id);
-    ejecutar(base,
-             QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
-                            "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES (:ParId, "
-                            ":ParIdTipo, :ParCarpeta, :ParSubcarpeta)"),
-             nueva);
-    return id;
+    // A kept type's container keeps protecting its new year lines.
+    return InsertarLineaConClaves(base, idTipo, carpeta, QString::number(ejercicio));
 }
 
 // ---- preferences -----------------------------------------------------------

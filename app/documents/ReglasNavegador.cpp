@@ -138,7 +138,10 @@ void AnadirCarpetasDeTipo(QList<TNodoCarpeta>& arbol, const QList<QVariantList>&
         const int nodoContenedora = int(arbol.size());
         arbol << Nodo(2, TextoNodoCarpeta(lineas.at(inicio).at(1).toString(), menor), idTipo,
                       nodoTipo);
-        if (!lineas.at(inicio).at(2).toString().isEmpty()) {
+        // Nameless subfolders sort first: the last line tells whether any line
+        // has one. Beside year lines, a line without one gets a nameless node
+        // so that its documents stay reachable.
+        if (!lineas.at(fin - 1).at(2).toString().isEmpty()) {
             arbol[nodoContenedora].conHijos = true;
             for (qsizetype k = inicio; k < fin; ++k)
                 arbol << Nodo(
@@ -273,6 +276,32 @@ bool ContextoCompleto(const TCarpetaActual& carpeta)
            !carpeta.RutaCompartidaActual.isEmpty() && !carpeta.CarpetaContenedoraActual.isEmpty();
 }
 
+namespace {
+
+int BuscarTexto(const QList<TNodoCarpeta>& arbol, const QString& texto)
+{
+    for (qsizetype i = 0; i < arbol.size(); ++i)
+        if (arbol[i].texto == texto)
+            return int(i);
+    return -1;
+}
+
+// The node of a line by its container and subfolder: its subfolder node, or,
+// for a line without one, its nameless node beside year lines, else its
+// container node.
+int NodoDeCarpeta(const QList<TNodoCarpeta>& arbol, const QString& contenedora,
+                  const QString& subcarpeta, int idLinea)
+{
+    if (!subcarpeta.isEmpty())
+        return BuscarTexto(arbol, TextoNodoCarpeta(subcarpeta, idLinea));
+    if (contenedora.isEmpty())
+        return -1;
+    const int sinNombre = BuscarTexto(arbol, TextoNodoCarpeta(QString(), idLinea));
+    return sinNombre >= 0 ? sinNombre : BuscarTexto(arbol, TextoNodoCarpeta(contenedora, idLinea));
+}
+
+} // namespace
+
 int NodoDeLinea(db::Database& base, const QList<TNodoCarpeta>& arbol, int idLinea)
 {
     const std::optional<QVariantList> linea =
@@ -284,17 +313,9 @@ int NodoDeLinea(db::Database& base, const QList<TNodoCarpeta>& arbol, int idLine
                 {{QStringLiteral("ParIdLinea"), idLinea}});
     if (!linea)
         return -1;
-    QString texto;
-    if (!linea->at(0).toString().isEmpty())
-        texto = TextoNodoCarpeta(linea->at(0).toString(), idLinea);
-    else if (!linea->at(1).toString().isEmpty())
-        texto = TextoNodoCarpeta(linea->at(1).toString(), idLinea);
-    else
-        texto = TextoNodoTipo(linea->at(2).toString());
-    for (qsizetype i = 0; i < arbol.size(); ++i)
-        if (arbol[i].texto == texto)
-            return int(i);
-    return -1;
+    if (linea->at(0).toString().isEmpty() && linea->at(1).toString().isEmpty())
+        return BuscarTexto(arbol, TextoNodoTipo(linea->at(2).toString()));
+    return NodoDeCarpeta(arbol, linea->at(1).toString(), linea->at(0).toString(), idLinea);
 }
 
 QString GrupoPreferenciaOrigen(const QString& codigo, bool comercial)
@@ -335,18 +356,10 @@ int NodoPorDefecto(TDatos& datos, const TValoresSesion& sesion, const QList<TNod
         const db::Field* campo = p.findField(grupo + QLatin1String(sufijo));
         return campo ? campo->asString() : QString();
     };
-    const int linea = valor("_ID_LINEASTIPODOCUMENTOS").toInt();
-    QString texto;
-    if (!valor("_SUBCARPETA").isEmpty())
-        texto = TextoNodoCarpeta(valor("_SUBCARPETA"), linea);
-    else if (!valor("_CARPETACONTENEDORA").isEmpty())
-        texto = TextoNodoCarpeta(valor("_CARPETACONTENEDORA"), linea);
-    if (texto.isEmpty())
-        return -1; // nothing, or a type name alone: a type is no folder line
-    for (qsizetype i = 0; i < arbol.size(); ++i)
-        if (arbol[i].texto == texto)
-            return EsNodoDeLinea(arbol[i]) ? int(i) : -1;
-    return -1;
+    // Nothing, or a type name alone, finds no node: a type is no folder line.
+    const int nodo = NodoDeCarpeta(arbol, valor("_CARPETACONTENEDORA"), valor("_SUBCARPETA"),
+                                   valor("_ID_LINEASTIPODOCUMENTOS").toInt());
+    return nodo >= 0 && EsNodoDeLinea(arbol[nodo]) ? nodo : -1;
 }
 
 // ---- the reference document ----------------------------------------------

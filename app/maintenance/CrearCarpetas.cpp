@@ -119,6 +119,16 @@ TkvIBDataSet& TFormCrearCarpetas::Tipos() const
     return *Datos().tTiposDocumentos;
 }
 
+namespace {
+
+TClavesCarpeta ClavesDeLinea(const TkvIBDataSet& lineas)
+{
+    return {lineas.fieldByName(F("CLAVE_LECTURA")).value(),
+            lineas.fieldByName(F("CLAVE_ESCRITURA")).value()};
+}
+
+} // namespace
+
 TkvIBDataSet& TFormCrearCarpetas::Lineas() const
 {
     return *Datos().tLineasTipoDocumentos;
@@ -175,11 +185,18 @@ void TFormCrearCarpetas::ConfigurarNivel(int nivel)
             lineas.edit();
         } else {
             const QString contenedora = lineas.fieldByName(F("CARPETACONTENEDORA")).asString();
+            const TClavesCarpeta claves =
+                ClavesDeContenedora(DatosSesion().BaseDatos, IdTipo, contenedora);
             lineas.append();
             lineas.fieldByName(F("CARPETACONTENEDORA")).setValue(contenedora);
+            // A new subfolder is protected as its container is.
+            lineas.fieldByName(F("CLAVE_LECTURA")).setValue(claves.lectura);
+            lineas.fieldByName(F("CLAVE_ESCRITURA")).setValue(claves.escritura);
         }
-        if (nivel == 2)
+        if (nivel == 2) {
             CarpetaAnterior = lineas.fieldByName(F("CARPETACONTENEDORA")).asString();
+            clavesAnteriores_ = ClavesDeLinea(lineas);
+        }
         IdLinea = lineas.fieldByName(F("IDLINEASTIPODOCUMENTOS")).asInteger();
     }
     LeerCampos();
@@ -264,8 +281,11 @@ void TFormCrearCarpetas::BotonAceptarClick()
         if (!Nuevo && nombre != nombreAnterior_)
             RenombrarTipoEnPreferencias(base, IdTipo, nombre);
     } else if (nivel_ == 2) {
-        if (!Nuevo)
+        if (!Nuevo) {
             RenombrarContenedora(base, IdTipo, CarpetaAnterior, nombre);
+            PropagarClavesContenedora(base, IdTipo, nombre, clavesAnteriores_,
+                                      ClavesDeLinea(lineas));
+        }
     } else if (!Nuevo) {
         RenombrarSubCarpetaEnPreferencias(base, IdLinea, nombreAnterior_, nombre);
     }

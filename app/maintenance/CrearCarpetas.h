@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ClavesCarpeta.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -77,4 +79,7 @@ private:
 
     int nivel_ = 0;
     QString nombreAnterior_;
+    // A container's stored keys before its edit: the lines that shared them
+    // follow a change.
+    TClavesCarpeta clavesAnteriores_;
 };

@@ -604,10 +604,8 @@ void TFormDialogoFiltrar::Guardar()
         GuardarNuevo(d);
         return;
     }
-    if (!t.locate(QStringLiteral("IDFILTROSBUSQUEDAS"), IdFiltroCargado)) {
-        MensajeAviso(kAvisoPrevio + QStringLiteral("Error al localizar el filtro."));
+    if (!LocalizarFiltroCargado())
         return;
-    }
     OrdenFiltro = PartirLineas(t.fieldByName(QStringLiteral("CAMPOSORDENACION")).asString());
     d.AsignarDatosFiltro(
         ColumnasDisponibles(),
@@ -623,10 +621,29 @@ void TFormDialogoFiltrar::Guardar()
     GuardarCargado(d);
 }
 
+// The loaded filter as it is now, under the visibility rule: since it was
+// loaded its owner may have made it private, renamed or changed it.
+bool TFormDialogoFiltrar::LocalizarFiltroCargado()
+{
+    TkvIBDataSet& t = *Datos().tFiltrosBusquedas;
+    // A row left in edit is not this filter: it is never written with it.
+    if (t.isEditing())
+        t.cancel();
+    if (t.isActive())
+        t.refresh();
+    else
+        t.open();
+    if (t.locate(QStringLiteral("IDFILTROSBUSQUEDAS"), IdFiltroCargado))
+        return true;
+    MensajeAviso(kAvisoPrevio + QStringLiteral("Error al localizar el filtro."));
+    return false;
+}
+
 namespace {
 
+// Only the owner decides who sees a filter and whether it is a default one.
 void escribir(TkvIBDataSet& t, const TFormInsertarFiltro& d, const QString& nombreQuery,
-              const QStringList& visuales, const QStringList& sql)
+              const QStringList& visuales, const QStringList& sql, bool propietario)
 {
     const auto poner = [&t](const char* campo, const QVariant& v) {
         t.fieldByName(QLatin1String(campo)).setValue(v);
@@ -636,8 +653,10 @@ void escribir(TkvIBDataSet& t, const TFormInsertarFiltro& d, const QString& nomb
     poner("CAMPOSSELECCIONADOS", UnirLineas(visuales));
     poner("CLAUSULAWHERE", UnirLineas(sql));
     poner("CAMPOSORDENACION", UnirLineas(d.CamposOrden()));
-    poner("PRIVADO", d.Privado() ? 1 : 0);
-    poner("FILTRODEFECTO", d.Activo() ? 1 : 0);
+    if (propietario) {
+        poner("PRIVADO", d.Privado() ? 1 : 0);
+        poner("FILTRODEFECTO", d.Activo() ? 1 : 0);
+    }
     poner("OBSERVACIONES", d.Observaciones());
     poner("COLUMNASGRIDVISUALIZAR", UnirLineas(d.ColumnasVisibles()));
 }
@@ -673,7 +692,7 @@ void TFormDialogoFiltrar::GuardarNuevo(TFormInsertarFiltro& d)
         if (t.isEditing())
             t.cancel();
         t.insert();
-        escribir(t, d, NombreQuery(), composicion_.LineasFiltro(), composicion_.LineasSql());
+        escribir(t, d, NombreQuery(), composicion_.LineasFiltro(), composicion_.LineasSql(), true);
         t.fieldByName(QStringLiteral("FECHAALTA")).setValue(ahora);
         t.fieldByName(QStringLiteral("USUARIOALTA")).setValue(Sesion().NombreUsuario);
         t.post();
@@ -689,8 +708,13 @@ void TFormDialogoFiltrar::GuardarCargado(TFormInsertarFiltro& d)
     EditNombreFiltro->setText(d.Nombre());
     TkvIBDataSet& t = *Datos().tFiltrosBusquedas;
     conErrores(QStringLiteral("Error al modificar el Filtro"), [&] {
+        if (!LocalizarFiltroCargado())
+            return;
+        const bool propietario =
+            t.fieldByName(QStringLiteral("USUARIOALTA")).asString() == Sesion().NombreUsuario;
         t.edit();
-        escribir(t, d, NombreQuery(), composicion_.LineasFiltro(), composicion_.LineasSql());
+        escribir(t, d, NombreQuery(), composicion_.LineasFiltro(), composicion_.LineasSql(),
+                 propietario);
         t.fieldByName(QStringLiteral("FECHAMODIFICACION")).setValue(QDateTime::currentDateTime());
         t.fieldByName(QStringLiteral("USUARIOMODIFICACION")).setValue(Sesion().NombreUsuario);
         t.post();

@@ -116,6 +116,7 @@ private:
     void FiltroElegido();
     void GuardarNuevo(TFormInsertarFiltro& d);
     void GuardarCargado(TFormInsertarFiltro& d);
+    bool LocalizarFiltroCargado();
     QStringList ColumnasDisponibles() const;
 
     TkvDBGrid& rejilla_;

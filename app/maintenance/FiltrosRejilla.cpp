@@ -140,9 +140,31 @@ QString columnaDeLinea(const QString& linea)
     return columna;
 }
 
-int lineaDe(const QString& texto, qsizetype posicion)
+// The statement line that holds a position of the lines joined by '\n'. An
+// element may itself hold line breaks (a loaded or hand-written condition),
+// so the index is counted in elements, never in text lines.
+int lineaDe(const QStringList& sql, qsizetype posicion)
 {
-    return posicion < 0 ? -1 : static_cast<int>(texto.left(posicion).count(QLatin1Char('\n')));
+    if (posicion < 0)
+        return -1;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        inicio += sql[i].size() + 1;
+        if (posicion < inicio)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int lineaDeClausula(const QStringList& sql, db::SqlClause clausula)
+{
+    return lineaDe(sql, db::findSqlClauses(sql.join(QLatin1Char('\n')))[clausula].start);
+}
+
+// A value stays on one line of a fragment and of its display line.
+bool esSaltoDeLinea(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
 }
 
 } // namespace
@@ -154,7 +176,7 @@ QString ConvertirComodines(const QString& texto)
     for (const QChar c : texto) {
         if (c == QLatin1Char('*'))
             r += QLatin1Char('%');
-        else if (c == QLatin1Char('?') || c == QLatin1Char('"'))
+        else if (c == QLatin1Char('?') || c == QLatin1Char('"') || esSaltoDeLinea(c))
             r += QLatin1Char('_');
         else
             r += c;
@@ -264,6 +286,9 @@ QString TextoVisual(const QString& titulo, const TValorFiltro& v)
         valor = v.texto;
         break;
     }
+    for (QChar& c : valor)
+        if (esSaltoDeLinea(c))
+            c = QLatin1Char(' ');
     return titulo + QStringLiteral(" (") + valor + QStringLiteral(") ");
 }
 
@@ -515,14 +540,12 @@ void ComprobarCondicion(const QStringList& lineas, const QSet<QString>& columnas
 
 int LineaWhere(const QStringList& sql)
 {
-    const QString texto = sql.join(QLatin1Char('\n'));
-    return lineaDe(texto, db::findSqlClauses(texto)[db::SqlClause::Where].start);
+    return lineaDeClausula(sql, db::SqlClause::Where);
 }
 
 int LineaOrderBy(const QStringList& sql)
 {
-    const QString texto = sql.join(QLatin1Char('\n'));
-    return lineaDe(texto, db::findSqlClauses(texto)[db::SqlClause::OrderBy].start);
+    return lineaDeClausula(sql, db::SqlClause::OrderBy);
 }
 
 bool QuitarLineasFiltro(QStringList& sql)

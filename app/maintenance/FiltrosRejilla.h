@@ -117,7 +117,8 @@ QSet<QString> ColumnasPermitidas(const db::DataSet& datos, const QHash<QString, 
 // BETWEEN, IN lists and AND/OR/NOT in balanced parentheses.
 void ComprobarCondicion(const QStringList& lineas, const QSet<QString>& columnas);
 
-// The line of the statement's own WHERE / ORDER BY; -1 when it has none.
+// The index, in the list of statement lines, of the line holding the
+// statement's own WHERE / ORDER BY; -1 when it has none.
 int LineaWhere(const QStringList& sql);
 int LineaOrderBy(const QStringList& sql);
 // Deletes the lines between the WHERE line and the last line. False, with

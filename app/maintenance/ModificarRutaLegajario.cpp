@@ -2,6 +2,7 @@
 
 #include "EjecucionDialogos.h"
 #include "PermisoAcceso.h"
+#include "ReglasTiposDocumentos.h"
 #include "SeleccionarDirectorio.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
@@ -157,6 +158,10 @@ void TFormModificarRutaLegajario::BotonGuardarClick()
     const QString ruta = EditRutaUbicacionActual->text().trimmed();
     if (ruta.isEmpty()) {
         MensajeAviso(QStringLiteral("\t\n\t\nIndique la nueva Ruta de Ubicación de Ficheros."));
+        return;
+    }
+    if (!EsRaizValida(ruta)) {
+        MensajeAviso(AvisoRaizNoValida());
         return;
     }
     if (ruta.size() > kLongitudRuta) {

@@ -1,5 +1,6 @@
 #include "ReglasTiposDocumentos.h"
 
+#include <QFileInfo>
 #include <db/StatementHelpers.h>
 #include <db/TransactionUnit.h>
 #include <files/Errors.h>
@@ -92,7 +93,9 @@ QList<TNodoEstructura> LeerEstructura(db::Database& base)
                                         ":ParIdTipo) AND (CARPETACONTENEDORA = :ParCarpeta) "
                                         "ORDER BY SUBCARPETA, IDLINEASTIPODOCUMENTOS"),
                          {{F("ParIdTipo"), nodoTipo.id}, {F("ParCarpeta"), nodo.nombre}});
-            if (subcarpetas.isEmpty() || subcarpetas.constFirst().at(0).toString().isEmpty())
+            // Nameless subfolders sort first: none has a name when the last has
+            // none. Beside named ones, a line without one is a nameless node.
+            if (subcarpetas.isEmpty() || subcarpetas.constLast().at(0).toString().isEmpty())
                 continue;
             for (const QVariantList& subcarpeta : subcarpetas) {
                 TNodoEstructura hijo;
@@ -243,6 +246,17 @@ void RenombrarSubCarpetaEnPreferencias(db::Database& base, int idLinea, const QS
     unidad.commit();
 }
 
+void PropagarClavesContenedora(db::Database& base, int idTipo, const QString& contenedora,
+                               const TClavesCarpeta& anteriores, const TClavesCarpeta& nuevas)
+{
+    Unidad unidad(base, Unidad::Ending::Retaining);
+    PropagarClaveContenedora(base, idTipo, contenedora, TColumnaClave::Lectura, anteriores.lectura,
+                             nuevas.lectura);
+    PropagarClaveContenedora(base, idTipo, contenedora, TColumnaClave::Escritura,
+                             anteriores.escritura, nuevas.escritura);
+    unidad.commit();
+}
+
 QString MotivoNombreCarpeta(const QString& nombre)
 {
     if (nombre.trimmed().isEmpty())
@@ -253,4 +267,19 @@ QString MotivoNombreCarpeta(const QString& nombre)
         return QStringLiteral("\t\n") + e.message();
     }
     return {};
+}
+
+bool EsRaizValida(const QString& ruta)
+{
+    const QString texto = ruta.trimmed();
+    if (texto.isEmpty() || texto == QLatin1String("\\") || texto == QLatin1String("/"))
+        return false;
+    const QFileInfo carpeta(texto);
+    return carpeta.isAbsolute() && carpeta.isDir();
+}
+
+QString AvisoRaizNoValida()
+{
+    return QStringLiteral(
+        "\t\n\t\nAviso: La ruta introducida no es válida, seleccione una ruta válida.");
 }

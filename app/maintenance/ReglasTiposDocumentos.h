@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ClavesCarpeta.h"
+
 #include <QList>
 #include <QString>
 
@@ -27,8 +29,9 @@ struct TNodoEstructura
 QString TextoNodoEstructura(const TNodoEstructura& nodo);
 
 // Types by code, as the browser's tree shows them: a type whose first
-// container row (nameless ones sort first) has no name shows no containers, a
-// container whose first subfolder row has none shows no subfolders.
+// container row (nameless ones sort first) has no name shows no containers; a
+// container shows no subfolders only when its last subfolder row has none,
+// otherwise one node per line, a nameless one for a line without subfolder.
 QList<TNodoEstructura> LeerEstructura(db::Database& base);
 
 // The index of the node of that level and id (-1: none). A container is also
@@ -55,6 +58,18 @@ void RenombrarTipoEnPreferencias(db::Database& base, int idTipo, const QString& 
 void RenombrarSubCarpetaEnPreferencias(db::Database& base, int idLinea, const QString& anterior,
                                        const QString& nuevo);
 
+// After a container's own line changed its keys: each of its other lines
+// whose key equalled the old one takes the new one; committed at once.
+void PropagarClavesContenedora(db::Database& base, int idTipo, const QString& contenedora,
+                               const TClavesCarpeta& anteriores, const TClavesCarpeta& nuevas);
+
 // Why a typed folder name cannot be kept (empty: it can): it must not be
 // empty nor leave its folder ("/", "\", "..", control characters).
 QString MotivoNombreCarpeta(const QString& nombre);
+
+// A root folder the archive can live under: an existing folder named by an
+// absolute path (a bare separator names none). A relative path or a folder
+// that is not there (an unmounted share) would put the archive elsewhere.
+bool EsRaizValida(const QString& ruta);
+// The notice for a root that is not valid.
+QString AvisoRaizNoValida();

@@ -1,5 +1,7 @@
 #include "SeleccionSubCarpetasDeEjercicios.h"
 
+#include "ReglasTiposDocumentos.h"
+
 #include "data/ModuloDatos.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
@@ -8,7 +10,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,10 +160,8 @@ void TFormSeleccionSubCarpetasDeEjercicios::BotonExaminarClick()
 void TFormSeleccionSubCarpetasDeEjercicios::BotonAceptarClick()
 {
     const QString texto = EditRutaCompartida->text().trimmed();
-    const QFileInfo carpeta(texto);
-    if (texto.isEmpty() || esSeparadorSolo(texto) || !carpeta.isAbsolute() || !carpeta.isDir()) {
-        MensajeAviso(QStringLiteral(
-            "\t\n\t\nAviso: La ruta introducida no es válida, seleccione una ruta válida."));
+    if (!EsRaizValida(texto)) {
+        MensajeAviso(AvisoRaizNoValida());
         return;
     }
     ruta_ = QDir::toNativeSeparators(QDir::cleanPath(texto));

@@ -34,6 +34,9 @@ void TFormSeleccionarDirectorio::CrearControles()
     Direccion->PopupMenuMode = pmm_System;
     Direccion->UpdAutoThread = true;
     Direccion->SetFileMaskUse(false);
+    // The archive's folders are picked here, never renamed or trashed: their
+    // documents' records name them.
+    Direccion->SetReadOnly(true);
     raiz->addWidget(Direccion, 1);
     raiz->addWidget(new QLabel(QStringLiteral("Directorio Seleccionado"), this));
     EditDirectorio = new QLineEdit(this);

@@ -2,6 +2,7 @@
 
 #include "Configuracion.h"
 #include "ConfiguracionReglas.h"
+#include "data/ClavesCarpeta.h"
 #include "data/ModuloDatos.h"
 #include "messages/Mensajes.h"
 #include "startup/ModuloSesion.h"
@@ -27,17 +28,7 @@ int LineaEjercicio(db::Database& base, int idTipo, const QString& contenedora,
     if (const std::optional<int> existente =
             LineaDeSubcarpeta(base, idTipo, contenedora, ejercicio))
         return *existente;
-    const int id =
-        db::value(base, F("SELECT GEN_ID(GENIDLINEASTIPODOCUMENTOS, 1) FROM RDB$DATABASE")).toInt();
-    db::execute(base,
-                F("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, ID_TIPOSDOCUMENTOS, "
-                  "CARPETACONTENEDORA, SUBCARPETA) VALUES (:ParId, :ParIdTipo, :ParCarpeta, "
-                  ":ParSubcarpeta)"),
-                {{F("ParId"), id},
-                 {F("ParIdTipo"), idTipo},
-                 {F("ParCarpeta"), contenedora},
-                 {F("ParSubcarpeta"), ejercicio}});
-    return id;
+    return InsertarLineaConClaves(base, idTipo, contenedora, ejercicio);
 }
 
 QString TituloCrearEjercicio(const QString& ejercicio)

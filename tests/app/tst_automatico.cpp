@@ -129,6 +129,8 @@ private Q_SLOTS:
     void cleanup() { entorno_.reset(); }
 
     void archivaYTermina();
+    void archivaJuntoALineaSinSubcarpeta_data();
+    void archivaJuntoALineaSinSubcarpeta();
     void fallosTerminanConMotivo_data();
     void fallosTerminanConMotivo();
     void mismoOrigenALaVez_data();
@@ -249,6 +251,52 @@ void TestAutomatico::archivaYTermina()
     QCOMPARE(filas.size(), 1);
     QCOMPARE(filas[0][0].toString(), carpetaLinea() + QStringLiteral("/factura_1.pdf"));
     QVERIFY(QFile::exists(carpetaLinea() + QStringLiteral("/factura_1.pdf")));
+}
+
+void TestAutomatico::archivaJuntoALineaSinSubcarpeta_data()
+{
+    QTest::addColumn<int>("linea");
+    QTest::addColumn<QString>("subcarpeta");
+    QTest::addColumn<QString>("carpeta"); // below the type's folder
+    // ABONOS: its first line without subfolder (13), then the fiscal year's
+    // line (14) that the filing preferences created beside it.
+    QTest::newRow("year line") << 14 << "2026"
+                               << "ABONOS/2026";
+    QTest::newRow("the line without subfolder") << 13 << ""
+                                                << "ABONOS";
+}
+
+void TestAutomatico::archivaJuntoALineaSinSubcarpeta()
+{
+    QFETCH(int, linea);
+    QFETCH(QString, subcarpeta);
+    QFETCH(QString, carpeta);
+    {
+        Conexion m(entorno_->modulo);
+        m.ejecutar(QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                                  "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES "
+                                  "(13, 1, 'ABONOS', NULL)"));
+        m.ejecutar(QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                                  "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES "
+                                  "(14, 1, 'ABONOS', '2026')"));
+        m.ejecutar(QStringLiteral("UPDATE PREFERENCIAS SET VFA_CARPETACONTENEDORA = 'ABONOS', "
+                                  "VFA_SUBCARPETA = :S, VFA_ID_LINEASTIPODOCUMENTOS = :L"),
+                   {{QStringLiteral("S"), subcarpeta.isEmpty() ? QVariant() : QVariant(subcarpeta)},
+                    {QStringLiteral("L"), linea}});
+    }
+    const Resultado r = Ejecutar(argumentos(QStringLiteral("FV"), pdf_));
+    QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    const QString copia =
+        raiz() + QStringLiteral("/VENTAS/") + carpeta + QStringLiteral("/factura.pdf");
+    Conexion m(entorno_->modulo);
+    const auto filas = db::rows(m.base, QStringLiteral("SELECT ID_LINEATIPODOCUMENTO, "
+                                                       "RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"));
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][0].toInt(), linea);
+    QCOMPARE(filas[0][1].toString(), copia);
+    QFile archivado(copia);
+    QVERIFY(archivado.open(QIODevice::ReadOnly));
+    QCOMPARE(archivado.readAll(), kPdf);
 }
 
 void TestAutomatico::fallosTerminanConMotivo_data()

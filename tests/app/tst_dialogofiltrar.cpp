@@ -139,6 +139,8 @@ private Q_SLOTS:
     void modoExperto();
     void guardarYCargar();
     void dosUsuarios();
+    void cambioDelPropietarioTrasCargar_data();
+    void cambioDelPropietarioTrasCargar();
     void rejillaConMenosColumnas();
     void nuevoNoPisaFilaEnEdicion();
     void filtroVacioNoSeGuarda();
@@ -443,6 +445,91 @@ void TestDialogoFiltrar::dosUsuarios()
     QCOMPARE(f.usuarioMod, QStringLiteral("luis"));
     QVERIFY(f.modificacion.isValid());
     QCOMPARE(leer(luis.sesion.BaseDatos, privado).privado, 1);
+}
+
+void TestDialogoFiltrar::cambioDelPropietarioTrasCargar_data()
+{
+    QTest::addColumn<int>("privado");
+    QTest::addColumn<int>("defecto");
+    QTest::addColumn<bool>("conDialogoAbierto");
+    // The owner's change, on an attachment of her own, after the other user
+    // loaded her public default filter: before "Cambiar", or while its
+    // dialog is open.
+    QTest::newRow("hecho privado antes de cambiar") << 1 << 1 << false;
+    QTest::newRow("hecho privado con el diálogo abierto") << 1 << 1 << true;
+    QTest::newRow("deja de ser por defecto antes de cambiar") << 0 << 0 << false;
+    QTest::newRow("deja de ser por defecto con el diálogo abierto") << 0 << 0 << true;
+}
+
+void TestDialogoFiltrar::cambioDelPropietarioTrasCargar()
+{
+    QFETCH(int, privado);
+    QFETCH(int, defecto);
+    QFETCH(bool, conDialogoAbierto);
+    TPresentadorPrueba presentador;
+    auto ana = prueba::Conectar(entorno_->modulo);
+    {
+        db::TransactionUnit u(*ana);
+        db::execute(
+            *ana,
+            QStringLiteral("INSERT INTO FILTROSBUSQUEDAS (IDFILTROSBUSQUEDAS, NOMBREFILTRO, "
+                           "NOMBREQUERY, CAMPOSSELECCIONADOS, CLAUSULAWHERE, PRIVADO, "
+                           "FILTRODEFECTO, USUARIOALTA, FECHAALTA) VALUES "
+                           "(GEN_ID(GENIDFILTROSBUSQUEDAS, 1), :N, :Q, :V, :W, 0, 1, :U, "
+                           "CURRENT_TIMESTAMP)"),
+            {{"N", QStringLiteral("Todos")},
+             {"Q", QStringLiteral("qClientes")},
+             {"V", QStringLiteral("Código (>= 2) ")},
+             {"W", QStringLiteral(" AND ( (C.ID >= 2 )  ) ")},
+             {"U", QStringLiteral("ana")}});
+        u.commit();
+    }
+    const int id = ultimoId(*ana);
+    const auto cambiarAna = [&] {
+        db::TransactionUnit u(*ana);
+        db::execute(*ana,
+                    QStringLiteral("UPDATE FILTROSBUSQUEDAS SET PRIVADO = :P, FILTRODEFECTO = :D, "
+                                   "NOMBREFILTRO = :N WHERE IDFILTROSBUSQUEDAS = :Id"),
+                    {{"P", privado}, {"D", defecto}, {"N", QStringLiteral("De Ana")}, {"Id", id}});
+        u.commit();
+    };
+    prueba::Sesion luis(*entorno_, QStringLiteral("luis"));
+    TFormDialogoFiltrar d(*luis.rejilla);
+    d.CargarFiltro(id);
+    QVERIFY(!d.FiltroNuevo);
+    if (!conDialogoAbierto)
+        cambiarAna();
+    const bool visible = privado == 0;
+    if (visible)
+        presentador.Responder(Tipo::PreguntaSiNo, true);
+    bool mostrado = false;
+    prueba::Conductor c([&](QDialog& dialogo) {
+        auto* i = qobject_cast<TFormInsertarFiltro*>(&dialogo);
+        if (!i)
+            return int(QDialog::Rejected);
+        mostrado = true;
+        if (conDialogoAbierto)
+            cambiarAna();
+        i->EditNombre->setText(QStringLiteral("De Luis"));
+        return int(QDialog::Accepted);
+    });
+    d.Guardar();
+    QCOMPARE(mostrado, visible || conDialogoAbierto);
+    QCOMPARE(presentador.Pendientes(), 0);
+    const Fila f = leer(*ana, id);
+    QCOMPARE(f.privado, privado);
+    QCOMPARE(f.defecto, defecto);
+    QCOMPARE(f.usuarioAlta, QStringLiteral("ana"));
+    if (visible) {
+        QCOMPARE(f.nombre, QStringLiteral("De Luis"));
+        QCOMPARE(f.usuarioMod, QStringLiteral("luis"));
+    } else {
+        QVERIFY(!presentador.De(Tipo::Aviso).isEmpty());
+        QCOMPARE(presentador.De(Tipo::Aviso).last().aviso.Texto,
+                 QStringLiteral("\t\n\t\nError al localizar el filtro."));
+        QCOMPARE(f.nombre, QStringLiteral("De Ana"));
+        QVERIFY(f.usuarioMod.isEmpty());
+    }
 }
 
 void TestDialogoFiltrar::rejillaConMenosColumnas()

@@ -8,9 +8,11 @@
 #include <PresentadorPrueba.h>
 #include <QScopeGuard>
 #include <QTest>
+#include <data/ClavesCarpeta.h>
 #include <data/ModuloDatos.h>
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
+#include <documents/ReglasNavegador.h>
 #include <memory>
 #include <messages/Excepciones.h>
 #include <startup/ModuloSesion.h>
@@ -105,6 +107,7 @@ private Q_SLOTS:
     void primerEjercicioPosteriorAlActual();
     void segundaVezNoDejaLineasSueltas();
     void tipoConDocumentosSeConserva();
+    void ejerciciosJuntoALineaSinSubcarpeta();
     void falloDejaLaBaseComoEstaba_data();
     void falloDejaLaBaseComoEstaba();
     void datosNoValidos_data();
@@ -485,6 +488,50 @@ void TestEstructura::tipoConDocumentosSeConserva()
     QCOMPARE(avisos.size(), 1);
     QVERIFY2(avisos[0].aviso.Texto.contains(QLatin1String("VENTAS")),
              qPrintable(avisos[0].aviso.Texto));
+}
+
+// A kept type whose FACTURAS is one keyed line without subfolder: the years
+// added beside it show in the tree, take its key, and the default is found.
+void TestEstructura::ejerciciosJuntoALineaSinSubcarpeta()
+{
+    tipo(500, QStringLiteral("0010"), QStringLiteral("VENTAS"));
+    linea(900, 500, QStringLiteral("FACTURAS"), QString());
+    const QString clave = HashClaveCarpeta(QStringLiteral("secreto"));
+    prueba::Ejecutar(base(),
+                     QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET CLAVE_ESCRITURA = :C WHERE "
+                                    "IDLINEASTIPODOCUMENTOS = 900"),
+                     {clave});
+    documento(1, 900);
+
+    datos().CrearEstructuraPorDefecto(kRaiz, 2008);
+    presentador_->Limpiar(); // the notice of the kept type
+
+    const Grupo facturas = grupo(base(), QStringLiteral("VFA"), QStringLiteral("O"));
+    QCOMPARE(facturas.idTipo.toInt(), 500);
+    const QList<QVariantList> anios = prueba::Filas(
+        base(), QStringLiteral("SELECT SUBCARPETA, IDLINEASTIPODOCUMENTOS, CLAVE_ESCRITURA FROM "
+                               "LINEASTIPODOCUMENTOS WHERE ID_TIPOSDOCUMENTOS = 500 AND "
+                               "CARPETACONTENEDORA = 'FACTURAS' AND SUBCARPETA > '' ORDER "
+                               "BY SUBCARPETA"));
+    QStringList esperados{TextoNodoCarpeta(QString(), 900)};
+    for (const QVariantList& a : anios) {
+        QCOMPARE(a[2].toString(), clave);
+        esperados << TextoNodoCarpeta(a[0].toString(), a[1].toInt());
+    }
+    QCOMPARE(anios.size(), 2);
+    const QList<TNodoCarpeta> arbol = ConstruirArbolCarpetas(base());
+    QStringList bajoFacturas;
+    for (const TNodoCarpeta& n : arbol)
+        if (n.nivel == 3 && n.idTipo == 500 && arbol[n.padre].nombre == QLatin1String("FACTURAS"))
+            bajoFacturas << n.texto;
+    QCOMPARE(bajoFacturas, esperados);
+    Sesion().CodigoOrigenDocumento = QStringLiteral("FV");
+    datos().tPreferencias->close();
+    datos().tPreferencias->setParam(QStringLiteral("ParIdEmpresaAdministrador"), 1);
+    datos().tPreferencias->open();
+    const int nodo = NodoPorDefecto(datos(), Sesion(), arbol);
+    QVERIFY(nodo >= 0);
+    QCOMPARE(arbol[nodo].idLinea, facturas.idLinea.toInt());
 }
 
 void TestEstructura::falloDejaLaBaseComoEstaba_data()

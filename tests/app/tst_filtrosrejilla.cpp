@@ -90,6 +90,8 @@ private Q_SLOTS:
 
     void filtrarYQuitarDevuelveLaSentencia();
     void ordenar();
+    void ordenarTrasLineasPartidas_data();
+    void ordenarTrasLineasPartidas();
     void sinWhereNoSeToca();
     void where_enSubconsultaNoCuenta();
 
@@ -171,6 +173,10 @@ void TestFiltrosRejilla::lineas_data()
         << QList<Condicion>{{n, texto("O\"Brien")}}
         << QStringList{R"( AND ( (C.NOMBRE like "O_Brien" )  OR (C.NOMBRE like "O_BRIEN" )  OR (C.NOMBRE like "o_brien" )  ) )"}
         << QStringList{"Nombre (O\"Brien) "} << 1;
+    QTest::newRow("salto de línea")
+        << QList<Condicion>{{n, texto("Calle\nMayor\r\n*")}}
+        << QStringList{R"( AND ( (C.NOMBRE like "Calle_Mayor__%" )  OR (C.NOMBRE like "CALLE_MAYOR__%" )  OR (C.NOMBRE like "calle_mayor__%" )  ) )"}
+        << QStringList{"Nombre (Calle Mayor  *) "} << 0;
     QTest::newRow("distinto")
         << QList<Condicion>{{n, texto("Madri*", true)}}
         << QStringList{R"( AND NOT( (C.NOMBRE like "Madri%" )  OR (C.NOMBRE like "MADRI%" )  OR (C.NOMBRE like "madri%" )  ) )"}
@@ -429,6 +435,44 @@ void TestFiltrosRejilla::ordenar()
     QStringList sinOrden = kLista.mid(0, 3);
     QVERIFY(!CambiarOrden(sinOrden, QStringLiteral("C.ID"), true));
     QCOMPARE(sinOrden, kLista.mid(0, 3));
+}
+
+void TestFiltrosRejilla::ordenarTrasLineasPartidas_data()
+{
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<int>("where");
+    QTest::addColumn<int>("primero");
+    // A loaded or hand-written condition may keep its line breaks inside one
+    // statement line; the clauses are still found by statement line.
+    QTest::newRow("filtro de dos líneas")
+        << (QStringList(kLista.mid(0, 3))
+            << " AND ( (C.ID > 1)\n AND (C.ID < 5) ) " << kLista.last())
+        << 2 << 4;
+    QTest::newRow("selección partida")
+        << QStringList{"SELECT C.ID, C.NOMBRE,\n C.IMPORTE, C.ALTA,\n C.ACTIVO", kLista[1],
+                       kLista[2], " AND (C.ID > 3) ", kLista.last()}
+        << 2 << 6;
+}
+
+void TestFiltrosRejilla::ordenarTrasLineasPartidas()
+{
+    QFETCH(QStringList, sql);
+    QFETCH(int, where);
+    QFETCH(int, primero);
+    QCOMPARE(LineaWhere(sql), where);
+    QCOMPARE(LineaOrderBy(sql), sql.size() - 1);
+    const QStringList antes = sql;
+    QVERIFY(CambiarOrden(sql, QStringLiteral("C.ID"), false));
+    QCOMPARE(sql.mid(0, sql.size() - 1), antes.mid(0, antes.size() - 1));
+    QCOMPARE(sql.last(), QStringLiteral("ORDER BY C.ID DESC;"));
+    db::Query q;
+    q.setDatabase(base_.get());
+    q.setSql(sql);
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), primero);
+    QStringList sinFiltro = sql;
+    QVERIFY(QuitarLineasFiltro(sinFiltro));
+    QCOMPARE(sinFiltro.size(), where + 2);
 }
 
 void TestFiltrosRejilla::sinWhereNoSeToca()

@@ -176,8 +176,8 @@ void TestNavegador::cleanup()
 }
 
 // COMPRAS: FACTURAS (2023, 2024) and ALBARANES without subfolders; VENTAS,
-// whose first line has no container; ARCHIVO: CAJA, whose first line has no
-// subfolder.
+// whose first line has no container; ARCHIVO: CAJA, a line without subfolder
+// beside the subfolder A.
 void TestNavegador::crearArbol()
 {
     const struct
@@ -270,20 +270,24 @@ void TestNavegador::arbolDeCarpetas()
         niveles << n.nivel;
         padres << n.padre;
     }
-    // Types by code; containers by name, each with its smallest line; a type or
-    // container whose first row has no name shows nothing below it.
+    // Types by code; containers by name, each with its smallest line; a type
+    // whose first row has no container shows nothing below it; beside a named
+    // subfolder, a line without one has a nameless node.
     const QStringList esperados{QStringLiteral("  COMPRAS"),     QStringLiteral("  ALBARANES;13"),
                                 QStringLiteral("  FACTURAS;11"), QStringLiteral("  2023;11"),
                                 QStringLiteral("  2024;12"),     QStringLiteral("  VENTAS"),
-                                QStringLiteral("  ARCHIVO"),     QStringLiteral("  CAJA;31")};
+                                QStringLiteral("  ARCHIVO"),     QStringLiteral("  CAJA;31"),
+                                QStringLiteral("  ;31"),         QStringLiteral("  A;32")};
     QCOMPARE(textos, esperados);
-    QCOMPARE(niveles, (QList<int>{1, 2, 2, 3, 3, 1, 1, 2}));
-    QCOMPARE(padres, (QList<int>{-1, 0, 0, 2, 2, -1, -1, 6}));
+    QCOMPARE(niveles, (QList<int>{1, 2, 2, 3, 3, 1, 1, 2, 3, 3}));
+    QCOMPARE(padres, (QList<int>{-1, 0, 0, 2, 2, -1, -1, 6, 7, 7}));
     QCOMPARE(arbol_[3].idLinea, 11);
     QCOMPARE(arbol_[2].nombre, QStringLiteral("FACTURAS"));
     QVERIFY(arbol_[2].conHijos);
     QVERIFY(!arbol_[1].conHijos);
-    QVERIFY(!arbol_[7].conHijos);
+    QVERIFY(arbol_[7].conHijos);
+    QCOMPARE(arbol_[8].idLinea, 31);
+    QVERIFY(arbol_[8].nombre.isEmpty());
 }
 
 // ---- the click context -----------------------------------------------------
@@ -313,9 +317,15 @@ void TestNavegador::clicEnNodo_data()
     QTest::newRow("subfolder") << "  2024;12" << 12 << 1 << "FACTURAS"
                                << "2024"
                                << "COMPRAS / FACTURAS / 2024";
-    QTest::newRow("container of another type") << "  CAJA;31" << 31 << 0 << "CAJA"
-                                               << ""
-                                               << "ARCHIVO / CAJA";
+    QTest::newRow("container with a line without subfolder") << "  CAJA;31" << 0 << 0 << ""
+                                                             << ""
+                                                             << "ARCHIVO / CAJA";
+    QTest::newRow("line without subfolder beside one") << "  ;31" << 31 << 0 << "CAJA"
+                                                       << ""
+                                                       << "ARCHIVO / CAJA";
+    QTest::newRow("subfolder beside a line without one") << "  A;32" << 32 << 0 << "CAJA"
+                                                         << "A"
+                                                         << "ARCHIVO / CAJA / A";
 }
 
 void TestNavegador::clicEnNodo()
@@ -604,7 +614,7 @@ void TestNavegador::ventanaSeleccionaElUltimoNodo()
     QCOMPARE(ventana.Arbol().size(), arbol_.size());
     QCOMPARE(ventana.NodoSeleccionado(), int(arbol_.size()) - 1);
     // Open mode 0 lists the folder of the node added last.
-    QCOMPARE(datos().CarpetaActual.IdLineaActual, 31);
+    QCOMPARE(datos().CarpetaActual.IdLineaActual, 32);
     QCOMPARE(ventana.HTMLTreeListBalance->topLevelItemCount(), 3);
     QCOMPARE(ventana.HTMLTreeListBalance->topLevelItem(0)->data(0, Qt::UserRole + 2).toString(),
              QStringLiteral("  COMPRAS"));
@@ -618,6 +628,9 @@ void TestNavegador::insertarSoloEnUnaLinea_data()
     QTest::newRow("container with subfolders") << "  FACTURAS;11" << false;
     QTest::newRow("container without subfolders") << "  ALBARANES;13" << true;
     QTest::newRow("subfolder") << "  2024;12" << true;
+    QTest::newRow("container with a line without subfolder") << "  CAJA;31" << false;
+    QTest::newRow("line without subfolder beside one") << "  ;31" << true;
+    QTest::newRow("subfolder beside a line without one") << "  A;32" << true;
 }
 
 void TestNavegador::insertarSoloEnUnaLinea()
@@ -924,6 +937,11 @@ void TestNavegador::carpetaPorDefecto_data()
                                 << "" << 31 << 1 << "31"
                                 << ""
                                 << "";
+    QTest::newRow("year line beside a line without subfolder") << "AC" << true << "CAL"
+                                                               << "CAJA"
+                                                               << "A" << 32 << 1 << "32"
+                                                               << ""
+                                                               << "";
     QTest::newRow("container with subfolders") << "FV" << true << "VFA"
                                                << "FACTURAS"
                                                << "" << 11 << 0 << "0"

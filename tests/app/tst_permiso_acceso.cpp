@@ -5,10 +5,13 @@
 #include <ArchivoPrueba.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <ShellTree.h>
 #include <maintenance/EjecucionDialogos.h>
@@ -43,8 +46,11 @@ private Q_SLOTS:
     void confirmar();
     void nadaSeGuardaSinConfirmar();
     void guardarCambiaTodasLasRaices();
-    void guardarNuncaDejaRaizVacia();
+    void guardarRechazaRaizNoValida_data();
+    void guardarRechazaRaizNoValida();
     void selectorDeCarpetas();
+    void selectorNoCambiaCarpetasDelArchivo_data();
+    void selectorNoCambiaCarpetasDelArchivo();
     void examinarTomaLaCarpetaElegida_data();
     void examinarTomaLaCarpetaElegida();
 
@@ -248,9 +254,12 @@ void TestPermisoAcceso::nadaSeGuardaSinConfirmar()
 
 void TestPermisoAcceso::guardarCambiaTodasLasRaices()
 {
+    QTemporaryDir carpeta;
+    const QString nueva = carpeta.filePath(QStringLiteral("raiz"));
+    QVERIFY(QDir().mkpath(nueva));
     TFormModificarRutaLegajario dialogo;
     Confirmar(dialogo);
-    dialogo.EditRutaUbicacionActual->setText(QStringLiteral("/nueva/raiz"));
+    dialogo.EditRutaUbicacionActual->setText(nueva);
     presentador_->Responder(Tipo::Confirmacion, false);
     dialogo.BotonGuardar->click();
     QCOMPARE(Raices(), QStringList({"/archivo/a", "/otro/b"}));
@@ -258,34 +267,68 @@ void TestPermisoAcceso::guardarCambiaTodasLasRaices()
 
     presentador_->Responder(Tipo::Confirmacion, true);
     dialogo.BotonGuardar->click();
-    QCOMPARE(Raices(), QStringList({"/nueva/raiz", "/nueva/raiz"}));
+    QCOMPARE(Raices(), QStringList({nueva, nueva}));
     QCOMPARE(dialogo.result(), int(QDialog::Accepted));
     const auto preguntas = presentador_->De(Tipo::Confirmacion);
     QCOMPARE(preguntas.size(), 2);
     QCOMPARE(preguntas[1].confirmacion.Titulo,
              QStringLiteral("Cambiar Ruta de Ubicación de Ficheros LEGAJARIO"));
-    QVERIFY(preguntas[1].confirmacion.Texto.endsWith(QStringLiteral(" Nueva Ruta: /nueva/raiz")));
+    QVERIFY(preguntas[1].confirmacion.Texto.endsWith(QStringLiteral(" Nueva Ruta: ") + nueva));
     // Committed: another attachment sees it.
     db::Database otra;
     ConectarBase(otra, entorno_->modulo);
-    QCOMPARE(Valor(otra, QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE "
-                                        "RUTACARPETACOMPARTIDA = '/nueva/raiz'"))
+    QCOMPARE(Valor(otra,
+                   QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS WHERE "
+                                  "RUTACARPETACOMPARTIDA = :R"),
+                   {nueva})
                  .toInt(),
              2);
 }
 
-void TestPermisoAcceso::guardarNuncaDejaRaizVacia()
+void TestPermisoAcceso::guardarRechazaRaizNoValida_data()
 {
+    QTest::addColumn<QString>("ruta"); // "@" stands for an existing temporary folder
+    QTest::addColumn<QString>("aviso");
+    const QString indique =
+        QStringLiteral("\t\n\t\nIndique la nueva Ruta de Ubicación de Ficheros.");
+    const QString noValida = QStringLiteral(
+        "\t\n\t\nAviso: La ruta introducida no es válida, seleccione una ruta válida.");
+    QTest::newRow("empty") << QString() << indique;
+    QTest::newRow("blanks") << "   " << indique;
+    QTest::newRow("missing folder") << "/no/existe/en/ningun/sitio" << noValida;
+    QTest::newRow("relative") << "archivo" << noValida;
+    QTest::newRow("absolute through ..") << "@/.." << QString();
+    QTest::newRow("dot") << "." << noValida;
+    QTest::newRow("a file") << "@/fichero.pdf" << noValida;
+    QTest::newRow("missing below an existing folder") << "@/falta" << noValida;
+    QTest::newRow("a bare separator") << "\\" << noValida;
+}
+
+void TestPermisoAcceso::guardarRechazaRaizNoValida()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QString, aviso);
+    QTemporaryDir carpeta;
+    QFile fichero(carpeta.filePath(QStringLiteral("fichero.pdf")));
+    QVERIFY(fichero.open(QIODevice::WriteOnly));
+    fichero.close();
+    ruta.replace(QLatin1Char('@'), carpeta.path());
     TFormModificarRutaLegajario dialogo;
     Confirmar(dialogo);
-    for (const QString& vacia : {QString(), QStringLiteral("   ")}) {
-        presentador_->Limpiar();
-        dialogo.EditRutaUbicacionActual->setText(vacia);
-        dialogo.BotonGuardar->click();
-        QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
-        QCOMPARE(presentador_->De(Tipo::Confirmacion).size(), 0);
-        QCOMPARE(Raices(), QStringList({"/archivo/a", "/otro/b"}));
+    dialogo.EditRutaUbicacionActual->setText(ruta);
+    if (aviso.isEmpty())
+        presentador_->Responder(Tipo::Confirmacion, true);
+    dialogo.BotonGuardar->click();
+    if (aviso.isEmpty()) {
+        // An absolute path through ".." names an existing folder: it is taken.
+        QCOMPARE(Raices(), QStringList({ruta, ruta}));
+        return;
     }
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+    QCOMPARE(presentador_->De(Tipo::Aviso)[0].aviso.Texto, aviso);
+    QCOMPARE(presentador_->De(Tipo::Confirmacion).size(), 0);
+    QCOMPARE(Raices(), QStringList({"/archivo/a", "/otro/b"}));
+    QCOMPARE(dialogo.result(), 0);
 }
 
 void TestPermisoAcceso::selectorDeCarpetas()
@@ -311,6 +354,76 @@ void TestPermisoAcceso::selectorDeCarpetas()
     selector.show();
     selector.BotonAceptar->click();
     QCOMPARE(selector.result(), int(QDialog::Accepted));
+}
+
+void TestPermisoAcceso::selectorNoCambiaCarpetasDelArchivo_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("F2") << "F2";
+    QTest::newRow("menu") << "menu";
+}
+
+// An archive folder holding a filed document: the picker renames nothing and
+// trashes nothing, so the record still finds its file.
+void TestPermisoAcceso::selectorNoCambiaCarpetasDelArchivo()
+{
+    QFETCH(QString, como);
+    QTemporaryDir raiz;
+    const QString carpeta = raiz.filePath(QStringLiteral("T1/FACTURAS/2026"));
+    QVERIFY(QDir().mkpath(carpeta));
+    const QString archivado = carpeta + QStringLiteral("/factura_1.pdf");
+    QFile fichero(archivado);
+    QVERIFY(fichero.open(QIODevice::WriteOnly));
+    fichero.write("%PDF-1.4\n");
+    fichero.close();
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                            "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES (1, 1, "
+                            "'FACTURAS', '2026')"));
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                            "NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
+                            "RUTAFICHERO_SERVIDOR) VALUES (1, 1, 'factura.pdf', 'P', "
+                            "CURRENT_TIMESTAMP, 'ana', :RUTA)"),
+             {archivado});
+
+    TFormSeleccionarDirectorio selector;
+    selector.Direccion->UpdAutoThread = false;
+    selector.Direccion->SetPath(carpeta);
+    selector.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&selector));
+    selector.Direccion->setFocus();
+    QCOMPARE(selector.Direccion->Path(), carpeta);
+    if (como == QLatin1String("F2")) {
+        QTest::keyClick(selector.Direccion, Qt::Key_F2);
+        // No name editor took the focus.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(selector.Direccion));
+        // Typed as if an editor had opened: it goes nowhere.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("renombrada"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        bool renombrar = true, papelera = true;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            renombrar = menu->findChild<QAction*>(QStringLiteral("cambiarNombre"))->isEnabled();
+            papelera = menu->findChild<QAction*>(QStringLiteral("papelera"))->isEnabled();
+            menu->close();
+        });
+        selector.Direccion->MostrarMenu(selector.Direccion->Seleccionado(),
+                                        selector.Direccion->mapToGlobal(QPoint(5, 5)));
+        QVERIFY(!renombrar);
+        QVERIFY(!papelera);
+    }
+    const QString guardada =
+        Valor(base(), QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS WHERE "
+                                     "IDDOCUMENTOS = 1"))
+            .toString();
+    QCOMPARE(guardada, archivado);
+    QVERIFY(QFileInfo::exists(guardada));
+    QCOMPARE(QDir(raiz.filePath(QStringLiteral("T1/FACTURAS")))
+                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{"2026"});
 }
 
 void TestPermisoAcceso::examinarTomaLaCarpetaElegida_data()

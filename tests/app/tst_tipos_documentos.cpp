@@ -7,13 +7,16 @@
 #include <PresentadorPrueba.h>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <data/ClavesCarpeta.h>
 #include <documents/ReglasNavegador.h>
 #include <maintenance/CrearCarpetas.h>
 #include <maintenance/CrearEstructuraCarpetas.h>
 #include <maintenance/EjecucionDialogos.h>
 #include <maintenance/ModificarRutaLegajario.h>
+#include <maintenance/SubcarpetasEjercicio.h>
 #include <maintenance/TiposDocumentos.h>
 #include <memory>
 
@@ -45,6 +48,8 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void arbol();
+    void lineaSinSubcarpetaJuntoAOtras_data();
+    void lineaSinSubcarpetaJuntoAOtras();
     void operaciones_data();
     void operaciones();
     void documentosImpidenBorrar_data();
@@ -52,6 +57,8 @@ private Q_SLOTS:
     void nombresQueNoRompenElArbol();
     void cancelarNoCambiaNada();
     void claveDeCarpetaGuardadaComoHash();
+    void claveDeContenedoraProtegeSusLineas_data();
+    void claveDeContenedoraProtegeSusLineas();
     void raizMostradaEsLaGuardada();
     void plantillaSoloParaSysdba();
     void sinTiposOfrecePlantilla();
@@ -245,6 +252,51 @@ void TestTiposDocumentos::arbol()
     Sesion().NombreCarpetaEmpresa = QStringLiteral("EMPRESA 1");
     QCOMPARE(TFormTiposDocumentos::TextoRuta(QStringLiteral("/r")),
              QStringLiteral("Ruta Ficheros Documentos (Word, Excell, Pdf, ...):  /r/EMPRESA 1"));
+}
+
+void TestTiposDocumentos::lineaSinSubcarpetaJuntoAOtras_data()
+{
+    QTest::addColumn<QVariant>("propia");   // PEDIDOS's own line 13
+    QTest::addColumn<QVariant>("nueva");    // its new line 14, as a fiscal year adds it
+    QTest::addColumn<QStringList>("nodos"); // PEDIDOS and what is below it
+    QTest::newRow("year line beside a line without subfolder")
+        << QVariant() << QVariant(QStringLiteral("2026"))
+        << QStringList{"1  PEDIDOS;13", "2  ;13", "2  2026;14"};
+    QTest::newRow("year line beside an empty subfolder")
+        << QVariant(QString()) << QVariant(QStringLiteral("2026"))
+        << QStringList{"1  PEDIDOS;13", "2  ;13", "2  2026;14"};
+    QTest::newRow("two lines without subfolder")
+        << QVariant() << QVariant() << QStringList{"1  PEDIDOS;13"};
+}
+
+void TestTiposDocumentos::lineaSinSubcarpetaJuntoAOtras()
+{
+    QFETCH(QVariant, propia);
+    QFETCH(QVariant, nueva);
+    QFETCH(QStringList, nodos);
+    // Written on another attachment, as the filing preferences window would.
+    db::Database otra;
+    ConectarBase(otra, entorno_->modulo);
+    Ejecutar(otra,
+             QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET SUBCARPETA = :S WHERE "
+                            "IDLINEASTIPODOCUMENTOS = 13"),
+             {propia});
+    Linea(14, 1, QStringLiteral("PEDIDOS"), nueva);
+    ventana_->CargarArbol();
+    QStringList textos;
+    const QList<TNodoEstructura>& arbol = ventana_->Arbol();
+    for (const TNodoEstructura& n : arbol)
+        if (n.nivel > 0 && n.idTipo == 1 && n.contenedora == QLatin1String("PEDIDOS"))
+            textos << QString::number(n.nivel) + TextoNodoEstructura(n);
+    QCOMPARE(textos, nodos);
+    // Below the container, each line's node shows that line.
+    for (const TNodoEstructura& n : arbol) {
+        if (n.nivel != 2 || n.contenedora != QLatin1String("PEDIDOS"))
+            continue;
+        ventana_->Seleccionar(BuscarNodoEstructura(arbol, 2, n.id));
+        QCOMPARE(ventana_->IdLineaSeleccionada, n.id);
+        QCOMPARE(ventana_->NombreTipoSeleccionado, QStringLiteral("COMPRAS"));
+    }
 }
 
 void TestTiposDocumentos::operaciones_data()
@@ -492,6 +544,103 @@ void TestTiposDocumentos::claveDeCarpetaGuardadaComoHash()
     QCOMPARE(guardada(), hash);
 }
 
+enum class AltaClave
+{
+    ModificarContenedora, // "Modificar" on COMPRAS/FACTURAS, the key typed
+    NuevaSubcarpeta,      // a subfolder added beside 2023, keys left as shown
+    Ejercicio,            // the fiscal year's line of the filing preferences
+};
+
+void TestTiposDocumentos::claveDeContenedoraProtegeSusLineas_data()
+{
+    QTest::addColumn<int>("alta");
+    QTest::addColumn<QStringList>("antes"); // clear keys of lines 11 and 12 ("" none)
+    QTest::addColumn<QString>("tecleada");
+    QTest::addColumn<QStringList>("despues"); // clear keys of FACTURAS's lines by id
+    const QString h = QStringLiteral("secreto");
+    QTest::newRow("container key reaches its year lines")
+        << int(AltaClave::ModificarContenedora) << QStringList{"", ""} << h << QStringList{h, h};
+    QTest::newRow("a year line's own key stays")
+        << int(AltaClave::ModificarContenedora) << QStringList{"", "propia"} << h
+        << QStringList{h, "propia"};
+    QTest::newRow("a changed container key follows on the lines that shared it")
+        << int(AltaClave::ModificarContenedora) << QStringList{"=vieja", "=vieja"} << h
+        << QStringList{h, h};
+    QTest::newRow("new subfolder takes the container's key")
+        << int(AltaClave::NuevaSubcarpeta) << QStringList{h, ""} << QString()
+        << QStringList{h, "", h};
+    QTest::newRow("fiscal-year line takes the container's key")
+        << int(AltaClave::Ejercicio) << QStringList{h, ""} << QString() << QStringList{h, "", h};
+    QTest::newRow("no key, none taken") << int(AltaClave::Ejercicio) << QStringList{"", "propia"}
+                                        << QString() << QStringList{"", "propia", ""};
+}
+
+void TestTiposDocumentos::claveDeContenedoraProtegeSusLineas()
+{
+    QFETCH(int, alta);
+    QFETCH(QStringList, antes);
+    QFETCH(QString, tecleada);
+    QFETCH(QStringList, despues);
+    // "=k": the same stored key on both lines, as a container's key is kept.
+    const QString compartida = HashClaveCarpeta(QStringLiteral("vieja"));
+    for (int i = 0; i < 2; ++i) {
+        const QString clave = antes[i];
+        const QVariant guardada = clave.isEmpty()          ? QVariant()
+                                  : clave.startsWith(u'=') ? QVariant(compartida)
+                                                           : QVariant(HashClaveCarpeta(clave));
+        Ejecutar(base(),
+                 QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET CLAVE_LECTURA = :L, "
+                                "CLAVE_ESCRITURA = :E WHERE IDLINEASTIPODOCUMENTOS = :ID"),
+                 {guardada, guardada, 11 + i});
+    }
+    EstablecerEjecutorDialogo([&](QDialog& dialogo) {
+        auto* crear = qobject_cast<TFormCrearCarpetas*>(&dialogo);
+        if (!crear)
+            return int(QDialog::Rejected);
+        if (alta == int(AltaClave::NuevaSubcarpeta))
+            crear->EditCarpeta->setText(QStringLiteral("2025"));
+        if (!tecleada.isEmpty()) {
+            crear->EditClaveEscritura->setText(tecleada);
+            crear->EditClaveLectura->setText(tecleada);
+        }
+        crear->BotonAceptar->click();
+        return crear->result();
+    });
+    switch (AltaClave(alta)) {
+    case AltaClave::ModificarContenedora:
+        ventana_->Seleccionar(Nodo(QStringLiteral("COMPRAS/FACTURAS")));
+        presentador_->Responder(Tipo::AvisoError, true);
+        ventana_->Modificar();
+        break;
+    case AltaClave::NuevaSubcarpeta:
+        ventana_->Seleccionar(Nodo(QStringLiteral("COMPRAS/FACTURAS/2023")));
+        presentador_->Responder(Tipo::AvisoError, true);
+        ventana_->Anadir();
+        break;
+    case AltaClave::Ejercicio:
+        LineaEjercicio(base(), 1, QStringLiteral("FACTURAS"), QStringLiteral("2026"));
+        base().transaction().commitRetaining();
+        break;
+    }
+    QCOMPARE(presentador_->Pendientes(), 0);
+    // Committed: another attachment reads the keys.
+    db::Database otra;
+    ConectarBase(otra, entorno_->modulo);
+    const auto filas = Filas(otra, QStringLiteral("SELECT CLAVE_LECTURA, CLAVE_ESCRITURA FROM "
+                                                  "LINEASTIPODOCUMENTOS WHERE ID_TIPOSDOCUMENTOS = "
+                                                  "1 AND CARPETACONTENEDORA = 'FACTURAS' ORDER BY "
+                                                  "IDLINEASTIPODOCUMENTOS"));
+    QCOMPARE(filas.size(), despues.size());
+    for (qsizetype i = 0; i < filas.size(); ++i)
+        for (const QVariant& guardada : filas[i]) {
+            if (despues[i].isEmpty())
+                QVERIFY2(guardada.toString().isEmpty(), qPrintable(QString::number(i)));
+            else
+                QVERIFY2(ComprobarClaveCarpeta(despues[i], guardada.toString()),
+                         qPrintable(QString::number(i)));
+        }
+}
+
 void TestTiposDocumentos::raizMostradaEsLaGuardada()
 {
     const QString prefijo = QStringLiteral("Ruta Ficheros Documentos (Word, Excell, Pdf, ...):  ");
@@ -510,16 +659,18 @@ void TestTiposDocumentos::raizMostradaEsLaGuardada()
 
     Sesion().ClaveAdministrador = QStringLiteral("masterkey");
     presentador_->Responder(Tipo::Confirmacion, true);
-    EstablecerEjecutorDialogo([](QDialog& dialogo) {
+    QTemporaryDir nueva;
+    EstablecerEjecutorDialogo([&nueva](QDialog& dialogo) {
         auto* ruta = qobject_cast<TFormModificarRutaLegajario*>(&dialogo);
         ruta->EditContrasena->setText(QStringLiteral("masterkey"));
         ruta->BotonConfirmar->click();
-        ruta->EditRutaUbicacionActual->setText(QStringLiteral("  /nueva/raiz "));
+        ruta->EditRutaUbicacionActual->setText(QStringLiteral("  ") + nueva.path() +
+                                               QStringLiteral(" "));
         ruta->BotonGuardar->click();
         return ruta->result();
     });
     QTest::mouseClick(ventana_->LabelRutaGeneral, Qt::LeftButton);
-    QCOMPARE(ventana_->LabelRuta->text(), prefijo + QStringLiteral("/nueva/raiz"));
+    QCOMPARE(ventana_->LabelRuta->text(), prefijo + nueva.path());
     QCOMPARE(presentador_->Pendientes(), 0);
 }
 
