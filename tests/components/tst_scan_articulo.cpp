@@ -725,6 +725,37 @@ private Q_SLOTS:
         QCOMPARE(scan.focusWidget(), scan.Rejilla());
     }
 
+    // Enter in any of the window's combo boxes closes it with the current
+    // row's first field, as it does in the grid.
+    void enterEnLosDesplegables_data()
+    {
+        QTest::addColumn<int>("cual");
+        QTest::newRow("Otras Búsquedas") << 0;
+        QTest::newRow("Familias") << 1;
+        QTest::newRow("Almacenes") << 2;
+        QTest::newRow("Tarifas") << 3;
+    }
+
+    void enterEnLosDesplegables()
+    {
+        QFETCH(int, cual);
+        prueba::Comercial c;
+        prueba::Guion guion;
+        TkvScanArticulo scan;
+        scan.ConfigurarBusqueda(Config(c.base.get(), QStringLiteral("P0")), false);
+        scan.show();
+        QVERIFY(QTest::qWaitForWindowActive(&scan));
+        QComboBox* combos[] = {scan.OtrasBusquedas(), scan.Familias(), scan.Almacenes(),
+                               scan.Tarifas()};
+        QComboBox* combo = combos[cual];
+        QVERIFY(combo);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Return);
+        QCOMPARE(scan.result(), int(QDialog::Accepted));
+        QVERIFY(!scan.isVisible());
+        QCOMPARE(scan.ValorElegido(), QStringLiteral("P002"));
+    }
+
     // A negative stock draws its row in red.
     void stockNegativoEnRojo()
     {
