@@ -125,10 +125,12 @@ void TFormMantenimientoDocumentos::CrearControles()
 {
     auto* raiz = new QHBoxLayout(this);
     raiz->setContentsMargins(2, 2, 2, 2);
-    auto* division = new QSplitter(Qt::Horizontal, this);
+    auto* division = division_ = new QSplitter(Qt::Horizontal, this);
     division->setToolTip(QStringLiteral("Muestra / Oculta el Menú de  Botones"));
     raiz->addWidget(division);
-    division->addWidget(CrearPanelArbol());
+    // Each pane is born in its splitter, which measures it then, still empty;
+    // adding a full pane would lay out every page of a browser never shown.
+    CrearPanelArbol(division);
 
     auto* centro = new QWidget(division);
     auto* columna = new QVBoxLayout(centro);
@@ -146,23 +148,20 @@ void TFormMantenimientoDocumentos::CrearControles()
                                              const QModelIndex& celda, db::Field* campo) {
         return PintarCeldaLista(pintor, opcion, celda, campo);
     };
-    vertical->addWidget(kvDBGridLista);
-    vertical->addWidget(CrearPaginasDatos());
+    CrearPaginasDatos(vertical);
     vertical->setStretchFactor(0, 3);
     vertical->setStretchFactor(1, 2);
     columna->addWidget(vertical, 1);
-    division->addWidget(centro);
     division->setStretchFactor(1, 1);
-    division->setSizes({260, 900});
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
     Timer1->setSingleShot(true);
 }
 
-QWidget* TFormMantenimientoDocumentos::CrearPanelArbol()
+void TFormMantenimientoDocumentos::CrearPanelArbol(QWidget* padre)
 {
-    PageControlPrincipal = new QTabWidget(this);
+    PageControlPrincipal = new QTabWidget(padre);
     PageControlPrincipal->setObjectName(QStringLiteral("PageControlPrincipal"));
     PageControlPrincipal->setTabPosition(QTabWidget::South);
     auto* carpetas = new QWidget(PageControlPrincipal);
@@ -181,7 +180,6 @@ QWidget* TFormMantenimientoDocumentos::CrearPanelArbol()
     PageControlPrincipal->addTab(carpetas, QStringLiteral("&1 DOCUMENTOS"));
     PageControlPrincipal->addTab(CrearPaginaBusqueda(PageControlPrincipal),
                                  QStringLiteral("&2 BUSQUEDA"));
-    return PageControlPrincipal;
 }
 
 QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
@@ -237,9 +235,9 @@ QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
     return barra;
 }
 
-QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
+void TFormMantenimientoDocumentos::CrearPaginasDatos(QWidget* padre)
 {
-    PageControlDatos = new QTabWidget(this);
+    PageControlDatos = new QTabWidget(padre);
     PageControlDatos->setObjectName(QStringLiteral("PageControlDatos"));
     qAsociados = new TkvIBQuery(this);
     qAsociados->setObjectName(QStringLiteral("qAsociados"));
@@ -390,7 +388,6 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
                 {"RUTADOCUMENTOVERSION", "50", "Ruta Copia Versión de Documento"}}));
     vh->addWidget(kvDBGridHistorico, 1);
     PageControlDatos->addTab(historico, QStringLiteral("&4  Histórico del Documento"));
-    return PageControlDatos;
 }
 
 // A small grid of the associated documents (type picture, title, file name)

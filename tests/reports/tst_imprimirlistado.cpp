@@ -5,6 +5,7 @@
 
 #include "MotorPrueba.h"
 
+#include <AbridoresListados.h>
 #include <ArchivoPrueba.h>
 #include <ImprimirListado.h>
 #include <ModuloDatosInformes.h>
@@ -103,6 +104,7 @@ void TestImprimirListado::initTestCase()
     if (FaltaServidor())
         QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
     entorno_ = EntornoActualizado();
+    RegistrarAbridoresListados();
 }
 
 void TestImprimirListado::init()
