@@ -97,6 +97,11 @@ TAnfitrionVistaPrevia::chooseSaveFile(QWidget*, const QString& proposedName, int
     TDatosDialogoFichero dialogo;
     dialogo.Titulo = QStringLiteral("Guardar Informe");
     dialogo.Filtro = FiltroGuardarInforme();
+    // The filter offered first is the one of the proposed name's extension,
+    // and the filter selected at the end decides the format.
+    dialogo.FiltroSeleccionado = dialogo.Filtro.split(QStringLiteral(";;"))
+                                     .value(FiltroDeFichero(QLatin1Char('x') + extension));
+    dialogo.ExtensionDelFiltro = true;
     dialogo.Nombre =
         proposedName.isEmpty() ? QString() : QFileInfo(proposedName).completeBaseName() + extension;
     dialogo.Guardar = true;
