@@ -1,6 +1,7 @@
 #include "VistaPreviaInformes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -211,7 +212,13 @@ bool PrevisualizarPlantilla(report::Engine& motor, const report::Template& plant
 {
     const TConfiguracionVista vista = LeerConfiguracionVista();
     TAnfitrionVistaPrevia anfitrion;
-    auto ventana = std::make_unique<report::PreviewWindow>();
+    // Asked for from a modal dialog (the print dialog's "Aceptar"), the
+    // preview would sit behind it without input: it stands over the dialog,
+    // transient for it, and modal itself while the dialog waits for it.
+    QWidget* const llamante = QApplication::activeModalWidget();
+    auto ventana = std::make_unique<report::PreviewWindow>(llamante);
+    if (llamante)
+        ventana->setWindowModality(Qt::ApplicationModal);
     ventana->setHost(&anfitrion);
     ventana->setDefaultSaveFilter(vista.IndiceFiltro);
     ventana->setWindowTitle(QStringLiteral("Previsualización de la impresión"));
@@ -239,11 +246,16 @@ bool PrevisualizarPlantilla(report::Engine& motor, const report::Template& plant
     if (const QScreen* pantalla = QGuiApplication::primaryScreen())
         ventana->setGeometry(pantalla->availableGeometry());
     ventana->showMaximized();
+    ventana->raise();
+    ventana->activateWindow();
     const bool completo = ventana->run(motor, plantilla, vista.MostrarImprimir);
     if (!completo) {
         ventana->close();
         return false;
     }
+    // The progress window that closed gave the input away.
+    if (ventana->isVisible())
+        ventana->activateWindow();
     if (Conductor())
         Conductor()(*ventana);
     if (!cerrada && ventana->isVisible()) {
