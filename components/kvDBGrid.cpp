@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <db/DataSet.h>
 #include <db/DataSetModel.h>
@@ -609,4 +612,18 @@ void TkvDBGrid::avanzarCelda(bool adelante)
 void TkvDBGrid::setCampoResaltado(const QString& campo)
 {
     columnas_->setCampoResaltado(campo);
+}
+
+void PintarCasillaCelda(QPainter& pintor, const QStyleOptionViewItem& opcion, bool marcada)
+{
+    const QWidget* rejilla = opcion.widget;
+    QStyle* estilo = rejilla ? rejilla->style() : QApplication::style();
+    QStyleOptionViewItem fondo = opcion;
+    fondo.text.clear();
+    estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &fondo, &pintor, rejilla);
+    QStyleOptionButton casilla;
+    casilla.state = QStyle::State_Enabled | (marcada ? QStyle::State_On : QStyle::State_Off);
+    const QRect caja = estilo->subElementRect(QStyle::SE_CheckBoxIndicator, &casilla, rejilla);
+    casilla.rect = QStyle::alignedRect(opcion.direction, Qt::AlignCenter, caja.size(), opcion.rect);
+    estilo->drawPrimitive(QStyle::PE_IndicatorCheckBox, &casilla, &pintor, rejilla);
 }

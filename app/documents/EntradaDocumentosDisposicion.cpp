@@ -2,6 +2,7 @@
 
 #include "EntradaDocumentos.h"
 #include "EntradaDocumentosReglas.h"
+#include "ImagenesTipoFichero.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
 #include "messages/Guardia.h"
@@ -27,32 +28,6 @@ namespace {
 
 constexpr int kAncho = 1073;
 constexpr int kAlto = 656;
-
-// The type pictures: the type's letter on a coloured tile, one colour per
-// position of the type list.
-QPixmap IconoTipo(int indice)
-{
-    static const QColor colores[] = {{200, 30, 30},  {40, 80, 180},  {30, 130, 60},  {90, 90, 90},
-                                     {200, 120, 20}, {130, 40, 150}, {60, 120, 160}, {210, 80, 30},
-                                     {150, 40, 60},  {0, 120, 120},  {110, 90, 40},  {30, 90, 150},
-                                     {220, 100, 0}};
-    QPixmap icono(48, 48);
-    icono.fill(Qt::transparent);
-    if (indice < 0 || indice >= int(std::size(TiposFichero)))
-        return icono;
-    QPainter pintor(&icono);
-    pintor.setRenderHint(QPainter::Antialiasing);
-    pintor.setBrush(colores[indice]);
-    pintor.setPen(Qt::NoPen);
-    pintor.drawRoundedRect(QRectF(2, 2, 44, 44), 6, 6);
-    QFont fuente = pintor.font();
-    fuente.setBold(true);
-    fuente.setPixelSize(26);
-    pintor.setFont(fuente);
-    pintor.setPen(Qt::white);
-    pintor.drawText(icono.rect(), Qt::AlignCenter, QString(TiposFichero[indice].letra));
-    return icono;
-}
 
 // The preview before a scan: a blank page with ruled lines.
 QPixmap Ilustracion()
@@ -379,7 +354,7 @@ void TFormEntradaDocumentos::EnlazarCampos()
 
 void TFormEntradaDocumentos::MostrarIconoTipo()
 {
-    JvImageSquare1->setPixmap(IconoTipo(kvDBComboBoxTipoFichero->currentIndex()));
+    JvImageSquare1->setPixmap(ImagenTipoFichero(kvDBComboBoxTipoFichero->currentIndex()));
 }
 
 void TFormEntradaDocumentos::ConectarAcciones()

@@ -184,6 +184,7 @@ private:
     bool PintarCeldaLista(QPainter& pintor, QStyleOptionViewItem& opcion, const QModelIndex& celda,
                           db::Field* campo);
     int ColumnaLista(const QModelIndex& celda, const QString& campo) const;
+    QString TituloColumna(const QString& campo) const;
     void MostrarPropiedades();
     void ActualizarBotones();
     void ReabrirLista(int idDocumento);

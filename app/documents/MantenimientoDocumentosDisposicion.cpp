@@ -1,5 +1,6 @@
 // The browser's controls and how they are wired.
 
+#include "ImagenesTipoFichero.h"
 #include "MantenimientoDocumentos.h"
 #include "data/Codigos.h"
 #include "data/ModuloDatos.h"
@@ -11,6 +12,7 @@
 #include "startup/ValoresSesion.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -80,6 +82,32 @@ const char* const kColumnasLista[][3] = {
     {"PALABRAS_CLAVE", "50", "Palabras Clave"},
     {"OBSERVACIONES", "50", "Observaciones"},
 };
+
+// An origin code by its name; a code the list does not know as it is.
+QString TextoOrigenLista(const QString& codigo)
+{
+    const QString nombre = NombreOrigenDocumento(codigo);
+    return nombre.isEmpty() ? codigo : nombre;
+}
+
+int LadoImagen(const QStyleOptionViewItem& opcion)
+{
+    return qBound(8, opcion.rect.height() - 2, 16);
+}
+
+// A cell holding only a picture, centred on the cell's background.
+void PintarImagenCelda(QPainter& pintor, const QStyleOptionViewItem& opcion, const QPixmap& imagen)
+{
+    QStyleOptionViewItem fondo = opcion;
+    fondo.text.clear();
+    const QStyle* estilo = opcion.widget ? opcion.widget->style() : QApplication::style();
+    estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &fondo, &pintor, opcion.widget);
+    if (imagen.isNull())
+        return;
+    const QSize lado = imagen.deviceIndependentSize().toSize();
+    pintor.drawPixmap(QStyle::alignedRect(opcion.direction, Qt::AlignCenter, lado, opcion.rect),
+                      imagen);
+}
 
 QStringList Lineas(std::initializer_list<std::array<const char*, 3>> columnas)
 {
@@ -312,10 +340,22 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
                 {"USUARIOALTA", "15", "Usuario Alta"},
                 {"FECHAALTA", "12", "Fecha Alta"},
                 {"RUTAFICHERO_ORIGINAL", "40", "Ruta Fichero Original"}}));
-    kvDBGridAsociados->OnDrawColumnCell = [this](QPainter& pintor, QStyleOptionViewItem& opcion,
-                                                 const QModelIndex& celda, db::Field* campo) {
-        return campo && campo->fieldName() == QLatin1String("IconoTipo") &&
-               PintarCeldaLista(pintor, opcion, celda, campo);
+    // Its type picture knows five types and "any other" (5).
+    kvDBGridAsociados->OnDrawColumnCell = [](QPainter& pintor, QStyleOptionViewItem& opcion,
+                                             const QModelIndex& celda, db::Field* campo) {
+        if (!campo)
+            return false;
+        if (campo->fieldName() == QLatin1String("ORIGEN_DOCUMENTO"))
+            opcion.text = TextoOrigenLista(opcion.text);
+        if (campo->fieldName() != QLatin1String("IconoTipo"))
+            return false;
+        const int indice = celda.data(Qt::DisplayRole).toInt();
+        PintarImagenCelda(
+            pintor, opcion,
+            indice < 5
+                ? ImagenTipoFichero(indice, LadoImagen(opcion))
+                : IconoEstandar(QStyle::SP_FileIcon, opcion.widget).pixmap(LadoImagen(opcion)));
+        return true;
     };
     va->addWidget(kvDBGridAsociados, 1);
     auto* enlaces = new QHBoxLayout;
@@ -348,39 +388,48 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
                 {"FECHACREACION", "18", "Fecha Creación"},
                 {"FECHAMODIFICACION", "18", "Fecha Modificación"},
                 {"RUTADOCUMENTOVERSION", "50", "Ruta Copia Versión de Documento"}}));
+    kvDBGridHistorico->OnDrawColumnCell = [](QPainter&, QStyleOptionViewItem& opcion,
+                                             const QModelIndex&, db::Field* campo) {
+        if (campo && campo->fieldName() == QLatin1String("TIPOOPERACION"))
+            opcion.text = NombreOperacion(opcion.text);
+        return false;
+    };
     vh->addWidget(kvDBGridHistorico, 1);
     PageControlDatos->addTab(historico, QStringLiteral("&4  Histórico del Documento"));
     return PageControlDatos;
 }
 
-// The pictures of the file type and of the associations; the title as a link,
-// bold for a document with associated documents.
+// The pictures of the file type and of the associations, the origin by its
+// name, the web flag as a check box; the title as a link, bold for a document
+// with associated documents.
 bool TFormMantenimientoDocumentos::PintarCeldaLista(QPainter& pintor, QStyleOptionViewItem& opcion,
                                                     const QModelIndex& celda, db::Field* campo)
 {
     if (!campo)
         return false;
     const QString nombre = campo->fieldName();
-    if (nombre == QLatin1String("IconoTipo") || nombre == QLatin1String("IconoAsociados")) {
-        const int indice = celda.data(Qt::DisplayRole).toInt();
-        QStyle::StandardPixmap imagen = QStyle::SP_FileIcon;
-        if (nombre == QLatin1String("IconoAsociados")) {
-            if (indice < IconoAsociadosEntrantes)
-                return true; // no association: an empty cell
-            imagen = QStyle::SP_FileLinkIcon;
-        } else if (indice == 4) {
-            imagen = QStyle::SP_DesktopIcon;
-        } else if (indice == 5) {
-            imagen = QStyle::SP_MediaPlay;
-        }
-        const QStyle* estilo = opcion.widget ? opcion.widget->style() : style();
-        estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &opcion, &pintor, opcion.widget);
-        const int lado = qMin(opcion.rect.height() - 2, 16);
-        const QRect zona(opcion.rect.center().x() - lado / 2, opcion.rect.center().y() - lado / 2,
-                         lado, lado);
-        estilo->standardIcon(imagen).paint(&pintor, zona);
+    if (nombre == QLatin1String("IconoTipo")) {
+        PintarImagenCelda(
+            pintor, opcion,
+            ImagenTipoFichero(celda.data(Qt::DisplayRole).toInt(), LadoImagen(opcion)));
         return true;
     }
+    if (nombre == QLatin1String("IconoAsociados")) {
+        if (celda.data(Qt::DisplayRole).toInt() < IconoAsociadosEntrantes) {
+            PintarImagenCelda(pintor, opcion, QPixmap()); // no association: an empty cell
+            return true;
+        }
+        PintarImagenCelda(
+            pintor, opcion,
+            IconoEstandar(QStyle::SP_FileLinkIcon, opcion.widget).pixmap(LadoImagen(opcion)));
+        return true;
+    }
+    if (nombre == QLatin1String("PLATAFORMAWEB_VISIBLESN")) {
+        PintarCasillaCelda(pintor, opcion, celda.data(Qt::DisplayRole).toInt() == 1);
+        return true;
+    }
+    if (nombre == QLatin1String("ORIGEN_DOCUMENTO"))
+        opcion.text = TextoOrigenLista(opcion.text);
     if (nombre == QLatin1String("TITULO_FICHERO")) {
         opcion.palette.setColor(QPalette::Text, Qt::blue);
         opcion.font.setUnderline(true);
@@ -459,6 +508,7 @@ void TFormMantenimientoDocumentos::ConectarControles()
     ConectarProtegido(Datos().dsDocumentosQuery, &db::DataSource::scrolled, this,
                       [this] { kvDBEditIdDocumentoChange(); });
     auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenuOrdenar"));
     QAction* asc = menu->addAction(QStringLiteral("    Ordenar el Campo:  Ascendentemente"));
     menu->addSeparator();
     QAction* desc = menu->addAction(QStringLiteral("    Ordenar el Campo:  Descendentemente"));
@@ -470,10 +520,22 @@ void TFormMantenimientoDocumentos::ConectarControles()
             kvDBGridListaTitleButtonClick(campo);
             if (CampoOrdenacion != campo)
                 return;
-            const db::Field* f = Datos().qDocumentos->findField(campo);
-            const QString etiqueta = f ? f->displayLabel() : campo;
+            const QString etiqueta = TituloColumna(campo);
             asc->setText(QStringLiteral("Ordenar Ascendente por el Campo:   ") + etiqueta);
             desc->setText(QStringLiteral("Ordenar Descendente por el Campo:   ") + etiqueta);
             menu->popup(QCursor::pos());
         });
+}
+
+// The title of a list column as the grid shows it; the field's name for a
+// field without a column.
+QString TFormMantenimientoDocumentos::TituloColumna(const QString& campo) const
+{
+    const QAbstractItemModel* modelo = kvDBGridLista->model();
+    for (int i = 0; modelo && i < modelo->columnCount(); ++i) {
+        const auto* columnas = qobject_cast<const TkvModeloColumnas*>(modelo);
+        if (columnas && columnas->Campo(i) && columnas->Campo(i)->fieldName() == campo)
+            return modelo->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    return campo;
 }
