@@ -32,6 +32,9 @@ public:
     // Flips the tick of the current row (a click on its box).
     void CambiarSeleccionActual();
 
+    // The question before a delete of `fichas` records.
+    static QString PreguntaEliminar(qsizetype fichas);
+
     // Archive roots that could not be reached by the last scan.
     QStringList RaicesInaccesibles() const { return raicesInaccesibles_; }
 
@@ -46,7 +49,11 @@ protected:
 
 private:
     void CrearControles();
+    void Revisar();
     void CopiarFila(const db::Query& lista);
+    // The ids of the ticked rows, in list order.
+    QList<int> Marcadas();
+    void EliminarFichas(const QList<int>& ids);
     void ConectarRejilla();
 
     std::unique_ptr<db::Query> lista_;

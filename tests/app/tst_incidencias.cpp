@@ -3,6 +3,7 @@
 // records with their associations, all or none, without touching a file.
 
 #include <ArchivoPrueba.h>
+#include <CeldaRejilla.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QDirIterator>
@@ -252,6 +253,12 @@ void TestIncidencias::clicEnLaCasillaLaCambia()
     QCOMPARE(marcas(), (QList<int>{1, 0}));
     QTest::mouseClick(rejilla.viewport(), Qt::LeftButton, {}, casilla);
     QCOMPARE(marcas(), (QList<int>{1, 1}));
+    // Each row's box shows that row's tick, whichever row is current.
+    const QImage marcada = Celda(rejilla, 0, QStringLiteral("Seleccionar")).imagen;
+    QTest::mouseClick(rejilla.viewport(), Qt::LeftButton, {}, casilla);
+    QCOMPARE(marcas(), (QList<int>{1, 0}));
+    QVERIFY(Celda(rejilla, 0, QStringLiteral("Seleccionar")).imagen == marcada);
+    QVERIFY(Celda(rejilla, 1, QStringLiteral("Seleccionar")).imagen != marcada);
 }
 
 void TestIncidencias::eliminarSoloLaMarcada_data()
@@ -276,6 +283,9 @@ void TestIncidencias::eliminarSoloLaMarcada()
     presentador_->Responder(Tipo::Confirmacion, confirma);
     ventana.EliminarSeleccionados();
     QCOMPARE(presentador_->De(Tipo::Confirmacion).size(), 1);
+    QCOMPARE(presentador_->De(Tipo::Confirmacion)[0].confirmacion.Texto,
+             QStringLiteral("¿Desea eliminar la ficha de documento seleccionada? El fichero no "
+                            "se toca."));
     if (confirma) {
         QCOMPARE(Documentos(), (QList<int>{1001, 1002, 1004}));
         QCOMPARE(Asociaciones(), 1); // 1001-1002 only
@@ -305,6 +315,9 @@ void TestIncidencias::falloDejaTodasLasFilas()
         ventana.FormShow();
         presentador_->Responder(Tipo::Confirmacion, true);
         QVERIFY_THROWS_EXCEPTION(std::exception, ventana.EliminarSeleccionados());
+        QCOMPARE(presentador_->De(Tipo::Confirmacion)[0].confirmacion.Texto,
+                 QStringLiteral("¿Desea eliminar las 2 fichas de documentos seleccionadas? Los "
+                                "ficheros no se tocan."));
         QCOMPARE(Documentos(), (QList<int>{1001, 1002, 1003, 1004}));
         QCOMPARE(Asociaciones(), 3);
         QCOMPARE(Listadas(), (QList<int>{1001, 1003}));
