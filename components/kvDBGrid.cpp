@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
@@ -367,7 +368,21 @@ void TkvDBGrid::aplicarAnchos()
             titulos->moveSection(titulos->visualIndex(l), l);
     }
     for (int c = 0; c < columnas_->columnCount(); ++c)
-        titulos->resizeSection(c, pixeles(columnas_->Ancho(c)));
+        titulos->resizeSection(c, qMax(pixeles(columnas_->Ancho(c)), anchoTitulo(c)));
+}
+
+// A title wraps into its second line between words, never inside one.
+int TkvDBGrid::anchoTitulo(int columna) const
+{
+    const QString titulo =
+        columnas_->headerData(columna, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QFontMetrics medida(horizontalHeader()->font());
+    int ancho = 0;
+    for (const QString& palabra :
+         titulo.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        ancho = qMax(ancho, medida.horizontalAdvance(palabra));
+    // The section's padding and border, and a pixel the advance rounds away.
+    return ancho + 8;
 }
 
 void TkvDBGrid::alReiniciarModelo()

@@ -112,6 +112,8 @@ private:
     void alRedimensionarSeccion(int seccion, int, int nuevo);
     int pixeles(int caracteres) const;
     int caracteres(int pixeles) const;
+    // The width that shows every word of a column's title whole.
+    int anchoTitulo(int columna) const;
     bool datasetAbierto() const;
 
     QPointer<db::DataSource> fuente_;

@@ -164,6 +164,8 @@ QWidget* TFormMantenimientoDocumentos::CrearPanelArbol()
     PageControlPrincipal = new QTabWidget(this);
     PageControlPrincipal->setObjectName(QStringLiteral("PageControlPrincipal"));
     PageControlPrincipal->setTabPosition(QTabWidget::South);
+    // Both tabs whole: the panel is never narrower than they are.
+    PageControlPrincipal->setUsesScrollButtons(false);
     auto* carpetas = new QWidget(PageControlPrincipal);
     auto* v = new QVBoxLayout(carpetas);
     v->setContentsMargins(2, 2, 2, 2);
@@ -186,12 +188,19 @@ QWidget* TFormMantenimientoDocumentos::CrearPanelArbol()
 QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
 {
     auto* barra = new QWidget(this);
-    auto* h = new QHBoxLayout(barra);
-    h->setContentsMargins(2, 2, 2, 2);
+    auto* filas = new QVBoxLayout(barra);
+    filas->setContentsMargins(2, 2, 2, 2);
+    filas->setSpacing(2);
+    // The path on a line of its own: beside the navigator a long one would
+    // be cut or run under the users' caption.
     LabelDireccion = new QLabel(barra);
     LabelDireccion->setObjectName(QStringLiteral("LabelDireccion"));
     LabelDireccion->setStyleSheet(QStringLiteral("font-weight: bold; color: #000080;"));
-    h->addWidget(LabelDireccion, 1);
+    filas->addWidget(LabelDireccion);
+    auto* h = new QHBoxLayout;
+    h->setContentsMargins(0, 0, 0, 0);
+    filas->addLayout(h);
+    h->addStretch(1);
     h->addWidget(new QLabel(QStringLiteral("Vista por Usuario:"), barra));
     ComboBoxUsuario = new QComboBox(barra);
     ComboBoxUsuario->setObjectName(QStringLiteral("ComboBoxUsuario"));

@@ -7,8 +7,12 @@
 #include <CeldaRejilla.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +61,7 @@ private Q_SLOTS:
     void eliminarPideLaClaveDeEscritura();
     void ordenarConservaLaCarpeta();
     void codigosPorNombre();
+    void nadaCortadoAlTamanoDeLaVentana();
     void insercionAlAbrirUnaVez();
     void verConClaveDeLectura_data();
     void verConClaveDeLectura();
@@ -733,6 +738,29 @@ void TestNavegador::codigosPorNombre()
              QStringLiteral("Ordenar Ascendente por el Campo:   Fecha Documento"));
     QCOMPARE(menu->actions().last()->text(),
              QStringLiteral("Ordenar Descendente por el Campo:   Fecha Documento"));
+}
+
+// At the room the main window gives it (1300 x 900 less its side bar), the
+// browser shows both tabs and the folder's whole path, and the search page's
+// boxes stand in line.
+void TestNavegador::nadaCortadoAlTamanoDeLaVentana()
+{
+    TFormMantenimientoDocumentos ventana;
+    ventana.resize(1080, 850);
+    ventana.InicializarFormulario();
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  2024;12")));
+    QApplication::processEvents();
+    QCOMPARE(ventana.LabelDireccion->text(), QStringLiteral("COMPRAS / FACTURAS / 2024"));
+    QVERIFY(ventana.LabelDireccion->width() >= ventana.LabelDireccion->sizeHint().width());
+    const QTabBar* pestanas = ventana.PageControlPrincipal->tabBar();
+    for (int i = 0; i < pestanas->count(); ++i)
+        QVERIFY2(pestanas->rect().contains(pestanas->tabRect(i)), qPrintable(pestanas->tabText(i)));
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    QApplication::processEvents();
+    QCOMPARE(ventana.kvDBEditBuscarNumeroDocumento->width(),
+             ventana.kvDBEditBuscarTituloDocumento->width());
 }
 
 void TestNavegador::insercionAlAbrirUnaVez()
