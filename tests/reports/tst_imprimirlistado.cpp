@@ -4,6 +4,7 @@
 // permissions, the title, and the browser's print button that opens it.
 
 #include "MotorPrueba.h"
+#include "VistaPrueba.h"
 
 #include <ArchivoPrueba.h>
 #include <ImprimirListado.h>
@@ -161,19 +162,7 @@ void TestImprimirListado::crearListadoDeTipos()
                  QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE) "
                                 "VALUES (:ID, :CODIGO, :NOMBRE)"),
                  {i, QStringLiteral("000%1").arg(i), QStringLiteral("TIPO %1").arg(i)});
-    report::Template t;
-    t.title = QStringLiteral("Tipos de documento");
-    t.reportDataSet = QStringLiteral("qTiposDocumentos");
-    report::Item nombre;
-    nombre.kind = report::Item::Kind::Field;
-    nombre.field = QStringLiteral("NOMBRE");
-    nombre.width = 80;
-    report::Band detalle;
-    detalle.kind = report::Band::Kind::Detail;
-    detalle.height = 120;
-    detalle.items = {nombre};
-    t.bands = {detalle};
-    crearListado(1, QStringLiteral("Tipos"), 4010, {}, report::templatefile::write(t));
+    crearListado(1, QStringLiteral("Tipos"), 4010, {}, PlantillaDeTipos());
     datos().tListados->close();
     datos().tListados->open();
     informes_->PrepararAccionListado(4010);
@@ -675,22 +664,6 @@ void TestImprimirListado::vistaPreviaSinPermisos()
 }
 
 namespace {
-
-report::PreviewWindow* VistaAbierta()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* vista = qobject_cast<report::PreviewWindow*>(w); vista && vista->isVisible())
-            return vista;
-    return nullptr;
-}
-
-QToolButton* BotonDe(report::PreviewWindow& vista, report::PreviewWindow::Action accion)
-{
-    for (auto* boton : vista.findChildren<QToolButton*>())
-        if (boton->defaultAction() == vista.action(accion))
-            return boton;
-    return nullptr;
-}
 
 // What the user saw of the preview the dialog opened.
 struct TVistaVista
