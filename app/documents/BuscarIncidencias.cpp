@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <db/Field.h>
 #include <db/Query.h>
 #include <db/Statement.h>
@@ -230,8 +231,7 @@ void TFormBuscarIncidencias::FormShow()
                                 "(DOCUMENTOS.IDDOCUMENTOS IS NOT NULL)")
               << QStringLiteral("AND (DOCUMENTOS.ID_EMPRESAADMINISTRADOR = "
                                 ":ParIdEmpresaAdministrador) AND (DOCUMENTOS.PROGRAMAORIGEN = "
-                                ":ParOrigen)")
-              << QStringLiteral("ORDER BY DOCUMENTOS.TIPO_FICHERO, DOCUMENTOS.NOMBRE_FICHERO;");
+                                ":ParOrigen)");
     lista_->setSql(sentencia);
     lista_->setParam(F("ParIdEmpresaAdministrador"), s.IdEmpresaAdministrador);
     lista_->setParam(F("ParOrigen"), s.ProgramaOrigen);
@@ -245,11 +245,15 @@ void TFormBuscarIncidencias::FormShow()
                      QStringLiteral("\r\nSus documentos no se han revisado."));
 }
 
-// Every listed document whose file is gone goes into the memory table.
+// Every listed document whose file is gone goes into the memory table, in
+// the order of file type and file name. The list is read unsorted and the
+// missing ones sorted here: the engine's sort of the whole list would hold
+// the window for as long as it takes, before the first row.
 void TFormBuscarIncidencias::Revisar()
 {
     TTrabajoLargo trabajo(*kvDBGridLista);
     Datos().RxIncidencias->emptyTable();
+    QList<TFilaIncidencia> faltan;
     lista_->open();
     QStringList alcanzables;
     for (lista_->first(); !lista_->eof(); lista_->next()) {
@@ -268,19 +272,42 @@ void TFormBuscarIncidencias::Revisar()
         const QString ruta = lista_->fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
         if (!ruta.isEmpty() && QFileInfo::exists(files::toNative(ruta)))
             continue;
-        CopiarFila(*lista_);
+        faltan.append(LeerFila(*lista_));
     }
     lista_->close();
+    // Nulls first, then by character code, as the engine orders these columns.
+    std::stable_sort(
+        faltan.begin(), faltan.end(),
+        [](const TFilaIncidencia& a, const TFilaIncidencia& b) { return a.orden < b.orden; });
+    for (const TFilaIncidencia& fila : faltan) {
+        trabajo.Servir();
+        CopiarFila(fila);
+    }
 }
 
-void TFormBuscarIncidencias::CopiarFila(const db::Query& lista)
+// The values of the memory row's columns that the list has, by name.
+TFormBuscarIncidencias::TFilaIncidencia TFormBuscarIncidencias::LeerFila(const db::Query& lista)
+{
+    TFilaIncidencia fila;
+    for (const char* clave : {"TIPO_FICHERO", "NOMBRE_FICHERO"}) {
+        const db::Field& campo = lista.fieldByName(F(clave));
+        fila.orden.append({!campo.isNull(), campo.asString()});
+    }
+    for (db::Field* campo : Datos().RxIncidencias->fieldList()) {
+        const db::Field* origen = lista.findField(campo->fieldName());
+        fila.valores.append(origen ? origen->value() : QVariant());
+    }
+    return fila;
+}
+
+void TFormBuscarIncidencias::CopiarFila(const TFilaIncidencia& fila)
 {
     TkvRxMemoryData& memoria = *Datos().RxIncidencias;
     memoria.append();
-    for (db::Field* campo : memoria.fieldList()) {
-        if (const db::Field* origen = lista.findField(campo->fieldName()))
-            campo->setValue(origen->value());
-    }
+    const QList<db::Field*> campos = memoria.fieldList();
+    for (qsizetype i = 0; i < campos.size(); ++i)
+        if (fila.valores.at(i).isValid())
+            campos.at(i)->setValue(fila.valores.at(i));
     memoria.fieldByName(F("Seleccionar")).setValue(1);
     memoria.post();
 }

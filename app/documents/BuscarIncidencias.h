@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 class QPushButton;
 class TkvDBGrid;
@@ -49,8 +52,17 @@ protected:
 
 private:
     void CrearControles();
+    // A missing document read from the list: its sort keys (null or not,
+    // text) and the values of the memory row's columns, invalid where the
+    // list has no such column.
+    struct TFilaIncidencia
+    {
+        QList<std::pair<bool, QString>> orden;
+        QList<QVariant> valores;
+    };
     void Revisar();
-    void CopiarFila(const db::Query& lista);
+    static TFilaIncidencia LeerFila(const db::Query& lista);
+    void CopiarFila(const TFilaIncidencia& fila);
     // The ids of the ticked rows, in list order.
     QList<int> Marcadas();
     void EliminarFichas(const QList<int>& ids);

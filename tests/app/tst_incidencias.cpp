@@ -34,6 +34,7 @@ private Q_SLOTS:
     void cleanupTestCase() { entorno_.reset(); }
 
     void listaLasQueFaltanMarcadas();
+    void enOrdenDeTipoYNombre();
     void noTocaLaListaDelNavegador();
     void raizInaccesibleNoLista();
     void clicEnLaCasillaLaCambia();
@@ -194,6 +195,31 @@ void TestIncidencias::listaLasQueFaltanMarcadas()
     EscribirFichero(ruta(1001), "%PDF-1.4 vuelve");
     ventana.FormShow();
     QCOMPARE(Listadas(), (QList<int>{1003}));
+}
+
+// The list follows the file type, then the file name, whatever order the
+// records were filed in.
+void TestIncidencias::enOrdenDeTipoYNombre()
+{
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET TIPO_FICHERO = 'W', NOMBRE_FICHERO = "
+                                    "'a.doc' WHERE IDDOCUMENTOS = 1001"));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET NOMBRE_FICHERO = 'z.pdf' WHERE "
+                                    "IDDOCUMENTOS = 1003"));
+    crearDocumento(1005, 11, ruta(1005));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET NOMBRE_FICHERO = 'b.pdf' WHERE "
+                                    "IDDOCUMENTOS = 1005"));
+    TFormBuscarIncidencias ventana;
+    ventana.FormShow();
+    QList<int> orden;
+    TkvRxMemoryData& memoria = *datos().RxIncidencias;
+    for (memoria.first(); !memoria.eof(); memoria.next())
+        orden << memoria.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger();
+    QCOMPARE(orden, (QList<int>{1005, 1003, 1001}));
+    memoria.first();
+    QCOMPARE(memoria.fieldByName(QStringLiteral("NOMBRE_FICHERO")).asString(),
+             QStringLiteral("b.pdf"));
+    QCOMPARE(memoria.fieldByName(QStringLiteral("TITULO_FICHERO")).asString(),
+             QStringLiteral("Documento 1005"));
 }
 
 void TestIncidencias::noTocaLaListaDelNavegador()
