@@ -8,6 +8,7 @@
 #include <ModuloDatosInformes.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -564,6 +565,11 @@ void TestCuentas::abreConTituloYCargaTrasMostrarse()
     QCOMPARE(ventana->Grupos().size(), 6);
     QVERIFY(ventana->HTMLTreeListBalance->isVisible());
     QVERIFY(!ventana->PanelBarra->isVisible());
+    // Every heading whole ("  Tipo Fichero" does not fit its 80 pixels).
+    const QHeaderView* cabecera = ventana->HTMLTreeListBalance->header();
+    for (int i = 0; i < cabecera->count(); ++i)
+        QVERIFY2(cabecera->sectionSize(i) >= cabecera->sectionSizeHint(i),
+                 qPrintable(QString::number(i)));
 
     // Another window in front, then back: the tree is kept as it was.
     principal_->AbrirMantenimientoDocumentos(0, 0, false);
