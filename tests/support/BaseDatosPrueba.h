@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <db/Database.h>
+#include <functional>
 #include <memory>
 
 // Test databases: embedded by default; on a Firebird server when the
@@ -25,8 +26,14 @@ QString Clave();
 
 // A fresh, empty database (dialect 1, ISO8859_1) at `ruta`.
 void CrearBaseVacia(const QString& ruta);
-// A fresh module database at `ruta`, copied from a template built once per run
-// from sql/modulo.sql.
+// A fresh database at `ruta` as `construir` builds it at the path it is given,
+// copied from a template that `construir` builds once per test process and `clave`.
+void CrearDesdePlantilla(const QString& clave, const QString& ruta,
+                         const std::function<void(const QString&)>& construir);
+// A fresh database at `ruta` as the isql-fb script `guion` builds it, copied
+// from a template that the script builds once per test process.
+void CrearDesdeGuion(const QString& guion, const QString& ruta);
+// A fresh module database at `ruta`, as sql/modulo.sql builds it.
 void CrearBaseModulo(const QString& ruta);
 // Runs an isql-fb script against a database; fails the test on any error.
 void EjecutarGuion(const QString& guion, const QString& ruta);
