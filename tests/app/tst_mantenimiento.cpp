@@ -149,6 +149,7 @@ private:
 void TestMantenimiento::initTestCase()
 {
     prueba::PrepararProceso();
+    SALTAR_SIN_SERVIDOR();
     entorno_ = std::make_unique<prueba::EntornoFiltros>();
 }
 

@@ -59,8 +59,3 @@ QVariant Valor(db::Database& db, const QString& sql, const QVariantMap& valores)
     const QList<QVariantList> filas = Filas(db, sql, valores);
     return filas.isEmpty() || filas.first().isEmpty() ? QVariant() : filas.first().first();
 }
-
-bool ServidorDisponible()
-{
-    return !prueba::ModoServidor() || !qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER");
-}

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <db/Database.h>
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@ void PrepararProceso();
 bool ModoServidor();
 // A server run whose environment names no server: the suite is skipped.
 bool FaltaServidor();
+inline constexpr char kSinServidor[] =
+    "LEGAJARIO_TEST_SERVER names no Firebird server for this run";
 // The connection string of a database file: the path itself, or the server
 // prefix and the path.
 QString Conexion(const QString& ruta);
@@ -53,3 +56,11 @@ private:
 };
 
 } // namespace prueba
+
+// In initTestCase, before anything attaches: a server suite without a server
+// named is skipped, whatever it would have built first.
+#define SALTAR_SIN_SERVIDOR()                                                                      \
+    do {                                                                                           \
+        if (::prueba::FaltaServidor())                                                             \
+            QSKIP(::prueba::kSinServidor);                                                         \
+    } while (false)
