@@ -27,7 +27,7 @@ QString Conexion(const QString& ruta);
 QString Usuario();
 QString Clave();
 
-// A fresh, empty database (dialect 1, ISO8859_1) at `ruta`.
+// A fresh, empty database (dialect 1, ISO8859_1, forced writes off) at `ruta`.
 void CrearBaseVacia(const QString& ruta);
 // A fresh database at `ruta` as `construir` builds it at the path it is given,
 // copied from a template that `construir` builds once per test process and `clave`.
