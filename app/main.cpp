@@ -8,6 +8,7 @@
 #include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
+#include <AbridoresListados.h>
 #include <ModuloDatosInformes.h>
 #include <QApplication>
 #include <cstdio>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     auto datos = std::make_unique<TDatos>(*sesion);
     TFichaEntradaVentana fichaEntrada(*datos);
     auto informes = std::make_unique<TDatosInformes>();
+    RegistrarAbridoresListados();
     auto principal = std::make_unique<TFormPrincipalLegajario>(argumentos);
 
     int resultado = 0;

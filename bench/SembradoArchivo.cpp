@@ -20,14 +20,6 @@ QString Clave()
     return clave.isEmpty() ? QStringLiteral("masterkey") : clave;
 }
 
-void Abrir(db::Database& base, const QString& ruta)
-{
-    base.setDatabaseName(ruta);
-    base.setUserName(QStringLiteral("SYSDBA"));
-    base.setPassword(Clave());
-    base.open();
-}
-
 // One block does the whole fill on the engine's side: a client loop would
 // measure round trips, not the data.
 void EjecutarBloque(db::Database& base, const QString& bloque)
@@ -136,6 +128,14 @@ void Preferencias(db::Database& base)
 }
 
 } // namespace
+
+void Abrir(db::Database& base, const QString& ruta)
+{
+    base.setDatabaseName(ruta);
+    base.setUserName(QStringLiteral("SYSDBA"));
+    base.setPassword(Clave());
+    base.open();
+}
 
 void EjecutarGuion(const QString& guion, const QString& base)
 {

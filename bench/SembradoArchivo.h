@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+class Database;
+}
+
 namespace bench {
 
 // A module database with `documentos` documents spread evenly over `lineas`
@@ -21,6 +25,9 @@ void CrearModulo(const QString& ruta, int documentos, int lineas, const QString&
 // invoices (ids from kPrimeraFactura on), each a copy of the fixture's 101.
 void CrearComercial(const QString& ruta, const QString& guionComercial, int facturas);
 constexpr int kPrimeraFactura = 1000001;
+
+// Attaches as SYSDBA with the password of ISC_PASSWORD (masterkey without it).
+void Abrir(db::Database& base, const QString& ruta);
 
 // Runs an isql-fb script against a database; throws with its errors.
 void EjecutarGuion(const QString& guion, const QString& base);

@@ -501,7 +501,7 @@ bool Banco::Archivado()
         return false;
     const fs::path linea = datos_ / "archivo" / "TIPO 1" / "CARPETA 0" / "2015";
     fs::remove_all(datos_ / "archivo");
-    Serie programa, base;
+    Serie programa, base, vacio, suelo;
     for (int r = 0; r <= rondas_; ++r) {
         // Each run its own file and source document: nothing is de-duplicated.
         const fs::path pdf = datos_ / "entrada" / ("Factura " + std::to_string(r) + ".pdf");
@@ -525,16 +525,25 @@ bool Banco::Archivado()
         fs::create_directories(linea);
         const auto c =
             Lanzar({"cp", pdf.string(), (linea / ("Base " + std::to_string(r) + ".pdf")).string()});
-        if (!i || !c)
+        // The floor: what any Qt Widgets program pays to start and end, on top.
+        const auto q = Lanzar({BENCH_QT_VACIO});
+        if (!i || !c || !q)
             return false;
         if (r == 0)
             continue; // warms the caches and the program's INI files
         programa.Anadir(p->wallMs, double(p->maxRssKib));
         base.Anadir(i->wallMs + c->wallMs, double(std::max(i->maxRssKib, c->maxRssKib)));
+        vacio.Anadir(q->wallMs, double(q->maxRssKib));
+        suelo.Anadir(q->wallMs + i->wallMs + c->wallMs, double(q->maxRssKib));
     }
     filas_.push_back({"Automatic filing, 1 MiB PDF, 100,000 documents", "legajario process",
                       programa.Ms(), "isql-fb insert + cp", base.Ms(),
                       Formato("ms; peak %.1f MiB vs %.1f MiB", programa.Mib(), base.Mib()), 2.0});
+    filas_.push_back({"Automatic filing against a Qt program's floor", "legajario process",
+                      programa.Ms(), "bare Qt + isql-fb + cp", suelo.Ms(),
+                      Formato("ms; bare Qt program alone %.1f ms", vacio.Ms()), 1.4});
+    filas_.push_back({"Automatic filing, peak memory", "legajario process", programa.Mib(),
+                      "bare Qt program", vacio.Mib(), "MiB", 1.3});
     return true;
 }
 

@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <db/DataSet.h>
 #include <db/DataSetModel.h>
@@ -376,7 +380,21 @@ void TkvDBGrid::aplicarAnchos()
             titulos->moveSection(titulos->visualIndex(l), l);
     }
     for (int c = 0; c < columnas_->columnCount(); ++c)
-        titulos->resizeSection(c, pixeles(columnas_->Ancho(c)));
+        titulos->resizeSection(c, qMax(pixeles(columnas_->Ancho(c)), anchoTitulo(c)));
+}
+
+// A title wraps into its second line between words, never inside one.
+int TkvDBGrid::anchoTitulo(int columna) const
+{
+    const QString titulo =
+        columnas_->headerData(columna, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QFontMetrics medida(horizontalHeader()->font());
+    int ancho = 0;
+    for (const QString& palabra :
+         titulo.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        ancho = qMax(ancho, medida.horizontalAdvance(palabra));
+    // The section's padding and border, and a pixel the advance rounds away.
+    return ancho + 8;
 }
 
 void TkvDBGrid::alReiniciarModelo()
@@ -621,4 +639,18 @@ void TkvDBGrid::avanzarCelda(bool adelante)
 void TkvDBGrid::setCampoResaltado(const QString& campo)
 {
     columnas_->setCampoResaltado(campo);
+}
+
+void PintarCasillaCelda(QPainter& pintor, const QStyleOptionViewItem& opcion, bool marcada)
+{
+    const QWidget* rejilla = opcion.widget;
+    QStyle* estilo = rejilla ? rejilla->style() : QApplication::style();
+    QStyleOptionViewItem fondo = opcion;
+    fondo.text.clear();
+    estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &fondo, &pintor, rejilla);
+    QStyleOptionButton casilla;
+    casilla.state = QStyle::State_Enabled | (marcada ? QStyle::State_On : QStyle::State_Off);
+    const QRect caja = estilo->subElementRect(QStyle::SE_CheckBoxIndicator, &casilla, rejilla);
+    casilla.rect = QStyle::alignedRect(opcion.direction, Qt::AlignCenter, caja.size(), opcion.rect);
+    estilo->drawPrimitive(QStyle::PE_IndicatorCheckBox, &casilla, &pintor, rejilla);
 }

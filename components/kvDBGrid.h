@@ -15,6 +15,10 @@ class DataSet;
 class Field;
 } // namespace db
 
+// Draws a cell of a grid as a check box, ticked or not, centred in it: the
+// grids' 1/0 columns.
+void PintarCasillaCelda(QPainter& pintor, const QStyleOptionViewItem& opcion, bool marcada);
+
 // The list grid of every window. Its columns are the platform grid's column
 // lines (Selected: "field<Tab>width<Tab>title[<Tab>T|F[<Tab>group]]", width in
 // characters); the user's layout is kept per window and grid in "Rejillas.ini"
@@ -111,6 +115,8 @@ private:
     void alRedimensionarSeccion(int seccion, int, int nuevo);
     int pixeles(int caracteres) const;
     int caracteres(int pixeles) const;
+    // The width that shows every word of a column's title whole.
+    int anchoTitulo(int columna) const;
     bool datasetAbierto() const;
 
     QPointer<db::DataSource> fuente_;

@@ -150,9 +150,10 @@ void TkvFormContainer::QuitarTodos()
     pila_.clear();
 }
 
-void TkvFormContainer::setFondo(const QPixmap& fondo)
+void TkvFormContainer::setFondo(std::function<QPixmap()> dibujar)
 {
-    fondo_ = fondo;
+    dibujarFondo_ = std::move(dibujar);
+    fondo_ = QPixmap();
     update();
 }
 
@@ -191,6 +192,10 @@ void TkvFormContainer::resizeEvent(QResizeEvent* evento)
 void TkvFormContainer::paintEvent(QPaintEvent* evento)
 {
     QWidget::paintEvent(evento);
+    if (dibujarFondo_) {
+        fondo_ = dibujarFondo_();
+        dibujarFondo_ = nullptr;
+    }
     if (fondo_.isNull())
         return;
     QPainter pintor(this);

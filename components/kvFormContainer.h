@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 // The area of the main window in which the child windows are embedded. Besides
 // showing a window (filling the area or centred in it) and destroying one, it
@@ -48,9 +49,10 @@ public:
     // under every window; it is not one of the container's windows.
     void setInformacion(QWidget* informacion);
 
-    // The background, stretched over the whole area.
-    void setFondo(const QPixmap& fondo);
-    QPixmap Fondo() const { return fondo_; }
+    // The background, stretched over the whole area. `dibujar` makes it when
+    // the container is first painted: one that is never shown (an unattended
+    // run) makes none.
+    void setFondo(std::function<QPixmap()> dibujar);
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;
@@ -75,6 +77,7 @@ private:
     mutable QList<Entrada> pila_;
     QPointer<QWidget> visible_;
     int alineacionVisible_ = AlineacionCliente;
+    std::function<QPixmap()> dibujarFondo_;
     QPixmap fondo_;
     QPointer<QWidget> informacion_;
 };

@@ -1,6 +1,7 @@
 #include "VistaPreviaInformes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -111,6 +112,11 @@ TAnfitrionVistaPrevia::chooseSaveFile(QWidget*, const QString& proposedName, int
     TDatosDialogoFichero dialogo;
     dialogo.Titulo = QStringLiteral("Guardar Informe");
     dialogo.Filtro = FiltroGuardarInforme();
+    // The filter offered first is the one of the proposed name's extension,
+    // and the filter selected at the end decides the format.
+    dialogo.FiltroSeleccionado = dialogo.Filtro.split(QStringLiteral(";;"))
+                                     .value(FiltroDeFichero(QLatin1Char('x') + extension));
+    dialogo.ExtensionDelFiltro = true;
     dialogo.Nombre =
         proposedName.isEmpty() ? QString() : QFileInfo(proposedName).completeBaseName() + extension;
     dialogo.Guardar = true;
@@ -222,7 +228,13 @@ bool PrevisualizarPlantilla(report::Engine& motor, const report::Template& plant
 {
     const TConfiguracionVista vista = LeerConfiguracionVista();
     TAnfitrionVistaPrevia anfitrion;
-    auto ventana = std::make_unique<report::PreviewWindow>();
+    // Asked for from a modal dialog (the print dialog's "Aceptar"), the
+    // preview would sit behind it without input: it stands over the dialog,
+    // transient for it, and modal itself while the dialog waits for it.
+    QWidget* const llamante = QApplication::activeModalWidget();
+    auto ventana = std::make_unique<report::PreviewWindow>(llamante);
+    if (llamante)
+        ventana->setWindowModality(Qt::ApplicationModal);
     ventana->setHost(&anfitrion);
     ventana->setDefaultSaveFilter(vista.IndiceFiltro);
     ventana->setWindowTitle(QStringLiteral("Previsualización de la impresión"));
@@ -253,11 +265,16 @@ bool PrevisualizarPlantilla(report::Engine& motor, const report::Template& plant
     if (const QScreen* pantalla = QGuiApplication::primaryScreen())
         ventana->setGeometry(pantalla->availableGeometry());
     ventana->showMaximized();
+    ventana->raise();
+    ventana->activateWindow();
     const bool completo = ventana->run(motor, plantilla, vista.MostrarImprimir);
     if (!completo) {
         ventana->close();
         return false;
     }
+    // The progress window that closed gave the input away.
+    if (ventana->isVisible())
+        ventana->activateWindow();
     if (Conductor())
         Conductor()(*ventana);
     if (!cerrada && ventana->isVisible()) {

@@ -22,9 +22,9 @@ public:
     void printRefused(QWidget* parent) override;
     void saveRefused(QWidget* parent) override;
     // The program's save dialog "Guardar Informe": our own format, then every
-    // export filter; the name proposed carries the extension of `filter` (the
-    // hand-off's default), and the extension of the chosen file decides the
-    // format.
+    // export filter; it opens on `filter` (the hand-off's default) with a
+    // proposed name of that extension, and the filter selected when it closes
+    // decides the format and the file's extension.
     std::optional<SaveChoice> chooseSaveFile(QWidget* parent, const QString& proposedName,
                                              int filter) override;
     QString chooseLoadFile(QWidget* parent) override;

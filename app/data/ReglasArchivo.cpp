@@ -340,6 +340,18 @@ QString NombreOrigenDocumento(const QString& codigo)
     return origen ? QString::fromUtf8(origen->nombre) : QString();
 }
 
+QString NombreOperacion(const QString& codigo)
+{
+    static const char* const operaciones[][2] = {
+        {"DM", "Documento Modificado"}, {"DC", "Documento Consultado"}, {"DN", "Alta Documento"},
+        {"FM", "Ficha Modificada"},     {"DA", "Documento Asociado"},   {"FC", "Ficha Consultada"},
+    };
+    for (const auto& o : operaciones)
+        if (codigo == QLatin1String(o[0]))
+            return QString::fromUtf8(o[1]);
+    return codigo;
+}
+
 QString EtiquetaCortaOrigen(const QString& codigo)
 {
     const TOrigenDocumento* origen = BuscarOrigen(codigo);

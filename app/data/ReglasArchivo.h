@@ -86,6 +86,9 @@ std::span<const TOrigenDocumento> OrigenesDocumento();
 const TOrigenDocumento* BuscarOrigen(const QString& codigo);
 // The name of an origin code; empty for a code that is not in the list.
 QString NombreOrigenDocumento(const QString& codigo);
+// The name the history grids show for an operation code ("DN" "Alta
+// Documento"); any other code as it is.
+QString NombreOperacion(const QString& codigo);
 QString EtiquetaCortaOrigen(const QString& codigo);
 QString EtiquetaLargaOrigen(const QString& codigo);
 // ORIGEN_DOCUMENTO by the folder names (exact comparisons); empty when they

@@ -7,16 +7,17 @@
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QShowEvent>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <db/Field.h>
 #include <db/Query.h>
 #include <db/Statement.h>
@@ -72,6 +73,45 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
     boton->setToolTip(ayuda);
     return boton;
 }
+
+// A long step over the memory table: the grid is detached from it and shows
+// the rows once at the end; the wait cursor is up and the program's events,
+// other than the user's input, are served every 50 ms, so the window is
+// drawn and nothing starts meanwhile (a delete runs in one transaction that
+// another window's query would commit half done). A window closed meanwhile
+// is deleted only once the step is over.
+class TTrabajoLargo
+{
+public:
+    explicit TTrabajoLargo(TkvDBGrid& rejilla) : rejilla_(rejilla), memoria_(*Datos().RxIncidencias)
+    {
+        memoria_.disableControls();
+        rejilla_.setDataSource(nullptr);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        reloj_.start();
+    }
+    ~TTrabajoLargo()
+    {
+        QApplication::restoreOverrideCursor();
+        memoria_.enableControls();
+        rejilla_.setDataSource(Datos().dsIncidencias);
+    }
+    TTrabajoLargo(const TTrabajoLargo&) = delete;
+    TTrabajoLargo& operator=(const TTrabajoLargo&) = delete;
+
+    void Servir()
+    {
+        if (reloj_.elapsed() < 50)
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        reloj_.restart();
+    }
+
+private:
+    TkvDBGrid& rejilla_;
+    TkvRxMemoryData& memoria_;
+    QElapsedTimer reloj_;
+};
 
 } // namespace
 
@@ -143,20 +183,12 @@ void TFormBuscarIncidencias::CrearControles()
 // The tick column shows a check box; a click on it flips it.
 void TFormBuscarIncidencias::ConectarRejilla()
 {
-    kvDBGridLista->OnDrawColumnCell = [this](QPainter& pintor, QStyleOptionViewItem& opcion,
-                                             const QModelIndex&, db::Field* campo) {
+    // The cell's own row: the field holds the current row's value.
+    kvDBGridLista->OnDrawColumnCell = [](QPainter& pintor, QStyleOptionViewItem& opcion,
+                                         const QModelIndex& celda, db::Field* campo) {
         if (!campo || campo->fieldName() != F("Seleccionar"))
             return false;
-        QStyle* estilo = kvDBGridLista->style();
-        estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &opcion, &pintor, kvDBGridLista);
-        QStyleOptionButton casilla;
-        casilla.state = QStyle::State_Enabled |
-                        (campo->asInteger() == 1 ? QStyle::State_On : QStyle::State_Off);
-        const QRect caja =
-            estilo->subElementRect(QStyle::SE_CheckBoxIndicator, &casilla, kvDBGridLista);
-        casilla.rect =
-            QStyle::alignedRect(opcion.direction, Qt::AlignCenter, caja.size(), opcion.rect);
-        estilo->drawPrimitive(QStyle::PE_IndicatorCheckBox, &casilla, &pintor, kvDBGridLista);
+        PintarCasillaCelda(pintor, opcion, celda.data(Qt::DisplayRole).toInt() == 1);
         return true;
     };
     ConectarProtegido(kvDBGridLista, &QTableView::clicked, this, [this](const QModelIndex&) {
@@ -199,17 +231,33 @@ void TFormBuscarIncidencias::FormShow()
                                 "(DOCUMENTOS.IDDOCUMENTOS IS NOT NULL)")
               << QStringLiteral("AND (DOCUMENTOS.ID_EMPRESAADMINISTRADOR = "
                                 ":ParIdEmpresaAdministrador) AND (DOCUMENTOS.PROGRAMAORIGEN = "
-                                ":ParOrigen)")
-              << QStringLiteral("ORDER BY DOCUMENTOS.TIPO_FICHERO, DOCUMENTOS.NOMBRE_FICHERO;");
+                                ":ParOrigen)");
     lista_->setSql(sentencia);
     lista_->setParam(F("ParIdEmpresaAdministrador"), s.IdEmpresaAdministrador);
     lista_->setParam(F("ParOrigen"), s.ProgramaOrigen);
     if (!memoria.isActive())
         memoria.open();
-    memoria.emptyTable();
+    Revisar();
+    memoria.first();
+    if (!raicesInaccesibles_.isEmpty())
+        MensajeAviso(QStringLiteral("No se puede acceder a la carpeta compartida:\r\n") +
+                     raicesInaccesibles_.join(QStringLiteral("\r\n")) +
+                     QStringLiteral("\r\nSus documentos no se han revisado."));
+}
+
+// Every listed document whose file is gone goes into the memory table, in
+// the order of file type and file name. The list is read unsorted and the
+// missing ones sorted here: the engine's sort of the whole list would hold
+// the window for as long as it takes, before the first row.
+void TFormBuscarIncidencias::Revisar()
+{
+    TTrabajoLargo trabajo(*kvDBGridLista);
+    Datos().RxIncidencias->emptyTable();
+    QList<TFilaIncidencia> faltan;
     lista_->open();
     QStringList alcanzables;
     for (lista_->first(); !lista_->eof(); lista_->next()) {
+        trabajo.Servir();
         const QString raiz = lista_->fieldByName(F("RUTACARPETACOMPARTIDA")).asString();
         if (raicesInaccesibles_.contains(raiz))
             continue;
@@ -224,24 +272,42 @@ void TFormBuscarIncidencias::FormShow()
         const QString ruta = lista_->fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
         if (!ruta.isEmpty() && QFileInfo::exists(files::toNative(ruta)))
             continue;
-        CopiarFila(*lista_);
+        faltan.append(LeerFila(*lista_));
     }
     lista_->close();
-    memoria.first();
-    if (!raicesInaccesibles_.isEmpty())
-        MensajeAviso(QStringLiteral("No se puede acceder a la carpeta compartida:\r\n") +
-                     raicesInaccesibles_.join(QStringLiteral("\r\n")) +
-                     QStringLiteral("\r\nSus documentos no se han revisado."));
+    // Nulls first, then by character code, as the engine orders these columns.
+    std::stable_sort(
+        faltan.begin(), faltan.end(),
+        [](const TFilaIncidencia& a, const TFilaIncidencia& b) { return a.orden < b.orden; });
+    for (const TFilaIncidencia& fila : faltan) {
+        trabajo.Servir();
+        CopiarFila(fila);
+    }
 }
 
-void TFormBuscarIncidencias::CopiarFila(const db::Query& lista)
+// The values of the memory row's columns that the list has, by name.
+TFormBuscarIncidencias::TFilaIncidencia TFormBuscarIncidencias::LeerFila(const db::Query& lista)
+{
+    TFilaIncidencia fila;
+    for (const char* clave : {"TIPO_FICHERO", "NOMBRE_FICHERO"}) {
+        const db::Field& campo = lista.fieldByName(F(clave));
+        fila.orden.append({!campo.isNull(), campo.asString()});
+    }
+    for (db::Field* campo : Datos().RxIncidencias->fieldList()) {
+        const db::Field* origen = lista.findField(campo->fieldName());
+        fila.valores.append(origen ? origen->value() : QVariant());
+    }
+    return fila;
+}
+
+void TFormBuscarIncidencias::CopiarFila(const TFilaIncidencia& fila)
 {
     TkvRxMemoryData& memoria = *Datos().RxIncidencias;
     memoria.append();
-    for (db::Field* campo : memoria.fieldList()) {
-        if (const db::Field* origen = lista.findField(campo->fieldName()))
-            campo->setValue(origen->value());
-    }
+    const QList<db::Field*> campos = memoria.fieldList();
+    for (qsizetype i = 0; i < campos.size(); ++i)
+        if (fila.valores.at(i).isValid())
+            campos.at(i)->setValue(fila.valores.at(i));
     memoria.fieldByName(F("Seleccionar")).setValue(1);
     memoria.post();
 }
@@ -252,7 +318,9 @@ void TFormBuscarIncidencias::Seleccionar(bool marcar)
     if (!memoria.isActive())
         return;
     memoria.checkBrowseMode();
+    TTrabajoLargo trabajo(*kvDBGridLista);
     for (memoria.first(); !memoria.eof(); memoria.next()) {
+        trabajo.Servir();
         memoria.edit();
         memoria.fieldByName(F("Seleccionar")).setValue(marcar ? 1 : 0);
         memoria.post();
@@ -266,18 +334,43 @@ void TFormBuscarIncidencias::EliminarSeleccionados()
     if (!memoria.isActive())
         return;
     memoria.checkBrowseMode();
-    QList<int> ids;
-    for (memoria.first(); !memoria.eof(); memoria.next()) {
-        if (memoria.fieldByName(F("Seleccionar")).asInteger() == 1)
-            ids << memoria.fieldByName(F("IDDOCUMENTOS")).asInteger();
-    }
+    const QList<int> ids = Marcadas();
     if (ids.isEmpty())
         return;
     if (!ConfirmarProceso(QStringLiteral("Eliminar Fichas de Documentos"),
-                          QStringLiteral("¿Desea eliminar las %1 fichas de documentos "
-                                         "seleccionadas? Los ficheros no se tocan.")
-                              .arg(ids.size())))
+                          PreguntaEliminar(ids.size())))
         return;
+    EliminarFichas(ids);
+}
+
+QString TFormBuscarIncidencias::PreguntaEliminar(qsizetype fichas)
+{
+    if (fichas == 1)
+        return QStringLiteral("¿Desea eliminar la ficha de documento seleccionada? El fichero no "
+                              "se toca.");
+    return QStringLiteral("¿Desea eliminar las %1 fichas de documentos seleccionadas? Los "
+                          "ficheros no se tocan.")
+        .arg(fichas);
+}
+
+QList<int> TFormBuscarIncidencias::Marcadas()
+{
+    TkvRxMemoryData& memoria = *Datos().RxIncidencias;
+    TTrabajoLargo trabajo(*kvDBGridLista);
+    QList<int> ids;
+    for (memoria.first(); !memoria.eof(); memoria.next()) {
+        trabajo.Servir();
+        if (memoria.fieldByName(F("Seleccionar")).asInteger() == 1)
+            ids << memoria.fieldByName(F("IDDOCUMENTOS")).asInteger();
+    }
+    memoria.first();
+    return ids;
+}
+
+void TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
+{
+    TkvRxMemoryData& memoria = *Datos().RxIncidencias;
+    TTrabajoLargo trabajo(*kvDBGridLista);
     db::Database& base = DatosSesion().BaseDatos;
     {
         // All or none; the retaining end keeps the browser's cursors open.
@@ -288,6 +381,7 @@ void TFormBuscarIncidencias::EliminarSeleccionados()
         db::Statement documento(base);
         documento.setSql(QStringLiteral("DELETE FROM DOCUMENTOS WHERE (IDDOCUMENTOS = :ParId);"));
         for (int id : ids) {
+            trabajo.Servir();
             const QVariantMap parametros{{F("ParId"), id}};
             db::execute(asociados, parametros);
             db::execute(documento, parametros);
@@ -295,9 +389,11 @@ void TFormBuscarIncidencias::EliminarSeleccionados()
         unidad.commit();
     }
     // Only what is gone from the database leaves the list.
+    const QSet<int> borradas(ids.cbegin(), ids.cend());
     memoria.first();
     while (!memoria.eof()) {
-        if (ids.contains(memoria.fieldByName(F("IDDOCUMENTOS")).asInteger()))
+        trabajo.Servir();
+        if (borradas.contains(memoria.fieldByName(F("IDDOCUMENTOS")).asInteger()))
             memoria.remove();
         else
             memoria.next();

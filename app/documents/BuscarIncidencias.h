@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 class QPushButton;
 class TkvDBGrid;
@@ -32,6 +35,9 @@ public:
     // Flips the tick of the current row (a click on its box).
     void CambiarSeleccionActual();
 
+    // The question before a delete of `fichas` records.
+    static QString PreguntaEliminar(qsizetype fichas);
+
     // Archive roots that could not be reached by the last scan.
     QStringList RaicesInaccesibles() const { return raicesInaccesibles_; }
 
@@ -46,7 +52,20 @@ protected:
 
 private:
     void CrearControles();
-    void CopiarFila(const db::Query& lista);
+    // A missing document read from the list: its sort keys (null or not,
+    // text) and the values of the memory row's columns, invalid where the
+    // list has no such column.
+    struct TFilaIncidencia
+    {
+        QList<std::pair<bool, QString>> orden;
+        QList<QVariant> valores;
+    };
+    void Revisar();
+    static TFilaIncidencia LeerFila(const db::Query& lista);
+    void CopiarFila(const TFilaIncidencia& fila);
+    // The ids of the ticked rows, in list order.
+    QList<int> Marcadas();
+    void EliminarFichas(const QList<int>& ids);
     void ConectarRejilla();
 
     std::unique_ptr<db::Query> lista_;

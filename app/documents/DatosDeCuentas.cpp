@@ -225,8 +225,9 @@ void TFormDatosDeCuentas::CrearArbol()
         cabeceras << QString::fromUtf8(c.cabecera);
     arbol.setColumnCount(int(cabeceras.size()));
     arbol.setHeaderLabels(cabeceras);
+    // No heading is cut: a column is at least as wide as its heading.
     for (int i = 0; i < int(std::size(kColumnas)); ++i)
-        arbol.setColumnWidth(i, kColumnas[i].ancho);
+        arbol.setColumnWidth(i, qMax(kColumnas[i].ancho, arbol.header()->sectionSizeHint(i)));
     arbol.header()->setStretchLastSection(false);
     arbol.setContextMenuPolicy(Qt::CustomContextMenu);
 

@@ -48,10 +48,36 @@ QPixmap Ilustracion()
     return hoja;
 }
 
+// A caption that always takes the room of its text in bold: it turns bold
+// while its field has the focus, and the fields beside it must not move.
+class TEtiquetaCampo : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return EnNegrita(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return EnNegrita(QLabel::minimumSizeHint()); }
+
+private:
+    QSize EnNegrita(QSize tamano) const
+    {
+        if (wordWrap())
+            return tamano;
+        QFont negrita = font();
+        negrita.setBold(true);
+        const QMargins m = contentsMargins();
+        // The label's own measure rounds up a pixel the advance leaves out.
+        const QFontMetrics medida(negrita);
+        const int texto =
+            qMax(medida.horizontalAdvance(text()), medida.boundingRect(text()).width()) + 1;
+        const int ancho = texto + m.left() + m.right() + 2 * margin();
+        return {qMax(tamano.width(), ancho), tamano.height()};
+    }
+};
+
 QLabel* Etiqueta(const QString& texto, QWidget* padre)
 {
-    auto* etiqueta = new QLabel(texto, padre);
-    return etiqueta;
+    return new TEtiquetaCampo(texto, padre);
 }
 
 TkvBoton* Boton(const QString& caption, const QString& pista, QWidget* padre)
@@ -127,7 +153,9 @@ QWidget* TFormEntradaDocumentos::CrearCabecera()
 QWidget* TFormEntradaDocumentos::CrearVistaPrevia()
 {
     auto* zona = new QWidget(this);
-    zona->setMinimumWidth(260);
+    // Narrow enough that the fields' captions have their room in bold within
+    // the sheet's 1073 pixels.
+    zona->setMinimumWidth(220);
     auto* pila = new QVBoxLayout(zona);
     pila->setContentsMargins(0, 0, 0, 0);
     Image1 = new QLabel(zona);

@@ -3,17 +3,19 @@
 #include "data/ReglasArchivo.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPainter>
 #include <iterator>
 #include <kvDBComboBox.h>
 
-QPixmap ImagenTipoFichero(int indice)
+QPixmap ImagenTipoFichero(int indice, int lado)
 {
     static const QColor colores[] = {{200, 30, 30},  {40, 80, 180},  {30, 130, 60},  {90, 90, 90},
                                      {200, 120, 20}, {130, 40, 150}, {60, 120, 160}, {210, 80, 30},
                                      {150, 40, 60},  {0, 120, 120},  {110, 90, 40},  {30, 90, 150},
                                      {220, 100, 0}};
-    QPixmap icono(48, 48);
+    static_assert(std::size(colores) == std::size(TiposFichero));
+    QPixmap icono(lado, lado);
     icono.fill(Qt::transparent);
     if (indice < 0 || indice >= int(std::size(TiposFichero)))
         return icono;
@@ -21,10 +23,12 @@ QPixmap ImagenTipoFichero(int indice)
     pintor.setRenderHint(QPainter::Antialiasing);
     pintor.setBrush(colores[indice]);
     pintor.setPen(Qt::NoPen);
-    pintor.drawRoundedRect(QRectF(2, 2, 44, 44), 6, 6);
+    const double margen = lado / 24.0;
+    pintor.drawRoundedRect(QRectF(margen, margen, lado - 2 * margen, lado - 2 * margen), lado / 8.0,
+                           lado / 8.0);
     QFont fuente = pintor.font();
     fuente.setBold(true);
-    fuente.setPixelSize(26);
+    fuente.setPixelSize(qMax(6, lado * 26 / 48));
     pintor.setFont(fuente);
     pintor.setPen(Qt::white);
     pintor.drawText(icono.rect(), Qt::AlignCenter, QString(TiposFichero[indice].letra));

@@ -6,9 +6,10 @@ class QWidget;
 class TkvDBComboBox;
 
 // The picture of a file type, by its position in the file-type list (P 0 to
-// H 12): the type's letter on a tile of its own colour; a position out of
-// the list gives an empty picture.
-QPixmap ImagenTipoFichero(int indice);
+// H 12): the type's letter on a tile of its own colour, `lado` pixels
+// square; a position out of the list gives a transparent picture. The entry
+// sheet, the browser's list and its property tabs show the same pictures.
+QPixmap ImagenTipoFichero(int indice, int lado = 48);
 
 // The combo of the file types ("kvDBComboBoxTipoFichero"): each type's name,
 // storing its letter.

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -86,6 +87,10 @@ TFormMantenimientoDocumentos::~TFormMantenimientoDocumentos()
 void TFormMantenimientoDocumentos::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
+    if (division_) {
+        division_->setSizes({260, 900});
+        division_ = nullptr;
+    }
     // The container shows it on every opening.
     if (!evento->spontaneous())
         Proteger([this] { FormShow(); });

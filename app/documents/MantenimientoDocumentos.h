@@ -15,6 +15,7 @@ class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QPainter;
+class QSplitter;
 class QStyleOptionViewItem;
 class QTabWidget;
 class QTimer;
@@ -190,9 +191,9 @@ protected:
 
 private:
     void CrearControles();
-    QWidget* CrearPanelArbol();
+    void CrearPanelArbol(QWidget* padre);
     QWidget* CrearBarraSuperior();
-    QWidget* CrearPaginasDatos();
+    void CrearPaginasDatos(QWidget* padre);
     QWidget* CrearPaginaBusqueda(QWidget* padre);
     void ConectarBusqueda();
     void LlenarTiposBusqueda();
@@ -225,6 +226,9 @@ private:
 
     QList<TNodoCarpeta> arbol_;
     QList<QTreeWidgetItem*> items_;
+    // The tree's and the list's share of the width, given at the first show:
+    // sizing the splitter measures every page, which a hidden browser never needs.
+    QSplitter* division_ = nullptr;
     // The property views: field name -> label.
     QList<std::pair<QString, QLabel*>> vistas_;
     // Each criterion control and its caption label.

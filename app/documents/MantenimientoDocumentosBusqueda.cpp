@@ -103,7 +103,11 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginaBusqueda(QWidget* padre)
         boton->setText(QStringLiteral("..."));
         boton->setToolTip(QString::fromUtf8(c.ayuda));
         boton->setProperty("numero", c.boton);
-        // Only the document number's is there from the start.
+        // Only the document number's is there from the start; the others
+        // keep their room, so that every box is as wide as that one.
+        QSizePolicy sitio = boton->sizePolicy();
+        sitio.setRetainSizeWhenHidden(true);
+        boton->setSizePolicy(sitio);
         boton->setVisible(c.boton == 4);
         BotonesSoloPor.append({c.boton, boton});
         etiquetar(edit, QString::fromUtf8(c.etiqueta), boton);

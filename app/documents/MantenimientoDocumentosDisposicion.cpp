@@ -12,6 +12,7 @@
 #include "startup/ValoresSesion.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -110,6 +111,32 @@ void ColorEnlace(QLabel* enlace, const char* color)
                     enlace->property("enlace").toString() + QStringLiteral("</a>"));
 }
 
+// An origin code by its name; a code the list does not know as it is.
+QString TextoOrigenLista(const QString& codigo)
+{
+    const QString nombre = NombreOrigenDocumento(codigo);
+    return nombre.isEmpty() ? codigo : nombre;
+}
+
+int LadoImagen(const QStyleOptionViewItem& opcion)
+{
+    return qBound(8, opcion.rect.height() - 2, 16);
+}
+
+// A cell holding only a picture, centred on the cell's background.
+void PintarImagenCelda(QPainter& pintor, const QStyleOptionViewItem& opcion, const QPixmap& imagen)
+{
+    QStyleOptionViewItem fondo = opcion;
+    fondo.text.clear();
+    const QStyle* estilo = opcion.widget ? opcion.widget->style() : QApplication::style();
+    estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &fondo, &pintor, opcion.widget);
+    if (imagen.isNull())
+        return;
+    const QSize lado = imagen.deviceIndependentSize().toSize();
+    pintor.drawPixmap(QStyle::alignedRect(opcion.direction, Qt::AlignCenter, lado, opcion.rect),
+                      imagen);
+}
+
 QStringList Lineas(std::initializer_list<std::array<const char*, 3>> columnas)
 {
     QStringList lineas;
@@ -125,10 +152,12 @@ void TFormMantenimientoDocumentos::CrearControles()
 {
     auto* raiz = new QHBoxLayout(this);
     raiz->setContentsMargins(2, 2, 2, 2);
-    auto* division = new QSplitter(Qt::Horizontal, this);
+    auto* division = division_ = new QSplitter(Qt::Horizontal, this);
     division->setToolTip(QStringLiteral("Muestra / Oculta el Menú de  Botones"));
     raiz->addWidget(division);
-    division->addWidget(CrearPanelArbol());
+    // Each pane is born in its splitter, which measures it then, still empty;
+    // adding a full pane would lay out every page of a browser never shown.
+    CrearPanelArbol(division);
 
     auto* centro = new QWidget(division);
     auto* columna = new QVBoxLayout(centro);
@@ -146,25 +175,24 @@ void TFormMantenimientoDocumentos::CrearControles()
                                              const QModelIndex& celda, db::Field* campo) {
         return PintarCeldaLista(pintor, opcion, celda, campo);
     };
-    vertical->addWidget(kvDBGridLista);
-    vertical->addWidget(CrearPaginasDatos());
+    CrearPaginasDatos(vertical);
     vertical->setStretchFactor(0, 3);
     vertical->setStretchFactor(1, 2);
     columna->addWidget(vertical, 1);
-    division->addWidget(centro);
     division->setStretchFactor(1, 1);
-    division->setSizes({260, 900});
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
     Timer1->setSingleShot(true);
 }
 
-QWidget* TFormMantenimientoDocumentos::CrearPanelArbol()
+void TFormMantenimientoDocumentos::CrearPanelArbol(QWidget* padre)
 {
-    PageControlPrincipal = new QTabWidget(this);
+    PageControlPrincipal = new QTabWidget(padre);
     PageControlPrincipal->setObjectName(QStringLiteral("PageControlPrincipal"));
     PageControlPrincipal->setTabPosition(QTabWidget::South);
+    // Both tabs whole: the panel is never narrower than they are.
+    PageControlPrincipal->setUsesScrollButtons(false);
     auto* carpetas = new QWidget(PageControlPrincipal);
     auto* v = new QVBoxLayout(carpetas);
     v->setContentsMargins(2, 2, 2, 2);
@@ -181,18 +209,24 @@ QWidget* TFormMantenimientoDocumentos::CrearPanelArbol()
     PageControlPrincipal->addTab(carpetas, QStringLiteral("&1 DOCUMENTOS"));
     PageControlPrincipal->addTab(CrearPaginaBusqueda(PageControlPrincipal),
                                  QStringLiteral("&2 BUSQUEDA"));
-    return PageControlPrincipal;
 }
 
 QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
 {
     auto* barra = new QWidget(this);
-    auto* h = new QHBoxLayout(barra);
-    h->setContentsMargins(2, 2, 2, 2);
+    auto* filas = new QVBoxLayout(barra);
+    filas->setContentsMargins(2, 2, 2, 2);
+    filas->setSpacing(2);
+    // The path on a line of its own: beside the navigator a long one would
+    // be cut or run under the users' caption.
     LabelDireccion = new QLabel(barra);
     LabelDireccion->setObjectName(QStringLiteral("LabelDireccion"));
     LabelDireccion->setStyleSheet(QStringLiteral("font-weight: bold; color: #000080;"));
-    h->addWidget(LabelDireccion, 1);
+    filas->addWidget(LabelDireccion);
+    auto* h = new QHBoxLayout;
+    h->setContentsMargins(0, 0, 0, 0);
+    filas->addLayout(h);
+    h->addStretch(1);
     h->addWidget(new QLabel(QStringLiteral("Vista por Usuario:"), barra));
     ComboBoxUsuario = new QComboBox(barra);
     ComboBoxUsuario->setObjectName(QStringLiteral("ComboBoxUsuario"));
@@ -237,9 +271,9 @@ QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
     return barra;
 }
 
-QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
+void TFormMantenimientoDocumentos::CrearPaginasDatos(QWidget* padre)
 {
-    PageControlDatos = new QTabWidget(this);
+    PageControlDatos = new QTabWidget(padre);
     PageControlDatos->setObjectName(QStringLiteral("PageControlDatos"));
     qAsociados = new TkvIBQuery(this);
     qAsociados->setObjectName(QStringLiteral("qAsociados"));
@@ -388,9 +422,14 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginasDatos()
                 {"FECHACREACION", "18", "Fecha Creación"},
                 {"FECHAMODIFICACION", "18", "Fecha Modificación"},
                 {"RUTADOCUMENTOVERSION", "50", "Ruta Copia Versión de Documento"}}));
+    kvDBGridHistorico->OnDrawColumnCell = [](QPainter&, QStyleOptionViewItem& opcion,
+                                             const QModelIndex&, db::Field* campo) {
+        if (campo && campo->fieldName() == QLatin1String("TIPOOPERACION"))
+            opcion.text = NombreOperacion(opcion.text);
+        return false;
+    };
     vh->addWidget(kvDBGridHistorico, 1);
     PageControlDatos->addTab(historico, QStringLiteral("&4  Histórico del Documento"));
-    return PageControlDatos;
 }
 
 // A small grid of the associated documents (type picture, title, file name)
@@ -468,34 +507,37 @@ void TFormMantenimientoDocumentos::MostrarIconoTipoFichero()
         JvImageSquare1->setPixmap(ImagenTipoFichero(indice));
 }
 
-// The pictures of the file type and of the associations; the title as a link,
-// bold for a document with associated documents.
+// The pictures of the file type and of the associations, the origin by its
+// name, the web flag as a check box; the title as a link, bold for a document
+// with associated documents.
 bool TFormMantenimientoDocumentos::PintarCeldaLista(QPainter& pintor, QStyleOptionViewItem& opcion,
                                                     const QModelIndex& celda, db::Field* campo)
 {
     if (!campo)
         return false;
     const QString nombre = campo->fieldName();
-    if (nombre == QLatin1String("IconoTipo") || nombre == QLatin1String("IconoAsociados")) {
-        const int indice = celda.data(Qt::DisplayRole).toInt();
-        QStyle::StandardPixmap imagen = QStyle::SP_FileIcon;
-        if (nombre == QLatin1String("IconoAsociados")) {
-            if (indice < IconoAsociadosEntrantes)
-                return true; // no association: an empty cell
-            imagen = QStyle::SP_FileLinkIcon;
-        } else if (indice == 4) {
-            imagen = QStyle::SP_DesktopIcon;
-        } else if (indice == 5) {
-            imagen = QStyle::SP_MediaPlay;
-        }
-        const QStyle* estilo = opcion.widget ? opcion.widget->style() : style();
-        estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &opcion, &pintor, opcion.widget);
-        const int lado = qMin(opcion.rect.height() - 2, 16);
-        const QRect zona(opcion.rect.center().x() - lado / 2, opcion.rect.center().y() - lado / 2,
-                         lado, lado);
-        estilo->standardIcon(imagen).paint(&pintor, zona);
+    if (nombre == QLatin1String("IconoTipo")) {
+        PintarImagenCelda(
+            pintor, opcion,
+            ImagenTipoFichero(celda.data(Qt::DisplayRole).toInt(), LadoImagen(opcion)));
         return true;
     }
+    if (nombre == QLatin1String("IconoAsociados")) {
+        if (celda.data(Qt::DisplayRole).toInt() < IconoAsociadosEntrantes) {
+            PintarImagenCelda(pintor, opcion, QPixmap()); // no association: an empty cell
+            return true;
+        }
+        PintarImagenCelda(
+            pintor, opcion,
+            IconoEstandar(QStyle::SP_FileLinkIcon, opcion.widget).pixmap(LadoImagen(opcion)));
+        return true;
+    }
+    if (nombre == QLatin1String("PLATAFORMAWEB_VISIBLESN")) {
+        PintarCasillaCelda(pintor, opcion, celda.data(Qt::DisplayRole).toInt() == 1);
+        return true;
+    }
+    if (nombre == QLatin1String("ORIGEN_DOCUMENTO"))
+        opcion.text = TextoOrigenLista(opcion.text);
     AspectoCelda(opcion, celda, nombre);
     const int columna = ColumnaLista(celda, QStringLiteral("TOTALDOCASOCIADOS"));
     if (columna >= 0 && !celda.siblingAtColumn(columna).data().toString().isEmpty()) {
@@ -512,9 +554,20 @@ bool TFormMantenimientoDocumentos::PintarCeldaAsociados(QPainter& pintor,
 {
     if (!campo)
         return false;
-    if (campo->fieldName() == QLatin1String("IconoTipo"))
-        return PintarCeldaLista(pintor, opcion, celda, campo);
-    AspectoCelda(opcion, celda, campo->fieldName());
+    const QString nombre = campo->fieldName();
+    // Its type picture knows five types and "any other" (5).
+    if (nombre == QLatin1String("IconoTipo")) {
+        const int indice = celda.data(Qt::DisplayRole).toInt();
+        PintarImagenCelda(
+            pintor, opcion,
+            indice < 5
+                ? ImagenTipoFichero(indice, LadoImagen(opcion))
+                : IconoEstandar(QStyle::SP_FileIcon, opcion.widget).pixmap(LadoImagen(opcion)));
+        return true;
+    }
+    if (nombre == QLatin1String("ORIGEN_DOCUMENTO"))
+        opcion.text = TextoOrigenLista(opcion.text);
+    AspectoCelda(opcion, celda, nombre);
     return false;
 }
 

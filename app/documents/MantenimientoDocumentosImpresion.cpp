@@ -1,16 +1,18 @@
 #include "MantenimientoDocumentos.h"
 
-#include <ImprimirListado.h>
-#include <ModuloDatosInformes.h>
 #include <data/ModuloDatos.h>
+#include <mainwindow/Abridores.h>
+#include <stdexcept>
 
 void TFormMantenimientoDocumentos::wwDBNavegadorImprimirClick()
 {
-    TDatosInformes& informes = DatosInformes();
-    informes.DataSetsListados = {QStringLiteral("tEmpresas"), QStringLiteral("qDocumentos")};
-    informes.DataSetListado = Datos().dsDocumentosQuery->dataSet();
-    TFormImprimirListado ventana(this);
-    ventana.TipoListadoDesde = 4000;
-    ventana.FuenteExcel = Datos().dsDocumentosQuery;
-    ventana.Mostrar();
+    const auto& imprimir = Abridores().ImprimirListado;
+    if (!imprimir)
+        throw std::logic_error("the listings registered no print dialog");
+    TImpresionListado impresion;
+    impresion.TipoListadoDesde = 4000;
+    impresion.DataSetsListados = {QStringLiteral("tEmpresas"), QStringLiteral("qDocumentos")};
+    impresion.DataSetListado = Datos().dsDocumentosQuery->dataSet();
+    impresion.FuenteExcel = Datos().dsDocumentosQuery;
+    imprimir(this, impresion);
 }

@@ -81,11 +81,6 @@ const char* const kOrigenesLista[][2] = {
     {"MH", "Modelos Hacienda"},    {"XX", "Otros"},
 };
 
-const char* const kOperaciones[][2] = {
-    {"DM", "Documento Modificado"}, {"DC", "Documento Consultado"}, {"DN", "Alta Documento"},
-    {"FM", "Ficha Modificada"},     {"DA", "Documento Asociado"},   {"FC", "Ficha Consultada"},
-};
-
 QString NombreTipo(const TipoFichero& t)
 {
     return t.letra == u'E' ? QStringLiteral("Microsoft Excel (*.xls)")
@@ -281,10 +276,7 @@ QString TFormMantenimientoHistorico::TextoOrigen(const QString& codigo)
 
 QString TFormMantenimientoHistorico::TextoOperacion(const QString& codigo)
 {
-    for (const auto& o : kOperaciones)
-        if (codigo == QLatin1String(o[0]))
-            return QString::fromUtf8(o[1]);
-    return codigo;
+    return NombreOperacion(codigo);
 }
 
 bool TFormMantenimientoHistorico::TieneHistorico(int idDocumento)

@@ -1,5 +1,6 @@
 #include "Principal.h"
 
+#include "Abridores.h"
 #include "Navegacion.h"
 #include "data/ModuloDatos.h"
 #include "documents/BuscarIncidencias.h"
@@ -22,8 +23,6 @@
 #include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
-#include <MantenimientoListados.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,6 +38,7 @@
 #include <files/ProgramFolder.h>
 #include <kvDBDateTimePicker.h>
 #include <kvPreguntas.h>
+#include <stdexcept>
 
 namespace {
 TFormPrincipalLegajario* instancia = nullptr;
@@ -370,25 +370,26 @@ int TFormPrincipalLegajario::AbrirConfiguracion()
 void TFormPrincipalLegajario::AbrirMantenimientoListados(int tipoListado, int idListado)
 {
     Datos().RefrescarListados();
-    AbrirFormulario(FormMantenimientoListados, TkvFormContainer::AlineacionCliente,
-                    [&](TFormMantenimientoListados& ventana, bool creada) {
-                        if (!creada)
-                            return;
-                        ventana.TipoListadoInicial = tipoListado;
-                        ventana.IdListadoInicial = idListado;
-                    });
+    AbrirPlantillas(FormMantenimientoListados, Abridores().MantenimientoListados, tipoListado,
+                    idListado);
 }
 
 void TFormPrincipalLegajario::AbrirMantenimientoFormularios(int tipoFormulario, int idFormulario)
 {
     Datos().RefrescarFormularios();
-    AbrirFormulario(FormMantenimientoFormularios, TkvFormContainer::AlineacionCliente,
-                    [&](TFormMantenimientoFormularios& ventana, bool creada) {
-                        if (!creada)
-                            return;
-                        ventana.TipoFormularioInicial = tipoFormulario;
-                        ventana.IdFormularioInicial = idFormulario;
-                    });
+    AbrirPlantillas(FormMantenimientoFormularios, Abridores().MantenimientoFormularios,
+                    tipoFormulario, idFormulario);
+}
+
+void TFormPrincipalLegajario::AbrirPlantillas(
+    QPointer<QWidget>& variable, const std::function<QWidget*(QWidget*, int, int)>& crear, int tipo,
+    int id)
+{
+    if (!crear)
+        throw std::logic_error("the listings registered no opener for this window");
+    AbrirFormularioCreado(
+        variable, TkvFormContainer::AlineacionCliente,
+        [&] { return crear(kvFormContainer, tipo, id); }, [](QWidget&, bool) {});
 }
 
 // Only the entries whose window exists are live; the others stay disabled
@@ -424,10 +425,10 @@ void TFormPrincipalLegajario::ConectarEntradas()
     ConectarProtegido(dxWinXPBarArticulos, &QToolButton::clicked, this, estructura);
     ConectarProtegido(MenuEstructuraCarpetas, &QAction::triggered, this, estructura);
 
-    MenuMantenimientoListados->setEnabled(true);
+    MenuMantenimientoListados->setEnabled(bool(Abridores().MantenimientoListados));
     ConectarProtegido(MenuMantenimientoListados, &QAction::triggered, this,
                       [this] { AbrirMantenimientoListados(0, 0); });
-    MenuMantenimientoFormularios->setEnabled(true);
+    MenuMantenimientoFormularios->setEnabled(bool(Abridores().MantenimientoFormularios));
     ConectarProtegido(MenuMantenimientoFormularios, &QAction::triggered, this,
                       [this] { AbrirMantenimientoFormularios(0, 0); });
 

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <kvFormContainer.h>
 #include <kvPreguntas.h>
 
@@ -20,8 +21,6 @@ class TkvDBDateTimePicker;
 class TFormBuscarIncidencias;
 class TFormDatosDeCuentas;
 class TFormMantenimientoDocumentos;
-class TFormMantenimientoFormularios;
-class TFormMantenimientoListados;
 class TFormMantenimientoHistorico;
 class TFormTiposDocumentos;
 class TFichaEntradaDocumentos;
@@ -55,7 +54,11 @@ public:
     // stack. A window that cannot be created is reported as "Error General"
     // and leaves the container as it was; the result is then none.
     template <class T, class Preparar>
-    T* AbrirFormulario(QPointer<T>& variable, int alineacion, Preparar&& preparar);
+    T* AbrirFormulario(QPointer<T>& variable, int alineacion, Preparar&& preparar)
+    {
+        return AbrirFormularioCreado(
+            variable, alineacion, [this] { return new T(kvFormContainer); }, preparar);
+    }
     template <class T>
     T* AbrirFormulario(QPointer<T>& variable, int alineacion = TkvFormContainer::AlineacionCliente)
     {
@@ -95,10 +98,11 @@ public:
     // The template maintenance windows, filling the container, on the data
     // module's table reopened first. The type and id are handed over only
     // when the window is created: the designer then opens on that template.
+    // The listings register how they are created (Abridores.h).
     void AbrirMantenimientoListados(int tipoListado, int idListado);
-    QPointer<TFormMantenimientoListados> FormMantenimientoListados;
+    QPointer<QWidget> FormMantenimientoListados;
     void AbrirMantenimientoFormularios(int tipoFormulario, int idFormulario);
-    QPointer<TFormMantenimientoFormularios> FormMantenimientoFormularios;
+    QPointer<QWidget> FormMantenimientoFormularios;
 
     // The open-windows menu at the cursor, rebuilt from the container's stack.
     void MostrarMenuVentanasEnCursor();
@@ -156,6 +160,13 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // AbrirFormulario's steps with the window made by `crear()`.
+    template <class T, class Crear, class Preparar>
+    T* AbrirFormularioCreado(QPointer<T>& variable, int alineacion, Crear&& crear,
+                             Preparar&& preparar);
+    void AbrirPlantillas(QPointer<QWidget>& variable,
+                         const std::function<QWidget*(QWidget*, int, int)>& crear, int tipo,
+                         int id);
     void CrearControles();
     QWidget* CrearBarraLateral();
     QWidget* CrearAreaTrabajo();
@@ -176,9 +187,9 @@ private:
 
 TFormPrincipalLegajario* FormPrincipalLegajario();
 
-template <class T, class Preparar>
-T* TFormPrincipalLegajario::AbrirFormulario(QPointer<T>& variable, int alineacion,
-                                            Preparar&& preparar)
+template <class T, class Crear, class Preparar>
+T* TFormPrincipalLegajario::AbrirFormularioCreado(QPointer<T>& variable, int alineacion,
+                                                  Crear&& crear, Preparar&& preparar)
 {
     TkvCursorEspera espera;
     if (variable && kvFormContainer->FormularioActivo() == variable.data())
@@ -187,7 +198,7 @@ T* TFormPrincipalLegajario::AbrirFormulario(QPointer<T>& variable, int alineacio
     if (!variable || !kvFormContainer->ContieneFormulario(variable.data())) {
         try {
             // The container owns it; the variable forgets it when it goes.
-            variable = new T(kvFormContainer);
+            variable = crear();
             creada = true;
         } catch (const std::exception& e) {
             ErrorGeneral(e);

@@ -195,7 +195,7 @@ QWidget* TFormPrincipalLegajario::CrearAreaTrabajo()
     ScrollBoxContenedor->setWidgetResizable(true);
     kvFormContainer = new TkvFormContainer(ScrollBoxContenedor);
     kvFormContainer->setObjectName(QStringLiteral("kvFormContainer"));
-    kvFormContainer->setFondo(FondoContenedor());
+    kvFormContainer->setFondo(FondoContenedor);
     ScrollBoxContenedor->setWidget(kvFormContainer);
 
     LabelInformacion = new QLabel;

@@ -78,6 +78,8 @@ TFormExportacionExcell::TFormExportacionExcell(QObject* parent)
     setObjectName(QStringLiteral("FormExportacionExcell"));
     progreso_->setObjectName(QStringLiteral("ProgresoExportacion"));
     progreso_->setWindowTitle(QStringLiteral("Exportación a Excel"));
+    // Wide enough for the window manager to show the caption whole.
+    progreso_->setMinimumWidth(360);
     progreso_->setLabelText(QStringLiteral("Exportando a MS Excel..."));
     progreso_->setCancelButton(nullptr);
     progreso_->setWindowModality(Qt::ApplicationModal);

@@ -67,6 +67,10 @@ struct TDatosDialogoFichero
     QString Nombre;  // proposed file name
     bool Guardar = false;
     QString ExtensionPorDefecto; // added to a typed name without one, e.g. "xls"
+    QString FiltroSeleccionado;  // the entry of Filtro selected at the start; empty: the first
+    // The chosen path ends in the extension of the filter selected when the
+    // dialog closed: that filter decides what is written.
+    bool ExtensionDelFiltro = false;
 };
 
 class TPresentador

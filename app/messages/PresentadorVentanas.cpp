@@ -6,10 +6,13 @@
 #include "EntradaDatos.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -31,6 +34,88 @@ QString ConExtension(const QString& ruta, const QString& extension)
         return ruta;
     return ruta + QLatin1Char('.') + extension;
 }
+
+// The one extension of a filter entry such as "Fichero PDF (*.pdf)"; empty
+// for an entry of several patterns or of none.
+QString ExtensionDeFiltro(const QString& filtro)
+{
+    static const QRegularExpression patron(QStringLiteral("\\(\\*\\.([^*.;() ]+)\\)$"));
+    const QRegularExpressionMatch m = patron.match(filtro.trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// `nombre` ending in `extension`: an extension of another of the dialog's
+// filters is replaced by it, any other is kept and followed by it.
+QString ConExtensionDelFiltro(QString nombre, const QString& extension, const QStringList& filtros)
+{
+    if (extension.isEmpty() || nombre.isEmpty())
+        return nombre;
+    const QString actual = QFileInfo(nombre).suffix();
+    if (actual.compare(extension, Qt::CaseInsensitive) == 0)
+        return nombre;
+    const bool deOtroFiltro =
+        !actual.isEmpty() && std::any_of(filtros.cbegin(), filtros.cend(), [&](const QString& f) {
+            return ExtensionDeFiltro(f).compare(actual, Qt::CaseInsensitive) == 0;
+        });
+    if (deOtroFiltro)
+        nombre.chop(actual.size() + 1);
+    while (nombre.endsWith(QLatin1Char('.')))
+        nombre.chop(1);
+    return nombre + QLatin1Char('.') + extension;
+}
+
+// The file dialog. When the filter decides the extension, the typed name
+// follows each change of filter and gets the filter's extension before the
+// dialog checks whether the file already exists.
+class TDialogoFichero : public QFileDialog
+{
+public:
+    explicit TDialogoFichero(const TDatosDialogoFichero& datos)
+        : QFileDialog(nullptr, datos.Titulo, datos.Carpeta, datos.Filtro),
+          porFiltro_(datos.ExtensionDelFiltro), extension_(datos.ExtensionPorDefecto)
+    {
+        setAcceptMode(datos.Guardar ? AcceptSave : AcceptOpen);
+        setFileMode(datos.Guardar ? AnyFile : ExistingFile);
+        if (!datos.FiltroSeleccionado.isEmpty())
+            selectNameFilter(datos.FiltroSeleccionado);
+        if (porFiltro_) {
+            extension_ = ExtensionDeFiltro(selectedNameFilter());
+            connect(this, &QFileDialog::filterSelected, this, [this] { AjustarNombre(); });
+        }
+        setDefaultSuffix(extension_);
+        if (!datos.Nombre.isEmpty())
+            selectFile(datos.Nombre);
+    }
+
+    QString Ruta() const
+    {
+        const QString ruta = selectedFiles().constFirst();
+        if (!porFiltro_)
+            return ConExtension(ruta, extension_);
+        const QFileInfo elegido(ruta);
+        return elegido.dir().filePath(
+            ConExtensionDelFiltro(elegido.fileName(), extension_, nameFilters()));
+    }
+
+    void accept() override
+    {
+        if (porFiltro_)
+            AjustarNombre();
+        QFileDialog::accept();
+    }
+
+private:
+    void AjustarNombre()
+    {
+        extension_ = ExtensionDeFiltro(selectedNameFilter());
+        setDefaultSuffix(extension_);
+        if (auto* nombre = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nombre->setText(ConExtensionDelFiltro(nombre->text(), extension_, nameFilters()));
+    }
+
+    bool porFiltro_;
+    QString extension_;
+};
 
 } // namespace
 
@@ -97,15 +182,10 @@ std::optional<QString> TPresentadorVentanas::Fichero(const TDatosDialogoFichero&
 {
     if (!HayVentanas())
         return std::nullopt;
-    QFileDialog dialogo(nullptr, datos.Titulo, datos.Carpeta, datos.Filtro);
-    dialogo.setAcceptMode(datos.Guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialogo.setFileMode(datos.Guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialogo.setDefaultSuffix(datos.ExtensionPorDefecto);
-    if (!datos.Nombre.isEmpty())
-        dialogo.selectFile(datos.Nombre);
+    TDialogoFichero dialogo(datos);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return std::nullopt;
-    return ConExtension(dialogo.selectedFiles().constFirst(), datos.ExtensionPorDefecto);
+    return dialogo.Ruta();
 }
 
 std::optional<QStringList> TPresentadorVentanas::Ficheros(const TDatosDialogoFichero& datos)

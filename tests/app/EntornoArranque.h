@@ -17,8 +17,7 @@ inline QString Fixture(const char* nombre)
 // A module database as it was before the schema upgrade.
 inline void CrearModuloAntiguo(const QString& ruta)
 {
-    CrearBaseVacia(ruta);
-    EjecutarGuion(Fixture("modulo_antiguo.sql"), ruta);
+    CrearDesdeGuion(Fixture("modulo_antiguo.sql"), ruta);
 }
 
 struct Entorno
@@ -36,15 +35,12 @@ struct Entorno
             CrearModuloAntiguo(modulo);
         else
             CrearBaseModulo(modulo);
-        CrearBaseVacia(comercial);
-        EjecutarGuion(Fixture("comercial.sql"), comercial);
+        CrearDesdeGuion(Fixture("comercial.sql"), comercial);
     }
     void conContabilidad()
     {
-        CrearBaseVacia(contabilidad);
-        EjecutarGuion(Fixture("contabilidad.sql"), contabilidad);
-        CrearBaseVacia(administracion);
-        EjecutarGuion(Fixture("administracion.sql"), administracion);
+        CrearDesdeGuion(Fixture("contabilidad.sql"), contabilidad);
+        CrearDesdeGuion(Fixture("administracion.sql"), administracion);
     }
 
     // A full command line of the commercial program (start mode 5: the main

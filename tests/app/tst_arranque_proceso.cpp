@@ -68,8 +68,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         prueba::PrepararProceso();
-        if (prueba::FaltaServidor())
-            QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+        SALTAR_SIN_SERVIDOR();
     }
 
     void automaticoQueNoPuedeSeguirTermina_data();
@@ -194,8 +193,8 @@ void TestArranqueProceso::senalTerminaElPrograma_data()
     // Argument 10 is no integer: the start-up error waits on its dialog.
     QTest::newRow("SIGHUP on the start-up error") << int(SIGHUP) << "dos"
                                                   << "0" << false;
-    QTest::newRow("SIGTERM, automatic mode 2") << int(SIGTERM) << "2"
-                                               << "1" << true;
+    // An unattended filing no longer waits on anything for a signal to find
+    // it there: the automatic suite sends one during a large copy instead.
 }
 
 void TestArranqueProceso::senalTerminaElPrograma()

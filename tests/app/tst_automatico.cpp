@@ -158,8 +158,7 @@ private:
 void TestAutomatico::initTestCase()
 {
     prueba::PrepararProceso();
-    if (prueba::FaltaServidor())
-        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    SALTAR_SIN_SERVIDOR();
 }
 
 // One type and line, and the company's preferences pointing sales invoices

@@ -25,8 +25,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         PrepararProceso();
-        if (FaltaServidor())
-            QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+        SALTAR_SIN_SERVIDOR();
         e.Iniciar();
     }
     void init() { e.Preparar(); }

@@ -8,6 +8,7 @@
 #include <ModuloDatosInformes.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -163,8 +164,7 @@ private:
 void TestCuentas::initTestCase()
 {
     PrepararProceso();
-    if (FaltaServidor())
-        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    SALTAR_SIN_SERVIDOR();
     QVERIFY(escritorio_.isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(escritorio_.filePath(QStringLiteral("datos"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(escritorio_.filePath(QStringLiteral("config"))));
@@ -564,6 +564,11 @@ void TestCuentas::abreConTituloYCargaTrasMostrarse()
     QCOMPARE(ventana->Grupos().size(), 6);
     QVERIFY(ventana->HTMLTreeListBalance->isVisible());
     QVERIFY(!ventana->PanelBarra->isVisible());
+    // Every heading whole ("  Tipo Fichero" does not fit its 80 pixels).
+    const QHeaderView* cabecera = ventana->HTMLTreeListBalance->header();
+    for (int i = 0; i < cabecera->count(); ++i)
+        QVERIFY2(cabecera->sectionSize(i) >= cabecera->sectionSizeHint(i),
+                 qPrintable(QString::number(i)));
 
     // Another window in front, then back: the tree is kept as it was.
     principal_->AbrirMantenimientoDocumentos(0, 0, false);

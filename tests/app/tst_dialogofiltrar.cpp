@@ -160,6 +160,7 @@ private:
 void TestDialogoFiltrar::initTestCase()
 {
     prueba::PrepararProceso();
+    SALTAR_SIN_SERVIDOR();
     entorno_ = std::make_unique<prueba::EntornoFiltros>();
 }
 

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void colorYCuenta();
 
     void confirmarArchivaYRegistra();
+    void elFocoNoMueveLosCampos();
     void noConfirmarUnAltaNoDejaNada();
     void noConfirmarUnaEdicionRegistraFC();
     void cerrarSinGrabarNoDejaNada_data();
@@ -133,8 +134,7 @@ private:
 void TestEntradaDocumentos::initTestCase()
 {
     PrepararProceso();
-    if (FaltaServidor())
-        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    SALTAR_SIN_SERVIDOR();
     entorno_ = EntornoActualizado();
 }
 
@@ -355,6 +355,45 @@ void TestEntradaDocumentos::colorYCuenta()
 }
 
 // ---- the sheet -------------------------------------------------------------
+
+// The focus walks every field; each caption turns red and bold in turn,
+// and the sheet keeps its size and every control its place.
+void TestEntradaDocumentos::elFocoNoMueveLosCampos()
+{
+    QList<QPair<QString, QRect>> movidos;
+    QSize tamano;
+    int resaltadas = 0;
+    alta([&](TFormEntradaDocumentos& f) {
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        tamano = f.size();
+        QHash<QWidget*, QRect> antes;
+        for (QWidget* w : f.findChildren<QWidget*>())
+            if (w->isVisible())
+                antes.insert(w, w->geometry());
+        QList<QWidget*> campos;
+        for (QWidget* w : f.findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !w->focusProxy())
+                campos << w;
+        for (QWidget* campo : campos) {
+            campo->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            for (QLabel* l : f.findChildren<QLabel*>())
+                resaltadas +=
+                    l->font().bold() && l->palette().color(QPalette::WindowText) == Qt::red;
+            if (f.size() != tamano)
+                movidos.append({QStringLiteral("la hoja"), f.geometry()});
+            for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+                if (it.key()->geometry() != it.value())
+                    movidos.append({it.key()->objectName(), it.key()->geometry()});
+        }
+        f.reject();
+    });
+    QCOMPARE(tamano, QSize(1073, 656));
+    QVERIFY(resaltadas > 5);
+    QVERIFY2(movidos.isEmpty(), qPrintable(movidos.isEmpty() ? QString() : movidos.first().first));
+}
 
 void TestEntradaDocumentos::confirmarArchivaYRegistra()
 {

@@ -1,8 +1,8 @@
 // The scan window over SANE's "test" backend, configured in a temporary
 // SANE_CONFIG_DIR whose dll.conf names only that backend, with the program
 // folder in a temporary folder. The files it writes are read back with qpdf,
-// poppler-utils and Qt's image readers; scanimage scanning with the same
-// settings gives the page size to expect.
+// poppler-utils and Qt's image readers; the backend's parameters for the same
+// settings give the page size to expect.
 
 #include <PresentadorPrueba.h>
 #include <QCheckBox>
@@ -93,16 +93,16 @@ QStringList DispositivosScanimage()
     return nombres;
 }
 
-// The page size scanimage gets with the current settings (scanned in 8-bit
-// gray, which scanimage can always write; mode and depth do not change it).
-QSize TamanoScanimage()
+// The page size the backend scans with the current settings, from its
+// parameters before a scan starts. Not from a scan by scanimage: at the end of
+// a scan scanimage cancels the test backend's reader thread, and when that
+// thread is just ending the process now and then hangs for good.
+QSize TamanoEsperado()
 {
-    QTemporaryDir carpeta;
-    const QString ruta = carpeta.filePath(QStringLiteral("referencia.pnm"));
-    Ejecutar(QStringLiteral("scanimage"),
-             {"-d", "test:0", "--mode=Gray", "--depth=8", "--format=pnm", "-o", ruta});
-    QImageReader lector(ruta);
-    return lector.size();
+    scan::Session sesion;
+    scan::Device dispositivo(QStringLiteral("test:0"));
+    const scan::ScanParameters parametros = dispositivo.parameters();
+    return {parametros.width, parametros.height};
 }
 
 QByteArray Cabecera(const QString& ruta, int bytes)
@@ -283,7 +283,7 @@ private slots:
         QFETCH(QString, color);
         QFETCH(int, alturaPagina);
         EscribirTestConf(ajustes);
-        const QSize imagen = TamanoScanimage();
+        const QSize imagen = TamanoEsperado();
         QVERIFY(imagen.width() > 100);
         const QSize pagina(3500, alturaPagina ? alturaPagina : 3500);
         QVERIFY(imagen.height() <= pagina.height());
@@ -358,7 +358,7 @@ private slots:
         // A second scan of another size replaces the first file.
         for (const QString& alto : {QStringLiteral("br_y 100.0"), QStringLiteral("br_y 40.0")}) {
             EscribirTestConf(ajustes + QStringList{alto});
-            const QSize tamano = TamanoScanimage();
+            const QSize tamano = TamanoEsperado();
             QVERIFY(tamano.isValid());
             Ventana v(formato);
             v.Escanear();
@@ -498,6 +498,9 @@ private slots:
     // rebuilds it, and the scan uses what was chosen.
     void opcionesDelEscaner()
     {
+        // Read before the window holds the scanner: the size at the resolution chosen below.
+        EscribirTestConf({QStringLiteral("resolution 75")});
+        const QSize tamano = TamanoEsperado();
         EscribirTestConf({QStringLiteral("mode Gray")});
         Ventana v(Pdf, QStringLiteral("Factura 7"), true);
         v.Escanear();
@@ -524,8 +527,6 @@ private slots:
         QVERIFY(v.ventana->Adquirido());
         const QList<QStringList> imagenes = ImagenesPdf(Ruta(Pdf));
         QCOMPARE(imagenes.size(), 1);
-        EscribirTestConf({QStringLiteral("resolution 75")});
-        const QSize tamano = TamanoScanimage();
         QCOMPARE(imagenes.first().mid(3, 3),
                  (QStringList{QString::number(tamano.width()), QString::number(tamano.height()),
                               "rgb"}));

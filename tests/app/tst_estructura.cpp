@@ -132,8 +132,7 @@ private:
 void TestEstructura::initTestCase()
 {
     prueba::PrepararProceso();
-    if (prueba::FaltaServidor())
-        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    SALTAR_SIN_SERVIDOR();
     carpeta_ = std::make_unique<prueba::Carpeta>();
     ruta_ = carpeta_->ruta(QStringLiteral("modulo.fdb"));
     prueba::CrearBaseModulo(ruta_);

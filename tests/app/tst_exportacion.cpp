@@ -173,6 +173,7 @@ private Q_SLOTS:
     void datosVacios();
     void dialogoCancelado();
     void falloDelEscritor();
+    void progresoConSuTituloEntero();
 };
 
 void TestExportacion::exportaLasFilas()
@@ -429,6 +430,22 @@ void TestExportacion::falloDelEscritor()
     QCOMPARE(q->recNo(), 2);
     QVERIFY(!exportacion.VentanaProgreso()->isVisible());
     QVERIFY(!QFile::exists(QStringLiteral("/no/existe/carpeta/fichas.xls")));
+}
+
+// The window manager writes the caption beside its buttons: the progress
+// window leaves room for "Exportación a Excel" whole.
+void TestExportacion::progresoConSuTituloEntero()
+{
+    TFormExportacionExcell exportacion;
+    QProgressDialog& progreso = *exportacion.VentanaProgreso();
+    progreso.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&progreso));
+    QFont negrita = QApplication::font();
+    negrita.setBold(true);
+    const QFontMetrics medida(negrita);
+    const int botones = 4 * (medida.height() + 8);
+    QVERIFY(progreso.width() >= medida.horizontalAdvance(progreso.windowTitle()) + botones);
+    progreso.hide();
 }
 
 QTEST_MAIN(TestExportacion)

@@ -113,6 +113,7 @@ private:
 void TestFiltrosRejilla::initTestCase()
 {
     prueba::PrepararProceso();
+    SALTAR_SIN_SERVIDOR();
     const QString ruta = carpeta_.ruta(QStringLiteral("filtros.fdb"));
     prueba::CrearBaseVacia(ruta);
     base_ = prueba::Conectar(ruta);

@@ -3,6 +3,7 @@
 // records with their associations, all or none, without touching a file.
 
 #include <ArchivoPrueba.h>
+#include <CeldaRejilla.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QDirIterator>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void cleanupTestCase() { entorno_.reset(); }
 
     void listaLasQueFaltanMarcadas();
+    void enOrdenDeTipoYNombre();
     void noTocaLaListaDelNavegador();
     void raizInaccesibleNoLista();
     void clicEnLaCasillaLaCambia();
@@ -66,8 +68,7 @@ private:
 void TestIncidencias::initTestCase()
 {
     PrepararProceso();
-    if (FaltaServidor())
-        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    SALTAR_SIN_SERVIDOR();
     entorno_ = EntornoActualizado();
 }
 
@@ -195,6 +196,31 @@ void TestIncidencias::listaLasQueFaltanMarcadas()
     QCOMPARE(Listadas(), (QList<int>{1003}));
 }
 
+// The list follows the file type, then the file name, whatever order the
+// records were filed in.
+void TestIncidencias::enOrdenDeTipoYNombre()
+{
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET TIPO_FICHERO = 'W', NOMBRE_FICHERO = "
+                                    "'a.doc' WHERE IDDOCUMENTOS = 1001"));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET NOMBRE_FICHERO = 'z.pdf' WHERE "
+                                    "IDDOCUMENTOS = 1003"));
+    crearDocumento(1005, 11, ruta(1005));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET NOMBRE_FICHERO = 'b.pdf' WHERE "
+                                    "IDDOCUMENTOS = 1005"));
+    TFormBuscarIncidencias ventana;
+    ventana.FormShow();
+    QList<int> orden;
+    TkvRxMemoryData& memoria = *datos().RxIncidencias;
+    for (memoria.first(); !memoria.eof(); memoria.next())
+        orden << memoria.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger();
+    QCOMPARE(orden, (QList<int>{1005, 1003, 1001}));
+    memoria.first();
+    QCOMPARE(memoria.fieldByName(QStringLiteral("NOMBRE_FICHERO")).asString(),
+             QStringLiteral("b.pdf"));
+    QCOMPARE(memoria.fieldByName(QStringLiteral("TITULO_FICHERO")).asString(),
+             QStringLiteral("Documento 1005"));
+}
+
 void TestIncidencias::noTocaLaListaDelNavegador()
 {
     db::Query& lista = *datos().qDocumentos;
@@ -252,6 +278,12 @@ void TestIncidencias::clicEnLaCasillaLaCambia()
     QCOMPARE(marcas(), (QList<int>{1, 0}));
     QTest::mouseClick(rejilla.viewport(), Qt::LeftButton, {}, casilla);
     QCOMPARE(marcas(), (QList<int>{1, 1}));
+    // Each row's box shows that row's tick, whichever row is current.
+    const QImage marcada = Celda(rejilla, 0, QStringLiteral("Seleccionar")).imagen;
+    QTest::mouseClick(rejilla.viewport(), Qt::LeftButton, {}, casilla);
+    QCOMPARE(marcas(), (QList<int>{1, 0}));
+    QVERIFY(Celda(rejilla, 0, QStringLiteral("Seleccionar")).imagen == marcada);
+    QVERIFY(Celda(rejilla, 1, QStringLiteral("Seleccionar")).imagen != marcada);
 }
 
 void TestIncidencias::eliminarSoloLaMarcada_data()
@@ -276,6 +308,9 @@ void TestIncidencias::eliminarSoloLaMarcada()
     presentador_->Responder(Tipo::Confirmacion, confirma);
     ventana.EliminarSeleccionados();
     QCOMPARE(presentador_->De(Tipo::Confirmacion).size(), 1);
+    QCOMPARE(presentador_->De(Tipo::Confirmacion)[0].confirmacion.Texto,
+             QStringLiteral("¿Desea eliminar la ficha de documento seleccionada? El fichero no "
+                            "se toca."));
     if (confirma) {
         QCOMPARE(Documentos(), (QList<int>{1001, 1002, 1004}));
         QCOMPARE(Asociaciones(), 1); // 1001-1002 only
@@ -305,6 +340,9 @@ void TestIncidencias::falloDejaTodasLasFilas()
         ventana.FormShow();
         presentador_->Responder(Tipo::Confirmacion, true);
         QVERIFY_THROWS_EXCEPTION(std::exception, ventana.EliminarSeleccionados());
+        QCOMPARE(presentador_->De(Tipo::Confirmacion)[0].confirmacion.Texto,
+                 QStringLiteral("¿Desea eliminar las 2 fichas de documentos seleccionadas? Los "
+                                "ficheros no se tocan."));
         QCOMPARE(Documentos(), (QList<int>{1001, 1002, 1003, 1004}));
         QCOMPARE(Asociaciones(), 3);
         QCOMPARE(Listadas(), (QList<int>{1001, 1003}));

@@ -162,6 +162,7 @@ private:
 void TestMantenimiento::initTestCase()
 {
     prueba::PrepararProceso();
+    SALTAR_SIN_SERVIDOR();
     entorno_ = std::make_unique<prueba::EntornoFiltros>();
 }
 

@@ -115,8 +115,7 @@ private:
 void TestModuloDatos::initTestCase()
 {
     prueba::PrepararProceso();
-    if (prueba::FaltaServidor())
-        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    SALTAR_SIN_SERVIDOR();
     entorno_ = prueba::EntornoActualizado();
 }
 

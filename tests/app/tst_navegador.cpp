@@ -4,11 +4,15 @@
 // and delete guards of the window.
 
 #include <ArchivoPrueba.h>
+#include <CeldaRejilla.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +70,8 @@ private Q_SLOTS:
     void posicionarPorTextoInsertaEnSuLinea();
     void eliminarPideLaClaveDeEscritura();
     void ordenarConservaLaCarpeta();
+    void codigosPorNombre();
+    void nadaCortadoAlTamanoDeLaVentana();
     void insercionAlAbrirUnaVez();
     void verConClaveDeLectura_data();
     void verConClaveDeLectura();
@@ -122,8 +128,7 @@ private:
 void TestNavegador::initTestCase()
 {
     PrepararProceso();
-    if (FaltaServidor())
-        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    SALTAR_SIN_SERVIDOR();
     entorno_ = EntornoActualizado();
 }
 
@@ -726,6 +731,77 @@ void TestNavegador::ordenarConservaLaCarpeta()
     ventana.kvDBGridListaTitleButtonClick(QStringLiteral("IconoTipo"));
     QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
     QCOMPARE(ventana.CampoOrdenacion, QStringLiteral("TITULO_FICHERO"));
+}
+
+// The list and the tabs show names where the table holds codes, a picture
+// per file type, the web flag as a check box; the sort menu names the
+// column's title.
+void TestNavegador::codigosPorNombre()
+{
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET ORIGEN_DOCUMENTO = 'FV', "
+                                    "PLATAFORMAWEB_VISIBLESN = 1 WHERE IDDOCUMENTOS = 1002"));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET ORIGEN_DOCUMENTO = 'PR', TIPO_FICHERO = "
+                                    "'T', PLATAFORMAWEB_VISIBLESN = 0 WHERE IDDOCUMENTOS = 1003"));
+    Ejecutar(base(), QStringLiteral("INSERT INTO DOCUMENTOSASOCIADOS VALUES (1002, 1003)"));
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO HISTORICODOCUMENTOS (IDHISTORICODOCUMENTOS, "
+                            "ID_DOCUMENTO, FECHAMOVIMIENTO, USUARIO, TIPOOPERACION, "
+                            "RUTADOCUMENTOVERSION, FECHACREACION, FECHAMODIFICACION, "
+                            "FECHAULTIMOACCESO) VALUES (1, 1002, '2024-05-01', 'ana', 'DN', "
+                            "'', '2024-05-01', '2024-05-01', '2024-05-01')"));
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    TkvDBGrid& lista = *ventana.kvDBGridLista;
+    QCOMPARE(lista.model()->rowCount(), 2); // 1002 (P), then 1003 (T)
+    QCOMPARE(Celda(lista, 0, QStringLiteral("ORIGEN_DOCUMENTO")).texto,
+             QStringLiteral("Facturas de Venta"));
+    QCOMPARE(Celda(lista, 1, QStringLiteral("ORIGEN_DOCUMENTO")).texto,
+             QStringLiteral("Presupuestos"));
+    const TCelda pdf = Celda(lista, 0, QStringLiteral("IconoTipo"));
+    const TCelda texto = Celda(lista, 1, QStringLiteral("IconoTipo"));
+    QVERIFY(pdf.propia && texto.propia);
+    QVERIFY(pdf.imagen != texto.imagen);
+    const TCelda visible = Celda(lista, 0, QStringLiteral("PLATAFORMAWEB_VISIBLESN"));
+    const TCelda oculto = Celda(lista, 1, QStringLiteral("PLATAFORMAWEB_VISIBLESN"));
+    QVERIFY(visible.propia && oculto.propia);
+    QVERIFY(visible.imagen != oculto.imagen);
+    QCOMPARE(Celda(*ventana.kvDBGridAsociados, 0, QStringLiteral("ORIGEN_DOCUMENTO")).texto,
+             QStringLiteral("Presupuestos"));
+    QCOMPARE(Celda(*ventana.kvDBGridHistorico, 0, QStringLiteral("TIPOOPERACION")).texto,
+             QStringLiteral("Alta Documento"));
+
+    emit lista.OnTitleButtonClick(QStringLiteral("FECHA_DOCUMENTO"));
+    auto* menu = ventana.findChild<QMenu*>(QStringLiteral("PopupMenuOrdenar"));
+    QVERIFY(menu);
+    menu->hide();
+    QCOMPARE(menu->actions().first()->text(),
+             QStringLiteral("Ordenar Ascendente por el Campo:   Fecha Documento"));
+    QCOMPARE(menu->actions().last()->text(),
+             QStringLiteral("Ordenar Descendente por el Campo:   Fecha Documento"));
+}
+
+// At the room the main window gives it (1300 x 900 less its side bar), the
+// browser shows both tabs and the folder's whole path, and the search page's
+// boxes stand in line.
+void TestNavegador::nadaCortadoAlTamanoDeLaVentana()
+{
+    TFormMantenimientoDocumentos ventana;
+    ventana.resize(1080, 850);
+    ventana.InicializarFormulario();
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  2024;12")));
+    QApplication::processEvents();
+    QCOMPARE(ventana.LabelDireccion->text(), QStringLiteral("COMPRAS / FACTURAS / 2024"));
+    QVERIFY(ventana.LabelDireccion->width() >= ventana.LabelDireccion->sizeHint().width());
+    const QTabBar* pestanas = ventana.PageControlPrincipal->tabBar();
+    for (int i = 0; i < pestanas->count(); ++i)
+        QVERIFY2(pestanas->rect().contains(pestanas->tabRect(i)), qPrintable(pestanas->tabText(i)));
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    QApplication::processEvents();
+    QCOMPARE(ventana.kvDBEditBuscarNumeroDocumento->width(),
+             ventana.kvDBEditBuscarTituloDocumento->width());
 }
 
 void TestNavegador::insercionAlAbrirUnaVez()

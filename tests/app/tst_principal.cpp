@@ -6,6 +6,7 @@
 #include <BaseDatosPrueba.h>
 #include <ClickSplitter.h>
 
+#include <AbridoresListados.h>
 #include <ImprimirListado.h>
 #include <MantenimientoListados.h>
 #include <ModuloDatosInformes.h>
@@ -144,6 +145,7 @@ private Q_SLOTS:
         sesion = std::make_unique<TDatosSesion>();
         datos = std::make_unique<TDatos>(*sesion);
         informes = std::make_unique<TDatosInformes>();
+        RegistrarAbridoresListados();
         // Start mode 5 opens no window of its own.
         principal = std::make_unique<TFormPrincipalLegajario>(QStringList{
             QStringLiteral("1"), QStringLiteral("O"), prueba::Conexion(modulo),
@@ -350,10 +352,12 @@ private Q_SLOTS:
         QVERIFY(principal->MenuMantenimientoListados->isEnabled());
         principal->MenuMantenimientoListados->trigger();
         QCOMPARE(contenedor().FormularioActivo(), principal->FormMantenimientoListados.data());
-        QCOMPARE(principal->FormMantenimientoListados->windowTitle(),
-                 QStringLiteral("Mantenimiento de Listados"));
+        auto* listados =
+            qobject_cast<TFormMantenimientoListados*>(principal->FormMantenimientoListados);
+        QVERIFY(listados);
+        QCOMPARE(listados->windowTitle(), QStringLiteral("Mantenimiento de Listados"));
         QVERIFY(motor.llamadas.isEmpty());
-        principal->FormMantenimientoListados->BotonCerrar->click();
+        listados->BotonCerrar->click();
         BorrarPendientes();
         QVERIFY(!principal->FormMantenimientoListados);
 

@@ -86,8 +86,7 @@ private:
 void TestTiposDocumentos::initTestCase()
 {
     PrepararProceso();
-    if (FaltaServidor())
-        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    SALTAR_SIN_SERVIDOR();
     entorno_ = EntornoActualizado();
 }
 

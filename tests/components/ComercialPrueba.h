@@ -10,7 +10,6 @@
 #include <db/Database.h>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace prueba {
 
@@ -23,35 +22,12 @@ struct Comercial
     Comercial()
     {
         qputenv("LEGAJARIO_HOME", QFile::encodeName(carpeta.raiz()));
-        if (ModoServidor()) {
-            // Files the server made belong to the server's user: build afresh.
-            CrearBaseVacia(ruta);
-            EjecutarGuion(QStringLiteral(LEGAJARIO_SOURCE_DIR "/tests/fixtures/comercial.sql"),
-                          ruta);
-        } else if (!QFile::copy(Plantilla(), ruta)) {
-            throw std::runtime_error("cannot copy the commercial template");
-        }
-        QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                        QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+        CrearDesdeGuion(QStringLiteral(LEGAJARIO_SOURCE_DIR "/tests/fixtures/comercial.sql"), ruta);
         base = Conectar(ruta);
     }
     ~Comercial() { qunsetenv("LEGAJARIO_HOME"); }
 
     QString ini(const QString& nombre) const { return carpeta.ruta(nombre); }
-
-    // The database made once per run from the fixture's script, copied for
-    // each test.
-    static QString Plantilla()
-    {
-        static Carpeta plantillas;
-        static const QString ruta = [] {
-            const QString r = plantillas.ruta(QStringLiteral("comercial_plantilla.fdb"));
-            CrearBaseVacia(r);
-            EjecutarGuion(QStringLiteral(LEGAJARIO_SOURCE_DIR "/tests/fixtures/comercial.sql"), r);
-            return r;
-        }();
-        return ruta;
-    }
 };
 
 // Answers from a script and drives the modal windows of the components

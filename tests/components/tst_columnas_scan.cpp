@@ -77,8 +77,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         prueba::PrepararProceso();
-        if (prueba::FaltaServidor())
-            QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+        SALTAR_SIN_SERVIDOR();
     }
 
     void columnasEstandar()

@@ -104,8 +104,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         prueba::PrepararProceso();
-        if (prueba::ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
-            QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+        SALTAR_SIN_SERVIDOR();
     }
 
     void protocoloTransacciones_data();

@@ -137,8 +137,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         prueba::PrepararProceso();
-        if (prueba::ModoServidor() && qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER"))
-            QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+        SALTAR_SIN_SERVIDOR();
     }
 
     // A code typed in lower case is written as the table holds it, and the

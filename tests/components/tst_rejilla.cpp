@@ -155,6 +155,8 @@ private Q_SLOTS:
     void separadorEnColumnaDecimal();
     void rejillaYDatasetSeSiguen();
     void pintarCelda();
+    void tituloNoSeCorta_data();
+    void tituloNoSeCorta();
     void abajoEnLaUltimaFilaAnade();
     void filasAlDesplazar();
 
@@ -313,8 +315,13 @@ void TestRejilla::entrarCargaOReemplaza()
             const QStringList partes = trasEntrar.at(c).split(QLatin1Char('\t'));
             QCOMPARE(lista.rejilla->model()->headerData(c, Qt::Horizontal).toString(),
                      partes.at(2));
+            // The loaded width, or the title's when that is wider ("Código"
+            // in bold needs a pixel or two more than seven digits).
             const int cero = lista.rejilla->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-            QCOMPARE(lista.rejilla->columnWidth(c), partes.at(1).toInt() * cero + 4);
+            const int titulo = QFontMetrics(lista.rejilla->horizontalHeader()->font())
+                                   .horizontalAdvance(partes.at(2)) +
+                               8;
+            QCOMPARE(lista.rejilla->columnWidth(c), qMax(partes.at(1).toInt() * cero + 4, titulo));
         }
     }
 }
@@ -643,6 +650,36 @@ void TestRejilla::pintarCelda()
     QCOMPARE(color(2, 2), QColor(0, 200, 0).name());
     QVERIFY(color(0, 2) != QColor(0, 200, 0).name());
     QCOMPARE(color(1, 0), QColor(0, 0, 200).name());
+}
+
+void TestRejilla::tituloNoSeCorta_data()
+{
+    QTest::addColumn<QString>("linea");
+    QTest::addColumn<QString>("palabra");
+    QTest::newRow("una palabra") << QStringLiteral("CODIGO\t3\tVers.") << QStringLiteral("Vers.");
+    QTest::newRow("la mayor de dos")
+        << QStringLiteral("CODIGO\t4\tNº Seleccionar") << QStringLiteral("Seleccionar");
+    QTest::newRow("partido por ~")
+        << QStringLiteral("CODIGO\t2\tFecha~Modificación") << QStringLiteral("Modificación");
+}
+
+// A column narrower than a word of its title is widened to show it whole:
+// the title wraps between words, never inside one.
+void TestRejilla::tituloNoSeCorta()
+{
+    QFETCH(QString, linea);
+    QFETCH(QString, palabra);
+    Carpeta carpeta;
+    Lista lista({linea, QStringLiteral("NOMBRE\t20\tNombre")});
+    QVERIFY(QTest::qWaitForWindowExposed(&lista.ventana));
+    const QHeaderView* titulos = lista.rejilla->horizontalHeader();
+    const int palabraEntera = QFontMetrics(titulos->font()).horizontalAdvance(palabra);
+    QVERIFY2(
+        titulos->sectionSize(0) > palabraEntera + 4,
+        qPrintable(QStringLiteral("%1 <= %2").arg(titulos->sectionSize(0)).arg(palabraEntera)));
+    // A wide enough column keeps its own width.
+    QCOMPARE(titulos->sectionSize(1),
+             20 * QFontMetrics(lista.rejilla->font()).horizontalAdvance(QLatin1Char('0')) + 4);
 }
 
 void TestRejilla::abajoEnLaUltimaFilaAnade()

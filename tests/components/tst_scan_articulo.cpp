@@ -109,8 +109,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         prueba::PrepararProceso();
-        if (prueba::FaltaServidor())
-            QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+        SALTAR_SIN_SERVIDOR();
     }
 
     // Each mode against the items: the rows and their count agree, the

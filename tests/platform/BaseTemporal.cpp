@@ -5,12 +5,15 @@
 
 BaseTemporal::BaseTemporal(const QStringList& ddl) : ruta_(carpeta_.ruta(QStringLiteral("a.fdb")))
 {
-    prueba::CrearBaseVacia(ruta_);
+    prueba::CrearDesdePlantilla(ddl.join(QLatin1Char('\n')), ruta_, [&ddl](const QString& ruta) {
+        prueba::CrearBaseVacia(ruta);
+        auto base = prueba::Conectar(ruta);
+        for (const QString& sql : ddl)
+            base->executeImmediate(sql);
+        // Tables are usable only once their creation is committed.
+        base->transaction().commit();
+    });
     db_ = prueba::Conectar(ruta_);
-    for (const QString& sql : ddl)
-        db_->executeImmediate(sql);
-    // Tables are usable only once their creation is committed.
-    db_->transaction().commit();
 }
 
 namespace {
@@ -55,9 +58,4 @@ QVariant Valor(db::Database& db, const QString& sql, const QVariantMap& valores)
 {
     const QList<QVariantList> filas = Filas(db, sql, valores);
     return filas.isEmpty() || filas.first().isEmpty() ? QVariant() : filas.first().first();
-}
-
-bool ServidorDisponible()
-{
-    return !prueba::ModoServidor() || !qEnvironmentVariableIsEmpty("LEGAJARIO_TEST_SERVER");
 }

@@ -40,9 +40,6 @@ QList<QVariantList> Filas(db::Database& db, const QString& sql, const QVariantMa
 // The first column of the first row, null when there is none.
 QVariant Valor(db::Database& db, const QString& sql, const QVariantMap& valores = {});
 
-// False when the suite is to run on a server and none is named.
-bool ServidorDisponible();
-
 // The DatabaseError that `f` throws, if any.
 template <typename F> std::optional<db::DatabaseError> ErrorDe(F&& f)
 {

@@ -70,9 +70,7 @@ private:
 
 void TstAyudantes::initTestCase()
 {
-    if (!ServidorDisponible())
-        QSKIP("LEGAJARIO_TEST_SERVER is not set: start a server (scripts/firebird-server start) "
-              "and export it with LEGAJARIO_TEST_SERVER_PASSWORD to run this suite on it");
+    SALTAR_SIN_SERVIDOR();
     prueba::PrepararProceso();
 }
 

@@ -205,9 +205,7 @@ private:
 
 void TstConjuntos::initTestCase()
 {
-    if (!ServidorDisponible())
-        QSKIP("LEGAJARIO_TEST_SERVER is not set: start a server (scripts/firebird-server start) "
-              "and export it with LEGAJARIO_TEST_SERVER_PASSWORD to run this suite on it");
+    SALTAR_SIN_SERVIDOR();
     prueba::PrepararProceso();
 }
 

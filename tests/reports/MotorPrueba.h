@@ -3,6 +3,27 @@
 #include <MotorInformes.h>
 #include <QFile>
 #include <optional>
+#include <report/Template.h>
+#include <report/TemplateFile.h>
+
+// A listing of document types (type 4010): a line per type, two lines to a
+// page.
+inline QByteArray PlantillaDeTipos()
+{
+    report::Template t;
+    t.title = QStringLiteral("Tipos de documento");
+    t.reportDataSet = QStringLiteral("qTiposDocumentos");
+    report::Item nombre;
+    nombre.kind = report::Item::Kind::Field;
+    nombre.field = QStringLiteral("NOMBRE");
+    nombre.width = 80;
+    report::Band detalle;
+    detalle.kind = report::Band::Kind::Detail;
+    detalle.height = 120;
+    detalle.items = {nombre};
+    t.bands = {detalle};
+    return report::templatefile::write(t);
+}
 
 // Records what the data module asks of the report engine, for the suites that
 // run before a template is printed for real.

@@ -4,21 +4,28 @@
 // permissions, the title, and the browser's print button that opens it.
 
 #include "MotorPrueba.h"
+#include "VistaPrueba.h"
 
+#include <AbridoresListados.h>
 #include <ArchivoPrueba.h>
 #include <ImprimirListado.h>
 #include <ModuloDatosInformes.h>
 #include <OpcionesImpresora.h>
 #include <PresentadorPrueba.h>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <RespuestasGuion.h>
 #include <VistaPreviaInformes.h>
@@ -75,6 +82,8 @@ private Q_SLOTS:
     void ajustarPantallaAlActivar();
     void cienPorCienSinAjustar();
     void vistaPreviaSinPermisos();
+    void vistaPreviaDelanteDelDialogo_data();
+    void vistaPreviaDelanteDelDialogo();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -100,9 +109,9 @@ private:
 void TestImprimirListado::initTestCase()
 {
     PrepararProceso();
-    if (FaltaServidor())
-        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    SALTAR_SIN_SERVIDOR();
     entorno_ = EntornoActualizado();
+    RegistrarAbridoresListados();
 }
 
 void TestImprimirListado::init()
@@ -159,19 +168,7 @@ void TestImprimirListado::crearListadoDeTipos()
                  QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE) "
                                 "VALUES (:ID, :CODIGO, :NOMBRE)"),
                  {i, QStringLiteral("000%1").arg(i), QStringLiteral("TIPO %1").arg(i)});
-    report::Template t;
-    t.title = QStringLiteral("Tipos de documento");
-    t.reportDataSet = QStringLiteral("qTiposDocumentos");
-    report::Item nombre;
-    nombre.kind = report::Item::Kind::Field;
-    nombre.field = QStringLiteral("NOMBRE");
-    nombre.width = 80;
-    report::Band detalle;
-    detalle.kind = report::Band::Kind::Detail;
-    detalle.height = 120;
-    detalle.items = {nombre};
-    t.bands = {detalle};
-    crearListado(1, QStringLiteral("Tipos"), 4010, {}, report::templatefile::write(t));
+    crearListado(1, QStringLiteral("Tipos"), 4010, {}, PlantillaDeTipos());
     datos().tListados->close();
     datos().tListados->open();
     informes_->PrepararAccionListado(4010);
@@ -734,6 +731,94 @@ void TestImprimirListado::vistaPreviaSinPermisos()
                                   "No tiene permisos para guardar/enviar el informe.",
                                   "No tiene permisos para guardar/enviar el informe."}));
     QVERIFY(presentador_->De(Tipo::Fichero).isEmpty());
+}
+
+namespace {
+
+// What the user saw of the preview the dialog opened.
+struct TVistaVista
+{
+    bool activa = false;
+    int paginas = 0;
+    int pagina = -1;
+};
+
+// Works the preview with the mouse once its report is complete, from a
+// timer of the preview's own loop: "Página siguiente", then, for the e-mail
+// output, "Enviar por e-mail", then "Cerrar". A preview that takes no input
+// is closed all the same after ten seconds, so a fault fails the test
+// instead of hanging it.
+void TrabajarVista(bool enviar, TVistaVista& visto)
+{
+    auto* sondeo = new QTimer;
+    auto reloj = std::make_shared<QElapsedTimer>();
+    reloj->start();
+    QObject::connect(sondeo, &QTimer::timeout, sondeo, [sondeo, reloj, enviar, &visto] {
+        QPointer<report::PreviewWindow> vista = VistaAbierta();
+        const bool lista =
+            vista && vista->action(report::PreviewWindow::Action::Print)->isEnabled();
+        if (!lista && reloj->elapsed() < 10000)
+            return;
+        sondeo->stop();
+        sondeo->deleteLater();
+        if (!vista)
+            return;
+        visto.activa = QTest::qWaitForWindowActive(vista, 2000);
+        visto.paginas = vista->pageCount();
+        QTest::mouseClick(BotonDe(*vista, report::PreviewWindow::Action::Next), Qt::LeftButton);
+        visto.pagina = vista->currentPage();
+        if (enviar)
+            QTest::mouseClick(BotonDe(*vista, report::PreviewWindow::Action::Email),
+                              Qt::LeftButton);
+        if (vista)
+            QTest::mouseClick(BotonDe(*vista, report::PreviewWindow::Action::Close),
+                              Qt::LeftButton);
+        if (vista && vista->isVisible())
+            vista->close();
+    });
+    sondeo->start(20);
+}
+
+} // namespace
+
+void TestImprimirListado::vistaPreviaDelanteDelDialogo_data()
+{
+    QTest::addColumn<int>("salida");
+    QTest::newRow("pantalla") << int(TFormImprimirListado::Pantalla);
+    QTest::newRow("correo") << int(TFormImprimirListado::EMail);
+}
+
+// The dialog in its own modal loop, worked with the mouse: the preview that
+// "Aceptar" opens is the active window at once and takes the clicks, and its
+// e-mail button hands the exported listing to the e-mail program.
+void TestImprimirListado::vistaPreviaDelanteDelDialogo()
+{
+    QFETCH(int, salida);
+    crearListadoDeTipos();
+    QList<TOrdenCorreo> lanzadas;
+    EstablecerLanzadorCorreo([&](const TOrdenCorreo& orden) {
+        lanzadas.append(orden);
+        return true;
+    });
+    const auto fin = qScopeGuard([] { EstablecerLanzadorCorreo({}); });
+    TFormImprimirListado ventana;
+    ventana.TipoListadoDesde = 4010;
+    TVistaVista visto;
+    QTimer::singleShot(0, &ventana, [&] {
+        if (!QTest::qWaitForWindowActive(&ventana, 5000))
+            return ventana.reject();
+        QTest::mouseClick(ventana.GrupoSalida->Boton(salida), Qt::LeftButton);
+        TrabajarVista(salida == TFormImprimirListado::EMail, visto);
+        QTest::mouseClick(ventana.BotonAceptar, Qt::LeftButton);
+        if (ventana.isVisible())
+            ventana.reject();
+    });
+    ventana.Mostrar();
+    QVERIFY(visto.activa);
+    QCOMPARE(visto.paginas, 3);
+    QCOMPARE(visto.pagina, 1);
+    QCOMPARE(lanzadas.size(), salida == TFormImprimirListado::EMail ? 1 : 0);
+    QVERIFY(!VistaAbierta());
 }
 
 QTEST_MAIN(TestImprimirListado)

@@ -2,17 +2,67 @@
 // save dialog, and when and how the e-mail program is started.
 
 #include <PresentadorPrueba.h>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <VistaPreviaInformes.h>
 #include <files/IniFile.h>
 #include <report/Preview.h>
+#include <messages/PresentadorVentanas.h>
 
 namespace {
 
 using Tipo = TPresentadorPrueba::Tipo;
+
+// What the real save dialog showed when it opened.
+struct TDialogoVisto
+{
+    QString filtro;
+    QString nombre;
+};
+
+// Works Qt's save dialog as a user does while its exec() runs: picks the
+// filter `filtro` (none: keeps the one it opened with) from the list with the
+// keyboard, types `nombre` over the proposed name and presses Enter. A dialog
+// that never shows leaves `visto` empty; one left open is closed.
+void TrabajarDialogoGuardar(const QString& filtro, const QString& nombre, TDialogoVisto& visto)
+{
+    QTimer::singleShot(0, [=, &visto] {
+        QPointer<QFileDialog> dialogo;
+        for (int i = 0; i < 500 && !dialogo; ++i) {
+            dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialogo)
+                QTest::qWait(10);
+        }
+        if (!dialogo || !QTest::qWaitForWindowActive(dialogo))
+            return;
+        auto* tipos = dialogo->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* texto = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        visto = {dialogo->selectedNameFilter(), texto ? texto->text() : QString()};
+        if (tipos && !filtro.isEmpty()) {
+            tipos->setFocus();
+            const int pasos = tipos->findText(filtro) - tipos->currentIndex();
+            for (int i = 0; i < qAbs(pasos); ++i)
+                QTest::keyClick(tipos, pasos > 0 ? Qt::Key_Down : Qt::Key_Up);
+        }
+        if (texto) {
+            texto->setFocus();
+            texto->selectAll();
+            QTest::keyClicks(texto, nombre);
+            QTest::keyClick(texto, Qt::Key_Return);
+        }
+        if (dialogo && dialogo->isVisible())
+            dialogo->reject();
+    });
+}
 
 } // namespace
 
@@ -28,6 +78,8 @@ private Q_SLOTS:
     void dialogoGuardarPropone_data();
     void dialogoGuardarPropone();
     void dialogoGuardarCancelado();
+    void filtroElegidoDecideFormato_data();
+    void filtroElegidoDecideFormato();
     void permisosLeidosCadaVez();
     void ordenCorreo_data();
     void ordenCorreo();
@@ -118,6 +170,10 @@ void TestVistaPrevia::dialogoGuardarPropone()
     QCOMPARE(dialogo[0].fichero.Nombre, nombre);
     QCOMPARE(dialogo[0].fichero.ExtensionPorDefecto, extension);
     QCOMPARE(dialogo[0].fichero.Filtro, FiltroGuardarInforme());
+    QVERIFY2(
+        dialogo[0].fichero.FiltroSeleccionado.endsWith(QStringLiteral("(*.") + extension + ')'),
+        qPrintable(dialogo[0].fichero.FiltroSeleccionado));
+    QVERIFY(dialogo[0].fichero.ExtensionDelFiltro);
     QVERIFY(eleccion);
     QCOMPARE(eleccion->filter, 0);
     QCOMPARE(eleccion->path, carpeta_->filePath(QStringLiteral("x.QRP")));
@@ -131,6 +187,63 @@ void TestVistaPrevia::dialogoGuardarCancelado()
     presentador_->ResponderTexto(Tipo::Fichero, carpeta_->filePath(QStringLiteral("x.zip")));
     QVERIFY(!anfitrion.chooseSaveFile(nullptr, QString(), 3));
     QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+}
+
+void TestVistaPrevia::filtroElegidoDecideFormato_data()
+{
+    QTest::addColumn<QString>("filtro");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("fichero");
+    QTest::addColumn<QByteArray>("comienzo");
+    const QString pdf = QStringLiteral("Fichero PDF (*.pdf)");
+    QTest::newRow("pdf sin extension")
+        << pdf << QStringLiteral("informe") << QStringLiteral("informe.pdf") << QByteArray("%PDF");
+    QTest::newRow("pdf sobre la extension de otro formato")
+        << pdf << QStringLiteral("informe.rtf") << QStringLiteral("informe.pdf")
+        << QByteArray("%PDF");
+    QTest::newRow("pdf tras una extension ajena")
+        << pdf << QStringLiteral("informe.v2") << QStringLiteral("informe.v2.pdf")
+        << QByteArray("%PDF");
+    QTest::newRow("el filtro propuesto, rtf")
+        << QString() << QStringLiteral("informe") << QStringLiteral("informe.rtf")
+        << QByteArray("{\\rtf");
+    QTest::newRow("formato propio")
+        << QStringLiteral("Fichero QuickReport (*.QRP)") << QStringLiteral("informe")
+        << QStringLiteral("informe.QRP") << QByteArray("LGJPREP1");
+}
+
+// The real dialog opens on the hand-off's format with a name of its
+// extension; the filter the user picks decides the file's format and
+// extension, whatever was typed.
+void TestVistaPrevia::filtroElegidoDecideFormato()
+{
+    QFETCH(QString, filtro);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, fichero);
+    QFETCH(QByteArray, comienzo);
+    presentador_.reset();
+    TPresentadorVentanas ventanas;
+    EstablecerPresentador(&ventanas);
+    const auto fin = qScopeGuard([] { EstablecerPresentador(nullptr); });
+    auto informe = std::make_shared<report::PreparedReport>();
+    informe->title = QStringLiteral("Facturas");
+    informe->addPage();
+    informe->setComplete(true);
+    TAnfitrionVistaPrevia anfitrion;
+    report::PreviewWindow ventana;
+    ventana.setHost(&anfitrion);
+    ventana.setReport(informe);
+    ventana.setDefaultSaveFilter(IndiceFiltroQRDefecto);
+    ventana.setExportFileName(carpeta_->filePath(QStringLiteral("Facturas.rtf")));
+    TDialogoVisto visto;
+    TrabajarDialogoGuardar(filtro, carpeta_->filePath(tecleado), visto);
+    ventana.save();
+    QCOMPARE(visto.filtro, QStringLiteral("Fichero RTF (*.rtf)"));
+    QCOMPARE(visto.nombre, QStringLiteral("Facturas.rtf"));
+    QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files), QStringList{fichero});
+    QFile escrito(carpeta_->filePath(fichero));
+    QVERIFY(escrito.open(QIODevice::ReadOnly));
+    QVERIFY2(escrito.read(comienzo.size()) == comienzo, qPrintable(fichero));
 }
 
 void TestVistaPrevia::permisosLeidosCadaVez()

@@ -44,10 +44,8 @@ struct EntornoArchivo
             {comercial, "comercial.sql"},
             {contabilidad, "contabilidad.sql"},
             {administracion, "administracion.sql"}};
-        for (const auto& [ruta, guion] : llamantes) {
-            CrearBaseVacia(ruta);
-            EjecutarGuion(Fixture(guion), ruta);
-        }
+        for (const auto& [ruta, guion] : llamantes)
+            CrearDesdeGuion(Fixture(guion), ruta);
     }
 };
 

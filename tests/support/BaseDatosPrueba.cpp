@@ -3,9 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QProcess>
 #include <QTest>
+#include <db/DatabaseError.h>
+#include <functional>
+#include <ibase.h>
 #include <stdexcept>
 
 #ifndef LEGAJARIO_SOURCE_DIR
@@ -22,24 +26,52 @@ QTemporaryDir& carpetaProceso()
     return dir;
 }
 
-QString plantillaModulo()
-{
-    static QString ruta;
-    if (!ruta.isEmpty())
-        return ruta;
-    const QString destino = carpetaProceso().filePath(QStringLiteral("plantilla-modulo.fdb"));
-    QFile::remove(destino);
-    CrearBaseVacia(destino);
-    EjecutarGuion(QStringLiteral(LEGAJARIO_SOURCE_DIR "/sql/modulo.sql"), destino);
-    ruta = destino;
-    return ruta;
-}
-
 void hacerAccesible(const QString& ruta)
 {
     // A server running as another user must be able to open what we copy.
     QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                     QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+}
+
+// Built once per process and key: building costs up to seconds (each DDL
+// statement commits), a copy of the result milliseconds.
+QString plantilla(const QString& clave, const std::function<void(const QString&)>& construir)
+{
+    static QHash<QString, QString> plantillas;
+    const auto hecha = plantillas.constFind(clave);
+    if (hecha != plantillas.cend())
+        return *hecha;
+    const QString destino =
+        carpetaProceso().filePath(QStringLiteral("plantilla-%1.fdb").arg(plantillas.size()));
+    QFile::remove(destino);
+    construir(destino);
+    plantillas.insert(clave, destino);
+    return destino;
+}
+
+void agregar(QByteArray& dpb, char clave, const QByteArray& valor)
+{
+    dpb.append(clave);
+    dpb.append(static_cast<char>(valor.size()));
+    dpb.append(valor);
+}
+
+// Forced writes off: every commit of a fresh database would wait for the disk,
+// and the suites' thousands of commits spent most of their time there. A test
+// database never has to survive the machine.
+void escribirSinEsperar(const QString& conexion)
+{
+    const QByteArray ruta = QFile::encodeName(conexion);
+    QByteArray dpb(1, static_cast<char>(isc_dpb_version1));
+    agregar(dpb, isc_dpb_user_name, Usuario().toLatin1());
+    agregar(dpb, isc_dpb_password, Clave().toLatin1());
+    agregar(dpb, isc_dpb_force_write, QByteArray(1, '\0'));
+    ISC_STATUS_ARRAY estado;
+    isc_db_handle base = 0;
+    if (isc_attach_database(estado, static_cast<short>(ruta.size()), ruta.constData(), &base,
+                            static_cast<short>(dpb.size()), dpb.constData()))
+        throw db::DatabaseError::fromStatus(estado, QStringLiteral("forced writes off"));
+    isc_detach_database(estado, &base);
 }
 
 } // namespace
@@ -96,6 +128,7 @@ QString Clave()
 void CrearBaseVacia(const QString& ruta)
 {
     db::Database::create(Conexion(ruta), Usuario(), Clave());
+    escribirSinEsperar(Conexion(ruta));
     if (!ModoServidor())
         hacerAccesible(ruta);
 }
@@ -119,18 +152,32 @@ void EjecutarGuion(const QString& guion, const QString& ruta)
     }
 }
 
-void CrearBaseModulo(const QString& ruta)
+void CrearDesdePlantilla(const QString& clave, const QString& ruta,
+                         const std::function<void(const QString&)>& construir)
 {
-    if (ModoServidor()) {
-        // Files the server made belong to the server's user: build afresh.
-        CrearBaseVacia(ruta);
-        EjecutarGuion(QStringLiteral(LEGAJARIO_SOURCE_DIR "/sql/modulo.sql"), ruta);
+    const QString origen = plantilla(clave, construir);
+    QFile::remove(ruta);
+    if (QFile::copy(origen, ruta)) {
+        hacerAccesible(ruta);
         return;
     }
-    QFile::remove(ruta);
-    if (!QFile::copy(plantillaModulo(), ruta))
-        throw std::runtime_error("cannot copy the module template");
-    hacerAccesible(ruta);
+    // A server running as another user keeps what it made to itself: build afresh.
+    if (!ModoServidor())
+        throw std::runtime_error("cannot copy the template of " + clave.toStdString());
+    construir(ruta);
+}
+
+void CrearDesdeGuion(const QString& guion, const QString& ruta)
+{
+    CrearDesdePlantilla(guion, ruta, [&guion](const QString& destino) {
+        CrearBaseVacia(destino);
+        EjecutarGuion(guion, destino);
+    });
+}
+
+void CrearBaseModulo(const QString& ruta)
+{
+    CrearDesdeGuion(QStringLiteral(LEGAJARIO_SOURCE_DIR "/sql/modulo.sql"), ruta);
 }
 
 std::unique_ptr<db::Database> Conectar(const QString& ruta)

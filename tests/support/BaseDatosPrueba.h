@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <db/Database.h>
+#include <functional>
 #include <memory>
 
 // Test databases: embedded by default; on a Firebird server when the
@@ -17,16 +19,24 @@ void PrepararProceso();
 bool ModoServidor();
 // A server run whose environment names no server: the suite is skipped.
 bool FaltaServidor();
+inline constexpr char kSinServidor[] =
+    "LEGAJARIO_TEST_SERVER names no Firebird server for this run";
 // The connection string of a database file: the path itself, or the server
 // prefix and the path.
 QString Conexion(const QString& ruta);
 QString Usuario();
 QString Clave();
 
-// A fresh, empty database (dialect 1, ISO8859_1) at `ruta`.
+// A fresh, empty database (dialect 1, ISO8859_1, forced writes off) at `ruta`.
 void CrearBaseVacia(const QString& ruta);
-// A fresh module database at `ruta`, copied from a template built once per run
-// from sql/modulo.sql.
+// A fresh database at `ruta` as `construir` builds it at the path it is given,
+// copied from a template that `construir` builds once per test process and `clave`.
+void CrearDesdePlantilla(const QString& clave, const QString& ruta,
+                         const std::function<void(const QString&)>& construir);
+// A fresh database at `ruta` as the isql-fb script `guion` builds it, copied
+// from a template that the script builds once per test process.
+void CrearDesdeGuion(const QString& guion, const QString& ruta);
+// A fresh module database at `ruta`, as sql/modulo.sql builds it.
 void CrearBaseModulo(const QString& ruta);
 // Runs an isql-fb script against a database; fails the test on any error.
 void EjecutarGuion(const QString& guion, const QString& ruta);
@@ -46,3 +56,11 @@ private:
 };
 
 } // namespace prueba
+
+// In initTestCase, before anything attaches: a server suite without a server
+// named is skipped, whatever it would have built first.
+#define SALTAR_SIN_SERVIDOR()                                                                      \
+    do {                                                                                           \
+        if (::prueba::FaltaServidor())                                                             \
+            QSKIP(::prueba::kSinServidor);                                                         \
+    } while (false)

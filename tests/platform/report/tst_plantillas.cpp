@@ -182,8 +182,7 @@ private:
 void TestPlantillas::initTestCase()
 {
     prueba::PrepararProceso();
-    if (prueba::FaltaServidor())
-        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    SALTAR_SIN_SERVIDOR();
 }
 
 void TestPlantillas::init()

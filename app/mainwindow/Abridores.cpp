@@ -1,0 +1,7 @@
+#include "Abridores.h"
+
+TAbridores& Abridores()
+{
+    static TAbridores abridores;
+    return abridores;
+}

@@ -1,0 +1,191 @@
+// The missing-files window on a company whose archive lost every file: how
+// long the event loop stalls at most while the window scans, clears and
+// ticks every row and deletes them all, against the whole step measured in
+// the same run (a window that serves no event stalls for the whole step).
+//
+//   bench_incidencias [--data DIR] [--documentos N] [--runs N]
+//
+// The seeded module database (N documents, default 40,000, of company 1 and
+// the commercial program, none with its file) is made once in DIR (default: a
+// temporary folder) and copied for each run, since the delete empties it. The
+// stall is the longest gap between two ticks of a 1 ms timer. Exits 0
+// whatever the numbers say; only a failure to run returns non-zero.
+
+#include "BenchComun.h"
+#include "SembradoArchivo.h"
+
+#include <data/ModuloDatos.h>
+#include <db/Database.h>
+#include <db/DatabaseError.h>
+#include <documents/BuscarIncidencias.h>
+#include <kvRxMemoryData.h>
+#include <messages/Presentador.h>
+#include <startup/ModuloSesion.h>
+#include <startup/ValoresSesion.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+#ifndef BENCH_BUILD_TYPE
+#define BENCH_BUILD_TYPE "unknown"
+#endif
+
+namespace {
+
+// Answers yes to the delete's confirmation; shows nothing.
+class TPresentadorSi : public TPresentador
+{
+public:
+    bool Aviso(const TDatosAviso&) override { return true; }
+    bool AvisoError(const TDatosAvisoError&) override { return false; }
+    bool Confirmacion(const TDatosConfirmacion&) override { return true; }
+    std::optional<QString> Entrada(const TDatosEntrada&) override { return std::nullopt; }
+    void Mensaje(const QString&) override {}
+    bool PreguntaSiNo(const QString&) override { return false; }
+    std::optional<QString> Fichero(const TDatosDialogoFichero&) override { return std::nullopt; }
+    std::optional<QString> Carpeta(const TDatosDialogoFichero&) override { return std::nullopt; }
+};
+
+struct Paso
+{
+    double totalMs = 0;
+    double peorMs = 0;
+};
+
+// Runs `paso` from the event loop, as a click does, while a 1 ms timer
+// ticks; the longest gap between ticks, the step's end included.
+Paso Medir(const std::function<void()>& paso)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    qint64 ultimo = 0;
+    qint64 peor = 0;
+    QTimer sonda;
+    sonda.setInterval(1);
+    QObject::connect(&sonda, &QTimer::timeout, [&] {
+        const qint64 ahora = reloj.nsecsElapsed();
+        peor = std::max(peor, ahora - ultimo);
+        ultimo = ahora;
+    });
+    Paso r;
+    QEventLoop bucle;
+    QTimer::singleShot(20, [&] {
+        const qint64 inicio = reloj.nsecsElapsed();
+        paso();
+        const qint64 fin = reloj.nsecsElapsed();
+        peor = std::max(peor, fin - ultimo);
+        r.totalMs = double(fin - inicio) / 1e6;
+        bucle.quit();
+    });
+    ultimo = reloj.nsecsElapsed();
+    sonda.start();
+    bucle.exec();
+    r.peorMs = double(peor) / 1e6;
+    return r;
+}
+
+const char* const kPasos[] = {"scan", "clear all", "tick all", "delete all"};
+
+// One run on a fresh copy of the seeded database: the four steps in order.
+std::map<std::string, Paso> Correr(const QString& semilla, const QString& copia, int& filas)
+{
+    QFile::remove(copia);
+    if (!QFile::copy(semilla, copia))
+        throw std::runtime_error("cannot copy the seeded database");
+    TDatosSesion sesion;
+    bench::Abrir(sesion.BaseDatos, copia);
+    TDatos datos(sesion);
+    Sesion().IdEmpresaAdministrador = 1;
+    Sesion().ProgramaOrigen = QStringLiteral("O");
+    TFormBuscarIncidencias ventana;
+    ventana.resize(1300, 800);
+    std::map<std::string, Paso> r;
+    r[kPasos[0]] = Medir([&] { ventana.show(); });
+    filas = datos.RxIncidencias->recordCount();
+    r[kPasos[1]] = Medir([&] { ventana.kvBotonEliminarSeleccion->click(); });
+    r[kPasos[2]] = Medir([&] { ventana.kvBotonSeleccionarTodos->click(); });
+    r[kPasos[3]] = Medir([&] { ventana.BitBtnVerDocumento->click(); });
+    if (datos.RxIncidencias->recordCount() != 0)
+        throw std::runtime_error("the delete left rows in the list");
+    ventana.hide();
+    datos.RxIncidencias->close();
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString carpeta;
+    int documentos = 40000;
+    int runs = 1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string opcion = argv[i];
+        if (opcion == "--data")
+            carpeta = QString::fromLocal8Bit(argv[i + 1]);
+        else if (opcion == "--documentos")
+            documentos = std::stoi(argv[i + 1]);
+        else if (opcion == "--runs")
+            runs = std::max(1, std::stoi(argv[i + 1]));
+    }
+    QTemporaryDir temporal;
+    if (carpeta.isEmpty())
+        carpeta = temporal.path();
+    QDir().mkpath(carpeta);
+    TPresentadorSi presentador;
+    EstablecerPresentador(&presentador);
+    try {
+        // The archive root exists; no document's file does.
+        const QString raiz = QDir(carpeta).filePath(QStringLiteral("archivo"));
+        QDir().mkpath(raiz);
+        const QString semilla =
+            QDir(carpeta).filePath(QStringLiteral("incidencias-%1.fdb").arg(documentos));
+        if (!QFile::exists(semilla)) {
+            std::printf("seeding %d documents...\n", documentos);
+            std::fflush(stdout);
+            bench::CrearModulo(semilla, documentos, 1, raiz,
+                               QStringLiteral(LEGAJARIO_SOURCE_DIR "/sql/modulo.sql"));
+        }
+        std::map<std::string, std::vector<double>> total, peor;
+        int filas = 0;
+        for (int i = 0; i < runs; ++i) {
+            for (const auto& [paso, medida] :
+                 Correr(semilla, QDir(carpeta).filePath(QStringLiteral("trabajo.fdb")), filas)) {
+                total[paso].push_back(medida.totalMs);
+                peor[paso].push_back(medida.peorMs);
+            }
+        }
+        std::printf("\nMissing-files window, %d documents, %d listed (%s build, median of %d "
+                    "run%s)\n",
+                    documentos, filas, BENCH_BUILD_TYPE, runs, runs == 1 ? "" : "s");
+        std::printf("%-12s %14s %14s %12s\n", "step", "longest stall", "whole step", "stall/step");
+        for (const char* paso : kPasos) {
+            const double p = bench::median(peor[paso]);
+            const double t = bench::median(total[paso]);
+            std::printf("%-12s %11.1f ms %11.1f ms %12.3f\n", paso, p, t, t > 0 ? p / t : 0.0);
+        }
+        QFile::remove(QDir(carpeta).filePath(QStringLiteral("trabajo.fdb")));
+    } catch (const db::DatabaseError& e) {
+        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    EstablecerPresentador(nullptr);
+    return 0;
+}
