@@ -334,7 +334,9 @@ SentenciaBusqueda ConstruirSentenciaBusqueda(const QStringList& sql,
     }
     const QString columna = ColumnaBuscada(partes, peticion);
     QStringList condiciones = CondicionPropia(partes);
-    if (!EsAgregado(partes.primeraColumna)) {
+    // An aggregate cannot stand in a WHERE: searching it lists every row, as
+    // validating an aggregate code does.
+    if (!EsAgregado(partes.primeraColumna) && !EsAgregado(columna)) {
         const bool nulo = peticion.modo == 0 && peticion.opciones.testFlag(TOpcion::Es_Compras) &&
                           ContieneReferenciaProveedor(sql);
         Anadir(condiciones,

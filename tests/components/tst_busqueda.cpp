@@ -266,6 +266,32 @@ private Q_SLOTS:
         QCOMPARE(patron, modo == 2 ? QStringLiteral("%NO%") : QStringLiteral("B2%"));
     }
 
+    // A search by a column that is an aggregate lists every row of the
+    // statement: the engine refuses an aggregate in a WHERE.
+    void busquedaPorColumnaAgregada_data()
+    {
+        QTest::addColumn<int>("modo");
+        QTest::newRow("por nombre") << 1;
+        QTest::newRow("contiene") << 2;
+    }
+
+    void busquedaPorColumnaAgregada()
+    {
+        QFETCH(int, modo);
+        PeticionBusqueda p;
+        p.modo = modo;
+        p.texto = QStringLiteral("1");
+        p.opciones = TOpcion::Incluir_Valores_Repetidos;
+        const QStringList sql{QStringLiteral("SELECT CARPETA, MIN(ID) AS ID"),
+                              QStringLiteral("FROM LINEAS"), QStringLiteral("GROUP BY CARPETA")};
+        const SentenciaBusqueda s = ConstruirSentenciaBusqueda(sql, p);
+        QCOMPARE(s.sql,
+                 (QStringList{QStringLiteral("SELECT CARPETA, MIN(ID) AS ID"),
+                              QStringLiteral("FROM LINEAS"), QStringLiteral("GROUP BY CARPETA"),
+                              QStringLiteral("ORDER BY MIN(ID)")}));
+        QVERIFY(s.parametros.isEmpty());
+    }
+
     void columnasDeLaSentencia_data()
     {
         QTest::addColumn<QString>("sql");
