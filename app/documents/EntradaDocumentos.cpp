@@ -89,6 +89,8 @@ db::Database& BaseLlamante()
 
 TMemoDocumento::TMemoDocumento(QWidget* parent) : QPlainTextEdit(parent)
 {
+    // Tab walks the sheet as in every other field; it is never text here.
+    setTabChangesFocus(true);
     enlace_.updateData = [this](db::Field& campo) { campo.setText(toPlainText()); };
     connect(this, &QPlainTextEdit::textChanged, this, &TMemoDocumento::alCambiar);
 }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPdfView>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <data/ReglasArchivo.h>
@@ -72,6 +73,7 @@ private Q_SLOTS:
 
     void confirmarArchivaYRegistra();
     void elFocoNoMueveLosCampos();
+    void tabuladorSaleDeLasNotas();
     void noConfirmarUnAltaNoDejaNada();
     void noConfirmarUnaEdicionRegistraFC();
     void cerrarSinGrabarNoDejaNada_data();
@@ -393,6 +395,29 @@ void TestEntradaDocumentos::elFocoNoMueveLosCampos()
     QCOMPARE(tamano, QSize(1073, 656));
     QVERIFY(resaltadas > 5);
     QVERIFY2(movidos.isEmpty(), qPrintable(movidos.isEmpty() ? QString() : movidos.first().first));
+}
+
+// Tab in the notes and keywords moves on, as in every field: no tab
+// character reaches the stored text.
+void TestEntradaDocumentos::tabuladorSaleDeLasNotas()
+{
+    QList<bool> conTabulador, siguieron;
+    alta([&](TFormEntradaDocumentos& f) {
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        for (QPlainTextEdit* memo : {static_cast<QPlainTextEdit*>(f.kvDBMemoObservaciones),
+                                     static_cast<QPlainTextEdit*>(f.kvDBMemoPalabrasClave)}) {
+            memo->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(memo->hasFocus());
+            QTest::keyClicks(memo, QStringLiteral("nota"));
+            QTest::keyClick(memo, Qt::Key_Tab);
+            conTabulador << memo->toPlainText().contains(QLatin1Char('\t'));
+            siguieron << !memo->hasFocus();
+        }
+        f.reject();
+    });
+    QCOMPARE(conTabulador, (QList<bool>{false, false}));
+    QCOMPARE(siguieron, (QList<bool>{true, true}));
 }
 
 void TestEntradaDocumentos::confirmarArchivaYRegistra()
