@@ -1,0 +1,300 @@
+#include "PantallaX.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace prueba {
+
+namespace {
+
+// Guards against a server or a program that hangs, not measures of speed.
+constexpr int kArranque = 30000;
+constexpr int kOrden = 30000;
+constexpr int kSondeo = 50;
+
+pid_t Lanzar(const std::vector<std::string>& argumentos, const std::vector<std::string>& entorno,
+             posix_spawn_file_actions_t* acciones)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : argumentos)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : entorno)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], acciones, nullptr, argv.data(), envp.data()) != 0)
+        throw std::runtime_error("cannot start " + argumentos[0]);
+    return pid;
+}
+
+std::vector<std::string> EntornoConDisplay(const QString& display)
+{
+    std::vector<std::string> entorno;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            entorno.emplace_back(*e);
+    }
+    entorno.push_back("DISPLAY=" + display.toStdString());
+    return entorno;
+}
+
+// Reads the display number that Xvfb writes once it accepts connections.
+QString LeerNumero(int fd)
+{
+    QByteArray leido;
+    QDeadlineTimer limite(kArranque);
+    while (!leido.contains('\n') && !limite.hasExpired()) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, kSondeo) <= 0)
+            continue;
+        char buf[32];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        leido.append(buf, n);
+    }
+    bool ok = false;
+    const int numero = leido.trimmed().toInt(&ok);
+    return ok ? QStringLiteral(":%1").arg(numero) : QString();
+}
+
+} // namespace
+
+PantallaX::PantallaX()
+{
+    arrancarServidor();
+    try {
+        arrancarGestor();
+    } catch (...) {
+        parar(gestor_);
+        parar(servidor_);
+        throw;
+    }
+}
+
+PantallaX::~PantallaX()
+{
+    parar(gestor_);
+    parar(servidor_);
+}
+
+void PantallaX::arrancarServidor()
+{
+    int tubo[2];
+    if (pipe(tubo) != 0)
+        throw std::runtime_error("pipe");
+    fcntl(tubo[0], F_SETFD, FD_CLOEXEC);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    // -displayfd: Xvfb takes the first free display number itself and writes
+    // it to the pipe when ready, so two suites never race for one number.
+    const std::vector<std::string> argumentos{"Xvfb",      "-displayfd", std::to_string(tubo[1]),
+                                              "-screen",   "0",          "1400x1000x24",
+                                              "-nolisten", "tcp"};
+    try {
+        servidor_ = Lanzar(argumentos, EntornoConDisplay(QString()), &acciones);
+    } catch (...) {
+        posix_spawn_file_actions_destroy(&acciones);
+        close(tubo[0]);
+        close(tubo[1]);
+        throw;
+    }
+    posix_spawn_file_actions_destroy(&acciones);
+    close(tubo[1]);
+    display_ = LeerNumero(tubo[0]);
+    close(tubo[0]);
+    if (display_.isEmpty()) {
+        parar(servidor_);
+        throw std::runtime_error("Xvfb did not start");
+    }
+}
+
+void PantallaX::arrancarGestor()
+{
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    try {
+        gestor_ = Lanzar({"openbox", "--sm-disable"}, EntornoConDisplay(display_), &acciones);
+    } catch (...) {
+        posix_spawn_file_actions_destroy(&acciones);
+        throw;
+    }
+    posix_spawn_file_actions_destroy(&acciones);
+    // The manager is up once it names its check window on the root window.
+    QDeadlineTimer limite(kArranque);
+    while (!limite.hasExpired()) {
+        QProcess xprop;
+        xprop.setProcessEnvironment(entorno());
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        xprop.waitForFinished(kOrden);
+        if (xprop.readAllStandardOutput().contains("window id"))
+            return;
+        QThread::msleep(kSondeo);
+    }
+    throw std::runtime_error("openbox did not start");
+}
+
+void PantallaX::parar(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    QDeadlineTimer limite(kArranque);
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (limite.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            break;
+        }
+        QThread::msleep(kSondeo);
+    }
+    pid = 0;
+}
+
+QProcessEnvironment PantallaX::entorno(QProcessEnvironment base) const
+{
+    base.insert(QStringLiteral("DISPLAY"), display_);
+    base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return base;
+}
+
+QString PantallaX::xdo(const QStringList& argumentos) const
+{
+    QProcess p;
+    p.setProcessEnvironment(entorno());
+    p.start(QStringLiteral("xdotool"), argumentos);
+    if (!p.waitForFinished(kOrden)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QString PantallaX::esperarVentana(qint64 pid, const QString& nombre, int guarda) const
+{
+    QStringList argumentos{QStringLiteral("search"), QStringLiteral("--all"),
+                           QStringLiteral("--onlyvisible")};
+    if (pid > 0)
+        argumentos << QStringLiteral("--pid") << QString::number(pid);
+    argumentos << QStringLiteral("--name") << (nombre.isEmpty() ? QStringLiteral(".*") : nombre);
+    QString ventana;
+    const bool vista = QTest::qWaitFor(
+        [&] {
+            ventana = xdo(argumentos).section(QLatin1Char('\n'), 0, 0);
+            return !ventana.isEmpty();
+        },
+        guarda);
+    return vista ? ventana : QString();
+}
+
+QString PantallaX::esperarActiva(const QString& nombre, int guarda) const
+{
+    const QRegularExpression patron(nombre);
+    QString ventana;
+    const bool activa = QTest::qWaitFor(
+        [&] {
+            ventana = ventanaActiva();
+            return !ventana.isEmpty() && patron.match(this->nombre(ventana)).hasMatch();
+        },
+        guarda);
+    return activa ? ventana : QString();
+}
+
+QString PantallaX::ventanaActiva() const
+{
+    return xdo({QStringLiteral("getactivewindow")});
+}
+
+QString PantallaX::nombre(const QString& ventana) const
+{
+    if (ventana.isEmpty())
+        return {};
+    return xdo({QStringLiteral("getwindowname"), ventana});
+}
+
+QRect PantallaX::geometria(const QString& ventana) const
+{
+    QRect r;
+    const QStringList lineas =
+        xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), ventana})
+            .split(QLatin1Char('\n'));
+    for (const QString& linea : lineas) {
+        const int valor = linea.section(QLatin1Char('='), 1).toInt();
+        if (linea.startsWith(QLatin1String("X=")))
+            r.moveLeft(valor);
+        else if (linea.startsWith(QLatin1String("Y=")))
+            r.moveTop(valor);
+        else if (linea.startsWith(QLatin1String("WIDTH=")))
+            r.setWidth(valor);
+        else if (linea.startsWith(QLatin1String("HEIGHT=")))
+            r.setHeight(valor);
+    }
+    return r;
+}
+
+bool PantallaX::visible(const QString& ventana) const
+{
+    const QString visibles = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--name"), QStringLiteral(".*")});
+    return visibles.split(QLatin1Char('\n')).contains(ventana);
+}
+
+void PantallaX::activar(const QString& ventana) const
+{
+    xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), ventana});
+}
+
+void PantallaX::teclear(const QString& texto) const
+{
+    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+         QStringLiteral("--"), texto});
+}
+
+void PantallaX::teclas(const QStringList& nombres) const
+{
+    xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} +
+        nombres);
+}
+
+void PantallaX::clic(const QString& ventana, int x, int y, int veces) const
+{
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), ventana, QString::number(x),
+         QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+         QString::number(veces), QStringLiteral("--delay"), QStringLiteral("80"),
+         QStringLiteral("1")});
+}
+
+bool PantallaX::capturar(const QString& ruta) const
+{
+    QProcess p;
+    p.setProcessEnvironment(entorno());
+    p.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), ruta});
+    return p.waitForFinished(kOrden) && p.exitCode() == 0 && QFile::exists(ruta);
+}
+
+} // namespace prueba

@@ -1,0 +1,71 @@
+#pragma once
+
+// A real X display for the suites that drive the program as a user does: an
+// Xvfb server on a display number that Xvfb itself finds free (so suites run
+// in parallel never share one) and the openbox window manager on it, both
+// stopped by their pids. Keys, clicks and window look-ups go through xdotool,
+// so they reach the program as X events through the window manager, while its
+// modal dialogs sit in their own event loops.
+
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <sys/types.h>
+
+namespace prueba {
+
+class PantallaX
+{
+public:
+    // Throws std::runtime_error when the server or the window manager does
+    // not come up.
+    PantallaX();
+    ~PantallaX();
+    PantallaX(const PantallaX&) = delete;
+    PantallaX& operator=(const PantallaX&) = delete;
+
+    // ":n"
+    QString display() const { return display_; }
+    // `base` with the display set and Qt's xcb platform chosen.
+    QProcessEnvironment
+    entorno(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
+
+    // Runs xdotool on the display; returns its standard output, or an empty
+    // text when it failed.
+    QString xdo(const QStringList& argumentos) const;
+
+    // The first visible window of process `pid` whose name matches the
+    // regular expression `nombre` (empty: any name), waited for up to
+    // `guarda` ms; empty when none showed up.
+    QString esperarVentana(qint64 pid, const QString& nombre, int guarda = 30000) const;
+    // Waits until the active window's name matches `nombre`; returns its id.
+    QString esperarActiva(const QString& nombre, int guarda = 30000) const;
+    QString ventanaActiva() const;
+    QString nombre(const QString& ventana) const;
+    QRect geometria(const QString& ventana) const;
+    // Whether that window is still mapped on the display.
+    bool visible(const QString& ventana) const;
+
+    void activar(const QString& ventana) const;
+    // Text typed key by key into the focused window.
+    void teclear(const QString& texto) const;
+    // Key names as xdotool knows them ("Return", "Escape", "ctrl+a").
+    void teclas(const QStringList& nombres) const;
+    // A left click at (x, y) inside the window.
+    void clic(const QString& ventana, int x, int y, int veces = 1) const;
+
+    // The whole screen as a PNG file; true when written.
+    bool capturar(const QString& ruta) const;
+
+private:
+    void arrancarServidor();
+    void arrancarGestor();
+    void parar(pid_t& pid);
+
+    pid_t servidor_ = 0;
+    pid_t gestor_ = 0;
+    QString display_;
+};
+
+} // namespace prueba
