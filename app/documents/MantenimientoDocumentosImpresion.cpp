@@ -3,6 +3,7 @@
 #include <ImprimirListado.h>
 #include <ModuloDatosInformes.h>
 #include <data/ModuloDatos.h>
+#include <kvDBGrid.h>
 
 void TFormMantenimientoDocumentos::wwDBNavegadorImprimirClick()
 {
@@ -12,5 +13,6 @@ void TFormMantenimientoDocumentos::wwDBNavegadorImprimirClick()
     TFormImprimirListado ventana(this);
     ventana.TipoListadoDesde = 4000;
     ventana.FuenteExcel = Datos().dsDocumentosQuery;
+    ventana.ColumnasExcel = kvDBGridLista->Selected();
     ventana.Mostrar();
 }
