@@ -67,6 +67,10 @@ TkvDBDateTimePicker::TkvDBDateTimePicker(QWidget* parent) : QDateTimeEdit(parent
         campo.setValue(EsNula() ? QVariant() : QVariant(dateTime()));
     };
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &TkvDBDateTimePicker::alCambiar);
+    // The platform moves the cursor from section to section and puts back
+    // the text it knows when a typed one replaces a selection: the picker
+    // reads what is typed itself.
+    disconnect(lineEdit(), &QLineEdit::cursorPositionChanged, this, nullptr);
 }
 
 int TkvDBDateTimePicker::AnoCompleto(int ano) const
@@ -268,9 +272,19 @@ void TkvDBDateTimePicker::keyPressEvent(QKeyEvent* evento)
         // Typed straight into the text: the platform's sections would jump
         // over the separators and keep digits from replacing a date.
         QCoreApplication::sendEvent(lineEdit(), evento);
+        // A post before the picker is left must still read what was typed.
+        if (Enlazada())
+            enlace_.setModified();
         return;
     }
     QDateTimeEdit::keyPressEvent(evento);
+}
+
+bool TkvDBDateTimePicker::focusNextPrevChild(bool siguiente)
+{
+    // Tab leaves the picker, as from any other control; the platform would
+    // walk its day, month and year first.
+    return QWidget::focusNextPrevChild(siguiente);
 }
 
 void TkvDBDateTimePicker::focusInEvent(QFocusEvent* evento)
