@@ -101,18 +101,22 @@ void GuionUsuario::clicEn(const QPoint& punto, int veces) const
                    QStringLiteral("1")});
 }
 
-// A failed script must not leave the test's thread blocked in a dialog.
+// A failed script must not leave the test's thread blocked in a dialog: every
+// modal window is closed, also those that closing one brings up, until none
+// has come for a while.
 void GuionUsuario::cerrarModales()
 {
-    for (int vez = 0; vez < 20; ++vez) {
-        const bool quedaba = enVentanas([] {
+    constexpr int kRondas = 400;
+    constexpr int kSinModales = 10;
+    int sinModales = 0;
+    for (int vez = 0; vez < kRondas && sinModales < kSinModales; ++vez) {
+        const bool habia = enVentanas([] {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal)
                 modal->close();
             return modal != nullptr;
         });
-        if (!quedaba)
-            return;
+        sinModales = habia ? 0 : sinModales + 1;
         QThread::msleep(kSondeo);
     }
 }
