@@ -6,7 +6,9 @@
 #include "EntradaDatos.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QHash>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -32,7 +34,36 @@ QString ConExtension(const QString& ruta, const QString& extension)
     return ruta + QLatin1Char('.') + extension;
 }
 
+QHash<QString, QString>& CarpetasUsadas()
+{
+    static QHash<QString, QString> carpetas;
+    return carpetas;
+}
+
+QString ClaveDialogo(const TDatosDialogoFichero& datos)
+{
+    return datos.Titulo + QLatin1Char('\n') + datos.Filtro + QLatin1Char('\n') +
+           (datos.Guardar ? QLatin1Char('G') : QLatin1Char('A'));
+}
+
 } // namespace
+
+QString CarpetaInicialDialogo(const TDatosDialogoFichero& datos)
+{
+    if (!datos.Carpeta.isEmpty())
+        return datos.Carpeta;
+    const QString usada = CarpetasUsadas().value(ClaveDialogo(datos));
+    if (!usada.isEmpty() && QFileInfo(usada).isDir())
+        return usada;
+    return QDir::homePath();
+}
+
+void RecordarCarpetaDialogo(const TDatosDialogoFichero& datos, const QString& elegido)
+{
+    const QFileInfo info(elegido);
+    CarpetasUsadas().insert(ClaveDialogo(datos),
+                            info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+}
 
 bool TPresentadorVentanas::Aviso(const TDatosAviso& datos)
 {
@@ -97,7 +128,7 @@ std::optional<QString> TPresentadorVentanas::Fichero(const TDatosDialogoFichero&
 {
     if (!HayVentanas())
         return std::nullopt;
-    QFileDialog dialogo(nullptr, datos.Titulo, datos.Carpeta, datos.Filtro);
+    QFileDialog dialogo(nullptr, datos.Titulo, CarpetaInicialDialogo(datos), datos.Filtro);
     dialogo.setAcceptMode(datos.Guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialogo.setFileMode(datos.Guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialogo.setDefaultSuffix(datos.ExtensionPorDefecto);
@@ -105,18 +136,22 @@ std::optional<QString> TPresentadorVentanas::Fichero(const TDatosDialogoFichero&
         dialogo.selectFile(datos.Nombre);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return std::nullopt;
-    return ConExtension(dialogo.selectedFiles().constFirst(), datos.ExtensionPorDefecto);
+    const QString elegido =
+        ConExtension(dialogo.selectedFiles().constFirst(), datos.ExtensionPorDefecto);
+    RecordarCarpetaDialogo(datos, elegido);
+    return elegido;
 }
 
 std::optional<QStringList> TPresentadorVentanas::Ficheros(const TDatosDialogoFichero& datos)
 {
     if (!HayVentanas())
         return std::nullopt;
-    QFileDialog dialogo(nullptr, datos.Titulo, datos.Carpeta, datos.Filtro);
+    QFileDialog dialogo(nullptr, datos.Titulo, CarpetaInicialDialogo(datos), datos.Filtro);
     dialogo.setAcceptMode(QFileDialog::AcceptOpen);
     dialogo.setFileMode(QFileDialog::ExistingFiles);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return std::nullopt;
+    RecordarCarpetaDialogo(datos, dialogo.selectedFiles().constFirst());
     return dialogo.selectedFiles();
 }
 
@@ -124,9 +159,11 @@ std::optional<QString> TPresentadorVentanas::Carpeta(const TDatosDialogoFichero&
 {
     if (!HayVentanas())
         return std::nullopt;
-    const QString carpeta = QFileDialog::getExistingDirectory(nullptr, datos.Titulo, datos.Carpeta);
+    const QString carpeta =
+        QFileDialog::getExistingDirectory(nullptr, datos.Titulo, CarpetaInicialDialogo(datos));
     if (carpeta.isEmpty())
         return std::nullopt;
+    RecordarCarpetaDialogo(datos, carpeta);
     return carpeta;
 }
 
