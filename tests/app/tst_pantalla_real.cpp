@@ -10,21 +10,25 @@
 #include <PantallaX.h>
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cstdio>
 #include <data/ModuloDatos.h>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
 #include <documents/EntradaDocumentos.h>
+#include <documents/MantenimientoHistorico.h>
 #include <documents/SeleccionCarpetas.h>
 #include <kvBoton.h>
 #include <kvDBDateTimePicker.h>
+#include <kvDBGrid.h>
 #include <mainwindow/Principal.h>
 #include <memory>
 #include <startup/AplicacionLegajario.h>
@@ -149,6 +153,7 @@ private Q_SLOTS:
     void fechaDelDocumentoArchivada();
     void selectorConTeclado_data();
     void selectorConTeclado();
+    void excelDeLaLista();
 
 private:
     QString captura(const char* nombre) const;
@@ -471,6 +476,72 @@ void TestPantallaReal::selectorConTeclado()
     const QList<QVariantList> filas = documentos(QStringLiteral("ID_LINEATIPODOCUMENTO"));
     QCOMPARE(filas.size(), 1);
     QCOMPARE(filas[0][0].toInt(), 13);
+}
+
+// The history window's list to Excel: the save dialog takes a typed name,
+// the file is written, and its headings are the list grid's titles.
+void TestPantallaReal::excelDeLaLista()
+{
+    const QString ruta = entorno_->carpeta.ruta(QStringLiteral("historico.xls"));
+    QStringList titulos;
+    {
+        ProgramaEnProceso programa(entorno_->argumentos());
+        TFormPrincipalLegajario& principal = *programa.principal;
+        QVERIFY2(!principal.FalloArranque(), qPrintable(principal.ErrorArranque()));
+        principal.show();
+        QVERIFY(QTest::qWaitForWindowActive(&principal));
+        GuionUsuario usuario(pantalla_);
+        usuario.iniciar([&](GuionUsuario& u) {
+            QPointer<QWidget> ficha = u.enVentanas([&] {
+                for (QToolButton* b : principal.PanelMenuBotones->findChildren<QToolButton*>()) {
+                    if (b->text() == QLatin1String("Ficha  Documento"))
+                        return QPointer<QWidget>(b);
+                }
+                return QPointer<QWidget>();
+            });
+            u.clic(ficha);
+            QPointer<QWidget> excel;
+            u.esperarQue(
+                [&] {
+                    TFormMantenimientoHistorico* h = principal.FormMantenimientoHistorico;
+                    excel = h && h->isVisible() ? h->BotonesNavegador[TFormMantenimiento::NavExcel]
+                                                : nullptr;
+                    return excel && excel->isEnabled();
+                },
+                QStringLiteral("the history window's Excel button"));
+            titulos = u.enVentanas([&] {
+                QStringList t;
+                for (const QString& linea :
+                     principal.FormMantenimientoHistorico->kvDBGridLista->Selected())
+                    t << linea.section(QLatin1Char('\t'), 2, 2);
+                return t;
+            });
+            u.clic(excel);
+            u.esperarQue(
+                [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+                QStringLiteral("the save dialog"));
+            u.pantalla().capturar(QDir::temp().filePath(QStringLiteral("legajario-guardar.png")));
+            u.pantalla().teclear(ruta);
+            u.pantalla().teclas({QStringLiteral("Return")});
+            u.esperarQue(
+                [&] { return QFileInfo::exists(ruta) && !QApplication::activeModalWidget(); },
+                QStringLiteral("the workbook written"));
+        });
+        QVERIFY2(usuario.esperar(), "the user's script is still running");
+        QVERIFY2(usuario.fallo().isEmpty(), qPrintable(usuario.fallo()));
+    }
+    QProcess xlrd;
+    xlrd.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, xlrd\nh = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                        "print('\\t'.join(h.row_values(0)))"),
+         ruta});
+    QVERIFY(xlrd.waitForFinished(kGuarda));
+    QCOMPARE(xlrd.exitCode(), 0);
+    const QString cabecera = QString::fromUtf8(xlrd.readAllStandardOutput()).trimmed();
+    QVERIFY(!titulos.isEmpty());
+    QCOMPARE(cabecera.split(QLatin1Char('\t')), titulos);
 }
 
 // The display comes first: the suite's own windows are on it too.
