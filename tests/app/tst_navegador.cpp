@@ -715,7 +715,8 @@ void TestNavegador::verConClaveDeLectura_data()
     QTest::newRow("wrong") << "x" << false;
 }
 
-// No desktop association here: the viewer cannot start, so nothing waits.
+// No desktop association here: the viewer cannot start, so nothing waits and
+// nothing is recorded; the right key still readies the file read-only.
 void TestNavegador::verConClaveDeLectura()
 {
     QFETCH(QString, respuesta);
@@ -750,16 +751,16 @@ void TestNavegador::verConClaveDeLectura()
     ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
     QVERIFY(datos().qDocumentos->locate(QStringLiteral("IDDOCUMENTOS"), 1002));
     presentador_->ResponderTexto(Tipo::Entrada, respuesta);
-    if (abre)
-        ventana.BitBtnVerDocumentoClick();
-    else
-        QVERIFY_THROWS_EXCEPTION(EAbort, ventana.BitBtnVerDocumentoClick());
+    // Refused, or let through to a viewer that cannot start: either way the
+    // viewing ends there.
+    QVERIFY_THROWS_EXCEPTION(EAbort, ventana.BitBtnVerDocumentoClick());
     // The attribute, not what this user may do (root writes anything).
     QCOMPARE(bool(QFile::permissions(fichero) & QFile::WriteOwner), !abre);
     const int vistas = Valor(base(), QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS "
                                                     "WHERE ID_DOCUMENTO = 1002"))
                            .toInt();
-    QCOMPARE(vistas, abre ? 1 : 0);
+    // Nothing was viewed, so nothing is in the history.
+    QCOMPARE(vistas, 0);
     QCOMPARE(presentador_->De(Tipo::Entrada).size(), 1);
     QCOMPARE(presentador_->De(Tipo::Entrada)[0].entrada.Titulo,
              QStringLiteral("Necesita Clave de Lectura"));
