@@ -9,6 +9,7 @@
 #include <ModuloDatosInformes.h>
 #include <PantallaX.h>
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -275,6 +276,7 @@ void TestPantallaReal::ConfirmarFicha(GuionUsuario& u, QStringList& botonesCopia
         },
         QStringLiteral("the copier's question"));
     const QString titulo = u.pantalla().nombre(u.pantalla().esperarActiva(QStringLiteral(".")));
+    u.pantalla().capturar(QDir::temp().filePath(QStringLiteral("legajario-copiador.png")));
     botonesCopiador = u.enVentanas([pregunta] { return TextosDeBotones(pregunta); });
     botonesCopiador.prepend(titulo);
     u.clic(u.enVentanas(
@@ -365,9 +367,18 @@ void TestPantallaReal::fechaDeTrabajo()
             QStringLiteral("the refusal"));
         tituloMensaje = u.pantalla().nombre(u.pantalla().esperarActiva(QStringLiteral(".")));
         mensaje = u.enVentanas([aviso] { return aviso->text(); });
+        u.pantalla().capturar(QDir::temp().filePath(QStringLiteral("legajario-rechazo.png")));
         u.pantalla().teclas({QStringLiteral("Return")});
         u.esperarQue([] { return !QApplication::activeModalWidget(); },
                      QStringLiteral("the message closed"));
+        // The calendar drop-down, in Spanish, still on the date kept.
+        u.pantalla().teclas({QStringLiteral("F3")});
+        u.esperarQue([fecha] { return fecha->calendarWidget()->isVisible(); },
+                     QStringLiteral("the calendar"));
+        u.pantalla().capturar(QDir::temp().filePath(QStringLiteral("legajario-calendario.png")));
+        u.pantalla().teclas({QStringLiteral("Escape")});
+        u.esperarQue([fecha] { return !fecha->calendarWidget()->isVisible(); },
+                     QStringLiteral("the calendar closed"));
     });
     QVERIFY2(usuario.esperar(), "the user's script is still running");
     QVERIFY2(usuario.fallo().isEmpty(), qPrintable(usuario.fallo()));
