@@ -24,6 +24,7 @@ void ImprimirListado(QWidget* padre, const TImpresionListado& impresion)
     TFormImprimirListado ventana(padre);
     ventana.TipoListadoDesde = impresion.TipoListadoDesde;
     ventana.FuenteExcel = impresion.FuenteExcel;
+    ventana.ColumnasExcel = impresion.ColumnasExcel;
     ventana.Mostrar();
 }
 

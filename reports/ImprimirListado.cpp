@@ -345,7 +345,7 @@ void TFormImprimirListado::SalidaExcel()
     }
     if (!FuenteExcel)
         throw ELegajario(QStringLiteral("No hay datos que exportar a Excel."));
-    ExportarExcel(FuenteExcel);
+    ExportarExcel(FuenteExcel, ColumnasExcel);
 }
 
 void TFormImprimirListado::RestaurarImpresora()

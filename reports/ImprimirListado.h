@@ -45,6 +45,8 @@ public:
     int CopiasIniciales = 0;  // 0: the copies box keeps 1
     QString ListadoInicial;
     db::DataSource* FuenteExcel = nullptr;
+    // The column lines of the grid that shows FuenteExcel: the sheet's columns.
+    QStringList ColumnasExcel;
     QString AsuntoCorreo;
     QStringList DireccionesCorreo;
     QStringList NombresCorreo;

@@ -203,7 +203,9 @@ public:
     // program; with `esperar`, waits for it while the event loop runs
     // (EsperandoVisor set meanwhile) and keeps that document and the path for
     // the history's FicheroVisto, whatever row tDocumentos holds by then. A
-    // missing file is an ELegajario with TextoFicheroNoEncontrado.
+    // missing file is an ELegajario with TextoFicheroNoEncontrado. A file that
+    // no program opens gets the notice, and a waiting call then ends with the
+    // silent abort, so that no viewing is recorded.
     void AbrirFichero(int idDocumento, const QString& ruta, const QString& parametros,
                       bool esperar);
     static QString TextoFicheroNoEncontrado(const QString& ruta);

@@ -873,8 +873,14 @@ void TDatos::AbrirFichero(int idDocumento, const QString& ruta, const QString& p
 
     QString error;
     const std::optional<qint64> pid = shell::Viewer::open(fichero, &error);
-    if (!pid)
+    if (!pid) {
         MensajeAviso(error);
+        // Nothing was opened: the caller's viewing ends here, with no
+        // history of it.
+        if (esperar)
+            throw EAbort();
+        return;
+    }
     if (!esperar)
         return;
     visor_ = visor;
@@ -882,6 +888,5 @@ void TDatos::AbrirFichero(int idDocumento, const QString& ruta, const QString& p
     RutaFicheroActual = fichero;
     EsperandoVisor = true;
     auto fin = qScopeGuard([this] { EsperandoVisor = false; });
-    if (pid)
-        shell::Viewer::waitFor(*pid, 500);
+    shell::Viewer::waitFor(*pid, 500);
 }

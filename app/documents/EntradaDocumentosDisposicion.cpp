@@ -261,6 +261,7 @@ QWidget* TFormEntradaDocumentos::CrearCampos()
     campo(9, 0, QStringLiteral("Número Documento"), kvDBEditNumeroDocumento);
     kvDBDateTimePickerFecha = new TkvDBDateTimePicker(zona);
     kvDBDateTimePickerFecha->setObjectName(QStringLiteral("kvDBDateTimePickerFecha"));
+    kvDBDateTimePickerFecha->setEpoch(1950);
     campo(9, 2, QStringLiteral("Fecha Documento"), kvDBDateTimePickerFecha);
 
     kvDBEditCuenta = edit("kvDBEditCuenta");

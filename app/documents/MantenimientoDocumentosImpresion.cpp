@@ -1,6 +1,7 @@
 #include "MantenimientoDocumentos.h"
 
 #include <data/ModuloDatos.h>
+#include <kvDBGrid.h>
 #include <mainwindow/Abridores.h>
 #include <stdexcept>
 
@@ -14,5 +15,6 @@ void TFormMantenimientoDocumentos::wwDBNavegadorImprimirClick()
     impresion.DataSetsListados = {QStringLiteral("tEmpresas"), QStringLiteral("qDocumentos")};
     impresion.DataSetListado = Datos().dsDocumentosQuery->dataSet();
     impresion.FuenteExcel = Datos().dsDocumentosQuery;
+    impresion.ColumnasExcel = kvDBGridLista->Selected();
     imprimir(this, impresion);
 }

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -52,6 +53,14 @@ TFormSeleccionCarpetas::TFormSeleccionCarpetas(QWidget* parent) : QDialog(parent
                       [this, indiceDe](QTreeWidgetItem* item, int) {
                           HTMLTreeListBalanceDblClick(indiceDe(item));
                       });
+    // The window's own selections block the signal: a change seen here is
+    // the user's, with the arrow keys as with the mouse.
+    ConectarProtegido(HTMLTreeListBalance, &QTreeWidget::currentItemChanged, this,
+                      [this, indiceDe](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                          if (item)
+                              HTMLTreeListBalanceClick(indiceDe(item));
+                      });
+    HTMLTreeListBalance->installEventFilter(this);
     CargarArbolTiposDocumentos();
     SeleccionarCarpetaPorDefecto();
 }
@@ -123,6 +132,18 @@ void TFormSeleccionCarpetas::HTMLTreeListBalanceDblClick(int indice)
         return;
     }
     accept();
+}
+
+bool TFormSeleccionCarpetas::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == HTMLTreeListBalance && evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            Proteger([this] { HTMLTreeListBalanceDblClick(NodoSeleccionado()); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void TFormSeleccionCarpetas::done(int resultado)

@@ -24,7 +24,8 @@ public:
 
     void CargarArbolTiposDocumentos();
     void SeleccionarCarpetaPorDefecto();
-    // The user's click and double click on the node `indice` of Arbol(). A
+    // The user's click (or a move with the arrow keys) and double click (or
+    // Enter) on the node `indice` of Arbol(). A
     // double click on a folder line chooses it and closes; on a type (or a
     // container that shows subfolders) it is refused and the window stays.
     void HTMLTreeListBalanceClick(int indice);
@@ -50,6 +51,10 @@ public:
 
 public Q_SLOTS:
     void done(int resultado) override;
+
+protected:
+    // Enter on the tree acts as a double click on the node picked.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void SeleccionarNodo(int indice);

@@ -499,7 +499,7 @@ void TFormMantenimiento::CrearAcciones()
     AccionImprimir = accion(QStringLiteral("Imprimir"), QKeySequence(Qt::Key_F10),
                             [this] { PulsarNavegador(NavImprimir); });
     AccionExportar = accion(QStringLiteral("Exportar lista a Excell"), QKeySequence(),
-                            [this] { ExportarExcel(FuenteLista); });
+                            [this] { ExportarExcel(FuenteLista, kvDBGridLista->Selected()); });
     ActualizarAcciones();
 }
 
@@ -1112,7 +1112,7 @@ void TFormMantenimiento::PulsarNavegador(BotonNavegador boton)
         MostrarMenuVentanas();
         break;
     case NavExcel:
-        ExportarExcel(FuenteLista);
+        ExportarExcel(FuenteLista, kvDBGridLista->Selected());
         break;
     case NavCerrar:
         Cerrar();

@@ -19,6 +19,8 @@ struct TImpresionListado
     QStringList DataSetsListados;
     db::DataSet* DataSetListado = nullptr;
     db::DataSource* FuenteExcel = nullptr;
+    // The list grid's column lines: the Excel sheet's columns, titles and order.
+    QStringList ColumnasExcel;
 };
 
 // The listings are a layer above the program: at start-up they register here

@@ -20,6 +20,22 @@ QList<db::Field*> CamposExportados(const db::DataSet& datos)
     return campos;
 }
 
+QList<TColumnaExportada> ColumnasExportadas(const db::DataSet& datos, const QStringList& lineas)
+{
+    QList<TColumnaExportada> columnas;
+    if (lineas.isEmpty()) {
+        for (db::Field* campo : CamposExportados(datos))
+            columnas.append({campo, campo->displayLabel()});
+        return columnas;
+    }
+    for (const QString& linea : lineas) {
+        const QStringList partes = linea.split(QLatin1Char('\t'));
+        if (db::Field* campo = datos.findField(partes.value(0).trimmed()))
+            columnas.append({campo, partes.value(2, campo->displayLabel())});
+    }
+    return columnas;
+}
+
 QVariant ValorExportado(const db::Field& campo)
 {
     if (campo.isNull())
@@ -49,21 +65,23 @@ QVariant ValorExportado(const db::Field& campo)
     }
 }
 
-void EscribirExcel(db::DataSet& datos, const QString& ruta, const std::function<void(int)>& avance)
+void EscribirExcel(db::DataSet& datos, const QString& ruta, const std::function<void(int)>& avance,
+                   const QList<TColumnaExportada>& columnas)
 {
-    const QList<db::Field*> campos = CamposExportados(datos);
+    const QList<TColumnaExportada> hojaColumnas =
+        columnas.isEmpty() ? ColumnasExportadas(datos) : columnas;
     report::XlsWriter hoja;
     hoja.setAuthor(QStringLiteral("Legajario"));
     QVariantList fila;
-    for (const db::Field* campo : campos)
-        fila.append(campo->displayLabel());
+    for (const TColumnaExportada& columna : hojaColumnas)
+        fila.append(columna.titulo);
     hoja.addRow(fila, report::XlsWriter::Style::Bold);
 
     int escritas = 0;
     for (datos.first(); !datos.eof(); datos.next()) {
         fila.clear();
-        for (const db::Field* campo : campos)
-            fila.append(ValorExportado(*campo));
+        for (const TColumnaExportada& columna : hojaColumnas)
+            fila.append(ValorExportado(*columna.campo));
         hoja.addRow(fila);
         ++escritas;
         if (avance)
@@ -86,6 +104,9 @@ TFormExportacionExcell::TFormExportacionExcell(QObject* parent)
     progreso_->setAutoClose(false);
     progreso_->setAutoReset(false);
     progreso_->setMinimumDuration(0);
+    // The dialog's own timer would show it by itself, over the file dialog
+    // that comes first: it shows only when the export runs.
+    progreso_->reset();
     progreso_->hide();
 }
 
@@ -121,7 +142,7 @@ private:
 
 } // namespace
 
-void TFormExportacionExcell::ExportarDataSource(db::DataSource* origen)
+void TFormExportacionExcell::ExportarDataSource(db::DataSource* origen, const QStringList& lineas)
 {
     TDatosDialogoFichero dialogo;
     dialogo.Filtro = QStringLiteral("Ficheros Excel (*.xls)");
@@ -133,10 +154,11 @@ void TFormExportacionExcell::ExportarDataSource(db::DataSource* origen)
     db::DataSet* datos = origen ? origen->dataSet() : nullptr;
     if (!datos)
         throw ELegajario(QStringLiteral("No hay datos que exportar."));
-    Exportar(*datos, *ruta);
+    Exportar(*datos, *ruta, lineas);
 }
 
-void TFormExportacionExcell::Exportar(db::DataSet& datos, const QString& ruta)
+void TFormExportacionExcell::Exportar(db::DataSet& datos, const QString& ruta,
+                                      const QStringList& lineas)
 {
     TCursorGuardado cursor(datos);
     // The whole result is fetched first, so that the range is the real count.
@@ -151,15 +173,18 @@ void TFormExportacionExcell::Exportar(db::DataSet& datos, const QString& ruta)
         ~Cerrar() { ventana.hide(); }
     } cerrar{*progreso_};
 
-    EscribirExcel(datos, ruta, [this](int posicion) {
-        QCoreApplication::processEvents();
-        progreso_->setValue(posicion);
-        Q_EMIT Avanzado(posicion);
-    });
+    EscribirExcel(
+        datos, ruta,
+        [this](int posicion) {
+            QCoreApplication::processEvents();
+            progreso_->setValue(posicion);
+            Q_EMIT Avanzado(posicion);
+        },
+        ColumnasExportadas(datos, lineas));
 }
 
-void ExportarExcel(db::DataSource* origen)
+void ExportarExcel(db::DataSource* origen, const QStringList& lineas)
 {
     TFormExportacionExcell exportacion;
-    exportacion.ExportarDataSource(origen);
+    exportacion.ExportarDataSource(origen, lineas);
 }

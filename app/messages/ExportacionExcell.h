@@ -17,6 +17,19 @@ class Field;
 
 // The fields a list shows, in field order: what the export writes.
 QList<db::Field*> CamposExportados(const db::DataSet& datos);
+
+// One column of the sheet: a field under its title.
+struct TColumnaExportada
+{
+    db::Field* campo = nullptr;
+    QString titulo;
+};
+// The columns of a list grid, given by its column lines
+// ("field<Tab>width<Tab>title..."), in their order and under their titles;
+// lines of fields the dataset lacks are left out. Without lines, the exported
+// fields under their display labels.
+QList<TColumnaExportada> ColumnasExportadas(const db::DataSet& datos,
+                                            const QStringList& lineas = {});
 // The cell of a field's current value: numbers and dates typed, text as the
 // list shows it, nothing for null and binary data.
 QVariant ValorExportado(const db::Field& campo);
@@ -25,10 +38,12 @@ QVariant ValorExportado(const db::Field& campo);
 // `avance` with the rows written so far after each one. Throws
 // report::XlsError; the cursor is left where the rows ended.
 void EscribirExcel(db::DataSet& datos, const QString& ruta,
-                   const std::function<void(int)>& avance = {});
+                   const std::function<void(int)>& avance = {},
+                   const QList<TColumnaExportada>& columnas = {});
 
 // The Excel export of a data source: asks for the ".xls" file, then writes the
-// dataset with a progress window. Never shown itself.
+// dataset with a progress window, which shows only once the file is chosen.
+// Never shown itself.
 class TFormExportacionExcell : public QObject
 {
     Q_OBJECT
@@ -40,7 +55,9 @@ public:
     // Cancelling the file dialog does nothing. Errors of the dialog, the
     // dataset and the writer reach the caller; the dataset's controls are
     // enabled again and its cursor put back in every case.
-    void ExportarDataSource(db::DataSource* origen);
+    // `lineas`: the column lines of the grid that shows the list; the sheet
+    // takes its columns (see ColumnasExportadas).
+    void ExportarDataSource(db::DataSource* origen, const QStringList& lineas = {});
 
     QProgressDialog* VentanaProgreso() const { return progreso_.get(); }
 
@@ -49,10 +66,10 @@ Q_SIGNALS:
     void Avanzado(int posicion);
 
 private:
-    void Exportar(db::DataSet& datos, const QString& ruta);
+    void Exportar(db::DataSet& datos, const QString& ruta, const QStringList& lineas);
 
     std::unique_ptr<QProgressDialog> progreso_;
 };
 
 // Creates the export window, runs ExportarDataSource and frees it.
-void ExportarExcel(db::DataSource* origen);
+void ExportarExcel(db::DataSource* origen, const QStringList& lineas = {});

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHash>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,6 +35,19 @@ QString ConExtension(const QString& ruta, const QString& extension)
         return ruta;
     return ruta + QLatin1Char('.') + extension;
 }
+
+QHash<QString, QString>& CarpetasUsadas()
+{
+    static QHash<QString, QString> carpetas;
+    return carpetas;
+}
+
+QString ClaveDialogo(const TDatosDialogoFichero& datos)
+{
+    return datos.Titulo + QLatin1Char('\n') + datos.Filtro + QLatin1Char('\n') +
+           (datos.Guardar ? QLatin1Char('G') : QLatin1Char('A'));
+}
+
 
 // The one extension of a filter entry such as "Fichero PDF (*.pdf)"; empty
 // for an entry of several patterns or of none.
@@ -71,7 +85,7 @@ class TDialogoFichero : public QFileDialog
 {
 public:
     explicit TDialogoFichero(const TDatosDialogoFichero& datos)
-        : QFileDialog(nullptr, datos.Titulo, datos.Carpeta, datos.Filtro),
+        : QFileDialog(nullptr, datos.Titulo, CarpetaInicialDialogo(datos), datos.Filtro),
           porFiltro_(datos.ExtensionDelFiltro), extension_(datos.ExtensionPorDefecto)
     {
         setAcceptMode(datos.Guardar ? AcceptSave : AcceptOpen);
@@ -118,6 +132,23 @@ private:
 };
 
 } // namespace
+
+QString CarpetaInicialDialogo(const TDatosDialogoFichero& datos)
+{
+    if (!datos.Carpeta.isEmpty())
+        return datos.Carpeta;
+    const QString usada = CarpetasUsadas().value(ClaveDialogo(datos));
+    if (!usada.isEmpty() && QFileInfo(usada).isDir())
+        return usada;
+    return QDir::homePath();
+}
+
+void RecordarCarpetaDialogo(const TDatosDialogoFichero& datos, const QString& elegido)
+{
+    const QFileInfo info(elegido);
+    CarpetasUsadas().insert(ClaveDialogo(datos),
+                            info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+}
 
 bool TPresentadorVentanas::Aviso(const TDatosAviso& datos)
 {
@@ -185,18 +216,21 @@ std::optional<QString> TPresentadorVentanas::Fichero(const TDatosDialogoFichero&
     TDialogoFichero dialogo(datos);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialogo.Ruta();
+    const QString elegido = dialogo.Ruta();
+    RecordarCarpetaDialogo(datos, elegido);
+    return elegido;
 }
 
 std::optional<QStringList> TPresentadorVentanas::Ficheros(const TDatosDialogoFichero& datos)
 {
     if (!HayVentanas())
         return std::nullopt;
-    QFileDialog dialogo(nullptr, datos.Titulo, datos.Carpeta, datos.Filtro);
+    QFileDialog dialogo(nullptr, datos.Titulo, CarpetaInicialDialogo(datos), datos.Filtro);
     dialogo.setAcceptMode(QFileDialog::AcceptOpen);
     dialogo.setFileMode(QFileDialog::ExistingFiles);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return std::nullopt;
+    RecordarCarpetaDialogo(datos, dialogo.selectedFiles().constFirst());
     return dialogo.selectedFiles();
 }
 
@@ -204,9 +238,11 @@ std::optional<QString> TPresentadorVentanas::Carpeta(const TDatosDialogoFichero&
 {
     if (!HayVentanas())
         return std::nullopt;
-    const QString carpeta = QFileDialog::getExistingDirectory(nullptr, datos.Titulo, datos.Carpeta);
+    const QString carpeta =
+        QFileDialog::getExistingDirectory(nullptr, datos.Titulo, CarpetaInicialDialogo(datos));
     if (carpeta.isEmpty())
         return std::nullopt;
+    RecordarCarpetaDialogo(datos, carpeta);
     return carpeta;
 }
 

@@ -19,3 +19,10 @@ public:
     std::optional<QStringList> Ficheros(const TDatosDialogoFichero& datos) override;
     void Pitido() override;
 };
+
+// Where a file or folder dialog starts: the folder its caller names, else the
+// folder last used in that dialog (known by its title and filter), else the
+// user's home; never the program's working folder.
+QString CarpetaInicialDialogo(const TDatosDialogoFichero& datos);
+// Keeps the folder of what was chosen in that dialog for its next opening.
+void RecordarCarpetaDialogo(const TDatosDialogoFichero& datos, const QString& elegido);

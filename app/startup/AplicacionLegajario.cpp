@@ -2,9 +2,35 @@
 
 #include "messages/Guardia.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 TAplicacionLegajario::TAplicacionLegajario(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Not the executable's name: what a titleless window shows.
+    setApplicationName(Titulo());
+    CargarTraducciones();
     EstablecerPresentador(&presentador_);
+}
+
+QString TAplicacionLegajario::Titulo()
+{
+    return QStringLiteral("Legajario");
+}
+
+void TAplicacionLegajario::CargarTraducciones()
+{
+    // Dates and numbers follow the system's conventions; a system that has
+    // none (C, POSIX) gets the Spanish ones.
+    const QLocale sistema = QLocale::system();
+    if (sistema.language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    const QString carpeta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (traduccionQt_.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                           QStringLiteral("_"), carpeta))
+        installTranslator(&traduccionQt_);
+    else
+        qWarning("legajario: Qt's Spanish texts (qtbase_es.qm) are not in %s", qPrintable(carpeta));
 }
 
 TAplicacionLegajario::~TAplicacionLegajario()

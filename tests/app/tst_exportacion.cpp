@@ -11,6 +11,7 @@
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <db/DataSource.h>
 #include <db/Database.h>
 #include <db/MemoryDataSet.h>
@@ -174,6 +175,10 @@ private Q_SLOTS:
     void dialogoCancelado();
     void falloDelEscritor();
     void progresoConSuTituloEntero();
+    void columnasDeLaRejilla_data();
+    void columnasDeLaRejilla();
+    void progresoSoloTrasElegirElFichero_data();
+    void progresoSoloTrasElegirElFichero();
 };
 
 void TestExportacion::exportaLasFilas()
@@ -446,6 +451,96 @@ void TestExportacion::progresoConSuTituloEntero()
     const int botones = 4 * (medida.height() + 8);
     QVERIFY(progreso.width() >= medida.horizontalAdvance(progreso.windowTitle()) + botones);
     progreso.hide();
+}
+
+void TestExportacion::columnasDeLaRejilla_data()
+{
+    QTest::addColumn<QStringList>("lineas"); // the grid's column lines
+    QTest::addColumn<QStringList>("titulos");
+    QTest::addColumn<QJsonArray>("fila");
+
+    QTest::newRow("the grid's order and titles")
+        << QStringList{"NOMBRE\t30\tRazón social del cliente", "ID\t5\tNº"}
+        << QStringList{"Razón social del cliente", "Nº"}
+        << QJsonArray{Celda(Texto, "Muñoz Ibáñez, José"), Celda(Numero, 1)};
+    // The key is hidden as a field, but the grid shows it.
+    QTest::newRow("a hidden field the grid shows")
+        << QStringList{"CLAVE\t8\tClave de acceso\tT", "IMPORTE\t10\tImporte"}
+        << QStringList{"Clave de acceso", "Importe"}
+        << QJsonArray{Celda(Texto, "secreta"), Celda(Numero, 1234.5)};
+    QTest::newRow("a line of a field the list lacks")
+        << QStringList{"NOEXISTE\t5\tFantasma", "FECHA\t10\tFecha Doc."}
+        << QStringList{"Fecha Doc."} << QJsonArray{Celda(Fecha, FechaHora(2024, 2, 29))};
+}
+
+// The sheet holds what the list grid shows, not the dataset's field names.
+void TestExportacion::columnasDeLaRejilla()
+{
+    QFETCH(QStringList, lineas);
+    QFETCH(QStringList, titulos);
+    QFETCH(QJsonArray, fila);
+    Base b;
+    auto q = b.Consulta(QStringLiteral("WHERE ID = 1"));
+    db::DataSource fuente;
+    fuente.setDataSet(q.get());
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("rejilla.xls"));
+    TPresentadorPrueba p;
+    p.ResponderTexto(Tipo::Fichero, ruta);
+    ExportarExcel(&fuente, lineas);
+
+    const QJsonArray filas = Leer(ruta).value("filas").toArray();
+    QCOMPARE(filas.size(), 2);
+    QJsonArray cabecera;
+    for (const QString& t : titulos)
+        cabecera.append(Celda(Texto, t));
+    QCOMPARE(filas[0].toArray(), cabecera);
+    QCOMPARE(filas[1].toArray(), fila);
+}
+
+void TestExportacion::progresoSoloTrasElegirElFichero_data()
+{
+    QTest::addColumn<bool>("elegido");
+    QTest::newRow("file chosen") << true;
+    QTest::newRow("dialog cancelled") << false;
+}
+
+// While the file dialog is open nothing may bring the progress window up
+// over it: neither the window nor a timer of its own that would show it.
+void TestExportacion::progresoSoloTrasElegirElFichero()
+{
+    QFETCH(bool, elegido);
+    Base b;
+    auto q = b.Consulta();
+    db::DataSource fuente;
+    fuente.setDataSet(q.get());
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("progreso.xls"));
+    TPresentadorPrueba p;
+    p.ResponderTexto(Tipo::Fichero, elegido ? std::optional<QString>(ruta) : std::nullopt);
+    TFormExportacionExcell exportacion;
+    bool vistaSobreElDialogo = false;
+    QStringList temporizadores;
+    p.alLlamar = [&](const TPresentadorPrueba::Llamada&) {
+        QCoreApplication::processEvents();
+        QProgressDialog* progreso = exportacion.VentanaProgreso();
+        vistaSobreElDialogo = progreso && progreso->isVisible();
+        for (const QTimer* t : progreso ? progreso->findChildren<QTimer*>() : QList<QTimer*>()) {
+            if (t->isActive())
+                temporizadores << QString::number(t->interval());
+        }
+    };
+    bool vistaAlAvanzar = false;
+    QObject::connect(&exportacion, &TFormExportacionExcell::Avanzado,
+                     [&] { vistaAlAvanzar = exportacion.VentanaProgreso()->isVisible(); });
+    exportacion.ExportarDataSource(&fuente);
+    QCOMPARE(p.llamadas.size(), 1);
+    QVERIFY(!vistaSobreElDialogo);
+    QCOMPARE(temporizadores, QStringList());
+    QCOMPARE(vistaAlAvanzar, elegido);
+    QCOMPARE(QFileInfo::exists(ruta), elegido);
+    QCoreApplication::processEvents();
+    QVERIFY(!exportacion.VentanaProgreso() || !exportacion.VentanaProgreso()->isVisible());
 }
 
 QTEST_MAIN(TestExportacion)

@@ -272,6 +272,8 @@ private Q_SLOTS:
 
     void funciones_data();
     void funciones();
+    void carpetaInicialDeDialogos_data();
+    void carpetaInicialDeDialogos();
     void abortoSilenciosoEnLosComponentes();
     void textoDeLosComponentes();
     void tipoDeAviso_data();
@@ -1395,6 +1397,62 @@ void TestMensajes::textoDeLosComponentes()
                                                QStringLiteral("Nombre:"), QStringLiteral("x")),
              std::optional<QString>(QStringLiteral("Facturas 2025")));
     QCOMPARE(eco, QLineEdit::Normal);
+}
+
+void TestMensajes::carpetaInicialDeDialogos_data()
+{
+    QTest::addColumn<QString>("nombrada");    // the caller's folder, or empty
+    QTest::addColumn<QString>("usadaAntes");  // chosen earlier in that dialog, or empty
+    QTest::addColumn<QString>("otroDialogo"); // chosen earlier in another dialog, or empty
+    QTest::addColumn<QString>("esperada");    // "home", "nombrada" or "usada"
+
+    QTest::newRow("never used: home") << ""
+                                      << ""
+                                      << ""
+                                      << "home";
+    QTest::newRow("the caller's folder first") << "nombrada"
+                                               << "usada"
+                                               << ""
+                                               << "nombrada";
+    QTest::newRow("the folder last used in that dialog") << ""
+                                                         << "usada"
+                                                         << ""
+                                                         << "usada";
+    QTest::newRow("another dialog's folder is not this one's") << ""
+                                                               << ""
+                                                               << "usada"
+                                                               << "home";
+}
+
+// Never the program's working folder: the caller's folder, the folder last
+// used in that dialog, or home.
+void TestMensajes::carpetaInicialDeDialogos()
+{
+    QFETCH(QString, nombrada);
+    QFETCH(QString, usadaAntes);
+    QFETCH(QString, otroDialogo);
+    QFETCH(QString, esperada);
+    QTemporaryDir dir;
+    const QMap<QString, QString> carpetas{{"nombrada", dir.filePath(QStringLiteral("nombrada"))},
+                                          {"usada", dir.filePath(QStringLiteral("usada"))},
+                                          {"home", QDir::homePath()}};
+    for (const QString& c : {carpetas["nombrada"], carpetas["usada"]})
+        QVERIFY(QDir().mkpath(c));
+    // Each row its own dialog, so that rows do not see each other's folders.
+    TDatosDialogoFichero dialogo;
+    dialogo.Titulo = QString::fromLatin1(QTest::currentDataTag());
+    dialogo.Filtro = QStringLiteral("Ficheros Excel (*.xls)");
+    dialogo.Guardar = true;
+    if (!usadaAntes.isEmpty())
+        RecordarCarpetaDialogo(dialogo, carpetas[usadaAntes] + QStringLiteral("/libro.xls"));
+    if (!otroDialogo.isEmpty()) {
+        TDatosDialogoFichero otro = dialogo;
+        otro.Filtro = QStringLiteral("Fichero PDF (*.pdf)");
+        RecordarCarpetaDialogo(otro, carpetas[otroDialogo] + QStringLiteral("/listado.pdf"));
+    }
+    if (!nombrada.isEmpty())
+        dialogo.Carpeta = carpetas[nombrada];
+    QCOMPARE(CarpetaInicialDialogo(dialogo), carpetas[esperada]);
 }
 
 int main(int argc, char** argv)

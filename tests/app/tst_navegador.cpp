@@ -82,6 +82,8 @@ private Q_SLOTS:
     void carpetaPorDefecto();
     void eleccionAlCerrar_data();
     void eleccionAlCerrar();
+    void eleccionConTeclado_data();
+    void eleccionConTeclado();
     void altaSinEleccionNoArchiva();
     void altaDesatendidaSinLista_data();
     void altaDesatendidaSinLista();
@@ -833,7 +835,8 @@ void TestNavegador::verConClaveDeLectura_data()
     QTest::newRow("wrong") << "x" << false;
 }
 
-// No desktop association here: the viewer cannot start, so nothing waits.
+// No desktop association here: the viewer cannot start, so nothing waits and
+// nothing is recorded; the right key still readies the file read-only.
 void TestNavegador::verConClaveDeLectura()
 {
     QFETCH(QString, respuesta);
@@ -868,16 +871,16 @@ void TestNavegador::verConClaveDeLectura()
     ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
     QVERIFY(datos().qDocumentos->locate(QStringLiteral("IDDOCUMENTOS"), 1002));
     presentador_->ResponderTexto(Tipo::Entrada, respuesta);
-    if (abre)
-        ventana.BitBtnVerDocumentoClick();
-    else
-        QVERIFY_THROWS_EXCEPTION(EAbort, ventana.BitBtnVerDocumentoClick());
+    // Refused, or let through to a viewer that cannot start: either way the
+    // viewing ends there.
+    QVERIFY_THROWS_EXCEPTION(EAbort, ventana.BitBtnVerDocumentoClick());
     // The attribute, not what this user may do (root writes anything).
     QCOMPARE(bool(QFile::permissions(fichero) & QFile::WriteOwner), !abre);
     const int vistas = Valor(base(), QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS "
                                                     "WHERE ID_DOCUMENTO = 1002"))
                            .toInt();
-    QCOMPARE(vistas, abre ? 1 : 0);
+    // Nothing was viewed, so nothing is in the history.
+    QCOMPARE(vistas, 0);
     QCOMPARE(presentador_->De(Tipo::Entrada).size(), 1);
     QCOMPARE(presentador_->De(Tipo::Entrada)[0].entrada.Titulo,
              QStringLiteral("Necesita Clave de Lectura"));
@@ -1135,6 +1138,56 @@ void TestNavegador::eleccionAlCerrar()
     QCOMPARE(DatosDocumentoReferencia()[10], linea == 13   ? QStringLiteral("1002")
                                              : linea == 12 ? QStringLiteral("1001")
                                                            : QString());
+}
+
+void TestNavegador::eleccionConTeclado_data()
+{
+    QTest::addColumn<QStringList>("teclas"); // on the tree, from the node added last
+    QTest::addColumn<bool>("archiva");       // the node picked is the choice
+    QTest::addColumn<bool>("abierta");       // still open after the keys
+    // Up from CAJA passes over the types ARCHIVO and VENTAS to 2024.
+    QTest::newRow("arrows, Esc keeps the pick")
+        << QStringList{"Up", "Up", "Up", "Escape"} << true << false;
+    QTest::newRow("arrows, Enter files there")
+        << QStringList{"Up", "Up", "Up", "Return"} << true << false;
+    QTest::newRow("Enter on the node added last") << QStringList{"Return"} << true << false;
+    QTest::newRow("Enter on a type: the notice, still open")
+        << QStringList{"Home", "Return"} << false << true;
+    QTest::newRow("Esc alone chooses nothing") << QStringList{"Escape"} << false << false;
+}
+
+// The keyboard picks as the mouse does: an arrow is a click, Enter a double
+// click, and Esc closes with the node picked.
+void TestNavegador::eleccionConTeclado()
+{
+    QFETCH(QStringList, teclas);
+    QFETCH(bool, archiva);
+    QFETCH(bool, abierta);
+    Sesion().CodigoOrigenDocumento = QStringLiteral("XX");
+    const QMap<QString, Qt::Key> nombres{{"Up", Qt::Key_Up},
+                                         {"Home", Qt::Key_Home},
+                                         {"Return", Qt::Key_Return},
+                                         {"Escape", Qt::Key_Escape}};
+    TNodoCarpeta picado;
+    bool quedoAbierta = false;
+    TFormSeleccionCarpetas::Ejecutor() = [&](TFormSeleccionCarpetas& v) {
+        v.show();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        v.HTMLTreeListBalance->setFocus();
+        for (const QString& tecla : teclas) {
+            if (tecla == QLatin1String("Return") || tecla == QLatin1String("Escape"))
+                picado = v.Arbol().value(v.NodoSeleccionado());
+            QTest::keyClick(v.HTMLTreeListBalance, nombres.value(tecla));
+        }
+        quedoAbierta = v.isVisible();
+        if (quedoAbierta)
+            v.reject();
+    };
+    const int linea = TFormSeleccionCarpetas::ElegirCarpeta(nullptr);
+    QCOMPARE(quedoAbierta, abierta);
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), abierta ? 1 : 0);
+    QCOMPARE(EsNodoDeLinea(picado), archiva || teclas == QStringList{"Escape"});
+    QCOMPARE(linea, archiva ? picado.idLinea : 0);
 }
 
 // Start mode 2 without a default folder: a choice inserts into its line, no

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void segundaVisionMientrasSeEspera();
     void vistaDelDocumentoDado();
     void ficheroInexistenteNoAbreNada();
+    void sinAplicacionNoQuedaEnElHistorico();
 
 private:
     db::Database& base() { return modulo_->sesion.BaseDatos; }
@@ -367,6 +368,28 @@ void TestVisorDocumentos::ficheroInexistenteNoAbreNada()
     QCOMPARE(datos().EsperandoVisor, false);
     QCOMPARE(datos().RutaFicheroActual, QStringLiteral("/antes"));
     QVERIFY(presentador_->llamadas.isEmpty());
+}
+
+// A type that no application of the desktop opens: the notice says so, the
+// viewing ends there, and the history records no viewing that never was.
+void TestVisorDocumentos::sinAplicacionNoQuedaEnElHistorico()
+{
+    const QString ruta =
+        documento(1, QStringLiteral("datos_1.bin"), QByteArray("\x00\x01\x02\xff\xfe", 5));
+    AbrirDocumentos(datos(), 1);
+    bool terminada = false;
+    try {
+        // What the browser and the account view do.
+        datos().AbrirFichero(1, ruta, QString(), true);
+        datos().RegistrarHistorico(1, 0, TOperacionHistorico::FicheroVisto);
+    } catch (const EAbort&) {
+        terminada = true;
+    }
+    QVERIFY(terminada);
+    QCOMPARE(presentador_->De(TPresentadorPrueba::Tipo::Aviso).size(), 1);
+    QCOMPARE(historia(), QList<QVariantList>());
+    QCOMPARE(datos().EsperandoVisor, false);
+    QCOMPARE(version(1), 1);
 }
 
 int main(int argc, char** argv)

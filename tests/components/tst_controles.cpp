@@ -343,6 +343,10 @@ private Q_SLOTS:
     void edicionEnlazada();
     void pivoteDelAno_data();
     void pivoteDelAno();
+    void textoDeFecha_data();
+    void textoDeFecha();
+    void fechaTecleada_data();
+    void fechaTecleada();
     void fechaNula();
     void calendarioConF3_data();
     void calendarioConF3();
@@ -709,9 +713,8 @@ void TestControles::pivoteDelAno()
         ficha.fecha->setEpoch(epoca);
     ficha.enfocar(QStringLiteral("fecha"));
 
-    QTest::keyClicks(ficha.fecha, QStringLiteral("15"));
-    QTest::keyClicks(ficha.fecha, QStringLiteral("03"));
-    QTest::keyClicks(ficha.fecha, ano);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(ficha.fecha, QStringLiteral("15/03/") + ano);
     if (conEnter)
         QTest::keyClick(ficha.fecha, Qt::Key_Return);
     else
@@ -721,6 +724,115 @@ void TestControles::pivoteDelAno()
     // The time the field had is kept.
     QCOMPARE(ficha.campo(QStringLiteral("FECHA")).asDateTime(),
              QDateTime(QDate(esperado, 3, 15), QTime(10, 11, 12)));
+}
+
+void TestControles::textoDeFecha_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("epoca");
+    QTest::addColumn<int>("tipo"); // TkvDBDateTimePicker::TTexto::Tipo
+    QTest::addColumn<QDate>("fecha");
+
+    const int vacio = int(TkvDBDateTimePicker::TTexto::Tipo::Vacio);
+    const int valida = int(TkvDBDateTimePicker::TTexto::Tipo::Fecha);
+    const int erroneo = int(TkvDBDateTimePicker::TTexto::Tipo::Erroneo);
+    const QDate diez(2026, 12, 10);
+    QTest::newRow("barras") << "10/12/2026" << 1950 << valida << diez;
+    QTest::newRow("guiones") << "10-12-2026" << 1950 << valida << diez;
+    QTest::newRow("puntos") << "10.12.2026" << 1950 << valida << diez;
+    QTest::newRow("seis cifras") << "101226" << 1950 << valida << diez;
+    QTest::newRow("ocho cifras") << "10122026" << 1950 << valida << diez;
+    QTest::newRow("año corto") << "10/12/26" << 1950 << valida << diez;
+    QTest::newRow("día y mes de una cifra") << " 1/2/26 " << 1950 << valida << QDate(2026, 2, 1);
+    QTest::newRow("1950: 49 es 2049") << "01/01/49" << 1950 << valida << QDate(2049, 1, 1);
+    QTest::newRow("1950: 50 es 1950") << "01/01/50" << 1950 << valida << QDate(1950, 1, 1);
+    QTest::newRow("2015: 14 es 2114") << "010114" << 2015 << valida << QDate(2114, 1, 1);
+    QTest::newRow("29 de febrero bisiesto") << "29/02/2028" << 1950 << valida << QDate(2028, 2, 29);
+    QTest::newRow("31 de febrero") << "31/02/2026" << 1950 << erroneo << QDate();
+    QTest::newRow("29 de febrero no bisiesto") << "290226" << 1950 << erroneo << QDate();
+    QTest::newRow("mes 13") << "10/13/2026" << 1950 << erroneo << QDate();
+    QTest::newRow("día 0") << "00/12/2026" << 1950 << erroneo << QDate();
+    QTest::newRow("separadores perdidos") << "1012202" << 1950 << erroneo << QDate();
+    QTest::newRow("año de tres cifras") << "10/12/202" << 1950 << erroneo << QDate();
+    QTest::newRow("sin año") << "10/12" << 1950 << erroneo << QDate();
+    QTest::newRow("la fecha del blanco") << "14/09/1752" << 1950 << erroneo << QDate();
+    QTest::newRow("letras") << "10/dic/2026" << 1950 << erroneo << QDate();
+    QTest::newRow("en blanco") << "   " << 1950 << vacio << QDate();
+}
+
+void TestControles::textoDeFecha()
+{
+    QFETCH(QString, texto);
+    QFETCH(int, epoca);
+    QFETCH(int, tipo);
+    QFETCH(QDate, fecha);
+    const TkvDBDateTimePicker::TTexto leido = TkvDBDateTimePicker::InterpretarTexto(texto, epoca);
+    QCOMPARE(int(leido.tipo), tipo);
+    QCOMPARE(leido.fecha, fecha);
+}
+
+void TestControles::fechaTecleada_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("conEnter");  // else the picker is left by a Tab
+    QTest::addColumn<QDate>("esperada"); // null: the field is null
+    QTest::addColumn<bool>("rechazada"); // a message, and the field as it was
+
+    const QDate diez(2026, 12, 10);
+    const QDate antes(2020, 1, 2);
+    QTest::newRow("barras, Enter") << "10/12/2026" << true << diez << false;
+    QTest::newRow("guiones, al salir") << "10-12-2026" << false << diez << false;
+    QTest::newRow("seis cifras, Enter") << "101226" << true << diez << false;
+    QTest::newRow("año corto, al salir") << "10/12/26" << false << diez << false;
+    QTest::newRow("imposible, Enter") << "31/02/2026" << true << antes << true;
+    QTest::newRow("imposible, al salir") << "31/02/2026" << false << antes << true;
+    QTest::newRow("vaciada: nula") << "" << false << QDate() << false;
+}
+
+// Typed over the date the picker holds, as the focus coming in by keyboard
+// selects it whole.
+void TestControles::fechaTecleada()
+{
+    QFETCH(QString, texto);
+    QFETCH(bool, conEnter);
+    QFETCH(QDate, esperada);
+    QFETCH(bool, rechazada);
+    Ficha ficha;
+    QVERIFY(QTest::qWaitForWindowActive(&ficha.ventana));
+    ficha.fecha->setEpoch(1950);
+    ficha.enfocar(QStringLiteral("fecha"));
+    QCoreApplication::processEvents();
+    QCOMPARE(ficha.fecha->findChild<QLineEdit*>()->selectedText(), QStringLiteral("02/01/2020"));
+
+    if (texto.isEmpty())
+        QTest::keyClick(ficha.fecha, Qt::Key_Delete);
+    else
+        QTest::keyClicks(ficha.fecha, texto);
+    QCOMPARE(ficha.fecha->findChild<QLineEdit*>()->text(), texto);
+    if (conEnter)
+        QTest::keyClick(ficha.fecha, Qt::Key_Return);
+    else
+        QTest::keyClick(ficha.fecha, Qt::Key_Tab);
+
+    if (rechazada) {
+        QTRY_COMPARE(respuestas_.mensajes.size(), 1);
+        QVERIFY2(respuestas_.mensajes[0].contains(texto), qPrintable(respuestas_.mensajes[0]));
+        QCOMPARE(ficha.fecha->findChild<QLineEdit*>()->text(), QStringLiteral("02/01/2020"));
+        // Refused on Enter, the date is to be typed again where it was.
+        QCOMPARE(ficha.conFoco() == QLatin1String("fecha"), conEnter);
+    } else {
+        QCOMPARE(respuestas_.mensajes, QStringList());
+        QVERIFY(ficha.conFoco() != QLatin1String("fecha"));
+    }
+    ficha.enfocar(QStringLiteral("notas"));
+    const db::Field& campo = ficha.campo(QStringLiteral("FECHA"));
+    if (esperada.isNull()) {
+        QVERIFY(campo.isNull());
+    } else {
+        QCOMPARE(campo.asDateTime().date(), esperada);
+        // The time the field had is kept.
+        QCOMPARE(campo.asDateTime().time(), QTime(10, 11, 12));
+    }
 }
 
 void TestControles::fechaNula()

@@ -1,0 +1,87 @@
+#pragma once
+
+// A user at the keyboard of a PantallaX, for suites whose windows live in the
+// test process: the script runs on a thread of its own and only types, clicks
+// and looks, while the test's thread serves the windows, their modal dialogs
+// included, each in its own exec(). What the script reads of the windows it
+// reads on the windows' thread.
+
+#include "PantallaX.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+
+class QWidget;
+
+namespace prueba {
+
+class GuionUsuario
+{
+public:
+    explicit GuionUsuario(const PantallaX& pantalla) : pantalla_(pantalla) {}
+    ~GuionUsuario();
+    GuionUsuario(const GuionUsuario&) = delete;
+    GuionUsuario& operator=(const GuionUsuario&) = delete;
+
+    // Starts the script; the test's thread then goes on (and may block in a
+    // dialog's exec() that the script will close).
+    void iniciar(std::function<void(GuionUsuario&)> pasos);
+    // Serves the windows until the script has ended, up to `guarda` ms; false
+    // when it is still running. A guard, not a measure of speed.
+    bool esperar(int guarda = 120000);
+    // The first failed check, empty when none.
+    QString fallo() const;
+
+    // ---- for the script ------------------------------------------------
+
+    const PantallaX& pantalla() const { return pantalla_; }
+
+    // Runs `f` on the windows' thread and returns its result.
+    template <typename F> auto enVentanas(F f) -> std::invoke_result_t<F>
+    {
+        using R = std::invoke_result_t<F>;
+        if constexpr (std::is_void_v<R>) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), f,
+                                      Qt::BlockingQueuedConnection);
+        } else {
+            R resultado{};
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&] { resultado = f(); },
+                Qt::BlockingQueuedConnection);
+            return resultado;
+        }
+    }
+    // Polls `condicion` on the windows' thread until it holds; a check that
+    // fails with `que` when it does not within `guarda` ms.
+    void esperarQue(const std::function<bool()>& condicion, const QString& que, int guarda = 30000);
+    // Ends the script with a failure when `cierto` is false.
+    void comprobar(bool cierto, const QString& que);
+
+    // The widget's centre on the screen (read on the windows' thread).
+    QPoint centro(const QPointer<QWidget>& control);
+    // A real click there, through the X server.
+    void clic(const QPointer<QWidget>& control, int veces = 1);
+    void clicEn(const QPoint& punto, int veces = 1) const;
+
+private:
+    struct Fallo
+    {
+    };
+    void cerrarModales();
+
+    const PantallaX& pantalla_;
+    std::thread hilo_;
+    std::atomic<bool> terminado_{true};
+    mutable std::mutex mutex_;
+    QString fallo_;
+};
+
+} // namespace prueba
