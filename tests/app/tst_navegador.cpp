@@ -1145,11 +1145,13 @@ void TestNavegador::eleccionConTeclado_data()
     QTest::addColumn<QStringList>("teclas"); // on the tree, from the node added last
     QTest::addColumn<bool>("archiva");       // the node picked is the choice
     QTest::addColumn<bool>("abierta");       // still open after the keys
-    // Up from CAJA passes over the types ARCHIVO and VENTAS to 2024.
+    // Up from CAJA's "A" passes over its nameless line, CAJA and the types
+    // ARCHIVO and VENTAS to 2024.
+    const QStringList hasta2024{"Up", "Up", "Up", "Up", "Up"};
     QTest::newRow("arrows, Esc keeps the pick")
-        << QStringList{"Up", "Up", "Up", "Escape"} << true << false;
+        << hasta2024 + QStringList{"Escape"} << true << false;
     QTest::newRow("arrows, Enter files there")
-        << QStringList{"Up", "Up", "Up", "Return"} << true << false;
+        << hasta2024 + QStringList{"Return"} << true << false;
     QTest::newRow("Enter on the node added last") << QStringList{"Return"} << true << false;
     QTest::newRow("Enter on a type: the notice, still open")
         << QStringList{"Home", "Return"} << false << true;
