@@ -14,6 +14,7 @@
 #include <core/Error.h>
 #include <db/DataSet.h>
 #include <db/Field.h>
+#include <optional>
 
 namespace {
 
@@ -202,11 +203,28 @@ void TkvDBDateTimePicker::fixup(QString& texto) const
 // The calendar is made when it is first opened, not with the picker: most
 // pickers of a window are never opened, and a calendar costs more to make than
 // the rest of the picker.
+namespace {
+
+std::optional<QLocale>& IdiomaCalendario()
+{
+    static std::optional<QLocale> idioma;
+    return idioma;
+}
+
+} // namespace
+
+void TkvDBDateTimePicker::setIdiomaCalendario(const QLocale& idioma)
+{
+    IdiomaCalendario() = idioma;
+}
+
 void TkvDBDateTimePicker::VigilarCalendario()
 {
     if (calendario_)
         return;
     calendario_ = calendarWidget();
+    if (IdiomaCalendario())
+        calendario_->setLocale(*IdiomaCalendario());
     calendario_->installEventFilter(this);
 }
 

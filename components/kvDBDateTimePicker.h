@@ -3,6 +3,7 @@
 #include "kvControlDatos.h"
 
 #include <QDateTimeEdit>
+#include <QLocale>
 #include <QPointer>
 
 class QCalendarWidget;
@@ -22,6 +23,10 @@ class TkvDBDateTimePicker : public QDateTimeEdit, public TkvControlEntrada
 
 public:
     explicit TkvDBDateTimePicker(QWidget* parent = nullptr);
+
+    // The language of every calendar's month and day names, whatever the
+    // machine's; the dates themselves keep the default locale's form.
+    static void setIdiomaCalendario(const QLocale& idioma);
 
     int Epoch() const { return epoca_; }
     void setEpoch(int ano) { epoca_ = ano; }

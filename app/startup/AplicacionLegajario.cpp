@@ -4,6 +4,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <kvDBDateTimePicker.h>
 
 TAplicacionLegajario::TAplicacionLegajario(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -26,6 +27,9 @@ void TAplicacionLegajario::CargarTraducciones()
     if (sistema.language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     const QString carpeta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // Qt's texts and the calendars' month and day names are Spanish on every
+    // machine, as the program's own texts are.
+    TkvDBDateTimePicker::setIdiomaCalendario(QLocale(QLocale::Spanish, QLocale::Spain));
     if (traduccionQt_.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
                            QStringLiteral("_"), carpeta))
         installTranslator(&traduccionQt_);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
@@ -350,6 +351,7 @@ private Q_SLOTS:
     void fechaNula();
     void calendarioConF3_data();
     void calendarioConF3();
+    void calendarioEnSuIdioma();
     void comboGuardaElValor();
     void busquedaEnLista();
     void casillaEscribeSusValores_data();
@@ -945,6 +947,30 @@ void TestControles::calendarioConF3()
     QTRY_VERIFY(!ficha.fecha->calendarWidget()->isVisible());
     QVERIFY(!ficha.datos.isEditing());
     QCOMPARE(rgb(ficha.lFecha->palette().color(QPalette::WindowText)), rgb(Qt::red));
+}
+
+// The calendar names months and days in the program's language on a
+// machine set to another one; the picker's date keeps the machine's form.
+void TestControles::calendarioEnSuIdioma()
+{
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TkvDBDateTimePicker::setIdiomaCalendario(QLocale(QLocale::Spanish, QLocale::Spain));
+    const auto fin = qScopeGuard([&] {
+        QLocale::setDefault(antes);
+        TkvDBDateTimePicker::setIdiomaCalendario(antes);
+    });
+    Ficha ficha;
+    QVERIFY(QTest::qWaitForWindowActive(&ficha.ventana));
+    ficha.enfocar(QStringLiteral("fecha"));
+    QTest::keyClick(ficha.fecha, Qt::Key_F3);
+    QCalendarWidget* calendario = ficha.fecha->calendarWidget();
+    QTRY_VERIFY(calendario->isVisible());
+    QCOMPARE(calendario->locale().language(), QLocale::Spanish);
+    QCOMPARE(calendario->locale().monthName(1), QStringLiteral("enero"));
+    QCOMPARE(ficha.fecha->locale().language(), QLocale::English);
+    QTest::keyClick(calendario->findChild<QTableView*>(), Qt::Key_Escape);
+    QTRY_VERIFY(!calendario->isVisible());
 }
 
 void TestControles::comboGuardaElValor()
