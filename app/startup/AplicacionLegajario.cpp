@@ -1,5 +1,6 @@
 #include "AplicacionLegajario.h"
 
+#include "messages/DialogosDelante.h"
 #include "messages/Guardia.h"
 
 #include <QLibraryInfo>
@@ -11,6 +12,7 @@ TAplicacionLegajario::TAplicacionLegajario(int& argc, char** argv) : QApplicatio
     // Not the executable's name: what a titleless window shows.
     setApplicationName(Titulo());
     CargarTraducciones();
+    TDialogosDelante::Instalar(*this);
     EstablecerPresentador(&presentador_);
 }
 

@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
 #include <kvPreguntas.h>
@@ -307,6 +308,8 @@ private Q_SLOTS:
     void ventanaEntrada_data();
     void ventanaEntrada();
     void imagenesDistintas();
+    void dialogoSobreLaVentanaActiva_data();
+    void dialogoSobreLaVentanaActiva();
 };
 
 void TestMensajes::initTestCase()
@@ -1453,6 +1456,43 @@ void TestMensajes::carpetaInicialDeDialogos()
     if (!nombrada.isEmpty())
         dialogo.Carpeta = carpetas[nombrada];
     QCOMPARE(CarpetaInicialDialogo(dialogo), carpetas[esperada]);
+}
+
+// A dialog opened from a window that stays on top (a search window) stands
+// over it, so that the window manager never shows it behind.
+void TestMensajes::dialogoSobreLaVentanaActiva_data()
+{
+    QTest::addColumn<Funcion>("funcion");
+    QTest::newRow("Mensaje") << Funcion([] {
+        Presentador().Mensaje(QStringLiteral("Hola"));
+        return true;
+    });
+    QTest::newRow("PreguntaSiNo") << Funcion(
+        [] { return Presentador().PreguntaSiNo(QStringLiteral("¿Seguro?")); });
+    QTest::newRow("MensajeAviso") << Funcion([] {
+        MensajeAviso(QStringLiteral("Aviso de prueba"));
+        return true;
+    });
+    QTest::newRow("ConfirmarProceso") << Funcion(
+        [] { return ConfirmarProceso(QStringLiteral("Confirmar"), QStringLiteral("¿Sigo?")); });
+}
+
+void TestMensajes::dialogoSobreLaVentanaActiva()
+{
+    QFETCH(Funcion, funcion);
+    ConVentanas ventanas;
+    QWidget arriba(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    arriba.resize(300, 200);
+    arriba.show();
+    arriba.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&arriba));
+    const QWindow* sobre = nullptr;
+    AlMostrarse([&](QDialog& d) {
+        sobre = d.windowHandle() ? d.windowHandle()->transientParent() : nullptr;
+        d.reject();
+    });
+    funcion();
+    QCOMPARE(sobre, arriba.windowHandle());
 }
 
 int main(int argc, char** argv)
