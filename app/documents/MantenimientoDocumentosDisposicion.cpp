@@ -251,7 +251,7 @@ QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
     BotonAyuda = Boton(barra, QStringLiteral("BotonAyuda"), {}, QStringLiteral("Ayuda"),
                        QStyle::SP_DialogHelpButton);
     BotonVentanas = Boton(barra, QStringLiteral("BotonVentanas"), {},
-                          QStringLiteral("Menú de Ventanas"), QStyle::SP_TitleBarMenuButton);
+                          QStringLiteral("Menú de Ventanas"), QStyle::SP_FileDialogListView);
     BotonExcel =
         Boton(barra, QStringLiteral("BotonExcel"), {},
               QStringLiteral("Exportar datos del modo lista a Excel"), QStyle::SP_DialogSaveButton);
