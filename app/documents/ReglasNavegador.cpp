@@ -125,7 +125,10 @@ bool MismaCarpeta(const QVariant& a, const QVariant& b)
 void AnadirCarpetasDeTipo(QList<TNodoCarpeta>& arbol, const QList<QVariantList>& lineas,
                           qsizetype desde, qsizetype hasta, int idTipo, int nodoTipo)
 {
-    if (desde == hasta || lineas.at(desde).at(1).toString().isEmpty())
+    // Nameless containers sort first: the last line tells whether any line
+    // has one. Beside named ones, a line without one gets a nameless node so
+    // that its documents stay reachable.
+    if (desde == hasta || lineas.at(hasta - 1).at(1).toString().isEmpty())
         return;
     arbol[nodoTipo].conHijos = true;
     for (qsizetype inicio = desde; inicio < hasta;) {
@@ -286,6 +289,19 @@ int BuscarTexto(const QList<TNodoCarpeta>& arbol, const QString& texto)
     return -1;
 }
 
+// The nameless node of a line without container beside named ones: its
+// subfolder node when its nameless container shows subfolders (that container
+// node may carry the same text), else its container node.
+int NodoSinNombre(const QList<TNodoCarpeta>& arbol, int idLinea)
+{
+    const QString texto = TextoNodoCarpeta(QString(), idLinea);
+    int encontrado = -1;
+    for (qsizetype i = 0; i < arbol.size(); ++i)
+        if (arbol[i].texto == texto && (encontrado < 0 || arbol[i].nivel > arbol[encontrado].nivel))
+            encontrado = int(i);
+    return encontrado;
+}
+
 // The node of a line by its container and subfolder: its subfolder node, or,
 // for a line without one, its nameless node beside year lines, else its
 // container node.
@@ -313,8 +329,11 @@ int NodoDeLinea(db::Database& base, const QList<TNodoCarpeta>& arbol, int idLine
                 {{QStringLiteral("ParIdLinea"), idLinea}});
     if (!linea)
         return -1;
-    if (linea->at(0).toString().isEmpty() && linea->at(1).toString().isEmpty())
-        return BuscarTexto(arbol, TextoNodoTipo(linea->at(2).toString()));
+    if (linea->at(0).toString().isEmpty() && linea->at(1).toString().isEmpty()) {
+        const int sinNombre = NodoSinNombre(arbol, idLinea);
+        return sinNombre >= 0 ? sinNombre
+                              : BuscarTexto(arbol, TextoNodoTipo(linea->at(2).toString()));
+    }
     return NodoDeCarpeta(arbol, linea->at(1).toString(), linea->at(0).toString(), idLinea);
 }
 

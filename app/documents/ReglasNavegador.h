@@ -36,7 +36,8 @@ QString TextoNodoCarpeta(const QString& nombre, int idLinea);
 int IdLineaDeTexto(const QString& texto);
 
 // The tree of the module database's types, containers and subfolders. A type
-// whose first container row has no name shows no containers. A container
+// shows no containers only when its last line (nameless ones sort first) has
+// none; otherwise one node per container, "  ;ID" for lines without. A container
 // shows no subfolders only when its last line (nameless ones sort first) has
 // none; otherwise one node per line, "  ;ID" for a line without subfolder.
 QList<TNodoCarpeta> ConstruirArbolCarpetas(db::Database& base);

@@ -72,9 +72,11 @@ QList<TNodoEstructura> LeerEstructura(db::Database& base)
             base,
             QStringLiteral("SELECT CARPETACONTENEDORA, MIN(IDLINEASTIPODOCUMENTOS) FROM "
                            "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = :ParIdTipo) GROUP BY "
-                           "CARPETACONTENEDORA"),
+                           "CARPETACONTENEDORA ORDER BY CARPETACONTENEDORA"),
             {{F("ParIdTipo"), nodoTipo.id}});
-        if (contenedoras.isEmpty() || contenedoras.constFirst().at(0).toString().isEmpty())
+        // Nameless containers sort first: none has a name when the last has
+        // none. Beside named ones, lines without one are a nameless node.
+        if (contenedoras.isEmpty() || contenedoras.constLast().at(0).toString().isEmpty())
             continue;
         for (const QVariantList& contenedora : contenedoras) {
             TNodoEstructura nodo;

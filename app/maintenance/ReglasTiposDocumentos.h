@@ -28,8 +28,9 @@ struct TNodoEstructura
 // "  NAME;ID", the node text of the editor's tree.
 QString TextoNodoEstructura(const TNodoEstructura& nodo);
 
-// Types by code, as the browser's tree shows them: a type whose first
-// container row (nameless ones sort first) has no name shows no containers; a
+// Types by code, as the browser's tree shows them: a type shows no containers
+// only when its last container row (nameless ones sort first) has no name,
+// otherwise one node per container, a nameless one for lines without; a
 // container shows no subfolders only when its last subfolder row has none,
 // otherwise one node per line, a nameless one for a line without subfolder.
 QList<TNodoEstructura> LeerEstructura(db::Database& base);

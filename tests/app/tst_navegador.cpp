@@ -73,6 +73,8 @@ private Q_SLOTS:
     void codigosPorNombre();
     void nadaCortadoAlTamanoDeLaVentana();
     void insercionAlAbrirUnaVez();
+    void abrirEnLinea_data();
+    void abrirEnLinea();
     void verConClaveDeLectura_data();
     void verConClaveDeLectura();
     void verSinFicheroLoDice();
@@ -277,24 +279,28 @@ void TestNavegador::arbolDeCarpetas()
         niveles << n.nivel;
         padres << n.padre;
     }
-    // Types by code; containers by name, each with its smallest line; a type
-    // whose first row has no container shows nothing below it; beside a named
-    // subfolder, a line without one has a nameless node.
+    // Types by code; containers by name, each with its smallest line; beside a
+    // named container or subfolder, a line without one has a nameless node.
     const QStringList esperados{QStringLiteral("  COMPRAS"),     QStringLiteral("  ALBARANES;13"),
                                 QStringLiteral("  FACTURAS;11"), QStringLiteral("  2023;11"),
                                 QStringLiteral("  2024;12"),     QStringLiteral("  VENTAS"),
+                                QStringLiteral("  ;21"),         QStringLiteral("  OTROS;22"),
                                 QStringLiteral("  ARCHIVO"),     QStringLiteral("  CAJA;31"),
                                 QStringLiteral("  ;31"),         QStringLiteral("  A;32")};
     QCOMPARE(textos, esperados);
-    QCOMPARE(niveles, (QList<int>{1, 2, 2, 3, 3, 1, 1, 2, 3, 3}));
-    QCOMPARE(padres, (QList<int>{-1, 0, 0, 2, 2, -1, -1, 6, 7, 7}));
+    QCOMPARE(niveles, (QList<int>{1, 2, 2, 3, 3, 1, 2, 2, 1, 2, 3, 3}));
+    QCOMPARE(padres, (QList<int>{-1, 0, 0, 2, 2, -1, 5, 5, -1, 8, 9, 9}));
     QCOMPARE(arbol_[3].idLinea, 11);
     QCOMPARE(arbol_[2].nombre, QStringLiteral("FACTURAS"));
     QVERIFY(arbol_[2].conHijos);
     QVERIFY(!arbol_[1].conHijos);
-    QVERIFY(arbol_[7].conHijos);
-    QCOMPARE(arbol_[8].idLinea, 31);
-    QVERIFY(arbol_[8].nombre.isEmpty());
+    QVERIFY(arbol_[5].conHijos);
+    QCOMPARE(arbol_[6].idLinea, 21);
+    QVERIFY(arbol_[6].nombre.isEmpty());
+    QVERIFY(!arbol_[6].conHijos);
+    QVERIFY(arbol_[9].conHijos);
+    QCOMPARE(arbol_[10].idLinea, 31);
+    QVERIFY(arbol_[10].nombre.isEmpty());
 }
 
 // ---- the click context -----------------------------------------------------
@@ -333,6 +339,12 @@ void TestNavegador::clicEnNodo_data()
     QTest::newRow("subfolder beside a line without one") << "  A;32" << 32 << 0 << "CAJA"
                                                          << "A"
                                                          << "ARCHIVO / CAJA / A";
+    QTest::newRow("line without container beside one") << "  ;21" << 21 << 0 << ""
+                                                       << ""
+                                                       << "VENTAS";
+    QTest::newRow("container beside a line without one") << "  OTROS;22" << 22 << 0 << "OTROS"
+                                                         << ""
+                                                         << "VENTAS / OTROS";
 }
 
 void TestNavegador::clicEnNodo()
@@ -359,7 +371,8 @@ void TestNavegador::clicEnNodo()
     QCOMPARE(c.CarpetaContenedoraActual, contenedora);
     QCOMPARE(c.SubcarpetaActual, subcarpeta);
     QCOMPARE(c.RutaCompartidaActual.isEmpty(), linea == 0);
-    QCOMPARE(ContextoCompleto(c), linea != 0);
+    // A line without container is listed but is no complete filing context.
+    QCOMPARE(ContextoCompleto(c), linea != 0 && !contenedora.isEmpty());
     if (filas > 0)
         QCOMPARE(datos().tDocumentos->fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger(),
                  datos().qDocumentos->fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger());
@@ -825,6 +838,28 @@ void TestNavegador::insercionAlAbrirUnaVez()
     ventana.Timer1Timer();
     QCOMPARE(ficha.altas, 1);
     QVERIFY(!ventana.Timer1->isActive());
+}
+
+void TestNavegador::abrirEnLinea_data()
+{
+    QTest::addColumn<int>("linea");
+    QTest::addColumn<QString>("nodo");
+    QTest::newRow("container without subfolders") << 13 << "  ALBARANES;13";
+    QTest::newRow("line without subfolder beside one") << 31 << "  ;31";
+    QTest::newRow("line without container beside one") << 21 << "  ;21";
+    QTest::newRow("container beside a line without one") << 22 << "  OTROS;22";
+}
+
+void TestNavegador::abrirEnLinea()
+{
+    QFETCH(int, linea);
+    QFETCH(QString, nodo);
+    TFormMantenimientoDocumentos ventana;
+    ventana.ModoApertura = 1;
+    ventana.IdLineaApertura = linea;
+    ventana.FormShow();
+    QCOMPARE(ventana.NodoSeleccionado(), indice(nodo));
+    QCOMPARE(datos().CarpetaActual.IdLineaActual, linea);
 }
 
 void TestNavegador::verConClaveDeLectura_data()

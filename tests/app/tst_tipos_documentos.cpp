@@ -50,6 +50,8 @@ private Q_SLOTS:
     void arbol();
     void lineaSinSubcarpetaJuntoAOtras_data();
     void lineaSinSubcarpetaJuntoAOtras();
+    void lineaSinContenedoraJuntoAOtras_data();
+    void lineaSinContenedoraJuntoAOtras();
     void operaciones_data();
     void operaciones();
     void documentosImpidenBorrar_data();
@@ -294,6 +296,46 @@ void TestTiposDocumentos::lineaSinSubcarpetaJuntoAOtras()
             continue;
         ventana_->Seleccionar(BuscarNodoEstructura(arbol, 2, n.id));
         QCOMPARE(ventana_->IdLineaSeleccionada, n.id);
+        QCOMPARE(ventana_->NombreTipoSeleccionado, QStringLiteral("COMPRAS"));
+    }
+}
+
+void TestTiposDocumentos::lineaSinContenedoraJuntoAOtras_data()
+{
+    QTest::addColumn<int>("tipo");             // the type of the new line 14
+    QTest::addColumn<QVariant>("contenedora"); // its container
+    QTest::addColumn<QStringList>("nodos");    // the containers of that type
+    QTest::newRow("line without container beside named ones")
+        << 1 << QVariant() << QStringList{"  ;14", "  FACTURAS;11", "  PEDIDOS;13"};
+    QTest::newRow("empty container beside named ones")
+        << 1 << QVariant(QString()) << QStringList{"  ;14", "  FACTURAS;11", "  PEDIDOS;13"};
+    QTest::newRow("named container")
+        << 1 << QVariant(QStringLiteral("ALBARANES"))
+        << QStringList{"  ALBARANES;14", "  FACTURAS;11", "  PEDIDOS;13"};
+    QTest::newRow("only a line without container") << 3 << QVariant() << QStringList{};
+}
+
+void TestTiposDocumentos::lineaSinContenedoraJuntoAOtras()
+{
+    QFETCH(int, tipo);
+    QFETCH(QVariant, contenedora);
+    QFETCH(QStringList, nodos);
+    Tipo(3, QStringLiteral("0003"), QStringLiteral("ARCHIVO"), QStringLiteral("/archivo/c"));
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                            "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA) VALUES (14, :T, :C)"),
+             {tipo, contenedora});
+    ventana_->CargarArbol();
+    QStringList textos;
+    const QList<TNodoEstructura>& arbol = ventana_->Arbol();
+    for (const TNodoEstructura& n : arbol)
+        if (n.nivel == 1 && n.idTipo == tipo)
+            textos << TextoNodoEstructura(n);
+    QCOMPARE(textos, nodos);
+    // The line's own node shows that line, so its documents stay reachable.
+    if (!nodos.isEmpty()) {
+        ventana_->Seleccionar(BuscarNodoEstructura(arbol, 1, 14));
+        QCOMPARE(ventana_->IdLineaSeleccionada, 14);
         QCOMPARE(ventana_->NombreTipoSeleccionado, QStringLiteral("COMPRAS"));
     }
 }
