@@ -128,6 +128,14 @@ public:
         if (::stat(QFile::encodeName(origen).constData(), &info) == 0)
             ::fchmod(fd_, info.st_mode & 07777);
     }
+    // The copy's blocks taken in one go: otherwise each write-out finds them
+    // one by one, in the copying thread. Where it cannot be done (a full disk,
+    // a file system without it) the copy goes on and its writes tell.
+    void Reservar(qint64 tamano)
+    {
+        if (tamano > 0)
+            ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, tamano);
+    }
     // Starts writing [desde, desde + tamano) to disk without waiting for it.
     void EmpezarVolcado(qint64 desde, qint64 tamano)
     {
@@ -414,6 +422,7 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
     };
 
     const qint64 tamano = origen.Tamano();
+    destino.Reservar(tamano);
     qint64 copiado = 0;
     qint64 volcado = 0;
     char bloque[kBloque];
