@@ -89,8 +89,7 @@ private:
 void TestPantallaListado::initTestCase()
 {
     PrepararProceso();
-    if (FaltaServidor())
-        QSKIP("LEGAJARIO_TEST_SERVER names no Firebird server for this run");
+    SALTAR_SIN_SERVIDOR();
     entorno_ = EntornoActualizado();
 }
 
