@@ -380,6 +380,12 @@ void TestAutomatico::mismoOrigenALaVez()
     // The embedded engine opens a database for one process at a time.
     if ((bloqueado || procesos > 1) && !prueba::ModoServidor())
         QSKIP("needs the Firebird server");
+    // Runs started together find the schema upgraded, as on any day but the
+    // first after an install (two first starts at once conflict in the
+    // upgrade itself): one run of an origin without a folder upgrades it and
+    // files nothing.
+    if (procesos > 1)
+        QCOMPARE(Ejecutar(argumentos(QStringLiteral("ZZ"), pdf_)).codigo, 2);
     Conexion m(entorno_->modulo);
     if (generador)
         db::value(
