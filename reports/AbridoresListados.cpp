@@ -4,7 +4,7 @@
 #include "MantenimientoListados.h"
 #include "ModuloDatosInformes.h"
 
-#include <mainwindow/Abridores.h>
+#include <messages/Abridores.h>
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include <kvRxMemoryData.h>
 #include <maintenance/EjecucionDialogos.h>
 #include <maintenance/SeleccionarDirectorio.h>
-#include <mainwindow/Navegacion.h>
+#include <messages/Abridores.h>
 #include <messages/Guardia.h>
 #include <messages/Impresoras.h>
 #include <messages/Mensajes.h>

@@ -4,12 +4,17 @@
 # Layers from the bottom; each entry is "name|folder|include root". A header of
 # a layer is known by its path below the layer's include root, the way the
 # layers above include it (<kvScan.h>, <data/ModuloDatos.h>, <ImprimirListado.h>).
-# The program's entry (app/main.cpp) is the executable, above every library.
+# The program's entry (program/main.cpp) is the executable, above every library.
+#
+# Inside app/ the areas have an order of their own, bottom to top; a unit of an
+# area includes no header of an area above it ("mainwindow/Principal.h" from
+# documents/, <startup/ValoresSesion.h> from messages/).
 set(capas
     "platform|platform|platform"
     "components|components|components"
     "app|app|app"
     "reports|reports|reports")
+set(areas messages startup data scanning maintenance documents mainwindow)
 
 function(cabeceras_de capa carpeta raiz salida)
     file(GLOB_RECURSE hs RELATIVE ${SOURCE_DIR}/${raiz} ${SOURCE_DIR}/${carpeta}/*.h)
@@ -18,7 +23,6 @@ endfunction()
 
 function(unidades_de carpeta salida)
     file(GLOB_RECURSE us ${SOURCE_DIR}/${carpeta}/*.h ${SOURCE_DIR}/${carpeta}/*.cpp)
-    list(FILTER us EXCLUDE REGEX "^${SOURCE_DIR}/app/main\\.cpp$")
     set(${salida} ${us} PARENT_SCOPE)
 endfunction()
 
@@ -62,6 +66,34 @@ foreach(i RANGE 0 ${ultima})
                     list(APPEND fallos "${r} (${nombre}) includes ${inc} of ${capaArriba}")
                 endif()
             endforeach()
+        endforeach()
+    endforeach()
+endforeach()
+
+list(LENGTH areas n)
+math(EXPR ultima "${n} - 1")
+foreach(i RANGE 0 ${ultima})
+    list(GET areas ${i} area)
+    set(arriba "")
+    math(EXPR siguiente "${i} + 1")
+    if(siguiente LESS_EQUAL ultima)
+        foreach(j RANGE ${siguiente} ${ultima})
+            list(GET areas ${j} otra)
+            list(APPEND arriba ${otra})
+        endforeach()
+    endif()
+    if(NOT arriba)
+        continue()
+    endif()
+    list(JOIN arriba "|" alternativas)
+    unidades_de(app/${area} unidades)
+    foreach(u ${unidades})
+        file(STRINGS ${u} lineas REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${alternativas})/")
+        foreach(l ${lineas})
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" inc "${l}")
+            string(REGEX REPLACE "/.*" "" otra "${inc}")
+            file(RELATIVE_PATH r ${SOURCE_DIR} ${u})
+            list(APPEND fallos "${r} (area ${area}) includes ${inc} of the area ${otra} above it")
         endforeach()
     endforeach()
 endforeach()

@@ -90,11 +90,14 @@ TDatos::TDatos(TDatosSesion& sesion, QObject* parent) : QObject(parent), sesion_
     CrearIncidencias();
     CrearCopiador();
     instancia = this;
+    sesion.EstablecerDatosActualizacion(
+        {qConsultas, Query, tTiposDocumentos, tLineasTipoDocumentos});
     DataModuleCreate();
 }
 
 TDatos::~TDatos()
 {
+    sesion_.EstablecerDatosActualizacion({});
     if (instancia == this)
         instancia = nullptr;
 }

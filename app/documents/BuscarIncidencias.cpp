@@ -1,7 +1,7 @@
 #include "BuscarIncidencias.h"
 
 #include "data/ModuloDatos.h"
-#include "mainwindow/Navegacion.h"
+#include "messages/Abridores.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
 #include "startup/ModuloSesion.h"

@@ -2,8 +2,7 @@
 
 #include "SeleccionCarpetas.h"
 #include "data/ModuloDatos.h"
-#include "mainwindow/Navegacion.h"
-#include "mainwindow/Principal.h"
+#include "messages/Abridores.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
@@ -98,11 +97,10 @@ public:
 
 void AbrirNavegador(int modoApertura, int idLinea, bool insertar)
 {
-    TFormPrincipalLegajario* principal = FormPrincipalLegajario();
-    if (!principal)
+    const auto& abrir = Abridores().AbrirMantenimientoDocumentos;
+    if (!abrir || !abrir(modoApertura, idLinea, insertar))
         throw ELegajario(QStringLiteral("No se puede abrir el mantenimiento de documentos: no "
                                         "hay ventana principal."));
-    principal->AbrirMantenimientoDocumentos(modoApertura, idLinea, insertar);
 }
 
 } // namespace
@@ -595,11 +593,10 @@ void TFormDatosDeCuentas::VerFicha()
         return;
     if (!LeerDocumentoAbrir(DatosSesion().BaseDatos, Sesion(), id))
         throw ELegajario(kDocumentoInexistente);
-    TFormPrincipalLegajario* principal = FormPrincipalLegajario();
-    if (!principal)
+    const auto& abrir = Abridores().AbrirMantenimientoHistorico;
+    if (!abrir || !abrir(id))
         throw ELegajario(QStringLiteral("No se puede abrir la ficha del documento: no hay "
                                         "ventana principal."));
-    principal->AbrirMantenimientoHistorico(id);
 }
 
 void TFormDatosDeCuentas::BusquedaTotal()

@@ -5,8 +5,7 @@
 #include "SeleccionCarpetas.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
-#include "mainwindow/Navegacion.h"
-#include "mainwindow/Principal.h"
+#include "messages/Abridores.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
@@ -738,6 +737,6 @@ void TFormMantenimientoDocumentos::Label16Click()
 
 void TFormMantenimientoDocumentos::LabelIrAlHistoricoClick()
 {
-    if (TFormPrincipalLegajario* principal = FormPrincipalLegajario())
-        principal->AbrirMantenimientoHistorico(EnteroLista("IDDOCUMENTOS"));
+    if (const auto& abrir = Abridores().AbrirMantenimientoHistorico)
+        abrir(EnteroLista("IDDOCUMENTOS"));
 }

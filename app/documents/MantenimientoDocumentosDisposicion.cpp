@@ -5,7 +5,7 @@
 #include "data/Codigos.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
-#include "mainwindow/Navegacion.h"
+#include "messages/Abridores.h"
 #include "messages/Guardia.h"
 #include "messages/Varios.h"
 #include "startup/ModuloSesion.h"

@@ -2,7 +2,7 @@
 
 #include <data/ModuloDatos.h>
 #include <kvDBGrid.h>
-#include <mainwindow/Abridores.h>
+#include <messages/Abridores.h>
 #include <stdexcept>
 
 void TFormMantenimientoDocumentos::wwDBNavegadorImprimirClick()

@@ -4,7 +4,7 @@
 #include "CrearEstructuraCarpetas.h"
 #include "EjecucionDialogos.h"
 #include "ModificarRutaLegajario.h"
-#include "mainwindow/Navegacion.h"
+#include "messages/Abridores.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
 #include "messages/Presentador.h"

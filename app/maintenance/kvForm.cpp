@@ -33,7 +33,7 @@
 #include <kvDBLookupCombo.h>
 #include <kvIBDataSet.h>
 #include <kvIBQuery.h>
-#include <mainwindow/Navegacion.h>
+#include <messages/Abridores.h>
 #include <messages/Excepciones.h>
 #include <messages/ExportacionExcell.h>
 #include <messages/Guardia.h>

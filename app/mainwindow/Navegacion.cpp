@@ -1,11 +1,14 @@
 #include "Navegacion.h"
 
 #include "Principal.h"
+#include "messages/Abridores.h"
 #include "messages/Mensajes.h"
 #include "messages/TratamientoErrores.h"
 #include "messages/Varios.h"
 
-void IrAtras(QWidget* ventana)
+namespace {
+
+void IrAtrasEnPrincipal(QWidget* ventana)
 {
     TFormPrincipalLegajario* principal = FormPrincipalLegajario();
     if (!principal)
@@ -24,6 +27,33 @@ void IrAtras(QWidget* ventana)
     } catch (const std::exception& e) {
         MensajeAvisoTitulo(QStringLiteral("\t\n\t\nError en Ir atrás"), MensajeExcepcion(e));
     }
+}
+
+void MostrarMenuVentanasEnPrincipal()
+{
+    if (TFormPrincipalLegajario* principal = FormPrincipalLegajario())
+        principal->MostrarMenuVentanasEnCursor();
+}
+
+} // namespace
+
+void RegistrarNavegacion()
+{
+    TAbridores& abridores = Abridores();
+    abridores.IrAtras = IrAtrasEnPrincipal;
+    abridores.MostrarMenuVentanas = MostrarMenuVentanasEnPrincipal;
+    abridores.AbrirMantenimientoDocumentos = [](int modoApertura, int idLinea, bool insertar) {
+        TFormPrincipalLegajario* principal = FormPrincipalLegajario();
+        if (principal)
+            principal->AbrirMantenimientoDocumentos(modoApertura, idLinea, insertar);
+        return principal != nullptr;
+    };
+    abridores.AbrirMantenimientoHistorico = [](int idDocumento) {
+        TFormPrincipalLegajario* principal = FormPrincipalLegajario();
+        if (principal)
+            principal->AbrirMantenimientoHistorico(idDocumento);
+        return principal != nullptr;
+    };
 }
 
 bool CerrarVentanasHijas(bool puedeCerrar)
@@ -46,10 +76,4 @@ void CerrarAplicacion()
 {
     if (TFormPrincipalLegajario* principal = FormPrincipalLegajario())
         QMetaObject::invokeMethod(principal, &QWidget::close, Qt::QueuedConnection);
-}
-
-void MostrarMenuVentanas()
-{
-    if (TFormPrincipalLegajario* principal = FormPrincipalLegajario())
-        principal->MostrarMenuVentanasEnCursor();
 }

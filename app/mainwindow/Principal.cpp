@@ -1,6 +1,5 @@
 #include "Principal.h"
 
-#include "Abridores.h"
 #include "Navegacion.h"
 #include "data/ModuloDatos.h"
 #include "documents/BuscarIncidencias.h"
@@ -12,6 +11,7 @@
 #include "maintenance/EjecucionDialogos.h"
 #include "maintenance/PermisoAcceso.h"
 #include "maintenance/TiposDocumentos.h"
+#include "messages/Abridores.h"
 #include "messages/Excepciones.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
@@ -59,6 +59,8 @@ TFormPrincipalLegajario::TFormPrincipalLegajario(const QStringList& argumentos, 
 {
     setObjectName(QStringLiteral("FormPrincipalLegajario"));
     instancia = this;
+    RegistrarNavegacion();
+    OcultarClavesSesion();
     CrearControles();
     qApp->installEventFilter(this);
     FormCreate();
@@ -548,8 +550,11 @@ bool TFormPrincipalLegajario::eventFilter(QObject* objeto, QEvent* evento)
 
 void TFormPrincipalLegajario::closeEvent(QCloseEvent* event)
 {
-    if (CerrarVentanasHijas(true))
-        event->accept();
-    else
+    if (!CerrarVentanasHijas(true)) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    cerrada_ = true;
+    emit Cerrandose();
 }

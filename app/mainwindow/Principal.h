@@ -111,6 +111,9 @@ public:
     // -1 to close them all.
     void ElegirVentana(int indice);
 
+    // Whether the window has been closed (its close accepted).
+    bool Cerrada() const { return cerrada_; }
+
     // The first window whose class name is exactly `clase`: top-level windows
     // first, then those embedded in the container.
     QWidget* BuscarFormularioPorClase(const QString& clase) const;
@@ -154,6 +157,11 @@ public:
     QAction* MenuAyuda = nullptr;
     QAction* MenuSalir = nullptr;
 
+signals:
+    // The close was accepted: the program's loop ends, whatever other window
+    // is still open, and a close before the loop runs keeps it from starting.
+    void Cerrandose();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -183,6 +191,7 @@ private:
     QString errorArranque_;
     bool sinParametros_ = false;
     bool mostrada_ = false;
+    bool cerrada_ = false;
 };
 
 TFormPrincipalLegajario* FormPrincipalLegajario();

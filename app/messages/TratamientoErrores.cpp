@@ -2,7 +2,6 @@
 
 #include "Excepciones.h"
 #include "Mensajes.h"
-#include "startup/ValoresSesion.h"
 
 #include <QRegularExpression>
 #include <cstdlib>
@@ -33,6 +32,12 @@ QString MensajeExcepcion(const std::exception& e)
 
 namespace {
 
+std::function<QStringList()>& TextosOcultos()
+{
+    static std::function<QStringList()> textos;
+    return textos;
+}
+
 QString Asteriscos(const QString& clave)
 {
     return QString(clave.size(), QLatin1Char('*'));
@@ -49,9 +54,11 @@ QString OcultarClaves(QString texto)
                                               QRegularExpression::CaseInsensitiveOption);
     texto.replace(parametro, QStringLiteral("\\1****"));
     texto.replace(sentencia, QStringLiteral("\\1'****'"));
-    for (const QString& clave : {Sesion().ClaveUsuario, Sesion().ClaveAdministrador}) {
-        if (clave.size() >= 4)
-            texto.replace(clave, Asteriscos(clave));
+    if (const auto& textos = TextosOcultos()) {
+        for (const QString& clave : textos()) {
+            if (clave.size() >= 4)
+                texto.replace(clave, Asteriscos(clave));
+        }
     }
     return texto;
 }
@@ -263,6 +270,11 @@ void TratarErrorBaseDatos(const std::exception& e)
         TerminarPrograma();
         throw EAbort(); // only when a test kept the program alive
     }
+}
+
+void EstablecerTextosOcultos(std::function<QStringList()> textos)
+{
+    TextosOcultos() = std::move(textos);
 }
 
 void EstablecerFinPrograma(std::function<void(int)> fin)

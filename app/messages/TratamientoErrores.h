@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 
@@ -22,6 +23,11 @@ QString MensajeExcepcion(const std::exception& e);
 // conflict, ...). Every other exception, the data layer's own errors included,
 // goes to TratarExcepcion.
 void TratarErrorBaseDatos(const std::exception& e);
+
+// The texts no report may show (the session's passwords): `textos` is asked
+// for them at each report, so that it always gives the current ones. Null:
+// none besides the passwords of connection parameters and statements.
+void EstablecerTextosOcultos(std::function<QStringList()> textos);
 
 // How the program ends after the server-not-running message; tests replace
 // it. Null restores the default (std::exit with 1).

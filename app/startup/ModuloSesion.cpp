@@ -1,6 +1,5 @@
 #include "ModuloSesion.h"
 
-#include "data/ModuloDatos.h"
 #include "messages/Excepciones.h"
 #include "messages/Presentador.h"
 
@@ -15,6 +14,8 @@
 #include <files/IniFile.h>
 #include <files/ProgramFolder.h>
 #include <files/Version.h>
+#include <kvIBDataSet.h>
+#include <kvIBQuery.h>
 
 namespace {
 
@@ -222,7 +223,7 @@ QStringList TDatosSesion::ColumnasActualizacion()
 
 bool TDatosSesion::EsquemaAlDia()
 {
-    TkvIBQuery& q = *Datos().qConsultas;
+    TkvIBQuery& q = *DatosActualizacion().Consultas;
     q.close();
     q.setSql(QStringLiteral("SELECT RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
                             "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
@@ -297,6 +298,14 @@ bool TDatosSesion::EjecutarSentenciaInterna(const QString& sentencia)
     }
 }
 
+TDatosActualizacion& TDatosSesion::DatosActualizacion()
+{
+    if (!datos_.Consultas || !datos_.Query || !datos_.TiposDocumentos ||
+        !datos_.LineasTipoDocumentos)
+        throw ELegajario(QStringLiteral("El módulo de datos no está creado."));
+    return datos_;
+}
+
 void TDatosSesion::ActualizarBaseDatos()
 {
     actualizar_ = false;
@@ -324,7 +333,7 @@ void TDatosSesion::ActualizarBaseDatos()
 void TDatosSesion::MedirIndicesDocumentos()
 {
     static const QRegularExpression nombreSimple(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    TkvIBQuery& q = *Datos().qConsultas;
+    TkvIBQuery& q = *DatosActualizacion().Consultas;
     q.close();
     q.setSql(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = "
                             "'DOCUMENTOS' ORDER BY RDB$INDEX_NAME"));
@@ -342,8 +351,8 @@ void TDatosSesion::MedirIndicesDocumentos()
 
 void TDatosSesion::CrearTipoSAT()
 {
-    TDatos& datos = Datos();
-    TkvIBQuery& q = *datos.qConsultas;
+    TDatosActualizacion& datos = DatosActualizacion();
+    TkvIBQuery& q = *datos.Consultas;
     q.close();
     q.setSql(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM TIPOSDOCUMENTOS"));
     q.open();
@@ -365,7 +374,7 @@ void TDatosSesion::CrearTipoSAT()
     const QString raiz = q.fieldByName(QStringLiteral("RUTACARPETACOMPARTIDA")).asString();
     q.close();
 
-    TkvIBDataSet& tipos_ = *datos.tTiposDocumentos;
+    TkvIBDataSet& tipos_ = *datos.TiposDocumentos;
     tipos_.close();
     tipos_.open();
     tipos_.append();
@@ -377,7 +386,7 @@ void TDatosSesion::CrearTipoSAT()
     const int idTipo = tipos_.fieldByName(QStringLiteral("IDTIPOSDOCUMENTOS")).asInteger();
 
     const QString anio = QString::number(QDate::currentDate().year());
-    TkvIBDataSet& lineas = *datos.tLineasTipoDocumentos;
+    TkvIBDataSet& lineas = *datos.LineasTipoDocumentos;
     lineas.close();
     lineas.setParam(QStringLiteral("ParIdTipoDocumento"), idTipo);
     lineas.open();
@@ -410,8 +419,8 @@ void TDatosSesion::CrearTipoSAT()
 
 void TDatosSesion::RellenarProgramaOrigen()
 {
-    TDatos& datos = Datos();
-    TkvIBQuery& lista = *datos.qConsultas;
+    TDatosActualizacion& datos = DatosActualizacion();
+    TkvIBQuery& lista = *datos.Consultas;
     lista.close();
     lista.setSql(
         QStringLiteral("SELECT DISTINCT ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN FROM DOCUMENTOS"));

@@ -6,6 +6,21 @@
 #include <db/Statement.h>
 #include <memory>
 
+class TkvIBDataSet;
+class TkvIBQuery;
+
+// The data module's datasets through which the upgrade's data steps work (the
+// types and lines with their generators and audit stamps, and two scratch
+// queries). The data module lives in an area above this one and hands them in
+// when it is created.
+struct TDatosActualizacion
+{
+    TkvIBQuery* Consultas = nullptr;
+    TkvIBQuery* Query = nullptr;
+    TkvIBDataSet* TiposDocumentos = nullptr;
+    TkvIBDataSet* LineasTipoDocumentos = nullptr;
+};
+
 // The session data module: the program's three connections, each with its one
 // transaction, and the schema upgrade of the module database. Created first,
 // destroyed last among the data modules.
@@ -24,8 +39,10 @@ public:
     db::Transaction& IBTransaccion_OR3() { return BaseDatos_OR3.transaction(); }
     db::Transaction& IBTAdministrador() { return IBDBAdministrador.transaction(); }
 
-    // Once per start, right after the module database is opened.
+    // Once per start, right after the module database is opened; needs the
+    // data module's datasets handed in first.
     void ActualizarBaseDatos();
+    void EstablecerDatosActualizacion(const TDatosActualizacion& datos) { datos_ = datos; }
     void ComprobarVersionIni();
     void GuardarVersionIni();
     // Runs one statement on the module database and commits it; never raises.
@@ -61,7 +78,10 @@ private:
     void CrearTipoSAT();
     void RellenarProgramaOrigen();
 
+    TDatosActualizacion& DatosActualizacion();
+
     std::unique_ptr<db::Statement> IBSQLActualizacionInterna;
+    TDatosActualizacion datos_;
     bool actualizar_ = false;
     bool descartar_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ValoresSesion.h"
 
 #include "messages/Excepciones.h"
+#include "messages/TratamientoErrores.h"
 
 #include <files/PathRules.h>
 
@@ -64,6 +65,13 @@ bool AltaDesatendidaPedida(const QStringList& argumentos)
     bool ok = false;
     valores.ModoInicio = argumentos.at(9).trimmed().toInt(&ok);
     return ok && valores.ModoInicioDeAlta();
+}
+
+void OcultarClavesSesion()
+{
+    EstablecerTextosOcultos([] {
+        return QStringList{Sesion().ClaveUsuario, Sesion().ClaveAdministrador};
+    });
 }
 
 void LeerArgumentosSesion(const QStringList& argumentos, TValoresSesion& v)

@@ -646,6 +646,7 @@ void TestMensajes::textosDeLosInformes()
     if (!ini.isEmpty())
         carpeta.Escribir(QStringLiteral("Legajario.ini"), ini);
     Sesion().ClaveUsuario = claveSesion;
+    OcultarClavesSesion();
     TPresentadorPrueba p;
 
     bool abortado = false;

@@ -34,6 +34,7 @@
 #include <mainwindow/Navegacion.h>
 #include <mainwindow/Principal.h>
 #include <memory>
+#include <messages/Abridores.h>
 #include <startup/ModuloSesion.h>
 #include <startup/ValoresSesion.h>
 #include <stdexcept>

@@ -70,6 +70,12 @@ int main(int argc, char** argv)
     auto informes = std::make_unique<TDatosInformes>();
     RegistrarAbridoresListados();
     auto principal = std::make_unique<TFormPrincipalLegajario>(argumentos);
+    // The loop runs until the main window closes, not until the last window
+    // does: a window still open elsewhere must not keep the program, its
+    // attachments and locks alive with nothing on screen to close it. Queued,
+    // so that a close before the loop starts ends it as soon as it starts.
+    QObject::connect(principal.get(), &TFormPrincipalLegajario::Cerrandose, &aplicacion,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
 
     int resultado = 0;
     senales.Comprobar();
@@ -93,8 +99,9 @@ int main(int argc, char** argv)
         // Run outside the loop: a signal during the filing still waits in
         // the pipe.
         senales.Comprobar();
-        // An automatic run may have ended while the window was shown.
-        if (senales.Senal() == 0 && !FinProgramaPedido()) {
+        // An automatic run may have ended while the window was shown, and
+        // the user may have closed it while its first show still ran.
+        if (senales.Senal() == 0 && !FinProgramaPedido() && !principal->Cerrada()) {
             senales.EnBuclePrincipal(true);
             resultado = TAplicacionLegajario::exec();
             senales.EnBuclePrincipal(false);

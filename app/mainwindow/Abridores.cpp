@@ -1,7 +1,0 @@
-#include "Abridores.h"
-
-TAbridores& Abridores()
-{
-    static TAbridores abridores;
-    return abridores;
-}
