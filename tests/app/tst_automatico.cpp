@@ -62,6 +62,17 @@ public:
         }
     }
     bool enMarcha() const { return proceso_.state() == QProcess::Running; }
+    // The program holds a socket: its client library is connecting.
+    bool conectando() const
+    {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(proceso_.processId()));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System)) {
+            if (fd.symLinkTarget().contains(QLatin1String("socket:")) ||
+                QFile::symLinkTarget(fd.filePath()).startsWith(QLatin1String("socket:")))
+                return true;
+        }
+        return false;
+    }
     bool senal(int numero) { return ::kill(pid_t(proceso_.processId()), numero) == 0; }
     Resultado esperar(int ms = kGuarda)
     {
@@ -991,6 +1002,8 @@ void TestAutomatico::servidorCongelado()
         Programa programa(linea);
         if (enElCommit)
             QVERIFY(EsperarA(programa, [&] { return relevo->disparado(); }));
+        else
+            QVERIFY(EsperarA(programa, [&] { return programa.conectando(); }));
         QThread::msleep(300);
         QVERIFY(programa.enMarcha());
         QVERIFY(programa.senal(SIGTERM));
