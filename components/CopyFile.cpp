@@ -318,6 +318,8 @@ TEnlaceTemporal::TEnlaceTemporal(int fd, QByteArray ruta) : fd_(fd), ruta_(std::
 
 TEnlaceTemporal::~TEnlaceTemporal()
 {
+    if (conservar_)
+        return;
     ::unlink(ruta_.constData());
     if (fd_ >= 0)
         ::close(fd_);

@@ -44,10 +44,14 @@ public:
     TEnlaceTemporal& operator=(const TEnlaceTemporal&) = delete;
 
     QString Ruta() const;
+    // Left as it is when destroyed, locked until the process ends: for a copy
+    // whose record may or may not have been committed.
+    void Conservar() { conservar_ = true; }
 
 private:
     int fd_;
     QByteArray ruta_;
+    bool conservar_ = false;
 };
 
 enum TProgressKind

@@ -3,6 +3,7 @@
 #include "mainwindow/Principal.h"
 #include "messages/Presentador.h"
 #include "startup/AplicacionLegajario.h"
+#include "startup/DesenlaceAlta.h"
 #include "startup/FinPrograma.h"
 #include "startup/ModuloSesion.h"
 #include "startup/SenalesTerminacion.h"
@@ -12,6 +13,7 @@
 #include <ModuloDatosInformes.h>
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -61,8 +63,10 @@ int main(int argc, char** argv)
     // process, every message goes to standard error and every question is a
     // no, so that no window can wait for an answer nobody gives.
     const bool desatendido = AltaDesatendidaPedida(argumentos);
-    if (desatendido)
+    if (desatendido) {
         EstablecerPresentador(nullptr);
+        MarcarAltaDesatendida();
+    }
 
     auto sesion = std::make_unique<TDatosSesion>();
     auto datos = std::make_unique<TDatos>(*sesion);
@@ -112,10 +116,10 @@ int main(int argc, char** argv)
                 InformarSinVentana(MotivoFinPrograma());
         }
     }
-    // An unattended document committed is filed, whatever signal came after
-    // the commit.
-    const bool archivado = desatendido && datos->AltaComprometida > 0;
-    if (senales.Senal() != 0 && !archivado) {
+    // An unattended document whose commit went out is decided by that commit,
+    // whatever signal came after it.
+    const bool decidido = desatendido && EstadoAlta() != TEstadoAlta::SinEnviar;
+    if (senales.Senal() != 0 && !decidido) {
         resultado = senales.CodigoSalida();
         sesion->DescartarAlCerrar();
     }
@@ -126,7 +130,14 @@ int main(int argc, char** argv)
     // A signal while the end was under way (a message of the shutdown that
     // waited for an answer) ends with its own status too.
     senales.Comprobar();
-    if (senales.Senal() != 0 && !archivado)
+    if (senales.Senal() == 0)
+        return resultado;
+    if (!decidido)
         resultado = senales.CodigoSalida();
-    return resultado;
+    // Not through exit(): a signal during the first attachment set the client
+    // library's own shutdown going on a thread of its own, and exit() would
+    // unload the library under it.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(resultado);
 }

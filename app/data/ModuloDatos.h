@@ -173,12 +173,9 @@ public:
     // of the caller's source document). The browser installs it while it
     // exists; empty when there is no browser.
     std::function<void()> PulsarGrabarDocumento;
-    // The last new document whose post reached the database: 0 until its post
-    // starts; then AltaConfirmandose until its commit returns, when
-    // AltaComprometida takes its id. What fails after the commit does not
-    // make it unfiled.
-    bool AltaConfirmandose = false;
-    int AltaComprometida = 0;
+    // How far the commit of the last new document got is EstadoAlta()
+    // (startup/DesenlaceAlta.h): from the post of its row until its commit's
+    // answer every commit of the module connection is watched.
 
     // Writes the source-document statement of the calling program and
     // CodigoOrigenDocumento into qConsultasO3 (closed); empty for a code
@@ -341,6 +338,8 @@ private:
     TAltaPendiente alta_;
     void DeshacerAlta();
     void DeshacerAltaTrasError() noexcept;
+    void VigilarCommitAlta(bool vigilar);
+    void ConservarAltaDudosa();
     void DeshacerCopiaAlta();
     void CopiarAlArchivo(const QString& origen, const QString& destino, bool nombreLlano);
     void NombrarCopiaEnHistorico(const QString& copia);

@@ -6,6 +6,7 @@
 #include "ReglasArchivo.h"
 #include "messages/Excepciones.h"
 #include "messages/Mensajes.h"
+#include "startup/DesenlaceAlta.h"
 #include "startup/ModuloSesion.h"
 #include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
@@ -424,7 +425,25 @@ void TDatos::tDocumentosBeforePost(db::DataSet& ds)
         return;
     if (Sesion().ModoAutomatico && TSenalesTerminacion::SenalPendiente() != 0)
         throw EAbort();
-    AltaConfirmandose = true;
+    FijarEstadoAlta(TEstadoAlta::SinEnviar);
+    VigilarCommitAlta(true);
+}
+
+// Any commit of the module connection once the row is written carries it: the
+// field checks and the insert itself send none.
+void TDatos::VigilarCommitAlta(bool vigilar)
+{
+    db::Transaction& transaccion = sesion_.BaseDatos.transaction();
+    if (!vigilar) {
+        transaccion.setCommitWatcher({});
+        return;
+    }
+    transaccion.setCommitWatcher([this](db::Transaction::CommitPhase fase) {
+        if (tDocumentos->state() == db::DataSetState::Insert)
+            return;
+        FijarEstadoAlta(fase == db::Transaction::CommitPhase::Sending ? TEstadoAlta::CommitEnviado
+                                                                      : TEstadoAlta::Comprometida);
+    });
 }
 
 void TDatos::tDocumentosAfterPost(db::DataSet& ds)
@@ -433,8 +452,8 @@ void TDatos::tDocumentosAfterPost(db::DataSet& ds)
     alta_ = {};
     if (tDocumentos->UltimaOperacion() != TkvIBDataSet::OperacionInsertar)
         return;
-    AltaConfirmandose = false;
-    AltaComprometida = ds.fieldByName(F("IDDOCUMENTOS")).asInteger();
+    VigilarCommitAlta(false);
+    FijarEstadoAlta(TEstadoAlta::Comprometida);
     AsegurarNumeroUnico(ds);
 }
 
@@ -603,6 +622,11 @@ void TDatos::DeshacerAltaTrasError() noexcept
 // and, when the post ran but its commit failed, the row itself.
 void TDatos::DeshacerAlta()
 {
+    VigilarCommitAlta(false);
+    if (EstadoAlta() == TEstadoAlta::CommitEnviado) {
+        ConservarAltaDudosa();
+        return;
+    }
     if (alta_.copia.isEmpty() && alta_.idHistorico.isNull())
         return;
     const TAltaPendiente alta = alta_;
@@ -624,6 +648,17 @@ void TDatos::DeshacerAlta()
         tHistorico->close();
         tHistorico->open();
     }
+}
+
+// The commit of the filing went out and no answer came: the row may be
+// committed. Its copy, the temporary twin (held locked until the process ends)
+// and its "DN" row stay as they are; the next filing's cleaner decides by the
+// rows, and a retry takes a free name.
+void TDatos::ConservarAltaDudosa()
+{
+    if (alta_.enlace)
+        alta_.enlace->Conservar();
+    alta_ = {};
 }
 
 // ---- history ---------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "messages/Presentador.h"
 #include "messages/TratamientoErrores.h"
 #include "messages/Varios.h"
+#include "startup/DesenlaceAlta.h"
 #include "startup/FinPrograma.h"
 #include "startup/ModuloSesion.h"
 #include "startup/SenalesTerminacion.h"
@@ -282,8 +283,7 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
     datos.TerminarModoAutomatico = [] {};
     const QString origen = s.CodigoOrigenDocumento;
     s.IdDocumentoInsertado = 0;
-    datos.AltaConfirmandose = false;
-    datos.AltaComprometida = 0;
+    FijarEstadoAlta(TEstadoAlta::SinEnviar);
     QString error;
     try {
         ventana.InicializarFormulario();
@@ -302,17 +302,14 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
     // Committed is filed, whatever failed after it (the clean-up of older
     // filings, the connection): a caller that retries on failure would file
     // the document twice but never lose it.
-    if (datos.AltaComprometida > 0)
-        PedirFinPrograma(0, error.isEmpty() ? QString()
-                                            : QStringLiteral("El documento se ha archivado, "
-                                                             "pero después: ") +
-                                                  error);
-    else if (!error.isEmpty() && datos.AltaConfirmandose)
-        PedirFinPrograma(1, QStringLiteral("No consta que se haya archivado el documento; puede "
-                                           "que sí se haya archivado: ") +
-                                error);
+    const TEstadoAlta estado = EstadoAlta();
+    if (estado == TEstadoAlta::Comprometida)
+        PedirFinPrograma(
+            0, error.isEmpty() ? QString() : QString::fromUtf8(kTextoArchivadoPeroDespues) + error);
+    else if (estado == TEstadoAlta::CommitEnviado)
+        PedirFinPrograma(1, QString::fromUtf8(kTextoAltaDudosa) + error);
     else if (!error.isEmpty())
-        PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento: ") + error);
+        PedirFinPrograma(1, QString::fromUtf8(kTextoNoArchivado) + error);
     else if (archivado > 0)
         PedirFinPrograma(0);
     else if (sinEleccion || datos.CarpetaActual.IdLineaActual == 0)

@@ -1,6 +1,6 @@
 #include "SenalesTerminacion.h"
 
-#include "startup/ModuloSesion.h"
+#include "startup/DesenlaceAlta.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,11 +24,42 @@ int tuberia[2] = {-1, -1};
 // The first signal, for work that must stop before the loop reads the pipe.
 volatile std::sig_atomic_t senalRecibida = 0;
 
+void escribir(const char* texto)
+{
+    std::size_t largo = 0;
+    while (texto[largo] != '\0')
+        ++largo;
+    [[maybe_unused]] const ssize_t escrito = ::write(STDERR_FILENO, texto, largo);
+}
+
+// Only write(2) and _Exit: the end may come while the main thread is inside
+// the client library or the allocator, or waits on a frozen server.
+[[noreturn]] void terminarDesdeManejador(int senal)
+{
+    const int codigo = CodigoSalidaPorSenal(senal);
+    if (!EsAltaDesatendida())
+        escribir("legajario: terminado por una segunda señal\n");
+    else if (codigo == 0)
+        escribir("legajario: El documento se ha archivado, pero después: terminado por una "
+                 "segunda señal.\n");
+    else if (codigo == 1)
+        escribir("legajario: No consta que se haya archivado el documento; puede que sí se haya "
+                 "archivado: terminado por una segunda señal sin respuesta de la base de "
+                 "datos.\n");
+    else
+        escribir("legajario: No se ha archivado el documento: terminado por una segunda "
+                 "señal.\n");
+    std::_Exit(codigo);
+}
+
 extern "C" void manejadorSenal(int senal)
 {
     const int guardado = errno;
-    if (senalRecibida == 0)
-        senalRecibida = senal;
+    // Asked again: the first end is still waiting (a viewer that does not
+    // close, a call that does not return, a frozen server), so end now.
+    if (senalRecibida != 0)
+        terminarDesdeManejador(senalRecibida);
+    senalRecibida = senal;
     const unsigned char byte = static_cast<unsigned char>(senal);
     // A full pipe already holds a signal to act on; nothing is lost.
     [[maybe_unused]] const ssize_t escrito = ::write(tuberia[1], &byte, 1);
@@ -39,7 +70,10 @@ void instalarManejador(int senal)
 {
     struct sigaction accion = {};
     accion.sa_handler = manejadorSenal;
+    // One of ours at a time on a thread: the second sees the first's mark.
     sigemptyset(&accion.sa_mask);
+    for (int otra : kSenales)
+        sigaddset(&accion.sa_mask, otra);
     accion.sa_flags = SA_RESTART;
     ::sigaction(senal, &accion, nullptr);
 }
@@ -117,9 +151,8 @@ void TSenalesTerminacion::LeerTuberia()
 void TSenalesTerminacion::Atender(int senal)
 {
     if (senal_ != 0) {
-        // Asked again while the first end still waits (a viewer that does
-        // not close, an operation that does not return): end now.
-        TerminarYa(senal);
+        // Two signals that reached the handler together.
+        TerminarYa(senal_);
     }
     senal_ = senal;
     std::fprintf(stderr, "legajario: terminado por la señal %d\n", senal);
@@ -157,8 +190,6 @@ void TSenalesTerminacion::CerrarVentanaModal()
 
 void TSenalesTerminacion::TerminarYa(int senal)
 {
-    if (ExisteDatosSesion())
-        DatosSesion().CerrarDescartando();
     std::fflush(stderr);
-    std::_Exit(128 + senal);
+    terminarDesdeManejador(senal);
 }

@@ -8,7 +8,10 @@ class QSocketNotifier;
 
 // SIGTERM, SIGINT and SIGHUP end the program from its event loop, so that a
 // caller can stop a run that went wrong and nothing is left half done: the
-// handler only writes the signal into a pipe, and the loop reads it.
+// handler only writes the signal into a pipe, and the loop reads it. A second
+// signal ends the process from the handler itself (a fixed message and
+// _Exit), even while a call waits on a frozen server; an unattended filing
+// then ends with the status of how far its commit got (DesenlaceAlta.h).
 //
 // The client library puts handlers of its own in at its first attachment
 // (they shut the engine down and let the process run on): Reinstalar() after

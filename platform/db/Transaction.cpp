@@ -56,9 +56,11 @@ void Transaction::commit()
         return;
     closeClients();
     ISC_STATUS_ARRAY status;
+    tellWatcher(CommitPhase::Sending);
     if (isc_commit_transaction(status, &handle_))
         throw DatabaseError::fromStatus(status, QStringLiteral("Transaction::commit"));
     handle_ = 0;
+    tellWatcher(CommitPhase::Committed);
 }
 
 void Transaction::commitRetaining()
@@ -66,8 +68,10 @@ void Transaction::commitRetaining()
     if (!isActive())
         return;
     ISC_STATUS_ARRAY status;
+    tellWatcher(CommitPhase::Sending);
     if (isc_commit_retaining(status, &handle_))
         throw DatabaseError::fromStatus(status, QStringLiteral("Transaction::commitRetaining"));
+    tellWatcher(CommitPhase::Committed);
 }
 
 void Transaction::rollback()

@@ -54,6 +54,20 @@ public:
     // must not commit the work that is being thrown away.
     bool isRollingBack() const { return rollingBack_; }
 
+    // Told of every commit (hard or retaining) until replaced or cleared:
+    // Sending just before it goes to the engine, Committed once the engine has
+    // answered that it is done. Between the two the work may be committed
+    // whatever the call reports.
+    enum class CommitPhase
+    {
+        Sending,
+        Committed
+    };
+    void setCommitWatcher(std::function<void(CommitPhase)> watcher)
+    {
+        commitWatcher_ = std::move(watcher);
+    }
+
     void addClient(TransactionClient* client);
     void removeClient(TransactionClient* client);
 
@@ -62,12 +76,18 @@ public:
 
 private:
     void closeClients();
+    void tellWatcher(CommitPhase phase) const
+    {
+        if (commitWatcher_)
+            commitWatcher_(phase);
+    }
 
     Database& database_;
     Access access_;
     unsigned int handle_ = 0;
     bool rollingBack_ = false;
     QList<TransactionClient*> clients_;
+    std::function<void(CommitPhase)> commitWatcher_;
 };
 
 } // namespace db

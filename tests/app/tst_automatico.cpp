@@ -11,14 +11,21 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <csignal>
 #include <db/Database.h>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
+#include <fcntl.h>
 #include <functional>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using prueba::Entorno;
 
@@ -55,11 +62,22 @@ public:
         }
     }
     bool enMarcha() const { return proceso_.state() == QProcess::Running; }
+    // The program holds a socket: its client library is connecting.
+    bool conectando() const
+    {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(proceso_.processId()));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System)) {
+            if (fd.symLinkTarget().contains(QLatin1String("socket:")) ||
+                QFile::symLinkTarget(fd.filePath()).startsWith(QLatin1String("socket:")))
+                return true;
+        }
+        return false;
+    }
     bool senal(int numero) { return ::kill(pid_t(proceso_.processId()), numero) == 0; }
-    Resultado esperar()
+    Resultado esperar(int ms = kGuarda)
     {
         Resultado r;
-        if (!proceso_.waitForFinished(kGuarda)) {
+        if (!proceso_.waitForFinished(ms)) {
             r.error = QStringLiteral("still running");
             return r;
         }
@@ -117,6 +135,190 @@ struct Conexion
 
 const QByteArray kPdf = "%PDF-1.4\n% factura de prueba\n" + QByteArray(30000, 'x') + "\n%%EOF\n";
 
+// A TCP relay on loopback between the program and the server that can lose or
+// hold the answer to the commit that files the document: before it passes an
+// answer of the server on, it asks `comprometido` whether the document is
+// committed; the first answer that finds it so is the commit's own (the one
+// before did not), and is cut, held for ever, or passed on with every answer
+// after it held.
+class Relevo
+{
+public:
+    enum class Modo
+    {
+        Cortar,
+        Retener,
+        RetenerDespues
+    };
+
+    Relevo(quint16 puertoServidor, Modo modo, std::function<bool()> comprometido)
+        : puertoServidor_(puertoServidor), modo_(modo), comprometido_(std::move(comprometido))
+    {
+        escucha_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in dir = direccion(0);
+        ::bind(escucha_, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
+        ::listen(escucha_, 8);
+        socklen_t largo = sizeof dir;
+        ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&dir), &largo);
+        puerto_ = ntohs(dir.sin_port);
+        [[maybe_unused]] const int r = ::pipe2(parar_, O_CLOEXEC);
+        hilo_ = std::thread([this] { bucle(); });
+    }
+    ~Relevo()
+    {
+        [[maybe_unused]] const ssize_t n = ::write(parar_[1], "x", 1);
+        hilo_.join();
+        for (const Par& par : pares_) {
+            ::close(par.programa);
+            ::close(par.servidor);
+        }
+        ::close(escucha_);
+        ::close(parar_[0]);
+        ::close(parar_[1]);
+    }
+    quint16 puerto() const { return puerto_; }
+    bool disparado() const { return disparado_; }
+
+private:
+    struct Par
+    {
+        int programa;
+        int servidor;
+        bool retenido = false;
+    };
+
+    static sockaddr_in direccion(quint16 puerto)
+    {
+        sockaddr_in dir{};
+        dir.sin_family = AF_INET;
+        dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        dir.sin_port = htons(puerto);
+        return dir;
+    }
+
+    void aceptar()
+    {
+        const int programa = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (programa < 0)
+            return;
+        const int servidor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in dir = direccion(puertoServidor_);
+        if (::connect(servidor, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) {
+            ::close(programa);
+            ::close(servidor);
+            return;
+        }
+        pares_.push_back({programa, servidor});
+    }
+
+    static bool pasar(int desde, int hacia)
+    {
+        char bloque[65536];
+        const ssize_t n = ::read(desde, bloque, sizeof bloque);
+        if (n <= 0)
+            return false;
+        for (ssize_t hecho = 0; hecho < n;) {
+            const ssize_t w = ::write(hacia, bloque + hecho, size_t(n - hecho));
+            if (w <= 0)
+                return false;
+            hecho += w;
+        }
+        return true;
+    }
+
+    // False when the pair is done with.
+    bool respuesta(Par& par)
+    {
+        if (disparado_ || !comprometido_())
+            return pasar(par.servidor, par.programa);
+        disparado_ = true;
+        switch (modo_) {
+        case Modo::Cortar:
+            return false;
+        case Modo::Retener:
+            par.retenido = true;
+            return true;
+        case Modo::RetenerDespues:
+            par.retenido = true;
+            return pasar(par.servidor, par.programa);
+        }
+        return false;
+    }
+
+    void bucle()
+    {
+        for (;;) {
+            std::vector<pollfd> fds{{parar_[0], POLLIN, 0}, {escucha_, POLLIN, 0}};
+            for (const Par& par : pares_) {
+                fds.push_back({par.programa, POLLIN, 0});
+                fds.push_back({par.servidor, short(par.retenido ? 0 : POLLIN), 0});
+            }
+            if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0)
+                continue;
+            if (fds[0].revents)
+                return;
+            if (fds[1].revents & POLLIN)
+                aceptar();
+            for (size_t i = 0; i < pares_.size(); ++i) {
+                Par& par = pares_[i];
+                bool sigue = true;
+                if (fds[2 + 2 * i].revents)
+                    sigue = pasar(par.programa, par.servidor);
+                if (sigue && fds[3 + 2 * i].revents)
+                    sigue = respuesta(par);
+                if (!sigue) {
+                    ::shutdown(par.programa, SHUT_RDWR);
+                    ::shutdown(par.servidor, SHUT_RDWR);
+                    par.retenido = true;
+                }
+            }
+        }
+    }
+
+    quint16 puertoServidor_;
+    Modo modo_;
+    std::function<bool()> comprometido_;
+    int escucha_ = -1;
+    int parar_[2] = {-1, -1};
+    quint16 puerto_ = 0;
+    std::vector<Par> pares_;
+    std::atomic<bool> disparado_{false};
+    std::thread hilo_;
+};
+
+// The server's port in LEGAJARIO_TEST_SERVER ("127.0.0.1/3051:").
+quint16 PuertoServidor()
+{
+    const QString prefijo = qEnvironmentVariable("LEGAJARIO_TEST_SERVER");
+    const qsizetype barra = prefijo.indexOf(QLatin1Char('/'));
+    return quint16(prefijo.mid(barra + 1, prefijo.indexOf(QLatin1Char(':')) - barra - 1).toUInt());
+}
+
+// The test server's process, from the state file of scripts/firebird-server; 0
+// when unknown.
+pid_t ProcesoServidor()
+{
+    QFile estado(qEnvironmentVariable("FIREBIRD_SERVER_STATE"));
+    if (!estado.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linea : estado.readAll().split('\n')) {
+        if (linea.startsWith("pid="))
+            return pid_t(linea.mid(4).toInt());
+    }
+    return 0;
+}
+
+// The server stopped while it lives; it goes on whatever the test does.
+class ServidorDetenido
+{
+public:
+    explicit ServidorDetenido(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+    ~ServidorDetenido() { ::kill(pid_, SIGCONT); }
+
+private:
+    pid_t pid_;
+};
+
 } // namespace
 
 class TestAutomatico : public QObject
@@ -143,10 +345,25 @@ private Q_SLOTS:
     void restosDeUnArchivoMatado_data();
     void restosDeUnArchivoMatado();
 
+    // The commit's answer lost or late, and the status that tells it.
+    void sinCommitNoHayDuda_data();
+    void sinCommitNoHayDuda();
+    void respuestaDelCommitPerdida();
+    void dosSenalesTrasElCommit_data();
+    void dosSenalesTrasElCommit();
+    void servidorCongelado_data();
+    void servidorCongelado();
+
 private:
     QStringList argumentos(const QString& origen, const QString& fichero) const;
     QString raiz() const { return entorno_->carpeta.ruta(QStringLiteral("archivo")); }
     QString carpetaLinea() const { return raiz() + QStringLiteral("/VENTAS/FACTURAS/2024"); }
+    // The module database reached through a relay on `puerto`.
+    QStringList porRelevo(QStringList linea, quint16 puerto) const;
+    std::function<bool()> documentoComprometido(std::unique_ptr<Conexion>& vigia) const;
+    // Every row names a file that exists; returns the files of the line's
+    // folder, temporaries included.
+    QStringList filasConFichero(int filas);
     // Nothing of a filing is left: no record, no history, no file in the
     // line's folder (a temporary included).
     void nadaArchivado();
@@ -613,6 +830,198 @@ void TestAutomatico::restosDeUnArchivoMatado()
     QFile copia(carpetaLinea() + QLatin1Char('/') + nueva);
     QVERIFY(copia.open(QIODevice::ReadOnly));
     QCOMPARE(copia.readAll(), kPdf);
+}
+
+// ---- the commit's answer lost or late -------------------------------------
+
+QStringList TestAutomatico::porRelevo(QStringList linea, quint16 puerto) const
+{
+    linea[2] = QStringLiteral("127.0.0.1/%1:").arg(puerto) + entorno_->modulo;
+    return linea;
+}
+
+// Asked from the relay's thread, with a connection of its own that goes
+// straight to the server.
+std::function<bool()> TestAutomatico::documentoComprometido(std::unique_ptr<Conexion>& vigia) const
+{
+    return [this, &vigia] {
+        if (!vigia)
+            vigia = std::make_unique<Conexion>(entorno_->modulo);
+        vigia->base.transaction().commitRetaining();
+        return db::value(vigia->base, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt() >
+               0;
+    };
+}
+
+QStringList TestAutomatico::filasConFichero(int filas)
+{
+    Conexion m(entorno_->modulo);
+    const auto rutas =
+        db::rows(m.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"));
+    [&] { QCOMPARE(rutas.size(), filas); }();
+    for (const auto& fila : rutas) {
+        QFile copia(fila[0].toString());
+        [&] {
+            QVERIFY2(copia.open(QIODevice::ReadOnly), qPrintable(fila[0].toString()));
+            QCOMPARE(copia.readAll(), kPdf);
+        }();
+    }
+    return QDir(carpetaLinea()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+void TestAutomatico::sinCommitNoHayDuda_data()
+{
+    QTest::addColumn<QString>("fichero");
+    QTest::newRow("argument 13 XX") << "XX";
+    QTest::newRow("argument 13 empty") << "";
+}
+
+// A filing that fails before its commit is sent says it was not filed, never
+// that it may have been.
+void TestAutomatico::sinCommitNoHayDuda()
+{
+    QFETCH(QString, fichero);
+    const Resultado r = Ejecutar(argumentos(QStringLiteral("FV"), fichero));
+    QVERIFY2(r.codigo == 1, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    QVERIFY2(r.error.contains(QStringLiteral("No se ha archivado el documento")),
+             qPrintable(r.error));
+    QVERIFY2(!r.error.contains(QStringLiteral("puede que sí")), qPrintable(r.error));
+    Conexion m(entorno_->modulo);
+    QCOMPARE(db::value(m.base, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt(), 0);
+}
+
+// The server commits the record and the connection is cut before its answer
+// arrives: the run cannot know, says so, and keeps the copy, its temporary
+// twin and the "DN" row; the retry takes a free name and the committed row
+// keeps its file.
+void TestAutomatico::respuestaDelCommitPerdida()
+{
+    if (!prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    Resultado r;
+    {
+        std::unique_ptr<Conexion> vigia;
+        Relevo relevo(PuertoServidor(), Relevo::Modo::Cortar, documentoComprometido(vigia));
+        r = Programa(porRelevo(argumentos(QStringLiteral("FV"), pdf_), relevo.puerto())).esperar();
+        QVERIFY(relevo.disparado());
+    }
+    QVERIFY2(r.codigo == 1, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    QVERIFY2(r.error.contains(QStringLiteral("No consta que se haya archivado el documento; puede "
+                                             "que sí se haya archivado: ")),
+             qPrintable(r.error));
+    const QStringList quedan = filasConFichero(1);
+    QCOMPARE(quedan.size(), 2);
+    QCOMPARE(quedan.last(), QStringLiteral("factura.pdf"));
+    QVERIFY2(quedan.first().startsWith(QStringLiteral(".legajario-tmp-")), qPrintable(quedan[0]));
+    {
+        Conexion m(entorno_->modulo);
+        QCOMPARE(db::value(m.base, QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS WHERE "
+                                                  "TIPOOPERACION = 'DN'"))
+                     .toInt(),
+                 1);
+    }
+
+    const Resultado otra = Ejecutar(argumentos(QStringLiteral("FV"), pdf_));
+    QVERIFY2(otra.codigo == 0, qPrintable(otra.error));
+    // The older record of the same source goes; its file stays.
+    QCOMPARE(filasConFichero(1),
+             QStringList({QStringLiteral("factura.pdf"), QStringLiteral("factura_1.pdf")}));
+    Conexion m(entorno_->modulo);
+    QCOMPARE(
+        db::value(m.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS")).toString(),
+        carpetaLinea() + QStringLiteral("/factura_1.pdf"));
+}
+
+void TestAutomatico::dosSenalesTrasElCommit_data()
+{
+    QTest::addColumn<int>("senal");
+    QTest::newRow("SIGTERM twice") << int(SIGTERM);
+    QTest::newRow("SIGHUP twice") << int(SIGHUP);
+}
+
+// Two signals 5 ms apart once the commit has answered, while the server is
+// slow to answer what follows: the document is filed and the status says so.
+void TestAutomatico::dosSenalesTrasElCommit()
+{
+    QFETCH(int, senal);
+    if (!prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    Resultado r;
+    {
+        std::unique_ptr<Conexion> vigia;
+        Relevo relevo(PuertoServidor(), Relevo::Modo::RetenerDespues, documentoComprometido(vigia));
+        Programa programa(porRelevo(argumentos(QStringLiteral("FV"), pdf_), relevo.puerto()));
+        QVERIFY(EsperarA(programa, [&] { return relevo.disparado(); }));
+        // The answer read, the next request waiting.
+        QThread::msleep(300);
+        QVERIFY(programa.senal(senal));
+        QThread::usleep(5000);
+        QVERIFY(programa.senal(senal));
+        r = programa.esperar(1000);
+        // The relay goes: whatever still waits on it fails now.
+    }
+    QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    QCOMPARE(filasConFichero(1), QStringList(QStringLiteral("factura.pdf")));
+}
+
+void TestAutomatico::servidorCongelado_data()
+{
+    QTest::addColumn<bool>("enElCommit"); // frozen with the commit sent, else at the start
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("stopped server, first attachment") << false << 128 + SIGTERM << "";
+    QTest::newRow("no answer to the commit") << true << 1 << "No consta que se haya archivado";
+}
+
+// A server that answers nothing: the first SIGTERM waits for a call that never
+// returns; the second ends the run at once, with the status of how far its
+// commit got.
+void TestAutomatico::servidorCongelado()
+{
+    QFETCH(bool, enElCommit);
+    QFETCH(int, codigo);
+    QFETCH(QString, motivo);
+    if (!prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    const pid_t servidor = ProcesoServidor();
+    if (!enElCommit && servidor <= 0)
+        QSKIP("FIREBIRD_SERVER_STATE names no server process");
+    Resultado r;
+    {
+        std::unique_ptr<Conexion> vigia;
+        std::unique_ptr<Relevo> relevo;
+        std::unique_ptr<ServidorDetenido> detenido;
+        QStringList linea = argumentos(QStringLiteral("FV"), pdf_);
+        if (enElCommit) {
+            relevo = std::make_unique<Relevo>(PuertoServidor(), Relevo::Modo::Retener,
+                                              documentoComprometido(vigia));
+            linea = porRelevo(linea, relevo->puerto());
+        } else {
+            detenido = std::make_unique<ServidorDetenido>(servidor);
+        }
+        Programa programa(linea);
+        if (enElCommit)
+            QVERIFY(EsperarA(programa, [&] { return relevo->disparado(); }));
+        else
+            QVERIFY(EsperarA(programa, [&] { return programa.conectando(); }));
+        QThread::msleep(300);
+        QVERIFY(programa.enMarcha());
+        QVERIFY(programa.senal(SIGTERM));
+        QThread::usleep(5000);
+        QVERIFY(programa.senal(SIGTERM));
+        r = programa.esperar(1000);
+    }
+    QVERIFY2(r.codigo == codigo,
+             qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    QVERIFY2(r.error.contains(motivo), qPrintable(r.error));
+    if (!enElCommit) {
+        nadaArchivado();
+        return;
+    }
+    // The server committed: the copy is the row's, its twin dead now.
+    const QStringList quedan = filasConFichero(1);
+    QCOMPARE(quedan.size(), 2);
+    QCOMPARE(quedan.last(), QStringLiteral("factura.pdf"));
 }
 
 QTEST_MAIN(TestAutomatico)
