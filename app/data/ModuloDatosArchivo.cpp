@@ -517,19 +517,18 @@ void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino
     }
 }
 
-// Whether a row names the file at `ruta`, a document's or a history row's.
-// Stored paths keep their root as it was written ("//", "/./", ".."), so the
-// rows are compared by the file they name on disk, not by their text. When it
-// cannot be told, the file counts as named and is kept.
+// Whether a document's row names the file at `ruta`. Stored paths keep their
+// root as it was written ("//", "/./", ".."), so the rows are compared by the
+// file they name on disk, not by their text. When it cannot be told, the file
+// counts as named and is kept. (The "DN" row of the filing under way names
+// its planned path, so history rows do not count.)
 bool TDatos::ArchivoRegistrado(const QString& ruta)
 {
     try {
         const auto filas = db::rows(
             sesion_.BaseDatos,
             QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS WHERE "
-                           "RUTAFICHERO_SERVIDOR CONTAINING :ParNombre UNION SELECT "
-                           "RUTADOCUMENTOVERSION FROM HISTORICODOCUMENTOS WHERE "
-                           "RUTADOCUMENTOVERSION CONTAINING :ParNombre"),
+                           "RUTAFICHERO_SERVIDOR CONTAINING :ParNombre"),
             {{QStringLiteral("ParNombre"), files::fileName(ruta)}});
         for (const QVariantList& fila : filas) {
             const std::optional<bool> mismo =

@@ -597,7 +597,7 @@ void TestAutomatico::restosDeUnArchivoMatado()
     QFETCH(bool, registrada);
     QFETCH(QString, nueva);
     const QString anterior = carpetaLinea() + QStringLiteral("/factura.pdf");
-    const QString temporal = carpetaLinea() + QStringLiteral("/.legajario-tmp-muerto");
+    const QString temporal = carpetaLinea() + QStringLiteral("/.legajario-tmp-dead");
     QDir().mkpath(carpetaLinea());
     {
         QFile f(anterior);
