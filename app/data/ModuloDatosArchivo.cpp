@@ -215,10 +215,10 @@ TDatos::TDatosOrigen TDatos::LeerOrigenComercial(db::DataSet& ds)
             !AbrirDocumentoOrigen(QStringLiteral("ParIdDocumento"), s.IdDocumentoOrigen))
             return origen;
         asignarCortado(ds.fieldByName(F("NUMERO_DOCUMENTO")),
-                       codigo == QLatin1String("FC") ? campo("NUMEROFACTURAPROVEEDOR").asString()
-                                                     : campo("SERIE").asString() +
-                                                           QLatin1Char('/') +
-                                                           campo("NUMERO").asString());
+                       codigo == QLatin1String("FC")
+                           ? campo("NUMEROFACTURAPROVEEDOR").asString()
+                           : campo("SERIE").asString() + QLatin1Char('/') +
+                                 campo("NUMERO").asString());
         copiar("FECHA_DOCUMENTO", "FECHA");
         copiar("CUENTA", "CODIGO");
         copiar("NOMBRECUENTA", "NOMBRE");
@@ -525,11 +525,11 @@ void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino
 bool TDatos::ArchivoRegistrado(const QString& ruta)
 {
     try {
-        const auto filas = db::rows(
-            sesion_.BaseDatos,
-            QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS WHERE "
-                           "RUTAFICHERO_SERVIDOR CONTAINING :ParNombre"),
-            {{QStringLiteral("ParNombre"), files::fileName(ruta)}});
+        const auto filas =
+            db::rows(sesion_.BaseDatos,
+                     QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS WHERE "
+                                    "RUTAFICHERO_SERVIDOR CONTAINING :ParNombre"),
+                     {{QStringLiteral("ParNombre"), files::fileName(ruta)}});
         for (const QVariantList& fila : filas) {
             const std::optional<bool> mismo =
                 files::sameFile(files::toNative(fila.at(0).toString()), ruta);
