@@ -209,6 +209,27 @@ private:
     bool enlazado_ = false; // the final name taken, the temporary kept
 };
 
+// Only the names the copier gives its temporaries: the prefix and 1 to 16
+// lower-case hexadecimal digits, nothing after them. A filed name always has
+// an extension, so a document that happens to begin with the prefix is not
+// one of them.
+bool esNombreTemporal(const QString& nombre)
+{
+    const QString& prefijo = TCustomCopyFile::PrefijoTemporal;
+    if (!nombre.startsWith(prefijo))
+        return false;
+    const qsizetype cifras = nombre.size() - prefijo.size();
+    if (cifras < 1 || cifras > 16)
+        return false;
+    for (qsizetype i = prefijo.size(); i < nombre.size(); ++i) {
+        const QChar c = nombre.at(i);
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) &&
+            !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
+            return false;
+    }
+    return true;
+}
+
 // The other name of a dead temporary's file in its folder; empty when none.
 QByteArray gemeloDe(const QDir& dir, const QString& temporal, const struct stat& info)
 {
@@ -238,11 +259,8 @@ public:
         if (fd_ < 0)
             throw ECopiaFichero(QStringLiteral("No se puede abrir el fichero %1: %2")
                                     .arg(ruta, errorSistema(errno)));
-        struct stat info
-        {
-        };
-        if (::fstat(fd_, &info) == 0)
-            tamano_ = info.st_size;
+        if (::fstat(fd_, &abierto_) == 0)
+            tamano_ = abierto_.st_size;
         ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
     ~Origen() { Cerrar(); }
@@ -250,6 +268,17 @@ public:
     Origen& operator=(const Origen&) = delete;
 
     qint64 Tamano() const { return tamano_; }
+    // Written to since it was opened: longer, shorter or with another
+    // modification time. A file that cannot be asked counts as changed.
+    bool Cambiado() const
+    {
+        struct stat ahora
+        {
+        };
+        return ::fstat(fd_, &ahora) != 0 || ahora.st_size != abierto_.st_size ||
+               ahora.st_mtim.tv_sec != abierto_.st_mtim.tv_sec ||
+               ahora.st_mtim.tv_nsec != abierto_.st_mtim.tv_nsec;
+    }
     // A full block unless the file ends first; 0 at its end, -1 on an error.
     qint64 Leer(char* datos, qint64 tamano)
     {
@@ -276,6 +305,9 @@ public:
 private:
     int fd_ = -1;
     qint64 tamano_ = 0;
+    struct stat abierto_
+    {
+    };
 };
 
 } // namespace
@@ -337,6 +369,8 @@ void TCustomCopyFile::LimpiarTemporales(const QString& carpeta,
     const QStringList nombres =
         dir.entryList({PrefijoTemporal + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
     for (const QString& nombre : nombres) {
+        if (!esNombreTemporal(nombre))
+            continue;
         const QByteArray ruta = QFile::encodeName(dir.filePath(nombre));
         const int fd = ::open(ruta.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
@@ -346,7 +380,7 @@ void TCustomCopyFile::LimpiarTemporales(const QString& carpeta,
         {
         };
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && mismoFichero(fd, ruta) &&
-            ::fstat(fd, &info) == 0) {
+            ::fstat(fd, &info) == 0 && !(registrado && registrado(QFile::decodeName(ruta)))) {
             // Died after taking its final name and before its record was
             // written or its temporary removed: a name nobody records goes.
             if (info.st_nlink > 1 && registrado) {
@@ -422,6 +456,7 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
         return ECopiaFichero(
             QStringLiteral("Error al copiar %1 en %2: %3").arg(CopyFrom, CopyTo, causa));
     };
+    const QString cambiado = QStringLiteral("el fichero ha cambiado durante la copia");
 
     const qint64 tamano = origen.Tamano();
     destino.Reservar(tamano);
@@ -435,8 +470,7 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
         }
         const qint64 leido = origen.Leer(bloque, qMin(kBloque, tamano - copiado));
         if (leido <= 0)
-            throw fallo(leido < 0 ? errorSistema(errno)
-                                  : QStringLiteral("el fichero ha cambiado durante la copia"));
+            throw fallo(leido < 0 ? errorSistema(errno) : cambiado);
         if (!destino.Escribir(bloque, leido))
             throw fallo(errorSistema(destino.Error()));
         copiado += leido;
@@ -456,12 +490,19 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
         cancel_ = true;
     if (cancel_)
         return 0; // the source stays, and the file that was there too
+    // A source written to while it was copied (still growing, say) would be
+    // filed cut or mixed: it is refused, and nothing of the copy is kept.
+    const qint64 mas = origen.Leer(bloque, 1);
+    if (mas != 0)
+        throw fallo(mas < 0 ? errorSistema(errno) : cambiado);
     if (TransferTimeDate)
         destino.FijarFechaEscritura(resolucionDos(QFileInfo(CopyFrom).lastModified()));
     if (TransferFileAttributes)
         destino.FijarPermisos(CopyFrom);
     if (!destino.Sincronizar())
         throw fallo(errorSistema(destino.Error()));
+    if (origen.Cambiado())
+        throw fallo(cambiado);
     origen.Cerrar();
 
     int tomado = 1;

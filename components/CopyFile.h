@@ -66,7 +66,9 @@ enum TProgressKind
 // while it is written) and takes the destination name only when complete: a
 // failed or cancelled copy leaves no partial file and never destroys the file
 // that was there, and a killed one leaves at most its temporary, which the
-// next copy into that folder removes.
+// next copy into that folder removes. A source that is written to while it is
+// copied (its size or modification time changes, or it grows past the size it
+// had when opened) fails the copy.
 class TCustomCopyFile : public QObject
 {
     Q_OBJECT
@@ -144,7 +146,9 @@ public:
     // Removes the temporaries in `carpeta` that no copy under way holds (those
     // of a copy that was killed), and the final name such a temporary still
     // shares its file with when `registrado` says no record names it; other
-    // files are never touched.
+    // files are never touched. A temporary is a name of the exact form the
+    // copier gives (the prefix and 1 to 16 hexadecimal digits), and one that
+    // `registrado` says a record names is kept with its file.
     static void LimpiarTemporales(const QString& carpeta,
                                   const std::function<bool(const QString&)>& registrado = {});
 

@@ -301,6 +301,7 @@ private:
     void MostrarFichaAlta(db::DataSet& ds);
     void DepurarDuplicadosAutomatico(int idDocumento);
     void AsegurarNumeroUnico(db::DataSet& ds);
+    void ReservarNumeroRegistro(db::DataSet& ds);
     // History.
     void AnadirHistorico(int idDocumento, const QString& operacion, const QString& ruta,
                          int version, const QDateTime& ultimoAcceso, const QDateTime& escritura);

@@ -12,9 +12,12 @@
 #include "startup/ValoresSesion.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QThread>
 #include <db/DatabaseError.h>
 #include <db/StatementHelpers.h>
 #include <files/PathRules.h>
@@ -37,6 +40,25 @@ void exigirLongitud(const QString& valor, const db::Field& campo)
                              .arg(campo.size()));
 }
 
+// The texts taken from the caller's database or command line, and those
+// composed of them, are cut by their columns when they are set: a caller
+// whose column is wider than ours must not make the document impossible to
+// file.
+void asignarCortado(db::Field& campo, const QVariant& valor)
+{
+    if (valor.isNull() || campo.dataType() != db::FieldType::String || campo.size() <= 0) {
+        campo.setValue(valor);
+        return;
+    }
+    campo.setValue(valor.toString().left(campo.size()));
+}
+
+// A column of the source document's row into a field of the new document.
+void copiarCortado(db::DataSet& ds, const char* destino, db::DataSet& fila, const char* columna)
+{
+    asignarCortado(ds.fieldByName(F(destino)), fila.fieldByName(F(columna)).value());
+}
+
 // A name is taken when anything holds it, a dangling link included.
 bool ocupado(const QString& ruta)
 {
@@ -49,6 +71,11 @@ const QString kEsperaVisor =
 
 // More than this many clashes in a row means something else is wrong.
 constexpr int kIntentosNumero = 50;
+
+// How long a filing waits for another one's numbering lock, and about how
+// long between two tries.
+constexpr int kEsperaNumeroMs = 15000;
+constexpr int kPausaNumeroMs = 20;
 
 // The start mode whose new documents the entry sheet shows as "XX".
 constexpr int kModoInicioComoOtros = 21;
@@ -88,7 +115,7 @@ void TDatos::SellarDocumento(db::DataSet& ds)
     ds.fieldByName(F("VERSION_DOCUMENTO")).setValue(1);
     ds.fieldByName(F("FECHAALTA")).setValue(QDateTime::currentDateTime());
     ds.fieldByName(F("USUARIOALTA")).setValue(s.NombreUsuario);
-    ds.fieldByName(F("NUMEROASIENTO")).setValue(s.NumeroAsientoOrigen);
+    asignarCortado(ds.fieldByName(F("NUMEROASIENTO")), s.NumeroAsientoOrigen);
     ds.fieldByName(F("FAROL_VISIBLESN")).setValue(1);
     if (s.IdEmpresaAdministrador > 0) {
         ds.fieldByName(F("ID_EMPRESAADMINISTRADOR")).setValue(s.IdEmpresaAdministrador);
@@ -141,7 +168,7 @@ TDatos::TDatosOrigen TDatos::LeerOrigenContable(db::DataSet& ds)
 {
     const TValoresSesion& s = Sesion();
     TDatosOrigen origen;
-    ds.fieldByName(F("CUENTA")).setValue(s.CodigoCuenta);
+    asignarCortado(ds.fieldByName(F("CUENTA")), s.CodigoCuenta);
     ds.fieldByName(F("FAX")).setValue(QString());
     if (!AbrirDocumentoOrigen(QStringLiteral("PARIDDOCUMENTO"), s.IdDocumentoOrigen))
         return origen;
@@ -157,11 +184,14 @@ TDatos::TDatosOrigen TDatos::LeerOrigenContable(db::DataSet& ds)
         documento = serie + QLatin1Char('/') + numero;
     else
         documento = numero;
-    ds.fieldByName(F("NUMERO_DOCUMENTO")).setValue(documento);
-    ds.fieldByName(F("FECHA_DOCUMENTO")).setValue(campo("FECHAASIENTO_DIA").value());
-    ds.fieldByName(F("NOMBRECUENTA")).setValue(campo("NOMBRE_DAT").value());
-    ds.fieldByName(F("NIF")).setValue(campo("NIF_DAT").value());
-    ds.fieldByName(F("TELEFONO")).setValue(campo("TELEFONO1_DAT").value());
+    auto copiar = [&](const char* destino, const char* columna) {
+        copiarCortado(ds, destino, *qConsultasO3, columna);
+    };
+    asignarCortado(ds.fieldByName(F("NUMERO_DOCUMENTO")), documento);
+    copiar("FECHA_DOCUMENTO", "FECHAASIENTO_DIA");
+    copiar("NOMBRECUENTA", "NOMBRE_DAT");
+    copiar("NIF", "NIF_DAT");
+    copiar("TELEFONO", "TELEFONO1_DAT");
     qConsultasO3->close();
     return origen;
 }
@@ -176,8 +206,8 @@ TDatos::TDatosOrigen TDatos::LeerOrigenComercial(db::DataSet& ds)
     const TLecturaOrigen lectura = fila ? fila->lectura : TLecturaOrigen::Ninguna;
     const bool porCuenta = lectura == TLecturaOrigen::PorCuenta;
     auto campo = [this](const char* nombre) { return qConsultasO3->fieldByName(F(nombre)); };
-    auto copiar = [&](const char* destino, const char* origen) {
-        ds.fieldByName(F(destino)).setValue(campo(origen).value());
+    auto copiar = [&](const char* destino, const char* columna) {
+        copiarCortado(ds, destino, *qConsultasO3, columna);
     };
     TDatosOrigen origen;
     if (s.IdDocumentoOrigen != 0 && !codigo.isEmpty() && !porCuenta) {
@@ -185,10 +215,11 @@ TDatos::TDatosOrigen TDatos::LeerOrigenComercial(db::DataSet& ds)
         if (lectura != TLecturaOrigen::PorDocumento ||
             !AbrirDocumentoOrigen(QStringLiteral("ParIdDocumento"), s.IdDocumentoOrigen))
             return origen;
-        ds.fieldByName(F("NUMERO_DOCUMENTO"))
-            .setValue(codigo == QLatin1String("FC") ? campo("NUMEROFACTURAPROVEEDOR").asString()
-                                                    : campo("SERIE").asString() + QLatin1Char('/') +
-                                                          campo("NUMERO").asString());
+        asignarCortado(ds.fieldByName(F("NUMERO_DOCUMENTO")),
+                       codigo == QLatin1String("FC")
+                           ? campo("NUMEROFACTURAPROVEEDOR").asString()
+                           : campo("SERIE").asString() + QLatin1Char('/') +
+                                 campo("NUMERO").asString());
         copiar("FECHA_DOCUMENTO", "FECHA");
         copiar("CUENTA", "CODIGO");
         copiar("NOMBRECUENTA", "NOMBRE");
@@ -213,17 +244,6 @@ TDatos::TDatosOrigen TDatos::LeerOrigenComercial(db::DataSet& ds)
     qConsultasO3->close();
     return origen;
 }
-
-namespace {
-
-// The composed texts are cut by their columns: a long reference of the
-// source document must not make the document impossible to file.
-void asignarCortado(db::Field& campo, const QString& texto)
-{
-    campo.setValue(campo.size() > 0 ? texto.left(campo.size()) : texto);
-}
-
-} // namespace
 
 void TDatos::ComponerTextos(db::DataSet& ds, const TDatosOrigen& origen)
 {
@@ -376,10 +396,10 @@ void TDatos::tDocumentosAfterEdit(db::DataSet& ds)
     DeshacerAlta();
 }
 
-// Numbers are the maximum plus one, taken when the record was started: another
-// program may have posted the same number meanwhile. Whoever finds a clash
-// after its own commit takes a new number, so of two equal numbers the later
-// check always moves one.
+// The number is taken under the numbering lock right before the insert; a
+// program that takes no lock (an older version) may still have posted the
+// same number. Whoever finds a clash after its own commit takes a new number,
+// so of two equal numbers the later check always moves one.
 void TDatos::AsegurarNumeroUnico(db::DataSet& ds)
 {
     db::Database& base = sesion_.BaseDatos;
@@ -417,6 +437,41 @@ void TDatos::AsegurarNumeroUnico(db::DataSet& ds)
         ds.refreshRecord();
 }
 
+// The registry number again, in the insert's own transaction and under a
+// lock that every filing takes first: a no-op update of one row, the type with
+// the lowest id (every folder line belongs to a type, so it is there whenever
+// a document is filed). The lock lasts until the insert is committed or
+// rolled back, so no two filings can commit one number, whatever ends them;
+// the number shown while the record was filled is only a forecast. The
+// transactions do not wait, so a filing that meets the lock tries again for a
+// while.
+void TDatos::ReservarNumeroRegistro(db::DataSet& ds)
+{
+    db::Database& base = sesion_.BaseDatos;
+    const QDeadlineTimer plazo(kEsperaNumeroMs);
+    for (;;) {
+        try {
+            db::execute(base, QStringLiteral("UPDATE TIPOSDOCUMENTOS SET NOMBRE = NOMBRE WHERE "
+                                             "IDTIPOSDOCUMENTOS = (SELECT MIN(IDTIPOSDOCUMENTOS) "
+                                             "FROM TIPOSDOCUMENTOS)"));
+            break;
+        } catch (const db::DatabaseError& e) {
+            if (!e.isLockConflict())
+                throw;
+            if (plazo.hasExpired())
+                throw ELegajario(QStringLiteral("No se ha podido dar un número de registro al "
+                                                "documento: otro documento se está archivando y "
+                                                "no termina."));
+        }
+        if (Sesion().ModoAutomatico && TSenalesTerminacion::SenalPendiente() != 0)
+            throw EAbort();
+        QThread::msleep(kPausaNumeroMs + QRandomGenerator::global()->bounded(kPausaNumeroMs));
+    }
+    const int maximo =
+        db::value(base, QStringLiteral("SELECT MAX(NUMERO_REGISTRO) FROM DOCUMENTOS")).toInt();
+    ds.fieldByName(F("NUMERO_REGISTRO")).setValue(maximo + 1);
+}
+
 // A signal that arrived while an automatic filing copied its file ends the
 // filing here, before anything is committed.
 void TDatos::tDocumentosBeforePost(db::DataSet& ds)
@@ -425,6 +480,7 @@ void TDatos::tDocumentosBeforePost(db::DataSet& ds)
         return;
     if (Sesion().ModoAutomatico && TSenalesTerminacion::SenalPendiente() != 0)
         throw EAbort();
+    ReservarNumeroRegistro(ds);
     FijarEstadoAlta(TEstadoAlta::SinEnviar);
     VigilarCommitAlta(true);
 }
@@ -480,16 +536,28 @@ void TDatos::CopiarFicheroServidor(const QString& origen, const QString& destino
     }
 }
 
+// Whether a document's row names the file at `ruta`. Stored paths keep their
+// root as it was written ("//", "/./", ".."), so the rows are compared by the
+// file they name on disk, not by their text. When it cannot be told, the file
+// counts as named and is kept. (The "DN" row of the filing under way names
+// its planned path, so history rows do not count.)
 bool TDatos::ArchivoRegistrado(const QString& ruta)
 {
     try {
-        return db::value(sesion_.BaseDatos,
-                         QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE "
-                                        "RUTAFICHERO_SERVIDOR = :ParRuta"),
-                         {{QStringLiteral("ParRuta"), ruta}})
-                   .toInt() > 0;
-    } catch (const db::DatabaseError& e) {
-        qWarning("%s", qPrintable(e.message()));
+        const auto filas =
+            db::rows(sesion_.BaseDatos,
+                     QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS WHERE "
+                                    "RUTAFICHERO_SERVIDOR CONTAINING :ParNombre"),
+                     {{QStringLiteral("ParNombre"), files::fileName(ruta)}});
+        for (const QVariantList& fila : filas) {
+            const std::optional<bool> mismo =
+                files::sameFile(files::toNative(fila.at(0).toString()), ruta);
+            if (!mismo || *mismo)
+                return true;
+        }
+        return false;
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
         return true;
     }
 }

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 #include <sys/stat.h>
+#include <utility>
 
 namespace files {
 
@@ -39,23 +41,27 @@ QString visible(const QString& part)
     return out;
 }
 
-// One file under two names (a link, or one path twice).
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat first
-    {
-    }, second{};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 QString cleanAbsolute(const QString& path)
 {
     return QDir::cleanPath(QDir::current().absoluteFilePath(toNative(path)));
 }
 
 } // namespace
+
+std::optional<bool> sameFile(const QString& a, const QString& b)
+{
+    struct stat first
+    {
+    }, second{};
+    for (auto [path, info] : {std::pair{&a, &first}, std::pair{&b, &second}}) {
+        if (::stat(QFile::encodeName(*path).constData(), info) == 0)
+            continue;
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        return std::nullopt;
+    }
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 QString joinPath(const QStringList& parts)
 {
@@ -111,7 +117,7 @@ QString resolveCallerPath(const QString& path)
         return path;
     if (!QFileInfo::exists(path))
         return translated;
-    if (sameFile(path, translated))
+    if (sameFile(path, translated).value_or(false))
         return path;
     throw PathError(QStringLiteral("No se sabe qué fichero archivar: existen %1 y %2, que son "
                                    "ficheros distintos.")

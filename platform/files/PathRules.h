@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace files {
 
@@ -35,6 +36,11 @@ QString toNative(const QString& storedPath);
 // files, which one was meant cannot be told: PathError. When neither exists
 // it is returned as given.
 QString resolveCallerPath(const QString& path);
+
+// Whether two paths name one file, by device and inode: the same file however
+// each path is written ("//", "/./", "..", a link). False when either names
+// nothing; nothing when either cannot be looked at (no access, an I/O error).
+std::optional<bool> sameFile(const QString& a, const QString& b);
 
 // What a checked part names, for the message.
 enum class PathPart

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -353,6 +354,20 @@ private Q_SLOTS:
     void dosSenalesTrasElCommit();
     void servidorCongelado_data();
     void servidorCongelado();
+
+    // What the next filing's cleaning may take, a source that changes while
+    // it is copied, the registry number under kills, values longer than
+    // their columns.
+    void copiaRegistradaConLaRaizEscritaDeOtroModo_data();
+    void copiaRegistradaConLaRaizEscritaDeOtroModo();
+    void documentoConNombreDeTemporal_data();
+    void documentoConNombreDeTemporal();
+    void origenQueCreceDuranteLaCopia();
+    void numeroDeRegistroEsperaAlQueNumera_data();
+    void numeroDeRegistroEsperaAlQueNumera();
+    void numeroDeRegistroUnicoConArchivosMatados();
+    void valoresLargosSeCortanPorSuColumna_data();
+    void valoresLargosSeCortanPorSuColumna();
 
 private:
     QStringList argumentos(const QString& origen, const QString& fichero) const;
@@ -799,7 +814,7 @@ void TestAutomatico::restosDeUnArchivoMatado()
     QFETCH(bool, registrada);
     QFETCH(QString, nueva);
     const QString anterior = carpetaLinea() + QStringLiteral("/factura.pdf");
-    const QString temporal = carpetaLinea() + QStringLiteral("/.legajario-tmp-muerto");
+    const QString temporal = carpetaLinea() + QStringLiteral("/.legajario-tmp-dead");
     QDir().mkpath(carpetaLinea());
     {
         QFile f(anterior);
@@ -1022,6 +1037,386 @@ void TestAutomatico::servidorCongelado()
     const QStringList quedan = filasConFichero(1);
     QCOMPARE(quedan.size(), 2);
     QCOMPARE(quedan.last(), QStringLiteral("factura.pdf"));
+
+namespace {
+
+// Every name in a folder, hidden ones included, in order.
+QStringList Nombres(const QString& carpeta)
+{
+    return QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QStringList Temporales(const QString& carpeta)
+{
+    return QDir(carpeta).entryList({QStringLiteral(".legajario-tmp-*")},
+                                   QDir::Files | QDir::Hidden);
+}
+
+bool Enlazar(const QString& existente, const QString& nuevo)
+{
+    return ::link(QFile::encodeName(existente).constData(), QFile::encodeName(nuevo).constData()) ==
+           0;
+}
+
+// Registry numbers that more than one document holds.
+QList<QVariantList> NumerosRepetidos(db::Database& base)
+{
+    return db::rows(base, QStringLiteral("SELECT NUMERO_REGISTRO, COUNT(*) FROM DOCUMENTOS GROUP "
+                                         "BY NUMERO_REGISTRO HAVING COUNT(*) > 1"));
+}
+
+} // namespace
+
+void TestAutomatico::copiaRegistradaConLaRaizEscritaDeOtroModo_data()
+{
+    QTest::addColumn<QString>("forma"); // the type's root; %1 the folder that holds it
+    QTest::newRow("doubled separator") << "%1//archivo";
+    QTest::newRow("dot") << "%1/./archivo";
+    QTest::newRow("dot dot") << "%1/otra/../archivo";
+    QTest::newRow("leading double separator") << "/%1/archivo";
+}
+
+// A filing killed between its commit and its temporary's removal leaves the
+// filed copy with a dead temporary as its second name. The row keeps the
+// type's root as it is written, so the next filing into the folder must tell
+// by the file, not by the text, that the copy is recorded.
+void TestAutomatico::copiaRegistradaConLaRaizEscritaDeOtroModo()
+{
+    QFETCH(QString, forma);
+    const QString base = entorno_->carpeta.raiz();
+    QVERIFY(QDir().mkpath(base + QStringLiteral("/otra")));
+    {
+        Conexion m(entorno_->modulo);
+        m.ejecutar(QStringLiteral("UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = :RAIZ"),
+                   {{QStringLiteral("RAIZ"), forma.arg(base)}});
+    }
+    const Resultado r = Ejecutar(argumentos(QStringLiteral("FV"), pdf_));
+    QVERIFY2(r.codigo == 0, qPrintable(r.error));
+    const QString copia = carpetaLinea() + QStringLiteral("/factura.pdf");
+    {
+        Conexion m(entorno_->modulo);
+        const QString registrada =
+            db::value(m.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"))
+                .toString();
+        QVERIFY2(registrada != copia && registrada.endsWith(QStringLiteral("/factura.pdf")),
+                 qPrintable(registrada));
+    }
+    QVERIFY(Enlazar(copia, carpetaLinea() + QStringLiteral("/.legajario-tmp-5eed")));
+
+    // Another invoice into the same folder.
+    QStringList otra = argumentos(QStringLiteral("FV"), pdf_);
+    otra[10] = QStringLiteral("102");
+    const Resultado s = Ejecutar(otra);
+    QVERIFY2(s.codigo == 0, qPrintable(s.error));
+    QCOMPARE(Nombres(carpetaLinea()),
+             (QStringList{QStringLiteral("factura.pdf"), QStringLiteral("factura_1.pdf")}));
+    Conexion m(entorno_->modulo);
+    const auto filas = db::rows(m.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM "
+                                                       "DOCUMENTOS ORDER BY IDDOCUMENTOS"));
+    QCOMPARE(filas.size(), 2);
+    QVERIFY2(filas[1][0].toString().endsWith(QStringLiteral("/factura_1.pdf")),
+             qPrintable(filas[1][0].toString()));
+    QFile archivado(copia);
+    QVERIFY(archivado.open(QIODevice::ReadOnly));
+    QCOMPARE(archivado.readAll(), kPdf);
+}
+
+void TestAutomatico::documentoConNombreDeTemporal_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("archivado"); // filed by the program, else a row written by hand
+    QTest::newRow("a source named like a temporary") << ".legajario-tmp-abc.pdf" << true;
+    QTest::newRow("hexadecimal digits and an extension") << ".legajario-tmp-1f.pdf" << true;
+    QTest::newRow("a row names a temporary's name") << ".legajario-tmp-c0ffee" << false;
+}
+
+// A document whose name begins as the copier's temporaries do stays filed
+// when the next filing cleans the folder.
+void TestAutomatico::documentoConNombreDeTemporal()
+{
+    QFETCH(QString, nombre);
+    QFETCH(bool, archivado);
+    const QString copia = carpetaLinea() + QLatin1Char('/') + nombre;
+    if (archivado) {
+        const QString fuente = entorno_->carpeta.ruta(QStringLiteral("entrada/") + nombre);
+        QVERIFY(QFile::copy(pdf_, fuente));
+        const Resultado r = Ejecutar(argumentos(QStringLiteral("FV"), fuente));
+        QVERIFY2(r.codigo == 0, qPrintable(r.error));
+    } else {
+        QVERIFY(QDir().mkpath(carpetaLinea()));
+        QVERIFY(QFile::copy(pdf_, copia));
+        Conexion m(entorno_->modulo);
+        m.ejecutar(
+            QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                           "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
+                           "RUTAFICHERO_SERVIDOR) VALUES (500, 12, 500, :NOMBRE, 'P', :FECHA, "
+                           "'ANA', :RUTA)"),
+            {{QStringLiteral("NOMBRE"), nombre},
+             {QStringLiteral("FECHA"), QDateTime::currentDateTime()},
+             {QStringLiteral("RUTA"), copia}});
+    }
+    QCOMPARE(Nombres(carpetaLinea()), QStringList{nombre});
+
+    QStringList otra = argumentos(QStringLiteral("FV"), pdf_);
+    otra[10] = QStringLiteral("102");
+    const Resultado s = Ejecutar(otra);
+    QVERIFY2(s.codigo == 0, qPrintable(s.error));
+    QCOMPARE(Nombres(carpetaLinea()), (QStringList{nombre, QStringLiteral("factura.pdf")}));
+    QFile archivada(copia);
+    QVERIFY(archivada.open(QIODevice::ReadOnly));
+    QCOMPARE(archivada.readAll(), kPdf);
+}
+
+// The caller hands over a file that is still being written: it grows while
+// it is copied. The filing is refused with its reason, and nothing is kept.
+void TestAutomatico::origenQueCreceDuranteLaCopia()
+{
+    const QString grande = entorno_->carpeta.ruta(QStringLiteral("entrada/grande.pdf"));
+    CrearDisperso(grande, qint64(128) << 20);
+    Programa programa(argumentos(QStringLiteral("FV"), grande));
+    const bool copiando = EsperarA(programa, [&] { return !Temporales(carpetaLinea()).isEmpty(); });
+    QVERIFY(copiando);
+    QVERIFY(programa.senal(SIGSTOP));
+    const bool aMedias = !QFileInfo::exists(carpetaLinea() + QStringLiteral("/grande.pdf"));
+    {
+        QFile f(grande);
+        QVERIFY(f.open(QIODevice::Append));
+        QCOMPARE(f.write(QByteArray(1 << 20, 'y')), qint64(1) << 20);
+    }
+    QVERIFY(programa.senal(SIGCONT));
+    const Resultado r = programa.esperar();
+    if (!aMedias)
+        QSKIP("the copy had ended before the source grew");
+    QVERIFY2(r.codigo == 1, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    QVERIFY2(r.error.contains(QStringLiteral("No se ha archivado el documento")) &&
+                 r.error.contains(QStringLiteral("el fichero ha cambiado durante la copia")),
+             qPrintable(r.error));
+    nadaArchivado();
+}
+
+void TestAutomatico::numeroDeRegistroEsperaAlQueNumera_data()
+{
+    QTest::addColumn<bool>("comprometido"); // the other filing commits, else it dies
+    QTest::addColumn<QList<int>>("numeros");
+    QTest::newRow("the other filing commits") << true << QList<int>{1, 2};
+    QTest::newRow("the other filing dies") << false << QList<int>{1};
+}
+
+// Another filing holds the numbering lock, as every filing does from its
+// number to its commit: this one waits for it instead of taking the same
+// number, and takes the next one when the other is committed.
+void TestAutomatico::numeroDeRegistroEsperaAlQueNumera()
+{
+    QFETCH(bool, comprometido);
+    QFETCH(QList<int>, numeros);
+    if (!prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    QCOMPARE(Ejecutar(argumentos(QStringLiteral("ZZ"), pdf_)).codigo, 2);
+    Conexion otro(entorno_->modulo);
+    db::execute(otro.base, QStringLiteral("UPDATE TIPOSDOCUMENTOS SET NOMBRE = NOMBRE WHERE "
+                                          "IDTIPOSDOCUMENTOS = (SELECT MIN(IDTIPOSDOCUMENTOS) "
+                                          "FROM TIPOSDOCUMENTOS)"));
+    db::execute(otro.base,
+                QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                               "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, "
+                               "USUARIOALTA) VALUES (900, 12, 1, 'otro.pdf', 'P', :FECHA, 'ANA')"),
+                {{QStringLiteral("FECHA"), QDateTime::currentDateTime()}});
+
+    Programa programa(argumentos(QStringLiteral("FV"), pdf_));
+    const QDeadlineTimer rato(1500);
+    EsperarA(programa, [&] { return rato.hasExpired(); });
+    if (comprometido)
+        otro.base.transaction().commit();
+    else
+        otro.base.close();
+    const Resultado r = programa.esperar();
+    QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    Conexion m(entorno_->modulo);
+    QList<int> tienen;
+    for (const QVariantList& fila :
+         db::rows(m.base, QStringLiteral("SELECT NUMERO_REGISTRO FROM DOCUMENTOS ORDER BY "
+                                         "NUMERO_REGISTRO")))
+        tienen << fila[0].toInt();
+    QCOMPARE(tienen, numeros);
+}
+
+// Filings at once through the server, some killed at any moment: whatever
+// is committed has a registry number of its own. First the interleaving that
+// used to give one number twice: a filing held while it copies, another one
+// filed meanwhile, and the first killed right after its commit.
+void TestAutomatico::numeroDeRegistroUnicoConArchivosMatados()
+{
+    if (!prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    QCOMPARE(Ejecutar(argumentos(QStringLiteral("ZZ"), pdf_)).codigo, 2);
+    auto linea = [&](int id, const QString& fichero) {
+        QStringList a = argumentos(QStringLiteral("FV"), fichero);
+        a[10] = QString::number(id);
+        return a;
+    };
+    {
+        const QString grande = entorno_->carpeta.ruta(QStringLiteral("entrada/grande.pdf"));
+        CrearDisperso(grande, qint64(64) << 20);
+        Programa primero(linea(103, grande));
+        QVERIFY(EsperarA(primero, [&] { return !Temporales(carpetaLinea()).isEmpty(); }));
+        QVERIFY(primero.senal(SIGSTOP));
+        const QString temporal = carpetaLinea() + QLatin1Char('/') + Temporales(carpetaLinea())[0];
+        const Resultado otro = Ejecutar(linea(102, pdf_));
+        QVERIFY2(otro.codigo == 0, qPrintable(otro.error));
+        QVERIFY(primero.senal(SIGCONT));
+        // Its temporary goes right after its commit.
+        const QDeadlineTimer guarda(kGuarda);
+        while (QFileInfo::exists(temporal) && !guarda.hasExpired()) {
+        }
+        primero.senal(SIGKILL);
+        primero.esperar();
+    }
+    QRandomGenerator azar(20261216);
+    for (int ronda = 0; ronda < 2; ++ronda) {
+        std::vector<std::unique_ptr<Programa>> programas;
+        for (int n = 0; n < 5; ++n)
+            programas.push_back(std::make_unique<Programa>(linea(101 + n, pdf_)));
+        for (int n = 0; n < 2; ++n) {
+            const QDeadlineTimer rato(azar.bounded(1500));
+            EsperarA(*programas[n], [&] { return rato.hasExpired(); });
+            programas[n]->senal(SIGKILL);
+        }
+        for (auto& programa : programas)
+            programa->esperar();
+    }
+    Conexion m(entorno_->modulo);
+    const auto repetidos = NumerosRepetidos(m.base);
+    QVERIFY2(repetidos.isEmpty(), qPrintable(QStringLiteral("number %1 on %2 documents")
+                                                 .arg(repetidos.value(0).value(0).toInt())
+                                                 .arg(repetidos.value(0).value(1).toInt())));
+    for (const QVariantList& fila :
+         db::rows(m.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS")))
+        QVERIFY2(QFile::exists(fila[0].toString()), qPrintable(fila[0].toString()));
+}
+
+void TestAutomatico::valoresLargosSeCortanPorSuColumna_data()
+{
+    QTest::addColumn<bool>("contable"); // the accounting caller, else the commercial one
+    QTest::newRow("commercial caller") << false;
+    QTest::newRow("accounting caller") << true;
+}
+
+// The caller's columns are wider than ours, and so are arguments 8 and 17:
+// every value the filing copies is cut by its column and the document is
+// filed, instead of every try failing on a value nobody can see.
+void TestAutomatico::valoresLargosSeCortanPorSuColumna()
+{
+    QFETCH(bool, contable);
+    auto largo = [](QChar letra, int n) { return QString(n, letra); };
+    const QString asiento = largo(QLatin1Char('7'), 70);
+    QStringList linea = argumentos(QStringLiteral("FV"), pdf_);
+    linea[16] = asiento;
+    // Column of ours, the value given, and where it starts in the column.
+    QList<std::pair<QString, QString>> esperados{{QStringLiteral("NUMEROASIENTO"), asiento}};
+    if (contable) {
+        entorno_->conContabilidad();
+        const QString cuenta = largo(QLatin1Char('4'), 20);
+        linea = entorno_->argumentos({{2, QStringLiteral("R")},
+                                      {4, prueba::Conexion(entorno_->contabilidad)},
+                                      {8, cuenta},
+                                      {10, QStringLiteral("2")},
+                                      {11, QStringLiteral("1")},
+                                      {12, QStringLiteral("FV")},
+                                      {13, pdf_},
+                                      {14, QStringLiteral("1")},
+                                      {17, asiento}},
+                                     true);
+        const QString serie = largo(QLatin1Char('S'), 40);
+        const QString nombre = largo(QLatin1Char('N'), 150);
+        const QString nif = largo(QLatin1Char('F'), 30);
+        const QString telefono = largo(QLatin1Char('9'), 22);
+        Conexion c(entorno_->contabilidad);
+        for (const char* sql : {"ALTER TABLE LIBROIVA ALTER COLUMN SERIE_LIVA TYPE VARCHAR(60)",
+                                "ALTER TABLE DATOSAUXILIARES ALTER COLUMN NOMBRE_DAT TYPE "
+                                "VARCHAR(200)",
+                                "ALTER TABLE DATOSAUXILIARES ALTER COLUMN NIF_DAT TYPE VARCHAR(40)",
+                                "ALTER TABLE DATOSAUXILIARES ALTER COLUMN TELEFONO1_DAT TYPE "
+                                "VARCHAR(40)"})
+            c.ejecutar(QLatin1String(sql));
+        c.ejecutar(QStringLiteral("UPDATE LIBROIVA SET SERIE_LIVA = :S WHERE ID_DIARIO_LIVA = 1"),
+                   {{QStringLiteral("S"), serie}});
+        c.ejecutar(QStringLiteral("UPDATE DATOSAUXILIARES SET NOMBRE_DAT = :N, NIF_DAT = :F, "
+                                  "TELEFONO1_DAT = :T WHERE IDDATOSAUXILIARES_DAT = 11"),
+                   {{QStringLiteral("N"), nombre},
+                    {QStringLiteral("F"), nif},
+                    {QStringLiteral("T"), telefono}});
+        Conexion m(entorno_->modulo);
+        m.ejecutar(QStringLiteral(
+            "INSERT INTO PREFERENCIAS (IDPREFERENCIAS, ID_EMPRESAADMINISTRADOR, PROGRAMA_ORIGEN, "
+            "CONFV_ID_TIPOSDOCUMENTOS, CONFV_NOMBRE, CONFV_CARPETACONTENEDORA, CONFV_SUBCARPETA, "
+            "CONFV_ID_LINEASTIPODOCUMENTOS) VALUES (2, 1, 'R', 1, 'VENTAS', 'FACTURAS', '2024', "
+            "12)"));
+        esperados << std::pair{QStringLiteral("CUENTA"), cuenta}
+                  << std::pair{QStringLiteral("NUMERO_DOCUMENTO"), serie + QStringLiteral("/125")}
+                  << std::pair{QStringLiteral("NOMBRECUENTA"), nombre}
+                  << std::pair{QStringLiteral("NIF"), nif}
+                  << std::pair{QStringLiteral("TELEFONO"), telefono};
+    } else {
+        const QString serie = largo(QLatin1Char('S'), 40);
+        const QString codigo = largo(QLatin1Char('0'), 20);
+        const QString nombre = largo(QLatin1Char('N'), 150);
+        const QString nif = largo(QLatin1Char('F'), 30);
+        const QString telefono = largo(QLatin1Char('9'), 22);
+        const QString fax = largo(QLatin1Char('8'), 22);
+        const QString referencia = largo(QLatin1Char('R'), 1100);
+        Conexion c(entorno_->comercial);
+        for (const char* sql :
+             {"ALTER TABLE SERIESFACTURAS ALTER COLUMN CODIGO TYPE VARCHAR(60)",
+              "ALTER TABLE CLIENTES ALTER COLUMN CODIGO TYPE VARCHAR(30)",
+              "ALTER TABLE CLIENTES ALTER COLUMN TELEFONO1 TYPE VARCHAR(40)",
+              "ALTER TABLE CLIENTES ALTER COLUMN FAX TYPE VARCHAR(40)",
+              "ALTER TABLE FACTURASVENTA ALTER COLUMN NOMBRECLIENTE TYPE VARCHAR(200)",
+              "ALTER TABLE FACTURASVENTA ALTER COLUMN NIFCLIENTE TYPE VARCHAR(40)",
+              "ALTER TABLE FACTURASVENTA ALTER COLUMN REFERENCIAALBARAN TYPE VARCHAR(1500)"})
+            c.ejecutar(QLatin1String(sql));
+        c.ejecutar(QStringLiteral("UPDATE SERIESFACTURAS SET CODIGO = :S WHERE "
+                                  "IDSERIESFACTURAS = 1"),
+                   {{QStringLiteral("S"), serie}});
+        c.ejecutar(QStringLiteral("UPDATE CLIENTES SET CODIGO = :C, TELEFONO1 = :T, FAX = :X "
+                                  "WHERE IDCLIENTES = 1"),
+                   {{QStringLiteral("C"), codigo},
+                    {QStringLiteral("T"), telefono},
+                    {QStringLiteral("X"), fax}});
+        c.ejecutar(QStringLiteral("UPDATE FACTURASVENTA SET NOMBRECLIENTE = :N, NIFCLIENTE = :F, "
+                                  "REFERENCIAALBARAN = :R WHERE IDFACTURASVENTA = 101"),
+                   {{QStringLiteral("N"), nombre},
+                    {QStringLiteral("F"), nif},
+                    {QStringLiteral("R"), referencia}});
+        esperados << std::pair{QStringLiteral("NUMERO_DOCUMENTO"), serie + QStringLiteral("/125")}
+                  << std::pair{QStringLiteral("CUENTA"), codigo}
+                  << std::pair{QStringLiteral("NOMBRECUENTA"), nombre}
+                  << std::pair{QStringLiteral("NIF"), nif}
+                  << std::pair{QStringLiteral("TELEFONO"), telefono}
+                  << std::pair{QStringLiteral("FAX"), fax}
+                  << std::pair{QStringLiteral("OBSERVACIONES"),
+                               QStringLiteral("Referencia: ") + referencia};
+    }
+
+    const Resultado r = Ejecutar(linea);
+    QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    Conexion m(entorno_->modulo);
+    for (const auto& [columna, valor] : esperados) {
+        const QString sql = QStringLiteral("SELECT %1 FROM DOCUMENTOS").arg(columna);
+        const QString tiene = db::value(m.base, sql).toString();
+        const int ancho = db::value(m.base,
+                                    QStringLiteral("SELECT F.RDB$FIELD_LENGTH FROM "
+                                                   "RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON "
+                                                   "F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE "
+                                                   "R.RDB$RELATION_NAME = 'DOCUMENTOS' AND "
+                                                   "R.RDB$FIELD_NAME = :C"),
+                                    {{QStringLiteral("C"), columna}})
+                              .toInt();
+        QVERIFY2(ancho > 0 && valor.size() > ancho, qPrintable(columna));
+        QCOMPARE(tiene, valor.left(ancho));
+    }
+    QVERIFY(QFile::exists(
+        db::value(m.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"))
+            .toString()));
 }
 
 QTEST_MAIN(TestAutomatico)

@@ -122,6 +122,10 @@ private Q_SLOTS:
     void copiaPendienteGuardaSuTemporal();
     void copiaMatadaAntesDeRegistrarse_data();
     void copiaMatadaAntesDeRegistrarse();
+    void soloLosNombresDelCopiadorSonTemporales_data();
+    void soloLosNombresDelCopiadorSonTemporales();
+    void origenQueCambiaDuranteLaCopia_data();
+    void origenQueCambiaDuranteLaCopia();
     void mover();
     void origenQueFalta();
     void mismoFicheroRechazado();
@@ -356,8 +360,8 @@ void TestCopyFile::temporalesHuerfanosSeLimpian()
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("archivo"));
-    const QString huerfano = carpeta + '/' + TCustomCopyFile::PrefijoTemporal + "muerto";
-    const QString vivo = carpeta + '/' + TCustomCopyFile::PrefijoTemporal + "vivo";
+    const QString huerfano = carpeta + '/' + TCustomCopyFile::PrefijoTemporal + "dead";
+    const QString vivo = carpeta + '/' + TCustomCopyFile::PrefijoTemporal + "cafe";
     escribir(huerfano, "a medias");
     escribir(vivo, "copiando");
     for (const char* ajeno : {".oculto", "factura_1.pdf.tmp", "legajario-tmp-x"})
@@ -373,7 +377,7 @@ void TestCopyFile::temporalesHuerfanosSeLimpian()
     c.CopyNow();
     ::close(fd);
     QCOMPARE(todos(carpeta),
-             (QStringList{QStringLiteral(".legajario-tmp-vivo"), QStringLiteral(".oculto"),
+             (QStringList{QStringLiteral(".legajario-tmp-cafe"), QStringLiteral(".oculto"),
                           QStringLiteral("copia"), QStringLiteral("factura_1.pdf.tmp"),
                           QStringLiteral("legajario-tmp-x")}));
     QCOMPARE(leer(vivo), QByteArray("copiando"));
@@ -448,11 +452,14 @@ void TestCopyFile::copiaPendienteGuardaSuTemporal()
 
 void TestCopyFile::copiaMatadaAntesDeRegistrarse_data()
 {
-    QTest::addColumn<int>("registro"); // 0 nobody records it, 1 a record names it, 2 cannot tell
+    // 0 nobody records it, 1 a record names it, 2 cannot tell, 3 a record
+    // names the temporary itself
+    QTest::addColumn<int>("registro");
     QTest::addColumn<bool>("quedaCopia");
     QTest::newRow("no record names it") << 0 << false;
     QTest::newRow("committed before the kill") << 1 << true;
     QTest::newRow("no way to ask") << 2 << true;
+    QTest::newRow("a record names the temporary") << 3 << true;
 }
 
 // Killed after its copy took the final name and before the temporary twin was
@@ -473,6 +480,7 @@ void TestCopyFile::copiaMatadaAntesDeRegistrarse()
                            carpeta + QStringLiteral("/factura"), marca);
     const QString copia = carpeta + QStringLiteral("/factura_1");
     QCOMPARE(todos(carpeta).size(), 2);
+    const QString temporal = carpeta + QLatin1Char('/') + temporales(carpeta).value(0);
 
     QStringList preguntadas;
     TCopyFile c;
@@ -480,19 +488,145 @@ void TestCopyFile::copiaMatadaAntesDeRegistrarse()
     if (registro != 2)
         c.NombreRegistrado = [&](const QString& ruta) {
             preguntadas << ruta;
-            return registro == 1;
+            return registro == 1 ? ruta == copia : registro == 3 && ruta == temporal;
         };
     c.CopyFrom = origen;
     c.CopyTo = carpeta + QStringLiteral("/otra");
     c.CopyNow();
-    if (registro != 2)
-        QCOMPARE(preguntadas, QStringList{copia});
+    if (registro == 3)
+        QCOMPARE(preguntadas, QStringList{temporal});
+    else if (registro != 2)
+        QCOMPARE(preguntadas, (QStringList{temporal, copia}));
     QStringList esperados{QStringLiteral("otra")};
     if (quedaCopia)
         esperados.prepend(QStringLiteral("factura_1"));
+    if (registro == 3)
+        esperados.prepend(QFileInfo(temporal).fileName());
     QCOMPARE(todos(carpeta), esperados);
     if (quedaCopia)
         QCOMPARE(leer(copia), contenido(20000));
+}
+
+void TestCopyFile::soloLosNombresDelCopiadorSonTemporales_data()
+{
+    QTest::addColumn<QString>("sufijo"); // after the prefix
+    QTest::addColumn<bool>("registrado");
+    QTest::addColumn<bool>("limpiado");
+    QTest::newRow("the copier's own") << "0123456789abcdef" << false << true;
+    QTest::newRow("one digit") << "7" << false << true;
+    QTest::newRow("the copier's own, but a record names it") << "7e57" << true << false;
+    QTest::newRow("a filed document") << "abc.pdf" << false << false;
+    QTest::newRow("a filed document's copy") << "abc_1.pdf" << false << false;
+    QTest::newRow("not hexadecimal") << "muerto" << false << false;
+    QTest::newRow("seventeen digits") << "0123456789abcdef0" << false << false;
+    QTest::newRow("upper case") << "ABC" << false << false;
+    QTest::newRow("the prefix alone") << "" << false << false;
+}
+
+// The cleaning takes only the names the copier gives its temporaries, and
+// never one that a record names: a document whose name begins like a
+// temporary stays, however dead it looks.
+void TestCopyFile::soloLosNombresDelCopiadorSonTemporales()
+{
+    QFETCH(QString, sufijo);
+    QFETCH(bool, registrado);
+    QFETCH(bool, limpiado);
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("archivo"));
+    const QString nombre = TCustomCopyFile::PrefijoTemporal + sufijo;
+    escribir(carpeta + QLatin1Char('/') + nombre, "un documento");
+    escribir(dir.filePath(QStringLiteral("origen")), "nuevo");
+    TCopyFile c;
+    comoCopiador(c);
+    c.NombreRegistrado = [&](const QString& ruta) {
+        return registrado && QFileInfo(ruta).fileName() == nombre;
+    };
+    c.CopyFrom = dir.filePath(QStringLiteral("origen"));
+    c.CopyTo = carpeta + QStringLiteral("/otro");
+    c.CopyNow();
+    QStringList quedan{QStringLiteral("otro")};
+    if (!limpiado)
+        quedan.prepend(nombre);
+    QCOMPARE(todos(carpeta), quedan);
+    if (!limpiado)
+        QCOMPARE(leer(carpeta + QLatin1Char('/') + nombre), QByteArray("un documento"));
+}
+
+void TestCopyFile::origenQueCambiaDuranteLaCopia_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("libre"); // to the first free name, else replacing a file
+    for (const bool libre : {false, true}) {
+        const char* como = libre ? ", free name" : ", replacing";
+        for (const char* cambio :
+             {"grows", "grows after the last block", "rewritten, same size", "shrinks"})
+            QTest::addRow("%s%s", cambio, como) << QString::fromLatin1(cambio) << libre;
+    }
+}
+
+// A source written to while it is copied (a file still being written by the
+// program that makes it) is refused: the copy fails with its reason and
+// leaves nothing, and what was at the destination stays.
+void TestCopyFile::origenQueCambiaDuranteLaCopia()
+{
+    QFETCH(QString, cambio);
+    QFETCH(bool, libre);
+    QTemporaryDir dir;
+    const QString origen = dir.filePath(QStringLiteral("origen.pdf"));
+    const QString carpeta = dir.filePath(QStringLiteral("archivo"));
+    escribir(origen, contenido(20000));
+    if (!libre)
+        escribir(carpeta + QStringLiteral("/destino.pdf"), "lo que había");
+    QDir().mkpath(carpeta);
+    auto cambiar = [&] {
+        QFile f(origen);
+        if (cambio.startsWith(QLatin1String("grows"))) {
+            QVERIFY(f.open(QIODevice::Append));
+            QCOMPARE(f.write(contenido(5000)), qint64(5000));
+        } else if (cambio == QLatin1String("shrinks")) {
+            QVERIFY(f.resize(10000));
+        } else {
+            const QDateTime antes = QFileInfo(origen).lastModified();
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QCOMPARE(f.write(QByteArray(20000, 'z')), qint64(20000));
+            // Set apart, so that a write in the same clock tick shows too.
+            QVERIFY(f.setFileTime(antes.addSecs(10), QFileDevice::FileModificationTime));
+        }
+    };
+    const bool alFinal = cambio == QLatin1String("grows after the last block");
+    TCopyFile c;
+    comoCopiador(c);
+    c.Progress = false;
+    bool cambiado = false;
+    c.OnOperationProgress = [&](TCustomCopyFile&, int valor, bool&) {
+        if (!cambiado && (!alFinal || valor == 100)) {
+            cambiado = true;
+            cambiar();
+        }
+    };
+    c.CopyFrom = origen;
+    QString error;
+    try {
+        if (libre) {
+            c.CopyNowToFreeName(
+                [&](int n) { return carpeta + QStringLiteral("/origen_%1.pdf").arg(n); });
+        } else {
+            c.CopyTo = carpeta + QStringLiteral("/destino.pdf");
+            c.CopyNow();
+        }
+    } catch (const ECopiaFichero& e) {
+        error = e.Mensaje();
+    }
+    QVERIFY(cambiado);
+    QVERIFY2(error.contains(QStringLiteral("el fichero ha cambiado durante la copia")),
+             qPrintable(error));
+    QVERIFY(!c.EnOperacion());
+    if (libre) {
+        QCOMPARE(todos(carpeta), QStringList());
+    } else {
+        QCOMPARE(todos(carpeta), QStringList{QStringLiteral("destino.pdf")});
+        QCOMPARE(leer(carpeta + QStringLiteral("/destino.pdf")), QByteArray("lo que había"));
+    }
 }
 
 void TestCopyFile::mover()

@@ -10,6 +10,7 @@
 #include <files/SaveFile.h>
 #include <files/Version.h>
 #include <memory>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(files::PathPart)
 Q_DECLARE_METATYPE(files::EmptyPart)
@@ -66,6 +67,8 @@ private slots:
     void joinPath();
     void isInside_data();
     void isInside();
+    void sameFile_data();
+    void sameFile();
 
     void programFolderFromEnvironment();
     void programFolderDefault();
@@ -656,6 +659,41 @@ void TstFiles::isInside()
     QFETCH(bool, inside);
 
     QCOMPARE(files::isInside(root, path), inside);
+}
+
+void TstFiles::sameFile_data()
+{
+    QTest::addColumn<QString>("other"); // "%1" is the test's folder
+    QTest::addColumn<int>("same");      // 1 yes, 0 no, -1 cannot tell
+    QTest::newRow("as written") << "%1/a/file" << 1;
+    QTest::newRow("doubled separator") << "%1//a//file" << 1;
+    QTest::newRow("dot") << "%1/./a/./file" << 1;
+    QTest::newRow("dot dot") << "%1/b/../a/file" << 1;
+    QTest::newRow("leading double separator") << "/%1/a/file" << 1;
+    QTest::newRow("a second hard link") << "%1/b/link" << 1;
+    QTest::newRow("another file, same content") << "%1/b/file" << 0;
+    QTest::newRow("nothing there") << "%1/a/missing" << 0;
+    QTest::newRow("a link that loops") << "%1/b/loop/file" << -1;
+}
+
+// One file, however each path is written; "cannot tell" is not "no".
+void TstFiles::sameFile()
+{
+    QFETCH(QString, other);
+    QFETCH(int, same);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("a"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("b"))));
+    writeBytes(path(QStringLiteral("a/file")), "content");
+    writeBytes(path(QStringLiteral("b/file")), "content");
+    QVERIFY(QFile::link(QStringLiteral("loop"), path(QStringLiteral("b/loop"))));
+    QCOMPARE(::link(QFile::encodeName(path(QStringLiteral("a/file"))).constData(),
+                    QFile::encodeName(path(QStringLiteral("b/link"))).constData()),
+             0);
+    const std::optional<bool> result =
+        files::sameFile(path(QStringLiteral("a/file")), other.arg(dir_->path()));
+    QCOMPARE(result.has_value(), same >= 0);
+    if (result)
+        QCOMPARE(*result, same == 1);
 }
 
 void TstFiles::programFolderFromEnvironment()
