@@ -6,6 +6,7 @@
 #include "startup/DesenlaceAlta.h"
 #include "startup/FinPrograma.h"
 #include "startup/ModuloSesion.h"
+#include "startup/Pantalla.h"
 #include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
@@ -57,6 +58,9 @@ int main(int argc, char** argv)
     // QT_QPA_PLATFORM); it must outlive the application object.
     char* argvQt[] = {argv[0], nullptr};
     int argcQt = 1;
+    // Before the application object: an unattended filing shows no window
+    // and runs without a display.
+    TEleccionPantalla pantalla;
     TAplicacionLegajario aplicacion(argcQt, argvQt);
     TSenalesTerminacion senales;
     // A filing nobody sees: from before the first attachment to the end of the
@@ -66,6 +70,11 @@ int main(int argc, char** argv)
     if (desatendido) {
         EstablecerPresentador(nullptr);
         MarcarAltaDesatendida();
+    }
+    const QString sinPantalla = pantalla.Comprobar();
+    if (!desatendido && !sinPantalla.isEmpty()) {
+        InformarSinVentana(sinPantalla);
+        return 1;
     }
 
     auto sesion = std::make_unique<TDatosSesion>();

@@ -175,9 +175,8 @@ bool TFormImprimirListado::Preparar()
     try {
         AbrirListados();
     } catch (const db::DatabaseError& e) {
+        // Ends with the silent abort: the window is not shown.
         TratarErrorBaseDatos(e);
-        reject();
-        return false;
     } catch (const std::exception&) {
         MensajeAviso(QStringLiteral("Error en la apertura de las plantillas de listados ..."));
         reject();

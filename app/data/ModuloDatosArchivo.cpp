@@ -605,6 +605,9 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
     candidato(libre);
 
     Copiador->CopyFrom = fuente;
+    // Nobody watches an automatic filing: no progress window, which a close
+    // box could otherwise cancel.
+    Copiador->Progress = !Sesion().ModoAutomatico;
     Copiador->SetCaption(QStringLiteral("Copiando Fichero ..."));
     // Its locked temporary stays a second name of the copy until the record
     // is committed: a kill in between leaves a name the cleaner can tell.

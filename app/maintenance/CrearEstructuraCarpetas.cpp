@@ -260,17 +260,22 @@ bool PrepararEstructuraInicial(QWidget* padre)
     // A start-up that could not open the module database has said so already.
     if (!ExisteDatosSesion() || !ExisteDatos() || !DatosSesion().BaseDatos.isOpen())
         return true;
-    const bool automatico = Sesion().ModoAutomatico;
-    // An unattended filing has nobody to answer the wizard: declined.
-    const bool asistente = !Sesion().AltaDesatendida();
+    // Only an unattended filing has nobody to answer the wizard: declined,
+    // and the run ends. Any other start shows it and goes on, with or
+    // without a structure.
+    const bool desatendida = Sesion().AltaDesatendida();
     QString motivo;
     try {
-        if (contarTipos() > 0 || (asistente && AsistenteCrearEstructura(padre)) || !automatico)
+        if (contarTipos() > 0)
             return true;
+        if (!desatendida) {
+            AsistenteCrearEstructura(padre);
+            return true;
+        }
         motivo = QStringLiteral("no se ha creado la estructura de carpetas (asistente "
                                 "cancelado): no hay ninguna carpeta donde archivar el documento.");
     } catch (const std::exception& e) {
-        if (!automatico) {
+        if (!desatendida) {
             // Reported as any action's error; the program goes on without a
             // folder structure and offers the wizard again on the next start.
             InformarExcepcionEnCurso();

@@ -48,6 +48,32 @@ void aviso(const QString& texto)
 {
     MensajeAviso(texto);
 }
+
+const QString kNadaArchivado = QStringLiteral(": no se ha archivado ningún documento.");
+
+QString NoSeAbre(const QString& base, const QString& ruta)
+{
+    return QStringLiteral("No se ha podido abrir la base de datos %1 «%2»").arg(base, ruta) +
+           kNadaArchivado;
+}
+
+QString NoEsLaEsperada(const QString& base, const QString& ruta, const QString& tipo = {})
+{
+    return QStringLiteral("La base de datos %1 «%2» no es %3 o no se puede leer")
+               .arg(base, ruta, tipo.isEmpty() ? QStringLiteral("del tipo esperado") : tipo) +
+           kNadaArchivado;
+}
+
+// A step of the start-up on one database: its failure says first, in a line
+// of its own, which database and why, then the engine's text.
+void PasoDeBase(const QString& explicacion, const std::function<void()>& paso)
+{
+    try {
+        paso();
+    } catch (const db::DatabaseError& e) {
+        throw ELegajario(explicacion + QLatin1Char('\n') + e.message());
+    }
+}
 } // namespace
 
 TFormPrincipalLegajario* FormPrincipalLegajario()
@@ -89,10 +115,8 @@ void TFormPrincipalLegajario::FormCreate()
                            "directorio en la carpeta: ") +
             files::ProgramFolder::tempFolder() +
             QStringLiteral("  compruebe que tiene espacio y derechos suficientes");
-        if (Sesion().ModoAutomatico) {
-            errorArranque_ = texto;
-            return;
-        }
+        // Start-up goes on without it; unattended, the notice goes to
+        // standard error.
         aviso(texto);
     }
 
@@ -129,36 +153,45 @@ void TFormPrincipalLegajario::AbrirBasesDeDatos()
     const QStringList parametros{QStringLiteral("user_name=") + s.NombreUsuario,
                                  QStringLiteral("password=") + s.ClaveUsuario,
                                  QStringLiteral("lc_ctype=ISO8859_1")};
+    const QString modulo = QStringLiteral("del módulo");
+    const QString empresa = QStringLiteral("de la empresa del programa que llama");
     sesion.BaseDatos.close();
     sesion.BaseDatos.setParams(parametros);
     sesion.BaseDatos.setDatabaseName(s.RutaBaseDatos);
-    sesion.BaseDatos.open();
+    PasoDeBase(NoSeAbre(modulo, s.RutaBaseDatos), [&] { sesion.BaseDatos.open(); });
     // The first attachment put the client library's signal handlers in.
     TSenalesTerminacion::Reinstalar();
 
-    sesion.ActualizarBaseDatos();
+    PasoDeBase(NoEsLaEsperada(modulo, s.RutaBaseDatos), [&] { sesion.ActualizarBaseDatos(); });
 
     sesion.BaseDatos_OR3.close();
     sesion.BaseDatos_OR3.setParams(parametros);
     sesion.BaseDatos_OR3.setDatabaseName(s.RutaBaseDatosPrograma);
-    sesion.BaseDatos_OR3.open();
+    PasoDeBase(NoSeAbre(empresa, s.RutaBaseDatosPrograma), [&] { sesion.BaseDatos_OR3.open(); });
 
     if (!s.RutaBaseDatosAdministracion.isEmpty())
         AbrirAdministracion();
 
     TDatos& datos = Datos();
-    if (!s.EsProgramaComercial()) {
-        datos.qEmpresaR2->close();
-        datos.qEmpresaR2->open();
-    } else {
-        datos.tEmpresas->close();
-        datos.tEmpresas->open();
-    }
+    const QString tipoEmpresa =
+        s.EsProgramaComercial() ? QStringLiteral("una base de datos del programa comercial")
+                                : QStringLiteral("una base de datos del programa de contabilidad");
+    PasoDeBase(NoEsLaEsperada(empresa, s.RutaBaseDatosPrograma, tipoEmpresa), [&] {
+        if (!s.EsProgramaComercial()) {
+            datos.qEmpresaR2->close();
+            datos.qEmpresaR2->open();
+        } else {
+            datos.tEmpresas->close();
+            datos.tEmpresas->open();
+        }
+    });
     if (s.IdEmpresaAdministrador > 0) {
-        datos.tPreferencias->close();
-        datos.tPreferencias->setParam(QStringLiteral("ParIdEmpresaAdministrador"),
-                                      s.IdEmpresaAdministrador);
-        datos.tPreferencias->open();
+        PasoDeBase(NoEsLaEsperada(modulo, s.RutaBaseDatos), [&] {
+            datos.tPreferencias->close();
+            datos.tPreferencias->setParam(QStringLiteral("ParIdEmpresaAdministrador"),
+                                          s.IdEmpresaAdministrador);
+            datos.tPreferencias->open();
+        });
     }
 }
 
@@ -171,15 +204,20 @@ void TFormPrincipalLegajario::AbrirAdministracion()
                                         QStringLiteral("password=") + s.ClaveAdministrador,
                                         QStringLiteral("lc_ctype=ISO8859_1")});
     sesion.IBDBAdministrador.setDatabaseName(s.RutaBaseDatosAdministracion);
-    sesion.IBDBAdministrador.open();
+    const QString administracion = QStringLiteral("de administración");
+    PasoDeBase(NoSeAbre(administracion, s.RutaBaseDatosAdministracion),
+               [&] { sesion.IBDBAdministrador.open(); });
     if (s.EsProgramaComercial())
         return;
     TkvIBQuery& q = *Datos().qAdministradorConta;
-    q.close();
-    q.setParam(QStringLiteral("IDEJERCICIOS"), s.IdEmpresaAdministrador);
-    q.open();
-    const QString carpeta = q.fieldByName(QStringLiteral("LEGAJARIO_NOMBRECARPETA")).asString();
-    q.close();
+    QString carpeta;
+    PasoDeBase(NoEsLaEsperada(administracion, s.RutaBaseDatosAdministracion), [&] {
+        q.close();
+        q.setParam(QStringLiteral("IDEJERCICIOS"), s.IdEmpresaAdministrador);
+        q.open();
+        carpeta = q.fieldByName(QStringLiteral("LEGAJARIO_NOMBRECARPETA")).asString();
+        q.close();
+    });
     // The name becomes a level of every archive path of the company.
     if (!carpeta.isEmpty())
         files::checkPathPart(carpeta, QStringLiteral("carpeta de empresa"));

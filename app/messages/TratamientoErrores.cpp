@@ -131,117 +131,22 @@ void TerminarPrograma()
         std::exit(EXIT_FAILURE);
 }
 
-struct TTextoMotor
-{
-    QString Corto;
-    QString Largo;
-};
+// The engine's error codes (ibase.h) of a server that is not running.
+constexpr long kErrorDeRed = 335544721L;      // isc_network_error
+constexpr long kConexionFallida = 335544722L; // isc_net_connect_err
 
-// The sample password is never shown in clear: one "*" per character, as
-// every key of the program.
-QString SugerenciaCuenta()
+bool ServidorParado(const db::DatabaseError& e)
 {
-    const files::IniFile ini(RutaConfiguracionPrograma());
-    const QString seccion = QStringLiteral("Conexion");
-    const QString usuario = ini.readString(seccion, QStringLiteral("UsuarioEjemplo")).trimmed();
-    if (usuario.isEmpty())
-        return QString();
-    const QString clave = ini.readString(seccion, QStringLiteral("ClaveEjemplo"));
-    return QStringLiteral("Pruebe a entrar como Usuario: ") + usuario + CRLF +
-           QString(21, QLatin1Char(' ')) + QStringLiteral("Clave  : ") + Asteriscos(clave) + CRLF;
+    return e.hasCode(kErrorDeRed) && e.hasCode(kConexionFallida);
 }
 
-// `fila` chooses the text, `nativo` is the SQL code it shows.
-TTextoMotor TextoServidor(int fila, int nativo, const QString& mensaje)
+void InformarServidorParado(const db::DatabaseError& e)
 {
-    const QString interbase =
-        QStringLiteral("Error InterBase: (") + QString::number(nativo) + QStringLiteral(")") + CR;
-    switch (fila) {
-    case -901:
-        return {QStringLiteral("Error InterBase"),
-                QStringLiteral("Registro bloqueado por otro usuario.") + CR + CR +
-                    QStringLiteral("Espere mientras se libera o consulte a otros usuarios") + CR +
-                    CR + Guiones(53) + CR + CR + interbase + mensaje};
-    case -803:
-        return {QStringLiteral("Clave duplicada"),
-                QStringLiteral("Ya hay un registro igual al selecionado.") + CRLF + CRLF +
-                    interbase + mensaje};
-    case -530:
-        return {QStringLiteral("Error al eliminar clave externa"),
-                interbase + mensaje + CR +
-                    QStringLiteral("Es posible que el registro que intenta borrar esté enlazado "
-                                   "en otra tabla,") +
-                    CRLF +
-                    QStringLiteral("debe asegurarse antes de eliminarlo que no se utiliza en "
-                                   "otras tablas")};
-    case 0:
-        return {QStringLiteral("Aviso"),
-                TextoBloqueo(40) + QString::number(nativo) + QStringLiteral(")") + CR + mensaje};
-    default:
-        return {QStringLiteral("Error InterBase"), interbase + mensaje};
-    }
-}
-
-// The engine's error codes (ibase.h) that choose a connection text.
-constexpr long kErrorEntradaSalida = 335544344L; // isc_io_error
-constexpr long kFormatoNoValido = 335544323L;    // isc_bad_db_format
-constexpr long kUsuarioOClave = 335544472L;      // isc_login
-constexpr long kErrorDeRed = 335544721L;         // isc_network_error
-constexpr long kConexionFallida = 335544722L;    // isc_net_connect_err
-constexpr long kAperturaFallida = 335544734L;    // isc_io_open_err
-
-// The reporter's cases, named after the codes its texts were written for.
-enum class TCasoMotor
-{
-    BaseNoEncontrada = 10014,
-    UsuarioOClave = 10015,
-    ServidorParado = 10036,
-    Servidor = 13059,
-};
-
-TCasoMotor CasoMotor(const db::DatabaseError& e)
-{
-    if (e.hasCode(kErrorDeRed) && e.hasCode(kConexionFallida))
-        return TCasoMotor::ServidorParado;
-    if (e.hasCode(kUsuarioOClave))
-        return TCasoMotor::UsuarioOClave;
-    if ((e.hasCode(kErrorEntradaSalida) && e.hasCode(kAperturaFallida)) ||
-        e.hasCode(kFormatoNoValido))
-        return TCasoMotor::BaseNoEncontrada;
-    return TCasoMotor::Servidor;
-}
-
-// The row of the server's texts: its SQL code, except that a no-wait update
-// conflict reads as the lock conflict whatever the server calls it (-913
-// deadlock on Firebird 3, -901 on older servers).
-int FilaServidor(const db::DatabaseError& e)
-{
-    return e.isLockConflict() ? -901 : e.sqlCode();
-}
-
-TTextoMotor TextoMotor(const db::DatabaseError& e)
-{
-    const QString mensaje = OcultarClaves(e.message());
-    const QString bde =
-        QStringLiteral("Error BDE: (") + QString::number(e.errorCode()) + QStringLiteral(")") + CR;
-    switch (CasoMotor(e)) {
-    case TCasoMotor::BaseNoEncontrada:
-        return {QStringLiteral("Error de conexión. No se encuentra la Base de Datos"),
-                QStringLiteral("Revise el equipo Servidor, el Tipo de Motor, el Nombre de "
-                               "Usuario,Password y la Base de Datos que quiere utilizar.") +
-                    CRLF + SugerenciaCuenta() + bde + mensaje};
-    case TCasoMotor::UsuarioOClave:
-        return {QStringLiteral("Error de conexión."),
-                QStringLiteral("El Nombre de Usuario o el Password no son correctos") + CRLF +
-                    SugerenciaCuenta() + bde + mensaje};
-    case TCasoMotor::ServidorParado:
-        return {QStringLiteral("No es posible establecer conexión con el servidor InterBase"),
-                QStringLiteral("Compruebe que el servidor de InterBase está activado") + CRLF +
-                    bde + mensaje};
-    case TCasoMotor::Servidor:
-        break;
-    }
-    return TextoServidor(FilaServidor(e), e.sqlCode(), mensaje);
+    MensajeAvisoError(QStringLiteral("No es posible establecer conexión con el servidor InterBase"),
+                      QStringLiteral("Compruebe que el servidor de InterBase está activado") +
+                          CRLF + QStringLiteral("Error BDE: (") + QString::number(e.errorCode()) +
+                          QStringLiteral(")") + CR + OcultarClaves(e.message()),
+                      0);
 }
 
 } // namespace
@@ -259,17 +164,16 @@ void TratarExcepcion(const std::exception& e)
 
 void TratarErrorBaseDatos(const std::exception& e)
 {
-    // The data layer's own errors (a value that does not fit, a closed
-    // dataset) carry no engine code: the general notice.
-    const auto* motor = dynamic_cast<const db::DatabaseError*>(&e);
-    if (!motor || motor->codes().isEmpty())
+    // The data layer's errors are the database client's, not the engine
+    // errors of the code tables: a lock conflict gets its own text, every
+    // other one the general notice, and the operation ends. Only a server
+    // that is not running still ends the program, as nothing can go on.
+    const auto* datos = dynamic_cast<const db::DatabaseError*>(&e);
+    if (!datos || !ServidorParado(*datos))
         TratarExcepcion(e);
-    const TTextoMotor texto = TextoMotor(*motor);
-    MensajeAvisoError(texto.Corto, texto.Largo, 0);
-    if (CasoMotor(*motor) == TCasoMotor::ServidorParado) {
-        TerminarPrograma();
-        throw EAbort(); // only when a test kept the program alive
-    }
+    InformarServidorParado(*datos);
+    TerminarPrograma();
+    throw EAbort(); // only when a test kept the program alive
 }
 
 void EstablecerTextosOcultos(std::function<QStringList()> textos)

@@ -2,14 +2,19 @@
 
 #include "messages/Excepciones.h"
 #include "messages/Presentador.h"
+#include "startup/SenalesTerminacion.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <db/DatabaseError.h>
+#include <db/Statement.h>
+#include <db/StatementHelpers.h>
 #include <db/TransactionUnit.h>
 #include <files/IniFile.h>
 #include <files/ProgramFolder.h>
@@ -306,6 +311,71 @@ TDatosActualizacion& TDatosSesion::DatosActualizacion()
     return datos_;
 }
 
+namespace {
+
+// How long a start waits for another one's upgrade before it upgrades all the
+// same, and how often it looks.
+constexpr int kEsperaTurnoMs = 120000;
+constexpr int kIntervaloTurnoMs = 100;
+
+// The upgrade's turn among starts of a new version at once: a lock on the
+// first document type, taken by a transaction of its own that changes nothing
+// and ends with a rollback, so the next start in line gets the row free.
+// Without types there is no SAT step and every statement is idempotent on its
+// own: no turn is needed.
+class TTurnoActualizacion
+{
+public:
+    explicit TTurnoActualizacion(db::Database& base) : bloqueo_(base)
+    {
+        const QVariant primero =
+            db::value(base, QStringLiteral("SELECT MIN(IDTIPOSDOCUMENTOS) FROM TIPOSDOCUMENTOS"));
+        if (primero.isNull())
+            return;
+        const QDeadlineTimer guarda(kEsperaTurnoMs);
+        while (!Tomar(base, primero)) {
+            // A start asked to end does not wait; one that waited long enough
+            // upgrades as if alone.
+            if (guarda.hasExpired() || TSenalesTerminacion::SenalPendiente() != 0)
+                return;
+            QThread::msleep(kIntervaloTurnoMs);
+        }
+    }
+    ~TTurnoActualizacion()
+    {
+        try {
+            if (bloqueo_.isActive())
+                bloqueo_.rollback();
+        } catch (const std::exception&) {
+            // The lock goes with the connection.
+        }
+    }
+    TTurnoActualizacion(const TTurnoActualizacion&) = delete;
+    TTurnoActualizacion& operator=(const TTurnoActualizacion&) = delete;
+
+private:
+    bool Tomar(db::Database& base, const QVariant& id)
+    {
+        bloqueo_.startIfNeeded();
+        try {
+            db::Statement fila(base, bloqueo_);
+            fila.setSql(QStringLiteral("SELECT IDTIPOSDOCUMENTOS FROM TIPOSDOCUMENTOS WHERE "
+                                       "IDTIPOSDOCUMENTOS = :ID WITH LOCK"));
+            db::row(fila, {{QStringLiteral("ID"), id}});
+            return true;
+        } catch (const db::DatabaseError& e) {
+            bloqueo_.rollback();
+            if (!e.isLockConflict())
+                throw;
+            return false;
+        }
+    }
+
+    db::Transaction bloqueo_;
+};
+
+} // namespace
+
 void TDatosSesion::ActualizarBaseDatos()
 {
     actualizar_ = false;
@@ -317,6 +387,9 @@ void TDatosSesion::ActualizarBaseDatos()
         actualizar_ = !EsquemaAlDia();
     if (!actualizar_)
         return;
+    // One start upgrades; the others wait for it and then find every step
+    // done (each statement fails and is ignored, the SAT type is there).
+    const TTurnoActualizacion turno(BaseDatos);
     for (const QString& sentencia : SentenciasActualizacion())
         EjecutarSentenciaInterna(sentencia);
     MedirIndicesDocumentos();

@@ -88,6 +88,21 @@ void ignorarLimiteTamano()
     ::sigaction(SIGXFSZ, &accion, nullptr);
 }
 
+extern "C" void descartarTuberiaRota(int) {}
+
+// A write to a standard error nobody reads (a caller that closed its end)
+// fails with EPIPE and is dropped; the run ends with its own status. A
+// handler, not SIG_IGN: exec resets it, so the viewers and shell programs
+// started from here get the default disposition.
+void descartarEscrituraSinLector()
+{
+    struct sigaction accion = {};
+    accion.sa_handler = descartarTuberiaRota;
+    sigemptyset(&accion.sa_mask);
+    accion.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &accion, nullptr);
+}
+
 bool esNuestro(int senal)
 {
     struct sigaction actual = {};
@@ -110,6 +125,7 @@ void TSenalesTerminacion::Instalar()
     for (int senal : kSenales)
         instalarManejador(senal);
     ignorarLimiteTamano();
+    descartarEscrituraSinLector();
 }
 
 void TSenalesTerminacion::Reinstalar()
@@ -121,6 +137,7 @@ void TSenalesTerminacion::Reinstalar()
             instalarManejador(senal);
     }
     ignorarLimiteTamano();
+    descartarEscrituraSinLector();
 }
 
 int TSenalesTerminacion::SenalPendiente()

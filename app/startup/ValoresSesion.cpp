@@ -77,16 +77,23 @@ void OcultarClavesSesion()
 void LeerArgumentosSesion(const QStringList& argumentos, TValoresSesion& v)
 {
     LeerModoAutomatico(argumentos, v);
-    if (argumentos.size() < kArgumentosNecesarios)
-        throw ELegajario(QStringLiteral("Error, faltan parametros de entrada: se esperan %1 y se "
-                                        "han recibido %2")
-                             .arg(kArgumentosNecesarios)
-                             .arg(argumentos.size()));
 
-    // Argument n of the caller, from 1; the 18th may be missing.
+    // Argument n of the caller, from 1; a missing one reads as empty text.
     auto arg = [&](int n) { return n <= argumentos.size() ? argumentos.at(n - 1) : QString(); };
+    // An integer that is not there says which one is missing, not just that
+    // "" is no integer.
+    auto entero = [&](int n) {
+        if (n > argumentos.size())
+            throw ELegajario(QStringLiteral("Error, faltan parametros de entrada: falta el %1.º, "
+                                            "que es un número entero (se esperan %2 y se han "
+                                            "recibido %3)")
+                                 .arg(n)
+                                 .arg(kArgumentosNecesarios)
+                                 .arg(argumentos.size()));
+        return LeerEntero(arg(n));
+    };
 
-    v.IdEmpresaAdministrador = LeerEntero(arg(1));
+    v.IdEmpresaAdministrador = entero(1);
     v.ProgramaOrigen = arg(2);
     v.RutaBaseDatos = arg(3);
     v.RutaBaseDatosPrograma = arg(4);
@@ -94,14 +101,14 @@ void LeerArgumentosSesion(const QStringList& argumentos, TValoresSesion& v)
     v.ClaveUsuario = arg(6);
     v.CodigoCuenta = arg(8);
     v.NombreCuenta = arg(9);
-    v.ModoInicio = LeerEntero(arg(10));
-    v.IdDocumentoOrigen = LeerEntero(arg(11));
+    v.ModoInicio = entero(10);
+    v.IdDocumentoOrigen = entero(11);
     v.IdDocumentoOrigenInicial = v.IdDocumentoOrigen;
     v.CodigoOrigenDocumento = arg(12);
     v.CodigoOrigenDocumentoInicial = v.CodigoOrigenDocumento;
     v.RutaFicheroOriginal = arg(13);
     v.ClaveAdministrador = arg(15);
-    v.IdEmpresaPrograma = LeerEntero(arg(16));
+    v.IdEmpresaPrograma = entero(16);
     v.NumeroAsientoOrigen = arg(17);
     v.RutaBaseDatosAdministracion = argumentos.size() < 18 ? QString() : arg(18);
     v.RutaBaseDatosCopia = v.RutaBaseDatos;

@@ -124,6 +124,8 @@ private Q_SLOTS:
     void automaticoNoBorraOtrosNiSinOrigen_data();
     void automaticoNoBorraOtrosNiSinOrigen();
     void automaticoTerminaAunqueFalle();
+    void automaticoSinVentanaDeProgreso_data();
+    void automaticoSinVentanaDeProgreso();
 
     void copiaLibre_data();
     void copiaLibre();
@@ -1062,6 +1064,46 @@ void TestArchivado::automaticoNoBorraOtrosNiSinOrigen()
     AbrirDocumentos(datos());
     datos().tDocumentos->insert();
     QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt(), 2);
+}
+
+void TestArchivado::automaticoSinVentanaDeProgreso_data()
+{
+    QTest::addColumn<bool>("automatico");
+    QTest::newRow("automatic filing") << true;
+    QTest::newRow("a person files") << false;
+}
+
+// Nobody watches an automatic filing: its copy shows no progress window
+// (whose close box would cancel it); a person's copy shows one.
+void TestArchivado::automaticoSinVentanaDeProgreso()
+{
+    QFETCH(bool, automatico);
+    Sesion().ModoAutomatico = automatico;
+    Sesion().IdDocumentoOrigen = 101;
+    Sesion().CodigoOrigenDocumento = QStringLiteral("FV");
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("a.pdf"), QByteArray(100000, 'x'));
+    datos().AltaSinDialogo = !automatico;
+    datos().TerminarModoAutomatico = [] {};
+    // As the program sets it.
+    datos().Copiador->Progress = true;
+    bool conVentana = false;
+    int bloques = 0;
+    datos().Copiador->OnOperationProgress = [&](TCustomCopyFile& c, int, bool&) {
+        conVentana = conVentana || c.VentanaProgreso() != nullptr;
+        ++bloques;
+    };
+    FichaPrueba ficha(datos());
+    AbrirDocumentos(datos());
+    db::DataSet& ds = *datos().tDocumentos;
+    ds.insert();
+    if (!automatico)
+        datos().CopiarFicheroServidor(
+            Sesion().RutaFicheroOriginal,
+            ds.fieldByName(QStringLiteral("RUTAFICHERO_SERVIDOR")).asString());
+    QVERIFY(bloques > 0);
+    QCOMPARE(conVentana, !automatico);
+    if (!automatico)
+        ds.cancel();
 }
 
 void TestArchivado::automaticoTerminaAunqueFalle()

@@ -8,8 +8,11 @@
 #include <ModuloDatosInformes.h>
 #include <PresentadorPrueba.h>
 #include <QDir>
+#include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
 #include <data/ModuloDatos.h>
 #include <db/Statement.h>
 #include <files/IniFile.h>
@@ -18,7 +21,9 @@
 #include <memory>
 #include <messages/Excepciones.h>
 #include <startup/ModuloSesion.h>
+#include <startup/SenalesTerminacion.h>
 #include <startup/ValoresSesion.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +106,7 @@ private Q_SLOTS:
     void sinArgumentos();
     void cierreConfirmaODescarta_data();
     void cierreConfirmaODescarta();
+    void escrituraSinLectorNoMata();
 };
 
 void TestArranque::reglasDeArgumentos_data()
@@ -200,37 +206,55 @@ void TestArranque::modoAutomatico()
 void TestArranque::argumentosInsuficientes_data()
 {
     QTest::addColumn<int>("cuantos");
-    QTest::newRow("1") << 1;
-    QTest::newRow("5") << 5;
-    QTest::newRow("16") << 16;
+    QTest::addColumn<int>("falta"); // the integer argument missing first; 0 none
+    QTest::newRow("1") << 1 << 10;
+    QTest::newRow("5") << 5 << 10;
+    QTest::newRow("10") << 10 << 11;
+    QTest::newRow("14") << 14 << 16;
+    QTest::newRow("15") << 15 << 16;
+    // Only the accounting entry is left out: it reads as empty text.
+    QTest::newRow("16") << 16 << 0;
 }
 
+// A missing argument reads as empty text: an integer that is missing says
+// which it is, the others start as if the caller had passed them empty.
 void TestArranque::argumentosInsuficientes()
 {
     QFETCH(int, cuantos);
-    QStringList a(cuantos, QStringLiteral("1"));
+    QFETCH(int, falta);
+    Entorno entorno;
+    const QStringList todos = entorno.argumentos({{17, QStringLiteral("AS-9")}});
     TValoresSesion v;
     try {
-        LeerArgumentosSesion(a, v);
-        QFAIL("too few arguments were accepted");
+        LeerArgumentosSesion(todos.mid(0, cuantos), v);
+        QVERIFY2(!falta, "a missing integer was read");
     } catch (const ELegajario& e) {
-        QVERIFY2(e.Mensaje().contains(QLatin1String("faltan parametros")), qPrintable(e.Mensaje()));
-        QVERIFY2(e.Mensaje().contains(QLatin1String("17")), qPrintable(e.Mensaje()));
+        QVERIFY2(falta, qPrintable(e.Mensaje()));
+        QVERIFY2(e.Mensaje().startsWith(QLatin1String("Error, faltan parametros de entrada")),
+                 qPrintable(e.Mensaje()));
+        QVERIFY2(e.Mensaje().contains(QStringLiteral("falta el %1.º").arg(falta)),
+                 qPrintable(e.Mensaje()));
         QVERIFY2(e.Mensaje().contains(QString::number(cuantos)), qPrintable(e.Mensaje()));
     }
-    QCOMPARE(v.IdEmpresaAdministrador, 0); // nothing else is read
     if (cuantos >= 14)
-        QVERIFY(v.ModoAutomatico);
+        QCOMPARE(v.ModoAutomatico, false); // argument 14 of the line is 0
+    if (!falta) {
+        QCOMPARE(v.NumeroAsientoOrigen, QString());
+        QCOMPARE(v.IdEmpresaPrograma, 1);
+        QCOMPARE(v.RutaBaseDatosAdministracion, QString());
+    }
 
-    // Interactive: the program's dialog shows it, as it shows every start-up error.
-    Entorno e;
+    // Interactive: the program's dialog shows the error, as it shows every
+    // start-up error; a start without one opens its databases.
     TPresentadorPrueba presentador;
-    Programa p(e.argumentos().mid(0, cuantos));
-    QVERIFY(p.principal->FalloArranque());
-    QVERIFY(!p.sesion->BaseDatos.isOpen());
-    const auto mensajes = presentador.De(TPresentadorPrueba::Tipo::Mensaje);
-    QCOMPARE(mensajes.size(), 1);
-    QCOMPARE(mensajes.first().texto, p.principal->ErrorArranque());
+    Programa p(todos.mid(0, cuantos));
+    QCOMPARE(p.principal->FalloArranque(), falta != 0);
+    QCOMPARE(p.sesion->BaseDatos.isOpen(), falta == 0);
+    if (falta) {
+        const auto mensajes = presentador.De(TPresentadorPrueba::Tipo::Mensaje);
+        QCOMPARE(mensajes.size(), 1);
+        QCOMPARE(mensajes.first().texto, p.principal->ErrorArranque());
+    }
 }
 
 void TestArranque::enteroNoValidoNoAbreNada()
@@ -518,6 +542,33 @@ void TestArranque::cierreConfirmaODescarta()
     QCOMPARE(valor(*base, QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE IDUSUARIOS_USU = 77"))
                  .toInt(),
              filas);
+}
+
+// A write nobody reads fails with EPIPE instead of ending the process, and
+// the programs started from here get the default disposition back (a
+// SIGPIPE ignored here would be ignored by them too).
+void TestArranque::escrituraSinLectorNoMata()
+{
+    TSenalesTerminacion::Instalar();
+    TSenalesTerminacion::Reinstalar();
+    int tubo[2];
+    QCOMPARE(::pipe(tubo), 0);
+    ::close(tubo[0]);
+    const char byte = 'x';
+    errno = 0;
+    QCOMPARE(::write(tubo[1], &byte, 1), ssize_t(-1));
+    QCOMPARE(errno, EPIPE);
+    ::close(tubo[1]);
+
+    QProcess hijo;
+    hijo.start(QStringLiteral("/bin/sh"),
+               {QStringLiteral("-c"), QStringLiteral("grep '^SigIgn:' /proc/self/status")});
+    QVERIFY(hijo.waitForFinished());
+    const QString linea = QString::fromLatin1(hijo.readAllStandardOutput()).trimmed();
+    bool ok = false;
+    const qulonglong ignoradas = linea.section(QLatin1Char('\t'), 1).toULongLong(&ok, 16);
+    QVERIFY2(ok, qPrintable(linea));
+    QCOMPARE(ignoradas & (1ULL << (SIGPIPE - 1)), 0ULL);
 }
 
 QTEST_MAIN(TestArranque)

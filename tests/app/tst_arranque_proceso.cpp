@@ -9,7 +9,12 @@
 #include <QProcess>
 #include <QTest>
 #include <csignal>
+#include <db/Statement.h>
+#include <db/StatementHelpers.h>
+#include <db/Transaction.h>
+#include <memory>
 #include <sys/types.h>
+#include <vector>
 
 using prueba::Entorno;
 
@@ -77,6 +82,11 @@ private Q_SLOTS:
     void argumentosIntactosEnLaListaDeProcesos();
     void senalTerminaElPrograma_data();
     void senalTerminaElPrograma();
+
+    // Start-up on databases it cannot use or that others upgrade at once.
+    void falloDeBaseDiceCual_data();
+    void falloDeBaseDiceCual();
+    void primerosArranquesALaVez();
 };
 
 void TestArranqueProceso::automaticoQueNoPuedeSeguirTermina_data()
@@ -222,6 +232,136 @@ void TestArranqueProceso::senalTerminaElPrograma()
     // Nothing is held any more: the module database opens and ends cleanly.
     auto base = prueba::Conectar(e.modulo);
     QVERIFY(base->isOpen());
+}
+
+void TestArranqueProceso::falloDeBaseDiceCual_data()
+{
+    QTest::addColumn<int>("cambiado");  // argument replaced
+    QTest::addColumn<QString>("valor"); // a database of the folder, or a plain value
+    QTest::addColumn<QString>("linea"); // the first line on standard error
+    QTest::addColumn<QString>("motor"); // in the engine's text after it
+
+    const QString noAbre = QStringLiteral("No se ha podido abrir la base de datos ");
+    QTest::newRow("module database missing") << 3 << "no-existe.fdb" << noAbre + "del módulo"
+                                             << "no-existe.fdb";
+    QTest::newRow("wrong password") << 6 << "no-es-la-clave" << noAbre + "del módulo"
+                                    << "";
+    QTest::newRow("module database is the caller's") << 3 << "comercial.fdb"
+                                                     << "La base de datos del módulo"
+                                                     << "";
+    QTest::newRow("company database missing")
+        << 4 << "no-existe.fdb" << noAbre + "de la empresa del programa que llama"
+        << "no-existe.fdb";
+    // Lower case: the accounting program's database is looked for.
+    QTest::newRow("argument 2 o") << 2 << "o"
+                                  << "no es una base de datos del programa de contabilidad"
+                                  << "NOMBRE_EMP";
+    QTest::newRow("administration database missing")
+        << 18 << "no-existe.fdb" << noAbre + "de administración"
+        << "no-existe.fdb";
+}
+
+// A database the start-up cannot use: one line that says which and that
+// nothing was filed, then the engine's own text.
+void TestArranqueProceso::falloDeBaseDiceCual()
+{
+    QFETCH(int, cambiado);
+    QFETCH(QString, valor);
+    QFETCH(QString, linea);
+    QFETCH(QString, motor);
+    // The embedded engine takes any password.
+    if (cambiado == 6 && !prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    Entorno e;
+    if (valor.endsWith(QLatin1String(".fdb")))
+        valor = prueba::Conexion(e.carpeta.ruta(valor));
+    QStringList argumentos =
+        e.argumentos({{14, QStringLiteral("1")}, {10, QStringLiteral("2")}}, cambiado == 18);
+    argumentos[cambiado - 1] = valor;
+
+    QProcess programa;
+    Parar parar{programa};
+    Lanzar(programa, argumentos);
+    QVERIFY2(programa.waitForFinished(kGuarda), "the unattended run is waiting for something");
+    QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(programa.exitCode(), 1);
+    const QString error = QString::fromLocal8Bit(programa.readAllStandardError());
+    const QStringList lineas = error.split(QLatin1Char('\n'));
+    qsizetype n = 0;
+    while (n < lineas.size() && !lineas[n].contains(linea))
+        ++n;
+    QVERIFY2(n < lineas.size(), qPrintable(error));
+    QVERIFY2(lineas[n].startsWith(QStringLiteral("legajario: ")), qPrintable(error));
+    QVERIFY2(lineas[n].endsWith(QStringLiteral("no se ha archivado ningún documento.")),
+             qPrintable(error));
+    // The engine's text follows on lines of its own.
+    const QString resto = lineas.mid(n + 1).join(QLatin1Char('\n'));
+    QVERIFY2(!resto.trimmed().isEmpty() && resto.contains(motor), qPrintable(error));
+}
+
+// Several first starts of a new version on a module database not yet
+// upgraded, started together through the server: one upgrades, the others
+// wait for it, and the database gets one SAT type.
+void TestArranqueProceso::primerosArranquesALaVez()
+{
+    if (!prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    Entorno e(true);
+    const QString fichero = e.carpeta.ruta(QStringLiteral("factura.pdf"));
+    {
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n%%EOF\n");
+    }
+    // A server slow to insert a type, as under load: the first start's SAT
+    // type stays uncommitted for three seconds, long enough for every other start
+    // to look for it in the meantime.
+    {
+        auto base = prueba::Conectar(e.modulo);
+        base->executeImmediate(
+            QStringLiteral("CREATE TRIGGER TIPO_LENTO FOR TIPOSDOCUMENTOS BEFORE INSERT AS "
+                           "DECLARE VARIABLE FIN DATE; "
+                           "BEGIN "
+                           "  FIN = CAST('NOW' AS DATE) + 3.0 / 86400; "
+                           "  WHILE (CAST('NOW' AS DATE) < FIN) DO FIN = FIN; "
+                           "END"));
+        base->transaction().commit();
+    }
+    // An origin without a folder: each run upgrades, then files nothing.
+    const QStringList argumentos = e.argumentos({{10, QStringLiteral("2")},
+                                                 {11, QStringLiteral("101")},
+                                                 {12, QStringLiteral("ZZ")},
+                                                 {13, fichero},
+                                                 {14, QStringLiteral("1")}});
+    constexpr int kProcesos = 6;
+    std::vector<std::unique_ptr<QProcess>> programas;
+    for (int n = 0; n < kProcesos; ++n) {
+        programas.push_back(std::make_unique<QProcess>());
+        Lanzar(*programas.back(), argumentos);
+    }
+    for (auto& programa : programas) {
+        Parar parar{*programa};
+        QVERIFY2(programa->waitForFinished(kGuarda), "a start is waiting for ever");
+        const QString error = QString::fromLocal8Bit(programa->readAllStandardError());
+        QVERIFY2(programa->exitStatus() == QProcess::NormalExit && programa->exitCode() == 2,
+                 qPrintable(QString::number(programa->exitCode()) + QLatin1Char(' ') + error));
+    }
+    auto base = prueba::Conectar(e.modulo);
+    db::Statement tipos(*base);
+    tipos.setSql(
+        QStringLiteral("SELECT IDTIPOSDOCUMENTOS FROM TIPOSDOCUMENTOS WHERE NOMBRE = 'SAT'"));
+    const auto sat = db::rows(tipos);
+    QCOMPARE(sat.size(), 1);
+    // Every preference row points at that one.
+    db::Statement otras(*base);
+    otras.setSql(QStringLiteral("SELECT COUNT(*) FROM PREFERENCIAS WHERE SAT_ID_TIPOSDOCUMENTOS "
+                                "IS DISTINCT FROM :ID"));
+    QCOMPARE(db::value(otras, {{QStringLiteral("ID"), sat[0][0]}}).toInt(), 0);
+    QCOMPARE(db::value(*base, QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
+                                             "CARPETACONTENEDORA = 'FORMULARIOS'"))
+                 .toInt(),
+             1);
+    base->transaction().rollback();
 }
 
 QTEST_GUILESS_MAIN(TestArranqueProceso)

@@ -448,20 +448,28 @@ void TestAsistente::primerArranque_data()
 {
     QTest::addColumn<bool>("conTipos");
     QTest::addColumn<bool>("automatico");
+    QTest::addColumn<int>("modo"); // argument 10
     QTest::addColumn<int>("paginas");
     QTest::addColumn<bool>("termina");
 
-    QTest::newRow("types already there") << true << true << 0 << false;
-    QTest::newRow("declined by a person") << false << false << 1 << false;
-    QTest::newRow("declined in automatic mode") << false << true << 1 << true;
+    QTest::newRow("types already there") << true << true << 5 << 0 << false;
+    QTest::newRow("declined by a person") << false << false << 5 << 1 << false;
+    // Automatic mode changes only the filing modes: a person may be there to
+    // decline, and the program stays open.
+    QTest::newRow("declined in automatic mode") << false << true << 5 << 1 << false;
+    QTest::newRow("declined in automatic mode 1") << false << true << 1 << 1 << false;
+    QTest::newRow("declined in automatic mode 3") << false << true << 3 << 1 << false;
+    // An unattended filing has nobody to answer: declined unseen, and it ends.
+    QTest::newRow("unattended filing") << false << true << 2 << 0 << true;
 }
 
 // Before, a declined wizard in automatic mode left the program open with
-// nowhere to file and nobody to tell.
+// nowhere to file and nobody to tell; only an unattended filing ends for it.
 void TestAsistente::primerArranque()
 {
     QFETCH(bool, conTipos);
     QFETCH(bool, automatico);
+    QFETCH(int, modo);
     QFETCH(int, paginas);
     QFETCH(bool, termina);
 
@@ -483,7 +491,7 @@ void TestAsistente::primerArranque()
         QStringList{QStringLiteral("1"), QStringLiteral("O"), prueba::Conexion(modulo_),
                     prueba::Conexion(comercial_), prueba::Usuario(), prueba::Clave(),
                     QStringLiteral("0"), QStringLiteral("X"), QStringLiteral("X"),
-                    QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("XX"),
+                    QString::number(modo), QStringLiteral("0"), QStringLiteral("XX"),
                     QStringLiteral("XX"), automatico ? QStringLiteral("1") : QStringLiteral("0"),
                     prueba::Clave(), QStringLiteral("1"), QString()});
     QVERIFY2(!principal.FalloArranque(), qPrintable(principal.ErrorArranque()));
@@ -497,7 +505,7 @@ void TestAsistente::primerArranque()
                                            "'SAT'")),
              0);
     // The start goes on (the start mode is taken) unless the run ends.
-    QCOMPARE(Sesion().ModoInicioDocumentos, termina ? 0 : 5);
+    QCOMPARE(Sesion().ModoInicioDocumentos, termina ? 0 : modo);
     QCOMPARE(salida.contains(QLatin1String("legajario: ")), termina);
     if (termina)
         QVERIFY2(salida.contains(QLatin1String("estructura de carpetas")), qPrintable(salida));

@@ -369,8 +369,19 @@ private Q_SLOTS:
     void valoresLargosSeCortanPorSuColumna_data();
     void valoresLargosSeCortanPorSuColumna();
 
+    // How the run meets its surroundings: who reads its errors, which
+    // display it has, what it may create, how many arguments it gets.
+    void sinNadieQueLeaLosErrores_data();
+    void sinNadieQueLeaLosErrores();
+    void sinPantalla_data();
+    void sinPantalla();
+    void tempQueNoSePuedeCrear();
+    void faltaElUltimoArgumento();
+
 private:
     QStringList argumentos(const QString& origen, const QString& fichero) const;
+    // One filed record and its file, with the contents of argument 13.
+    void unoArchivado();
     QString raiz() const { return entorno_->carpeta.ruta(QStringLiteral("archivo")); }
     QString carpetaLinea() const { return raiz() + QStringLiteral("/VENTAS/FACTURAS/2024"); }
     // The module database reached through a relay on `puerto`.
@@ -1063,6 +1074,47 @@ QList<QVariantList> NumerosRepetidos(db::Database& base)
 {
     return db::rows(base, QStringLiteral("SELECT NUMERO_REGISTRO, COUNT(*) FROM DOCUMENTOS GROUP "
                                          "BY NUMERO_REGISTRO HAVING COUNT(*) > 1"));
+
+namespace {
+
+// A run in an environment of the test's own; `enElHijo` runs in the child
+// before the program.
+Resultado EjecutarEn(const QStringList& argumentos, const QProcessEnvironment& env,
+                     const std::function<void()>& enElHijo = {})
+{
+    QProcess proceso;
+    proceso.setProcessEnvironment(env);
+    if (enElHijo)
+        proceso.setChildProcessModifier(enElHijo);
+    proceso.start(QStringLiteral(LEGAJARIO_EXECUTABLE), argumentos);
+    Resultado r;
+    if (!proceso.waitForFinished(kGuarda)) {
+        proceso.kill();
+        proceso.waitForFinished();
+        r.error = QStringLiteral("still running");
+        return r;
+    }
+    r.codigo = proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -2;
+    r.error = QString::fromLocal8Bit(proceso.readAllStandardError());
+    return r;
+}
+
+QProcessEnvironment EntornoFueraDePantalla()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// Standard error a pipe whose reading end is closed: every write to it fails.
+void ErroresSinLector()
+{
+    int tubo[2];
+    if (::pipe(tubo) != 0)
+        ::_exit(120);
+    ::close(tubo[0]);
+    ::dup2(tubo[1], STDERR_FILENO);
+    ::close(tubo[1]);
 }
 
 } // namespace
@@ -1417,6 +1469,117 @@ void TestAutomatico::valoresLargosSeCortanPorSuColumna()
     QVERIFY(QFile::exists(
         db::value(m.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"))
             .toString()));
+
+void TestAutomatico::unoArchivado()
+{
+    Conexion m(entorno_->modulo);
+    const auto filas =
+        db::rows(m.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"));
+    QCOMPARE(filas.size(), 1);
+    QFile copia(filas[0][0].toString());
+    QVERIFY(copia.open(QIODevice::ReadOnly));
+    QCOMPARE(copia.readAll(), kPdf);
+}
+
+void TestAutomatico::sinNadieQueLeaLosErrores_data()
+{
+    QTest::addColumn<QString>("origen");
+    QTest::addColumn<bool>("conFichero");
+    QTest::addColumn<int>("codigo");
+    // Without XDG_RUNTIME_DIR Qt warns at start-up: the first write to the
+    // closed standard error comes before anything is filed.
+    QTest::newRow("filed after Qt's warning") << "FV" << true << 0;
+    QTest::newRow("missing file") << "FV" << false << 1;
+    QTest::newRow("no folder") << "FY" << true << 2;
+}
+
+// A caller that closed its end of standard error gets the run's own status,
+// not a death by SIGPIPE.
+void TestAutomatico::sinNadieQueLeaLosErrores()
+{
+    QFETCH(QString, origen);
+    QFETCH(bool, conFichero);
+    QFETCH(int, codigo);
+    QProcessEnvironment env = EntornoFueraDePantalla();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QString fichero =
+        conFichero ? pdf_ : entorno_->carpeta.ruta(QStringLiteral("entrada/no_existe.pdf"));
+    const Resultado r = EjecutarEn(argumentos(origen, fichero), env, ErroresSinLector);
+    QCOMPARE(r.codigo, codigo);
+    if (codigo == 0)
+        unoArchivado();
+    else
+        nadaArchivado();
+}
+
+void TestAutomatico::sinPantalla_data()
+{
+    QTest::addColumn<QString>("display"); // empty: none named
+    QTest::addColumn<bool>("desatendido");
+    QTest::addColumn<QString>("aviso"); // for a start that cannot go on
+    // Display 97 is no server's: nothing listens on its socket.
+    QTest::newRow("unattended, no display") << "" << true << "";
+    QTest::newRow("unattended, display out of reach") << ":97" << true << "";
+    QTest::newRow("interactive, no display") << "" << false << "no hay ninguna pantalla";
+    QTest::newRow("interactive, display out of reach")
+        << ":97" << false << "no se puede conectar con la pantalla «:97»";
+}
+
+// With neither a platform nor a display that can be reached, an unattended
+// filing files all the same, and an interactive start says why it cannot
+// show its windows.
+void TestAutomatico::sinPantalla()
+{
+    QFETCH(QString, display);
+    QFETCH(bool, desatendido);
+    QFETCH(QString, aviso);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* nombre : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QLatin1String(nombre));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    QStringList linea = argumentos(QStringLiteral("FV"), pdf_);
+    if (!desatendido)
+        linea[13] = QStringLiteral("0");
+    const Resultado r = EjecutarEn(linea, env);
+    if (desatendido) {
+        QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+        unoArchivado();
+        return;
+    }
+    QVERIFY2(r.codigo == 1, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    QVERIFY2(r.error.contains(aviso), qPrintable(r.error));
+    nadaArchivado();
+}
+
+// A Temp folder that cannot be created is said, and the filing goes on.
+void TestAutomatico::tempQueNoSePuedeCrear()
+{
+    // A file where the folder should be: mkdir fails even for root.
+    QFile estorbo(entorno_->carpeta.ruta(QStringLiteral("Temp")));
+    QVERIFY(estorbo.open(QIODevice::WriteOnly));
+    estorbo.close();
+    const Resultado r = Ejecutar(argumentos(QStringLiteral("FV"), pdf_));
+    QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    QVERIFY2(
+        r.error.contains(QStringLiteral("error al intentar crear un directorio en la carpeta: ") +
+                         entorno_->carpeta.ruta(QStringLiteral("Temp"))),
+        qPrintable(r.error));
+    unoArchivado();
+}
+
+// The 17th argument (the accounting entry) left out reads as empty text: the
+// document is filed without an entry number.
+void TestAutomatico::faltaElUltimoArgumento()
+{
+    const QStringList linea = argumentos(QStringLiteral("FV"), pdf_).mid(0, 16);
+    const Resultado r = Ejecutar(linea);
+    QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    unoArchivado();
+    Conexion m(entorno_->modulo);
+    QCOMPARE(db::value(m.base, QStringLiteral("SELECT COALESCE(NUMEROASIENTO, '') FROM DOCUMENTOS"))
+                 .toString(),
+             QString());
 }
 
 QTEST_MAIN(TestAutomatico)

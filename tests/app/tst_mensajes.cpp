@@ -577,56 +577,24 @@ void TestMensajes::textosDeLosInformes_data()
         << false << sinIni << QStringLiteral("Clave#2024") << true
         << Vistos{Aviso(QStringLiteral("Aviso\r\nfalló con ********** al entrar"))};
 
-    // Engine errors: a text by the case, then back to the caller.
-    const QString revise =
-        QStringLiteral("Revise el equipo Servidor, el Tipo de Motor, el Nombre de Usuario,Password "
-                       "y la Base de Datos que quiere utilizar.\r\n");
-    const QString bdeApertura = QStringLiteral("Error BDE: (%1)\r").arg(kEntradaSalida);
-    QTest::newRow("base no encontrada sin cuenta de ejemplo")
-        << ErrorDatos(m, {kEntradaSalida, kApertura}, -902) << true << sinIni << sinClave << false
-        << Vistos{Error(QStringLiteral("Error de conexión. No se encuentra la Base de Datos"),
-                        revise + bdeApertura + m),
-                  Pitido()};
-    const QByteArray ini = "[Conexion]\r\nUsuarioEjemplo=DEMO\r\nClaveEjemplo=Ejemplo1\r\n";
-    const QString sugerencia = QStringLiteral("Pruebe a entrar como Usuario: DEMO\r\n") +
-                               QString(21, QLatin1Char(' ')) +
-                               QStringLiteral("Clave  : ********\r\n");
-    QTest::newRow("base no encontrada con cuenta de ejemplo")
-        << ErrorDatos(m, {kEntradaSalida, kApertura}, -902) << true << ini << sinClave << false
-        << Vistos{Error(QStringLiteral("Error de conexión. No se encuentra la Base de Datos"),
-                        revise + sugerencia + bdeApertura + m),
-                  Pitido()};
-    QTest::newRow("usuario o clave con cuenta de ejemplo")
-        << ErrorDatos(m, {kLogin}, -902) << true << ini << sinClave << false
-        << Vistos{Error(QStringLiteral("Error de conexión."),
-                        QStringLiteral("El Nombre de Usuario o el Password no son correctos\r\n") +
-                            sugerencia + QStringLiteral("Error BDE: (%1)\r").arg(kLogin) + m),
-                  Pitido()};
-    // Any other engine error: the server's text by its SQL code.
-    const QString bloqueado =
-        QStringLiteral("Registro bloqueado por otro usuario.\r\rEspere mientras se libera o "
-                       "consulte a otros usuarios\r\r") +
-        Guiones(53) + QStringLiteral("\r\rError InterBase: (");
+    // The database client's errors, whatever engine codes they carry, go to
+    // TratarExcepcion: the general notice, then the silent abort.
+    for (const auto& [nombre, codigos, sql] :
+         {std::tuple{"base no encontrada", QList<long>{kEntradaSalida, kApertura}, -902},
+          std::tuple{"usuario o clave", QList<long>{kLogin}, -902},
+          std::tuple{"cero", QList<long>{kDsql}, 0},
+          std::tuple{"otro código SQL", QList<long>{kDsql, kTablaDesconocida}, -204}}) {
+        QTest::newRow(nombre) << ErrorDatos(m, codigos, sql) << true << sinIni << sinClave << true
+                              << Vistos{Aviso(QStringLiteral("Aviso\r\n") + m)};
+    }
+    // A lock conflict: its own text first.
     QTest::newRow("bloqueo de servidores antiguos por la base")
-        << ErrorDatos(m, {kBloqueo}, -901) << true << sinIni << sinClave << false
-        << Vistos{
-               Error(QStringLiteral("Error InterBase"), bloqueado + QStringLiteral("-901)\r") + m),
-               Pitido()};
-    QTest::newRow("cero") << ErrorDatos(m, {kDsql}, 0) << true << sinIni << sinClave << false
-                          << Vistos{Error(QStringLiteral("Aviso"),
-                                          Bloqueo(40) + QStringLiteral("0)\r") + m),
-                                    Pitido()};
-    QTest::newRow("otro código SQL")
-        << ErrorDatos(m, {kDsql, kTablaDesconocida}, -204) << true << sinIni << sinClave << false
-        << Vistos{Error(QStringLiteral("Error InterBase"),
-                        QStringLiteral("Error InterBase: (-204)\r") + m),
-                  Pitido()};
+        << ErrorDatos(m, {kBloqueo}, -901) << true << sinIni << sinClave << true
+        << Vistos{Error(QStringLiteral("Aviso"), Bloqueo(39) + m + ")"), Pitido(),
+                  Aviso(QStringLiteral("Aviso\r\n") + m)};
     QTest::newRow("motor con clave en el mensaje")
         << ErrorDatos(QStringLiteral("login password=abc123"), {kDsql}, -104) << true << sinIni
-        << sinClave << false
-        << Vistos{Error(QStringLiteral("Error InterBase"),
-                        QStringLiteral("Error InterBase: (-104)\rlogin password=****")),
-                  Pitido()};
+        << sinClave << true << Vistos{Aviso(QStringLiteral("Aviso\r\nlogin password=****"))};
     // An engine error handed to TratarExcepcion is just another exception.
     QTest::newRow("motor por TratarExcepcion")
         << ErrorDatos(m, {kDsql}, -803) << false << sinIni << sinClave << true
@@ -745,66 +713,48 @@ using Provocar = std::function<db::DatabaseError(BaseConClaves&)>;
 
 Q_DECLARE_METATYPE(Provocar)
 
-// Errors the engine really raises reach the text of their SQL code and the
-// operation goes on after the window.
+// Errors the engine really raises reach TratarErrorBaseDatos as the client's
+// errors: a lock conflict gets its own text, every other the general notice,
+// and the operation ends.
 void TestMensajes::erroresRealesDelMotor_data()
 {
     QTest::addColumn<Provocar>("provocar");
     QTest::addColumn<int>("sqlCode");
-    QTest::addColumn<QString>("corto");
-    QTest::addColumn<QString>("antes"); // the detail up to the engine's message
-    QTest::addColumn<QString>("despues");
+    QTest::addColumn<bool>("bloqueo");
 
-    QTest::newRow("clave duplicada")
-        << Provocar([](BaseConClaves& b) {
-               return Rechazo(*b.una, QStringLiteral("INSERT INTO PADRES VALUES (1, \"otro\")"));
-           })
-        << -803 << QStringLiteral("Clave duplicada")
-        << QStringLiteral("Ya hay un registro igual al selecionado.\r\n\r\nError InterBase: "
-                          "(-803)\r")
-        << QString();
-    QTest::newRow("clave externa")
-        << Provocar([](BaseConClaves& b) {
-               return Rechazo(*b.una, QStringLiteral("DELETE FROM PADRES WHERE ID = 1"));
-           })
-        << -530 << QStringLiteral("Error al eliminar clave externa")
-        << QStringLiteral("Error InterBase: (-530)\r")
-        << QStringLiteral("\rEs posible que el registro que intenta borrar esté enlazado en otra "
-                          "tabla,\r\ndebe asegurarse antes de eliminarlo que no se utiliza en "
-                          "otras tablas");
+    QTest::newRow("clave duplicada") << Provocar([](BaseConClaves& b) {
+        return Rechazo(*b.una, QStringLiteral("INSERT INTO PADRES VALUES (1, \"otro\")"));
+    }) << -803 << false;
+    QTest::newRow("clave externa") << Provocar([](BaseConClaves& b) {
+        return Rechazo(*b.una, QStringLiteral("DELETE FROM PADRES WHERE ID = 1"));
+    }) << -530 << false;
     // Firebird 3 reports the no-wait conflict as a deadlock (-913).
-    QTest::newRow("registro bloqueado")
-        << Provocar([](BaseConClaves& b) {
-               b.una->executeImmediate(
-                   QStringLiteral("UPDATE PADRES SET NOMBRE = \"mía\" WHERE ID = 1"));
-               return Rechazo(*b.otra,
-                              QStringLiteral("UPDATE PADRES SET NOMBRE = \"tuya\" WHERE ID = 1"));
-           })
-        << -913 << QStringLiteral("Error InterBase")
-        << QStringLiteral("Registro bloqueado por otro usuario.\r\rEspere mientras se libera o "
-                          "consulte a otros usuarios\r\r") +
-               QString(53, QLatin1Char('-')) + QStringLiteral("\r\rError InterBase: (-913)\r")
-        << QString();
+    QTest::newRow("registro bloqueado") << Provocar([](BaseConClaves& b) {
+        b.una->executeImmediate(QStringLiteral("UPDATE PADRES SET NOMBRE = \"mía\" WHERE ID = 1"));
+        return Rechazo(*b.otra, QStringLiteral("UPDATE PADRES SET NOMBRE = \"tuya\" WHERE ID = 1"));
+    }) << -913 << true;
 }
 
 void TestMensajes::erroresRealesDelMotor()
 {
     QFETCH(Provocar, provocar);
     QFETCH(int, sqlCode);
-    QFETCH(QString, corto);
-    QFETCH(QString, antes);
-    QFETCH(QString, despues);
+    QFETCH(bool, bloqueo);
 
     BaseConClaves base;
     const db::DatabaseError error = provocar(base);
     QCOMPARE(error.sqlCode(), sqlCode);
     TPresentadorPrueba p;
-    QVERIFY(!AbortaPorLaBase(error));
-    CompararVistos(Registro(p), {Error(corto, antes + error.message() + despues), Pitido()});
+    QVERIFY(AbortaPorLaBase(error));
+    Vistos vistos;
+    if (bloqueo)
+        vistos << Error(QStringLiteral("Aviso"), Bloqueo(39) + error.message() + ")") << Pitido();
+    vistos << Aviso(QStringLiteral("Aviso\r\n") + error.message());
+    CompararVistos(Registro(p), vistos);
 }
 
-// A database file that is not there: the connection text, and the caller goes
-// on.
+// A database file that is not there: the client's error, the general notice,
+// and the operation ends.
 void TestMensajes::baseNoEncontrada()
 {
     prueba::Carpeta carpeta;
@@ -813,26 +763,17 @@ void TestMensajes::baseNoEncontrada()
     base.setUserName(prueba::Usuario());
     base.setPassword(prueba::Clave());
     QString mensaje;
-    QString codigo;
     TPresentadorPrueba p;
-    bool abortado = true;
+    bool abortado = false;
     try {
         base.open();
         QFAIL("se abrió una base que no existe");
     } catch (const db::DatabaseError& e) {
         mensaje = e.message();
-        codigo = QString::number(e.errorCode());
         abortado = AbortaPorLaBase(e);
     }
-    QVERIFY(!abortado);
-    CompararVistos(
-        Registro(p),
-        {Error(QStringLiteral("Error de conexión. No se encuentra la Base de Datos"),
-               QStringLiteral("Revise el equipo Servidor, el Tipo de Motor, el Nombre de "
-                              "Usuario,Password y la Base de Datos que quiere utilizar.\r\nError "
-                              "BDE: (") +
-                   codigo + QStringLiteral(")\r") + mensaje),
-         Pitido()});
+    QVERIFY(abortado);
+    CompararVistos(Registro(p), {Aviso(QStringLiteral("Aviso\r\n") + mensaje)});
 }
 
 // A server that does not answer (nothing listens on port 1 of loopback): the
@@ -889,11 +830,7 @@ void TestMensajes::guardia_data()
     QTest::newRow("datos") << ErrorDatos(QStringLiteral("violation")) << false
                            << Vistos{Aviso(QStringLiteral("Aviso\r\nviolation"))};
     QTest::newRow("motor") << ErrorDatos(QStringLiteral("dup"), {kDsql}, -803) << false
-                           << Vistos{Error(QStringLiteral("Clave duplicada"),
-                                           QStringLiteral("Ya hay un registro igual al "
-                                                          "selecionado.\r\n\r\nError InterBase: "
-                                                          "(-803)\rdup")),
-                                     Pitido()};
+                           << Vistos{Aviso(QStringLiteral("Aviso\r\ndup"))};
     QTest::newRow("no estándar") << Lanzador([] { throw 42; }) << false
                                  << Vistos{Aviso(QStringLiteral("Aviso\r\nError desconocido."))};
 }

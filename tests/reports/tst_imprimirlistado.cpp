@@ -61,6 +61,7 @@ private Q_SLOTS:
 
     void ofreceLosListadosDelRango();
     void sinListadosAvisaYNoSeMuestra();
+    void reaperturaFallidaNoSeMuestra();
     void impresoraDelListado_data();
     void impresoraDelListado();
     void cambiarDeListadoCambiaLaImpresora();
@@ -244,6 +245,23 @@ void TestImprimirListado::sinListadosAvisaYNoSeMuestra()
     QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
     QCOMPARE(presentador_->De(Tipo::Aviso)[0].aviso.Texto,
              QStringLiteral("No existen listados definidos ..."));
+}
+
+// The listings cannot be read: the database client's error in the general
+// notice (no engine-code text), and the window is not shown.
+void TestImprimirListado::reaperturaFallidaNoSeMuestra()
+{
+    TFormImprimirListado ventana;
+    ventana.TipoListadoDesde = 4000;
+    ventana.qListados->setSql(QStringLiteral("SELECT * FROM LISTADOS WHERE NO_EXISTE = "
+                                             ":ParTipoDesde AND 1 = :ParTipoHasta"));
+    QVERIFY(!ejecutar(ventana, [] {}));
+    QCOMPARE(presentador_->De(Tipo::AvisoError).size(), 0);
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY2(avisos[0].aviso.Texto.startsWith(QStringLiteral("Aviso\r\n")) &&
+                 avisos[0].aviso.Texto.contains(QStringLiteral("NO_EXISTE")),
+             qPrintable(avisos[0].aviso.Texto));
 }
 
 void TestImprimirListado::impresoraDelListado_data()
