@@ -9,6 +9,7 @@
 
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <sys/types.h>
@@ -18,15 +19,16 @@ namespace prueba {
 class PantallaX
 {
 public:
-    // Throws std::runtime_error when the server or the window manager does
-    // not come up.
-    PantallaX();
+    // A screen of `tamano` pixels. Throws std::runtime_error when the server
+    // or the window manager does not come up.
+    explicit PantallaX(QSize tamano = QSize(1400, 1000));
     ~PantallaX();
     PantallaX(const PantallaX&) = delete;
     PantallaX& operator=(const PantallaX&) = delete;
 
     // ":n"
     QString display() const { return display_; }
+    QSize tamano() const { return tamano_; }
     // `base` with the display set and Qt's xcb platform chosen.
     QProcessEnvironment
     entorno(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
@@ -57,12 +59,23 @@ public:
 
     // The whole screen as a PNG file; true when written.
     bool capturar(const QString& ruta) const;
+    // The whole screen as `nombre`.png in the suite's own folder of screenshots;
+    // its path, empty when not written.
+    QString capturarEn(const QString& nombre) const;
+    // The suite's folder of screenshots, beside its executable in the build
+    // tree ("<suite>-capturas"), made when missing: runs of two checkouts
+    // never overwrite each other's.
+    static QString CarpetaCapturas();
+    // Stops the server and window manager of every display still up, for a
+    // suite that ends at once.
+    static void PararTodas();
 
 private:
     void arrancarServidor();
     void arrancarGestor();
     void parar(pid_t& pid);
 
+    QSize tamano_;
     pid_t servidor_ = 0;
     pid_t gestor_ = 0;
     QString display_;
