@@ -131,10 +131,9 @@ void TestPantallaVentana::init()
     modulo->transaction().commit();
 }
 
+// Each case takes its screenshot before its checks, while its windows are up.
 void TestPantallaVentana::cleanup()
 {
-    if (QTest::currentTestFailed())
-        qInfo("screen: %s", qPrintable(captura(QStringLiteral("fallo"))));
     entorno_.reset();
 }
 
@@ -338,31 +337,12 @@ void TestPantallaVentana::carpetasDeLaBusqueda()
 // One run per screen size; a run is the suite on a display of that size.
 int main(int argc, char** argv)
 {
-    const QString tamano = qEnvironmentVariable(kVariableTamano);
-    if (tamano.isEmpty()) {
-        for (const QString& t : kTamanos) {
-            std::fprintf(stdout, "---- screen %s\n", qPrintable(t));
-            std::fflush(stdout);
-            QProcess corrida;
-            QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-            entorno.insert(QLatin1String(kVariableTamano), t);
-            corrida.setProcessEnvironment(entorno);
-            corrida.setProcessChannelMode(QProcess::ForwardedChannels);
-            QStringList argumentos;
-            for (int i = 1; i < argc; ++i)
-                argumentos << QString::fromLocal8Bit(argv[i]);
-            corrida.start(QString::fromLocal8Bit(argv[0]), argumentos);
-            if (!corrida.waitForFinished(-1) || corrida.exitStatus() != QProcess::NormalExit ||
-                corrida.exitCode() != 0) {
-                std::fprintf(stderr, "the run on the %s screen failed\n", qPrintable(t));
-                return 1;
-            }
-        }
-        return 0;
-    }
+    if (const int corridas = prueba::CorrerPorVariantes(kVariableTamano, kTamanos, argc, argv);
+        corridas >= 0)
+        return corridas;
     std::unique_ptr<PantallaX> pantalla;
     try {
-        pantalla = std::make_unique<PantallaX>(LeerTamano(tamano));
+        pantalla = std::make_unique<PantallaX>(LeerTamano(qEnvironmentVariable(kVariableTamano)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "no X display for the suite: %s\n", e.what());
         return 1;

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -347,6 +348,38 @@ QString PantallaX::CarpetaCapturas()
         ejecutable.dir().filePath(ejecutable.completeBaseName() + QStringLiteral("-capturas"));
     QDir().mkpath(carpeta);
     return carpeta;
+}
+
+} // namespace prueba
+
+namespace prueba {
+
+int CorrerPorVariantes(const char* variable, const QStringList& valores, int argc, char** argv,
+                       const std::function<void(QProcessEnvironment&, const QString&)>& preparar)
+{
+    if (qEnvironmentVariableIsSet(variable))
+        return -1;
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    for (const QString& valor : valores) {
+        std::fprintf(stdout, "---- %s=%s\n", variable, qPrintable(valor));
+        std::fflush(stdout);
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QLatin1String(variable), valor);
+        if (preparar)
+            preparar(entorno, valor);
+        QProcess corrida;
+        corrida.setProcessEnvironment(entorno);
+        corrida.setProcessChannelMode(QProcess::ForwardedChannels);
+        corrida.start(QString::fromLocal8Bit(argv[0]), argumentos);
+        if (!corrida.waitForFinished(-1) || corrida.exitStatus() != QProcess::NormalExit ||
+            corrida.exitCode() != 0) {
+            std::fprintf(stderr, "the run with %s=%s failed\n", variable, qPrintable(valor));
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace prueba

@@ -12,9 +12,20 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <sys/types.h>
 
 namespace prueba {
+
+// For a suite that runs once per variant (a screen size, a locale): when the
+// environment variable `variable` is unset, runs the suite's own executable
+// with the same arguments once per value of `valores`, the variable set to it
+// and the environment then changed by `preparar`, stopping at the first run
+// that fails; returns the exit status. When it is set, returns -1: this
+// process is one of those runs.
+int CorrerPorVariantes(
+    const char* variable, const QStringList& valores, int argc, char** argv,
+    const std::function<void(QProcessEnvironment&, const QString&)>& preparar = {});
 
 class PantallaX
 {
