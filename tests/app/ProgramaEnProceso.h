@@ -5,6 +5,7 @@
 
 #include <ModuloDatosInformes.h>
 #include <data/ModuloDatos.h>
+#include <db/StatementHelpers.h>
 #include <documents/EntradaDocumentos.h>
 #include <mainwindow/Principal.h>
 #include <memory>
@@ -40,5 +41,22 @@ struct ProgramaEnProceso
         ReiniciarSesion();
     }
 };
+
+// One type, VENTAS, archived under `raiz`, with the folder line 12
+// FACTURAS/2024: the first-run wizard stays away. The ids the start-up's own
+// additions take stay clear of these.
+template <typename Modulo> void TipoVentas(Modulo& modulo, const QString& raiz)
+{
+    for (const char* generador : {"GENIDTIPOSDOCUMENTOS", "GENIDLINEASTIPODOCUMENTOS"})
+        db::value(modulo, QStringLiteral("SELECT GEN_ID(%1, 100) FROM RDB$DATABASE")
+                              .arg(QLatin1String(generador)));
+    db::execute(modulo,
+                QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
+                               "RUTACARPETACOMPARTIDA) VALUES (1, '0001', 'VENTAS', :RAIZ)"),
+                {{QStringLiteral("RAIZ"), raiz}});
+    db::execute(modulo, QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                                       "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) "
+                                       "VALUES (12, 1, 'FACTURAS', '2024')"));
+}
 
 } // namespace prueba

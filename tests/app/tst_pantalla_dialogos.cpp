@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
-#include <cstdio>
 #include <messages/Presentador.h>
 #include <startup/AplicacionLegajario.h>
 
@@ -108,14 +107,16 @@ void TestPantallaDialogos::enEspanol()
         u.esperarQue(
             [&] {
                 vista = abierto->findChild<QTreeView*>(QStringLiteral("treeView"));
-                return vista && vista->isVisible() && !Fila(*vista, QStringLiteral("Facturas")).isEmpty();
+                return vista && vista->isVisible() &&
+                       !Fila(*vista, QStringLiteral("Facturas")).isEmpty();
             },
             QStringLiteral("the detail view with the folder"));
         carpetaVista = u.enVentanas([&] { return Fila(*vista, QStringLiteral("Facturas")); });
         if (dialogo != QLatin1String("carpeta")) {
             u.esperarQue([&] { return !Fila(*vista, QStringLiteral("factura.pdf")).isEmpty(); },
                          QStringLiteral("the file in the list"));
-            ficheroVista = u.enVentanas([&] { return Fila(*vista, QStringLiteral("factura.pdf")); });
+            ficheroVista =
+                u.enVentanas([&] { return Fila(*vista, QStringLiteral("factura.pdf")); });
         }
         u.pantalla().capturarEn(QStringLiteral("%1-%2").arg(
             qEnvironmentVariable(kVariableIdioma).replace(QLatin1Char('.'), QLatin1Char('_')),
@@ -152,27 +153,16 @@ int main(int argc, char** argv)
 {
     const QStringList idiomas{QStringLiteral("C"), QStringLiteral("C.UTF-8"),
                               QStringLiteral("POSIX")};
-    if (const int corridas = prueba::CorrerPorVariantes(
-            kVariableIdioma, idiomas, argc, argv,
-            [](QProcessEnvironment& entorno, const QString& idioma) {
-                entorno.remove(QStringLiteral("LANGUAGE"));
-                entorno.insert(QStringLiteral("LANG"), idioma);
-                entorno.insert(QStringLiteral("LC_ALL"), idioma);
-            });
+    if (const int corridas =
+            prueba::CorrerPorVariantes(kVariableIdioma, idiomas, argc, argv,
+                                       [](QProcessEnvironment& entorno, const QString& idioma) {
+                                           entorno.remove(QStringLiteral("LANGUAGE"));
+                                           entorno.insert(QStringLiteral("LANG"), idioma);
+                                           entorno.insert(QStringLiteral("LC_ALL"), idioma);
+                                       });
         corridas >= 0)
         return corridas;
-    std::unique_ptr<PantallaX> pantalla;
-    try {
-        pantalla = std::make_unique<PantallaX>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "no X display for the suite: %s\n", e.what());
-        return 1;
-    }
-    qputenv("DISPLAY", pantalla->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TAplicacionLegajario aplicacion(argc, argv);
-    TestPantallaDialogos prueba(*pantalla);
-    return QTest::qExec(&prueba, argc, argv);
+    return prueba::CorrerEnPantalla<TAplicacionLegajario, TestPantallaDialogos>(argc, argv);
 }
 
 #include "tst_pantalla_dialogos.moc"

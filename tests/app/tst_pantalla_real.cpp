@@ -156,17 +156,7 @@ void TestPantallaReal::init()
     const QString raiz = entorno_->carpeta.ruta(QStringLiteral("archivo"));
     QDir().mkpath(raiz);
     auto modulo = prueba::Conectar(entorno_->modulo);
-    // The ids the start-up's own additions take stay clear of these.
-    for (const char* generador : {"GENIDTIPOSDOCUMENTOS", "GENIDLINEASTIPODOCUMENTOS"})
-        db::value(*modulo, QStringLiteral("SELECT GEN_ID(%1, 100) FROM RDB$DATABASE")
-                               .arg(QLatin1String(generador)));
-    db::execute(*modulo,
-                QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
-                               "RUTACARPETACOMPARTIDA) VALUES (1, '0001', 'VENTAS', :RAIZ)"),
-                {{QStringLiteral("RAIZ"), raiz}});
-    db::execute(*modulo, QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
-                                        "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) "
-                                        "VALUES (12, 1, 'FACTURAS', '2024')"));
+    prueba::TipoVentas(*modulo, raiz);
     db::execute(*modulo, QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
                                         "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA) VALUES (13, 1, "
                                         "'ALBARANES')"));
@@ -527,18 +517,7 @@ void TestPantallaReal::excelDeLaLista()
 // The display comes first: the suite's own windows are on it too.
 int main(int argc, char** argv)
 {
-    std::unique_ptr<PantallaX> pantalla;
-    try {
-        pantalla = std::make_unique<PantallaX>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "no X display for the suite: %s\n", e.what());
-        return 1;
-    }
-    qputenv("DISPLAY", pantalla->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TAplicacionLegajario aplicacion(argc, argv);
-    TestPantallaReal prueba(*pantalla);
-    return QTest::qExec(&prueba, argc, argv);
+    return prueba::CorrerEnPantalla<TAplicacionLegajario, TestPantallaReal>(argc, argv);
 }
 
 #include "tst_pantalla_real.moc"

@@ -54,8 +54,8 @@ QMargins Marco(const PantallaX& pantalla, WId ventana)
 {
     QProcess xprop;
     xprop.setProcessEnvironment(pantalla.entorno());
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(ventana), QStringLiteral("_NET_FRAME_EXTENTS")});
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(ventana),
+                                          QStringLiteral("_NET_FRAME_EXTENTS")});
     xprop.waitForFinished(30000);
     const QStringList n = QString::fromLatin1(xprop.readAllStandardOutput())
                               .section(QLatin1Char('='), 1)
@@ -118,16 +118,7 @@ void TestPantallaVentana::init()
     const QString raiz = entorno_->carpeta.ruta(QStringLiteral("archivo"));
     QDir().mkpath(raiz);
     auto modulo = prueba::Conectar(entorno_->modulo);
-    for (const char* generador : {"GENIDTIPOSDOCUMENTOS", "GENIDLINEASTIPODOCUMENTOS"})
-        db::value(*modulo, QStringLiteral("SELECT GEN_ID(%1, 100) FROM RDB$DATABASE")
-                               .arg(QLatin1String(generador)));
-    db::execute(*modulo,
-                QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
-                               "RUTACARPETACOMPARTIDA) VALUES (1, '0001', 'VENTAS', :RAIZ)"),
-                {{QStringLiteral("RAIZ"), raiz}});
-    db::execute(*modulo, QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
-                                        "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) "
-                                        "VALUES (12, 1, 'FACTURAS', '2024')"));
+    prueba::TipoVentas(*modulo, raiz);
     modulo->transaction().commit();
 }
 
@@ -141,12 +132,12 @@ QString TestPantallaVentana::captura(const QString& nombre) const
 {
     QString fila = QString::fromUtf8(QTest::currentDataTag());
     fila.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-    return pantalla_.capturarEn(
-        QStringLiteral("%1x%2-%3%4-%5")
-            .arg(pantalla_.tamano().width())
-            .arg(pantalla_.tamano().height())
-            .arg(QLatin1String(QTest::currentTestFunction()),
-                 fila.isEmpty() ? QString() : QLatin1Char('-') + fila, nombre));
+    return pantalla_.capturarEn(QStringLiteral("%1x%2-%3%4-%5")
+                                    .arg(pantalla_.tamano().width())
+                                    .arg(pantalla_.tamano().height())
+                                    .arg(QLatin1String(QTest::currentTestFunction()),
+                                         fila.isEmpty() ? QString() : QLatin1Char('-') + fila,
+                                         nombre));
 }
 
 bool TestPantallaVentana::cabeElDiseno() const
@@ -292,7 +283,8 @@ void TestPantallaVentana::carpetasDeLaBusqueda()
     QPointer<QComboBox> principalCarpeta;
     GuionUsuario usuario(pantalla_);
     usuario.iniciar([&](GuionUsuario& u) {
-        u.clic(u.enVentanas([&] { return Tarea(principal, QStringLiteral("Buscar  Documentos")); }));
+        u.clic(
+            u.enVentanas([&] { return Tarea(principal, QStringLiteral("Buscar  Documentos")); }));
         u.esperarQue(
             [&] {
                 navegador = principal.FormMantenimientoDocumentos;
@@ -320,8 +312,9 @@ void TestPantallaVentana::carpetasDeLaBusqueda()
 
     const int alto = navegador->ComboBoxOriDoc->height();
     QVERIFY(alto >= navegador->ComboBoxOriDoc->sizeHint().height());
-    for (QComboBox* c : {navegador->ComboBoxCarpetasPrincipal, navegador->ComboBoxCarpetasSecundaria,
-                         navegador->ComboBoxCarpetasTercera}) {
+    for (QComboBox* c :
+         {navegador->ComboBoxCarpetasPrincipal, navegador->ComboBoxCarpetasSecundaria,
+          navegador->ComboBoxCarpetasTercera}) {
         QCOMPARE(c->height(), alto);
         QVERIFY(c->height() >= c->minimumSizeHint().height());
     }
@@ -340,18 +333,8 @@ int main(int argc, char** argv)
     if (const int corridas = prueba::CorrerPorVariantes(kVariableTamano, kTamanos, argc, argv);
         corridas >= 0)
         return corridas;
-    std::unique_ptr<PantallaX> pantalla;
-    try {
-        pantalla = std::make_unique<PantallaX>(LeerTamano(qEnvironmentVariable(kVariableTamano)));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "no X display for the suite: %s\n", e.what());
-        return 1;
-    }
-    qputenv("DISPLAY", pantalla->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TAplicacionLegajario aplicacion(argc, argv);
-    TestPantallaVentana prueba(*pantalla);
-    return QTest::qExec(&prueba, argc, argv);
+    return prueba::CorrerEnPantalla<TAplicacionLegajario, TestPantallaVentana>(
+        argc, argv, LeerTamano(qEnvironmentVariable(kVariableTamano)));
 }
 
 #include "tst_pantalla_ventana.moc"

@@ -148,8 +148,8 @@ void GuionUsuario::abandonar()
         std::this_thread::sleep_for(kAbandono);
         TerminarSuite("the test did not come back from a failed user's script");
     }).detach();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { cerrarModales(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { cerrarModales(); }, Qt::QueuedConnection);
 }
 
 void GuionUsuario::cerrarModales()

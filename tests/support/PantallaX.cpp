@@ -142,8 +142,9 @@ void PantallaX::arrancarServidor()
     // it to the pipe when ready, so two suites never race for one number.
     const std::string pantalla =
         std::to_string(tamano_.width()) + "x" + std::to_string(tamano_.height()) + "x24";
-    const std::vector<std::string> argumentos{
-        "Xvfb", "-displayfd", std::to_string(tubo[1]), "-screen", "0", pantalla, "-nolisten", "tcp"};
+    const std::vector<std::string> argumentos{"Xvfb",      "-displayfd", std::to_string(tubo[1]),
+                                              "-screen",   "0",          pantalla,
+                                              "-nolisten", "tcp"};
     try {
         servidor_ = Lanzar(argumentos, EntornoConDisplay(QString()), &acciones);
     } catch (...) {

@@ -12,7 +12,10 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 
 namespace prueba {
@@ -91,5 +94,25 @@ private:
     pid_t gestor_ = 0;
     QString display_;
 };
+
+// The main() of a display suite: the display first (the application object
+// connects to it), then the application of type `Aplicacion` and the suite
+// `Prueba`, built from the display.
+template <typename Aplicacion, typename Prueba>
+int CorrerEnPantalla(int argc, char** argv, QSize tamano = QSize(1400, 1000))
+{
+    std::unique_ptr<PantallaX> pantalla;
+    try {
+        pantalla = std::make_unique<PantallaX>(tamano);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "no X display for the suite: %s\n", e.what());
+        return 1;
+    }
+    qputenv("DISPLAY", pantalla->display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    Aplicacion aplicacion(argc, argv);
+    Prueba prueba(*pantalla);
+    return QTest::qExec(&prueba, argc, argv);
+}
 
 } // namespace prueba
