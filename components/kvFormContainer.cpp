@@ -47,6 +47,7 @@ void TkvFormContainer::MostrarFormulario(QWidget* ventana, int opcion, int aline
     alineacionVisible_ = alineacion;
     ocultarLasDemas();
     colocar();
+    updateGeometry();
     ventana->show();
     ventana->raise();
     foco = QApplication::focusWidget();
@@ -87,8 +88,10 @@ void TkvFormContainer::QuitarFormulario(QWidget* ventana)
 
 void TkvFormContainer::destruir(QWidget& ventana)
 {
-    if (visible_ == &ventana)
+    if (visible_ == &ventana) {
         visible_ = nullptr;
+        updateGeometry();
+    }
     ventana.hide();
     // Out of the container at once; deleted once the event that asked for it
     // (often a click inside the window itself) is over.
@@ -172,6 +175,25 @@ void TkvFormContainer::colocar()
         ventana->move(qMax(0, (width() - tamano.width()) / 2),
                       qMax(0, (height() - tamano.height()) / 2));
     }
+}
+
+QSize TkvFormContainer::minimumSizeHint() const
+{
+    const QWidget* ventana = visible_;
+    if (!ventana)
+        return {};
+    if (alineacionVisible_ == AlineacionCentrada)
+        return ventana->size();
+    return ventana->minimumSizeHint().expandedTo(ventana->minimumSize());
+}
+
+bool TkvFormContainer::event(QEvent* evento)
+{
+    // A window's needs changed (its layout, its contents): the area around
+    // the container learns it.
+    if (evento->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(evento);
 }
 
 void TkvFormContainer::showEvent(QShowEvent* evento)

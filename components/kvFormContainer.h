@@ -54,7 +54,13 @@ public:
     // run) makes none.
     void setFondo(std::function<QPixmap()> dibujar);
 
+    // The least the window on show needs (its minimum, or its size when it
+    // keeps one), so that an area smaller than that scrolls instead of
+    // squeezing the window.
+    QSize minimumSizeHint() const override;
+
 protected:
+    bool event(QEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
     void paintEvent(QPaintEvent* evento) override;

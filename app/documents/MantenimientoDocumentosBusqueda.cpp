@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,6 +63,21 @@ void Resaltar(QLabel* etiqueta, bool resaltada)
             ? QStringLiteral("font-weight: bold; color: %1;").arg(ColorDeNumero(1098236).name())
             : QStringLiteral("font-weight: normal; color: black;"));
     etiqueta->setProperty("resaltada", resaltada);
+}
+
+// Where the panel is lower than the criteria, the page scrolls: no box is
+// squeezed below its height. It keeps its width, so it never scrolls sideways.
+QWidget* Desplazable(QWidget* pagina, QWidget* padre)
+{
+    auto* area = new QScrollArea(padre);
+    area->setObjectName(QStringLiteral("ScrollBoxBusqueda"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setMinimumWidth(pagina->minimumSizeHint().width() +
+                          area->verticalScrollBar()->sizeHint().width());
+    area->setWidget(pagina);
+    return area;
 }
 
 } // namespace
@@ -138,7 +155,7 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginaBusqueda(QWidget* padre)
     BitBtnBuscar->setText(QStringLiteral("    Buscar"));
     v->addWidget(BitBtnBuscar);
     v->addStretch(1);
-    return pagina;
+    return Desplazable(pagina, padre);
 }
 
 void TFormMantenimientoDocumentos::ConectarBusqueda()

@@ -176,6 +176,7 @@ private:
                          const std::function<QWidget*(QWidget*, int, int)>& crear, int tipo,
                          int id);
     void CrearControles();
+    void AjustarAPantalla();
     QWidget* CrearBarraLateral();
     QWidget* CrearAreaTrabajo();
     void CrearMenus();

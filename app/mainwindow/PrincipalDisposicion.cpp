@@ -104,12 +104,7 @@ QAction* NuevaAccion(QMenu* menu, const QString& nombre, const QString& texto)
 
 void TFormPrincipalLegajario::CrearControles()
 {
-    resize(1300, 900);
-    if (const QScreen* pantalla = QGuiApplication::primaryScreen()) {
-        QRect zona(QPoint(), size());
-        zona.moveCenter(pantalla->availableGeometry().center());
-        move(zona.topLeft());
-    }
+    AjustarAPantalla();
     auto* centro = new QWidget(this);
     auto* disposicion = new QHBoxLayout(centro);
     disposicion->setContentsMargins(0, 0, 0, 0);
@@ -124,6 +119,31 @@ void TFormPrincipalLegajario::CrearControles()
     setCentralWidget(centro);
     CrearMenus();
     ConectarEntradas();
+}
+
+// The design size, centred, where the screen less its panels holds it with the
+// window's title bar; on a smaller screen the window is maximized, so that the
+// window manager fits it, title bar included, to what the screen has. Its
+// normal size then fits there too, for when the user restores it.
+void TFormPrincipalLegajario::AjustarAPantalla()
+{
+    const QSize diseno(1300, 900);
+    resize(diseno);
+    const QScreen* pantalla = QGuiApplication::primaryScreen();
+    if (!pantalla)
+        return;
+    const QRect disponible = pantalla->availableGeometry();
+    const int titulo = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QSize conMarco = diseno + QSize(0, titulo);
+    if (disponible.width() >= conMarco.width() && disponible.height() >= conMarco.height()) {
+        QRect zona(QPoint(), diseno);
+        zona.moveCenter(disponible.center());
+        move(zona.topLeft());
+        return;
+    }
+    resize(diseno.boundedTo(disponible.size() - QSize(0, titulo)));
+    move(disponible.topLeft());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QWidget* TFormPrincipalLegajario::CrearBarraLateral()

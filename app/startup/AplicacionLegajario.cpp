@@ -1,4 +1,5 @@
 #include "AplicacionLegajario.h"
+#include "DialogosFichero.h"
 
 #include "messages/DialogosDelante.h"
 #include "messages/Guardia.h"
@@ -37,6 +38,9 @@ void TAplicacionLegajario::CargarTraducciones()
         installTranslator(&traduccionQt_);
     else
         qWarning("legajario: Qt's Spanish texts (qtbase_es.qm) are not in %s", qPrintable(carpeta));
+    // Installed last, asked first: it answers only what Qt's translation lacks.
+    installTranslator(&textosDialogos_);
+    TFechasDialogosFichero::Instalar(*this);
 }
 
 TAplicacionLegajario::~TAplicacionLegajario()

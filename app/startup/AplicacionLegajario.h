@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messages/PresentadorVentanas.h"
+#include "startup/DialogosFichero.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -28,5 +29,6 @@ private:
     void CargarTraducciones();
 
     QTranslator traduccionQt_;
+    TTextosDialogosFichero textosDialogos_;
     TPresentadorVentanas presentador_;
 };

@@ -4,6 +4,7 @@
 // it, a field that drops typed characters).
 
 #include "EntornoArranque.h"
+#include "ProgramaEnProceso.h"
 
 #include <GuionUsuario.h>
 #include <ModuloDatosInformes.h>
@@ -39,6 +40,7 @@
 using prueba::Entorno;
 using prueba::GuionUsuario;
 using prueba::PantallaX;
+using prueba::ProgramaEnProceso;
 
 namespace {
 
@@ -68,36 +70,6 @@ public:
 
 private:
     QProcess proceso_;
-};
-
-// The program inside the test process, as main() builds it: its windows are on
-// the display and its modal dialogs run their own exec().
-struct ProgramaEnProceso
-{
-    std::unique_ptr<TDatosSesion> sesion;
-    std::unique_ptr<TDatos> datos;
-    std::unique_ptr<TFichaEntradaVentana> ficha;
-    std::unique_ptr<TDatosInformes> informes;
-    std::unique_ptr<TFormPrincipalLegajario> principal;
-
-    explicit ProgramaEnProceso(const QStringList& argumentos)
-    {
-        ReiniciarSesion();
-        sesion = std::make_unique<TDatosSesion>();
-        datos = std::make_unique<TDatos>(*sesion);
-        ficha = std::make_unique<TFichaEntradaVentana>(*datos);
-        informes = std::make_unique<TDatosInformes>();
-        principal = std::make_unique<TFormPrincipalLegajario>(argumentos);
-    }
-    ~ProgramaEnProceso()
-    {
-        principal.reset();
-        informes.reset();
-        ficha.reset();
-        datos.reset();
-        sesion.reset();
-        ReiniciarSesion();
-    }
 };
 
 // The first visible top-level window of that class, or none.
@@ -184,17 +156,7 @@ void TestPantallaReal::init()
     const QString raiz = entorno_->carpeta.ruta(QStringLiteral("archivo"));
     QDir().mkpath(raiz);
     auto modulo = prueba::Conectar(entorno_->modulo);
-    // The ids the start-up's own additions take stay clear of these.
-    for (const char* generador : {"GENIDTIPOSDOCUMENTOS", "GENIDLINEASTIPODOCUMENTOS"})
-        db::value(*modulo, QStringLiteral("SELECT GEN_ID(%1, 100) FROM RDB$DATABASE")
-                               .arg(QLatin1String(generador)));
-    db::execute(*modulo,
-                QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
-                               "RUTACARPETACOMPARTIDA) VALUES (1, '0001', 'VENTAS', :RAIZ)"),
-                {{QStringLiteral("RAIZ"), raiz}});
-    db::execute(*modulo, QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
-                                        "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) "
-                                        "VALUES (12, 1, 'FACTURAS', '2024')"));
+    prueba::TipoVentas(*modulo, raiz);
     db::execute(*modulo, QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
                                         "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA) VALUES (13, 1, "
                                         "'ALBARANES')"));
@@ -276,7 +238,7 @@ void TestPantallaReal::ConfirmarFicha(GuionUsuario& u, QStringList& botonesCopia
         },
         QStringLiteral("the copier's question"));
     const QString titulo = u.pantalla().nombre(u.pantalla().esperarActiva(QStringLiteral(".")));
-    u.pantalla().capturar(QDir::temp().filePath(QStringLiteral("legajario-copiador.png")));
+    u.pantalla().capturarEn(QStringLiteral("copiador"));
     botonesCopiador = u.enVentanas([pregunta] { return TextosDeBotones(pregunta); });
     botonesCopiador.prepend(titulo);
     u.clic(u.enVentanas(
@@ -295,10 +257,8 @@ void TestPantallaReal::cleanup()
 
 QString TestPantallaReal::captura(const char* nombre) const
 {
-    const QString ruta = QDir::temp().filePath(
-        QStringLiteral("legajario-%1-%2.png")
-            .arg(QLatin1String(QTest::currentTestFunction()), QLatin1String(nombre)));
-    return pantalla_.capturar(ruta) ? ruta : QString();
+    return pantalla_.capturarEn(QStringLiteral("%1-%2").arg(
+        QLatin1String(QTest::currentTestFunction()), QLatin1String(nombre)));
 }
 
 // The main window comes up in front at its size and the window manager's
@@ -367,7 +327,7 @@ void TestPantallaReal::fechaDeTrabajo()
             QStringLiteral("the refusal"));
         tituloMensaje = u.pantalla().nombre(u.pantalla().esperarActiva(QStringLiteral(".")));
         mensaje = u.enVentanas([aviso] { return aviso->text(); });
-        u.pantalla().capturar(QDir::temp().filePath(QStringLiteral("legajario-rechazo.png")));
+        u.pantalla().capturarEn(QStringLiteral("rechazo"));
         u.pantalla().teclas({QStringLiteral("Return")});
         u.esperarQue([] { return !QApplication::activeModalWidget(); },
                      QStringLiteral("the message closed"));
@@ -375,7 +335,7 @@ void TestPantallaReal::fechaDeTrabajo()
         u.pantalla().teclas({QStringLiteral("F3")});
         u.esperarQue([fecha] { return fecha->calendarWidget()->isVisible(); },
                      QStringLiteral("the calendar"));
-        u.pantalla().capturar(QDir::temp().filePath(QStringLiteral("legajario-calendario.png")));
+        u.pantalla().capturarEn(QStringLiteral("calendario"));
         u.pantalla().teclas({QStringLiteral("Escape")});
         u.esperarQue([fecha] { return !fecha->calendarWidget()->isVisible(); },
                      QStringLiteral("the calendar closed"));
@@ -428,8 +388,7 @@ void TestPantallaReal::fechaDelDocumentoArchivada()
                      texto);
         if (conTabulador)
             u.pantalla().teclas({QStringLiteral("Tab")});
-        const QString imagen = QDir::temp().filePath(QStringLiteral("legajario-ficha.png"));
-        u.pantalla().capturar(imagen);
+        u.pantalla().capturarEn(QStringLiteral("ficha"));
         ConfirmarFicha(u, copiador);
     });
     if (QTest::currentTestFailed())
@@ -476,7 +435,7 @@ void TestPantallaReal::selectorConTeclado()
         }
         u.comprobar(u.enVentanas(picado) == QLatin1String("ALBARANES"),
                     QStringLiteral("ALBARANES picked"));
-        u.pantalla().capturar(QDir::temp().filePath(QStringLiteral("legajario-selector.png")));
+        u.pantalla().capturarEn(QStringLiteral("selector"));
         u.pantalla().teclas({cierre});
         u.esperarQue([] { return VentanaVisible<TFormEntradaDocumentos>() != nullptr; },
                      QStringLiteral("the entry sheet"));
@@ -531,7 +490,7 @@ void TestPantallaReal::excelDeLaLista()
             u.esperarQue(
                 [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
                 QStringLiteral("the save dialog"));
-            u.pantalla().capturar(QDir::temp().filePath(QStringLiteral("legajario-guardar.png")));
+            u.pantalla().capturarEn(QStringLiteral("guardar"));
             u.pantalla().teclear(ruta);
             u.pantalla().teclas({QStringLiteral("Return")});
             u.esperarQue(
@@ -558,18 +517,7 @@ void TestPantallaReal::excelDeLaLista()
 // The display comes first: the suite's own windows are on it too.
 int main(int argc, char** argv)
 {
-    std::unique_ptr<PantallaX> pantalla;
-    try {
-        pantalla = std::make_unique<PantallaX>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "no X display for the suite: %s\n", e.what());
-        return 1;
-    }
-    qputenv("DISPLAY", pantalla->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TAplicacionLegajario aplicacion(argc, argv);
-    TestPantallaReal prueba(*pantalla);
-    return QTest::qExec(&prueba, argc, argv);
+    return prueba::CorrerEnPantalla<TAplicacionLegajario, TestPantallaReal>(argc, argv);
 }
 
 #include "tst_pantalla_real.moc"

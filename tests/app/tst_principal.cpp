@@ -180,7 +180,16 @@ private Q_SLOTS:
 
     void disposicion()
     {
-        QCOMPARE(principal->size(), QSize(1300, 900));
+        // The design size where the screen holds it; a smaller screen (the
+        // suites' own is 800 x 600) gets the window maximized, within it.
+        const QRect disponible = QGuiApplication::primaryScreen()->availableGeometry();
+        if (disponible.width() >= 1300 && disponible.height() > 900) {
+            QCOMPARE(principal->size(), QSize(1300, 900));
+        } else {
+            QVERIFY(principal->windowState() & Qt::WindowMaximized);
+            QVERIFY(principal->width() <= disponible.width() &&
+                    principal->height() <= disponible.height());
+        }
         QCOMPARE(principal->kvDBDateTimePickerFechaTrabajo->date(), QDate::currentDate());
         QCOMPARE(principal->PanelDiaSemana->text(),
                  TFormPrincipalLegajario::NombreDiaSemana(QDate::currentDate()));

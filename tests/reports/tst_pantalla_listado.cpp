@@ -131,8 +131,9 @@ void TestPantallaListado::init()
 void TestPantallaListado::cleanup()
 {
     if (QTest::currentTestFailed()) {
-        const QString ruta = QDir::temp().filePath(QStringLiteral("legajario-listado-fallo.png"));
-        if (pantalla->capturar(ruta))
+        const QString ruta = pantalla->capturarEn(
+            QStringLiteral("%1-fallo").arg(QLatin1String(QTest::currentTestFunction())));
+        if (!ruta.isEmpty())
             qInfo("screen: %s", qPrintable(ruta));
     }
     EstablecerLanzadorCorreo({});

@@ -5,12 +5,41 @@
 #include <QTest>
 #include <QThread>
 #include <QWidget>
+#include <chrono>
+#include <cstdio>
 #include <exception>
+#include <unistd.h>
 
 namespace prueba {
 
 namespace {
 constexpr int kSondeo = 50;
+// How long the test may take to come back from a failed script before the
+// suite ends without it: a guard, not a measure of speed.
+constexpr auto kAbandono = std::chrono::seconds(20);
+
+// The suite ends with a failure, its displays stopped first so that no server
+// outlives it.
+[[noreturn]] void TerminarSuite(const char* porque)
+{
+    std::fprintf(stderr, "%s: the suite ends here\n", porque);
+    std::fflush(nullptr);
+    PantallaX::PararTodas();
+    _exit(1);
+}
+
+// "<function>[-<data tag>]-fallo", to name the screenshot of a failure.
+QString NombreDelFallo()
+{
+    QString nombre = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* fila = QTest::currentDataTag(); fila && *fila)
+        nombre += QLatin1Char('-') + QString::fromUtf8(fila);
+    for (QChar& c : nombre) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    return (nombre.isEmpty() ? QStringLiteral("guion") : nombre) + QStringLiteral("-fallo");
+}
 } // namespace
 
 GuionUsuario::~GuionUsuario()
@@ -22,6 +51,10 @@ GuionUsuario::~GuionUsuario()
             QTest::qWait(kSondeo);
         hilo_.join();
     }
+    // The test has seen the failure; after it the windows' event loops are
+    // gone for good, so no further case could run.
+    if (!fallo().isEmpty())
+        TerminarSuite("a user's script failed");
 }
 
 void GuionUsuario::iniciar(std::function<void(GuionUsuario&)> pasos)
@@ -31,14 +64,14 @@ void GuionUsuario::iniciar(std::function<void(GuionUsuario&)> pasos)
         try {
             pasos(*this);
         } catch (const Fallo&) {
-            cerrarModales();
+            abandonar();
         } catch (const std::exception& e) {
             {
                 const std::lock_guard<std::mutex> cierre(mutex_);
                 if (fallo_.isEmpty())
                     fallo_ = QString::fromUtf8(e.what());
             }
-            cerrarModales();
+            abandonar();
         }
         terminado_ = true;
     });
@@ -101,24 +134,33 @@ void GuionUsuario::clicEn(const QPoint& punto, int veces) const
                    QStringLiteral("1")});
 }
 
-// A failed script must not leave the test's thread blocked in a dialog: every
-// modal window is closed, also those that closing one brings up, until none
-// has come for a while.
+// The screen as the check found it, then the test's thread is let go: every
+// event loop it runs is left and none starts again, so that no dialog's
+// exec(), nor one that closing it brings up, holds it. Should it still not
+// come back, the suite ends without it.
+void GuionUsuario::abandonar()
+{
+    const QString ruta = pantalla_.capturarEn(NombreDelFallo());
+    std::fprintf(stderr, "FAIL! in the user's script: %s\n   screen: %s\n", qPrintable(fallo()),
+                 ruta.isEmpty() ? "(not taken)" : qPrintable(ruta));
+    std::fflush(stderr);
+    std::thread([] {
+        std::this_thread::sleep_for(kAbandono);
+        TerminarSuite("the test did not come back from a failed user's script");
+    }).detach();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { cerrarModales(); }, Qt::QueuedConnection);
+}
+
 void GuionUsuario::cerrarModales()
 {
-    constexpr int kRondas = 400;
-    constexpr int kSinModales = 10;
-    int sinModales = 0;
-    for (int vez = 0; vez < kRondas && sinModales < kSinModales; ++vez) {
-        const bool habia = enVentanas([] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal)
-                modal->close();
-            return modal != nullptr;
-        });
-        sinModales = habia ? 0 : sinModales + 1;
-        QThread::msleep(kSondeo);
+    constexpr int kModales = 50;
+    for (int vez = 0; vez < kModales; ++vez) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->close())
+            break;
     }
+    QCoreApplication::exit(1);
 }
 
 } // namespace prueba

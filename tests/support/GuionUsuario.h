@@ -5,6 +5,12 @@
 // and looks, while the test's thread serves the windows, their modal dialogs
 // included, each in its own exec(). What the script reads of the windows it
 // reads on the windows' thread.
+//
+// A failed check ends the script and the suite at once: the screen of that
+// moment goes into the suite's folder of screenshots (its path printed beside
+// the failure), every event loop of the windows' thread is left, so that no
+// dialog's exec() holds the test, and the suite ends with a failure once the
+// test has seen it (or on its own, should the test not come back).
 
 #include "PantallaX.h"
 
@@ -27,6 +33,7 @@ class GuionUsuario
 {
 public:
     explicit GuionUsuario(const PantallaX& pantalla) : pantalla_(pantalla) {}
+    // Ends the suite when the script failed; else waits for the script.
     ~GuionUsuario();
     GuionUsuario(const GuionUsuario&) = delete;
     GuionUsuario& operator=(const GuionUsuario&) = delete;
@@ -75,7 +82,9 @@ private:
     struct Fallo
     {
     };
-    void cerrarModales();
+    // What a failed script does once it stops: see the class comment.
+    void abandonar();
+    static void cerrarModales();
 
     const PantallaX& pantalla_;
     std::thread hilo_;

@@ -1,14 +1,19 @@
 #include "PantallaX.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -75,9 +80,22 @@ QString LeerNumero(int fd)
     return ok ? QStringLiteral(":%1").arg(numero) : QString();
 }
 
+// The displays up, for PararTodas.
+std::mutex& MutexPantallas()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<PantallaX*>& Pantallas()
+{
+    static std::vector<PantallaX*> p;
+    return p;
+}
+
 } // namespace
 
-PantallaX::PantallaX()
+PantallaX::PantallaX(QSize tamano) : tamano_(tamano)
 {
     arrancarServidor();
     try {
@@ -87,12 +105,27 @@ PantallaX::PantallaX()
         parar(servidor_);
         throw;
     }
+    const std::lock_guard<std::mutex> cierre(MutexPantallas());
+    Pantallas().push_back(this);
 }
 
 PantallaX::~PantallaX()
 {
+    {
+        const std::lock_guard<std::mutex> cierre(MutexPantallas());
+        std::erase(Pantallas(), this);
+    }
     parar(gestor_);
     parar(servidor_);
+}
+
+void PantallaX::PararTodas()
+{
+    const std::lock_guard<std::mutex> cierre(MutexPantallas());
+    for (PantallaX* p : Pantallas()) {
+        p->parar(p->gestor_);
+        p->parar(p->servidor_);
+    }
 }
 
 void PantallaX::arrancarServidor()
@@ -107,8 +140,10 @@ void PantallaX::arrancarServidor()
     posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
     // -displayfd: Xvfb takes the first free display number itself and writes
     // it to the pipe when ready, so two suites never race for one number.
+    const std::string pantalla =
+        std::to_string(tamano_.width()) + "x" + std::to_string(tamano_.height()) + "x24";
     const std::vector<std::string> argumentos{"Xvfb",      "-displayfd", std::to_string(tubo[1]),
-                                              "-screen",   "0",          "1400x1000x24",
+                                              "-screen",   "0",          pantalla,
                                               "-nolisten", "tcp"};
     try {
         servidor_ = Lanzar(argumentos, EntornoConDisplay(QString()), &acciones);
@@ -295,6 +330,57 @@ bool PantallaX::capturar(const QString& ruta) const
     p.setProcessEnvironment(entorno());
     p.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), ruta});
     return p.waitForFinished(kOrden) && p.exitCode() == 0 && QFile::exists(ruta);
+}
+
+QString PantallaX::capturarEn(const QString& nombre) const
+{
+    const QString ruta = QDir(CarpetaCapturas()).filePath(nombre + QStringLiteral(".png"));
+    return capturar(ruta) ? ruta : QString();
+}
+
+QString PantallaX::CarpetaCapturas()
+{
+    // The display comes before the application object: the executable is
+    // then read from the process itself.
+    const QFileInfo ejecutable(QCoreApplication::instance()
+                                   ? QCoreApplication::applicationFilePath()
+                                   : QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    const QString carpeta =
+        ejecutable.dir().filePath(ejecutable.completeBaseName() + QStringLiteral("-capturas"));
+    QDir().mkpath(carpeta);
+    return carpeta;
+}
+
+} // namespace prueba
+
+namespace prueba {
+
+int CorrerPorVariantes(const char* variable, const QStringList& valores, int argc, char** argv,
+                       const std::function<void(QProcessEnvironment&, const QString&)>& preparar)
+{
+    if (qEnvironmentVariableIsSet(variable))
+        return -1;
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    for (const QString& valor : valores) {
+        std::fprintf(stdout, "---- %s=%s\n", variable, qPrintable(valor));
+        std::fflush(stdout);
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QLatin1String(variable), valor);
+        if (preparar)
+            preparar(entorno, valor);
+        QProcess corrida;
+        corrida.setProcessEnvironment(entorno);
+        corrida.setProcessChannelMode(QProcess::ForwardedChannels);
+        corrida.start(QString::fromLocal8Bit(argv[0]), argumentos);
+        if (!corrida.waitForFinished(-1) || corrida.exitStatus() != QProcess::NormalExit ||
+            corrida.exitCode() != 0) {
+            std::fprintf(stderr, "the run with %s=%s failed\n", variable, qPrintable(valor));
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace prueba

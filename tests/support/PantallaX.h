@@ -9,24 +9,40 @@
 
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <sys/types.h>
 
 namespace prueba {
 
+// For a suite that runs once per variant (a screen size, a locale): when the
+// environment variable `variable` is unset, runs the suite's own executable
+// with the same arguments once per value of `valores`, the variable set to it
+// and the environment then changed by `preparar`, stopping at the first run
+// that fails; returns the exit status. When it is set, returns -1: this
+// process is one of those runs.
+int CorrerPorVariantes(
+    const char* variable, const QStringList& valores, int argc, char** argv,
+    const std::function<void(QProcessEnvironment&, const QString&)>& preparar = {});
+
 class PantallaX
 {
 public:
-    // Throws std::runtime_error when the server or the window manager does
-    // not come up.
-    PantallaX();
+    // A screen of `tamano` pixels. Throws std::runtime_error when the server
+    // or the window manager does not come up.
+    explicit PantallaX(QSize tamano = QSize(1400, 1000));
     ~PantallaX();
     PantallaX(const PantallaX&) = delete;
     PantallaX& operator=(const PantallaX&) = delete;
 
     // ":n"
     QString display() const { return display_; }
+    QSize tamano() const { return tamano_; }
     // `base` with the display set and Qt's xcb platform chosen.
     QProcessEnvironment
     entorno(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
@@ -57,15 +73,46 @@ public:
 
     // The whole screen as a PNG file; true when written.
     bool capturar(const QString& ruta) const;
+    // The whole screen as `nombre`.png in the suite's own folder of screenshots;
+    // its path, empty when not written.
+    QString capturarEn(const QString& nombre) const;
+    // The suite's folder of screenshots, beside its executable in the build
+    // tree ("<suite>-capturas"), made when missing: runs of two checkouts
+    // never overwrite each other's.
+    static QString CarpetaCapturas();
+    // Stops the server and window manager of every display still up, for a
+    // suite that ends at once.
+    static void PararTodas();
 
 private:
     void arrancarServidor();
     void arrancarGestor();
     void parar(pid_t& pid);
 
+    QSize tamano_;
     pid_t servidor_ = 0;
     pid_t gestor_ = 0;
     QString display_;
 };
+
+// The main() of a display suite: the display first (the application object
+// connects to it), then the application of type `Aplicacion` and the suite
+// `Prueba`, built from the display.
+template <typename Aplicacion, typename Prueba>
+int CorrerEnPantalla(int argc, char** argv, QSize tamano = QSize(1400, 1000))
+{
+    std::unique_ptr<PantallaX> pantalla;
+    try {
+        pantalla = std::make_unique<PantallaX>(tamano);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "no X display for the suite: %s\n", e.what());
+        return 1;
+    }
+    qputenv("DISPLAY", pantalla->display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    Aplicacion aplicacion(argc, argv);
+    Prueba prueba(*pantalla);
+    return QTest::qExec(&prueba, argc, argv);
+}
 
 } // namespace prueba
