@@ -4,8 +4,10 @@
 #include "kvPreguntas.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 #include <exception>
 
@@ -29,6 +31,30 @@ bool dentroDe(const QWidget& control, const QWidget* w)
 {
     return w && (w == &control || control.isAncestorOf(w));
 }
+
+bool EsIntro(const QEvent& evento)
+{
+    if (evento.type() != QEvent::KeyPress)
+        return false;
+    const int tecla = static_cast<const QKeyEvent&>(evento).key();
+    return tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+}
+
+// Takes the Enter that reaches the dialog itself: its children had no use for it.
+class TSinBotonPorDefecto : public QObject
+{
+public:
+    explicit TSinBotonPorDefecto(QDialog& dialogo) : QObject(&dialogo), dialogo_(dialogo) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        return objeto == &dialogo_ && EsIntro(*evento);
+    }
+
+private:
+    QDialog& dialogo_;
+};
 
 } // namespace
 
@@ -88,4 +114,17 @@ bool TeclaModificaTexto(const QKeyEvent& evento)
         return false;
     const QString texto = evento.text();
     return !texto.isEmpty() && texto.at(0).isPrint();
+}
+
+void MostrarComoClave(QLineEdit& edit)
+{
+    static const QString kAsterisco = QStringLiteral("lineedit-password-character: 42;");
+    edit.setEchoMode(QLineEdit::Password);
+    if (!edit.styleSheet().contains(kAsterisco))
+        edit.setStyleSheet(edit.styleSheet() + kAsterisco);
+}
+
+void SinBotonPorDefecto(QDialog& dialogo)
+{
+    dialogo.installEventFilter(new TSinBotonPorDefecto(dialogo));
 }

@@ -3,8 +3,10 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QFocusEvent;
 class QKeyEvent;
+class QLineEdit;
 class QWidget;
 
 // Runs one step of a control. An error is shown as "Error en " + operacion, a
@@ -29,3 +31,12 @@ bool SalidaReal(const QFocusEvent& evento);
 
 // Whether a key changes the text of an edit box (typing, deleting, pasting).
 bool TeclaModificaTexto(const QKeyEvent& evento);
+
+// A key or password box: what is typed shows as one "*" per character, as the
+// program shows every key, whatever the style's own mask.
+void MostrarComoClave(QLineEdit& edit);
+
+// Enter does in the dialog what its focused control makes of it, and nothing
+// more: a key that the control lets through no longer presses the dialog's
+// default button. A focused push button still takes its own Enter.
+void SinBotonPorDefecto(QDialog& dialogo);

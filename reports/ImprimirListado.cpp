@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <db/DatabaseError.h>
+#include <kvDBComboBox.h>
 #include <kvIBQuery.h>
 #include <kvRadioGroup.h>
 #include <kvRxMemoryData.h>
@@ -65,7 +66,9 @@ void TFormImprimirListado::CrearControles()
     principal->addLayout(rejilla);
 
     LabelListado = new QLabel(QStringLiteral("Listado"), this);
-    ComboListados = new QComboBox(this);
+    // Enter moves on to the output; it does not print.
+    ComboListados = new TkvDBComboBox(this);
+    ComboListados->setPlaceholderText(QString());
     ComboListados->setObjectName(QStringLiteral("ComboListados"));
     ComboListados->setMinimumContentsLength(40);
     ComboListados->installEventFilter(this);

@@ -26,6 +26,7 @@
 #include <db/DataSource.h>
 #include <db/Field.h>
 #include <db/StatementHelpers.h>
+#include <kvDBComboBox.h>
 #include <kvDBEdit.h>
 #include <kvDBGrid.h>
 #include <kvEtiquetas.h>
@@ -235,7 +236,8 @@ QWidget* TFormMantenimientoPlantillas::CrearEditores()
     rejilla->addWidget(LabelObservaciones, 1, 0, Qt::AlignTop);
     rejilla->addWidget(MemoObservaciones, 1, 1);
     LabelImpresora = new QLabel(QStringLiteral("Impresora"), caja);
-    ComboImpresora = new QComboBox(caja);
+    ComboImpresora = new TkvDBComboBox(caja);
+    ComboImpresora->setPlaceholderText(QString());
     ComboImpresora->setObjectName(QStringLiteral("ComboImpresora"));
     ComboImpresora->setToolTip(
         QStringLiteral("Asigna a un formulario, una impresora concreta, en vez de la "

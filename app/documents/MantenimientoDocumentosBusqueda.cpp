@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <db/StatementHelpers.h>
 #include <kvColores.h>
+#include <kvDBComboBox.h>
+#include <kvDBEdit.h>
 #include <kvIBQuery.h>
 
 namespace {
@@ -46,10 +48,13 @@ const Criterio kCriterios[] = {
     {"kvDBEditBuscarPalabrasClave", "Palabra Clave", 10, "Buscar Sólo por Palabra Clave"},
     {"kvDBEditObservaciones", "Observaciones", 11, ""}};
 
-QComboBox* Combo(QWidget* padre, const char* nombre, const QStringList& elementos,
-                 bool editable = false)
+template <typename Clase = QComboBox>
+Clase* Combo(QWidget* padre, const char* nombre, const QStringList& elementos,
+             bool editable = false)
 {
-    auto* c = new QComboBox(padre);
+    auto* c = new Clase(padre);
+    // Its first item is shown from the start, as in the other combos.
+    c->setPlaceholderText(QString());
     c->setObjectName(QLatin1String(nombre));
     c->setEditable(editable);
     c->addItems(elementos);
@@ -112,7 +117,7 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginaBusqueda(QWidget* padre)
                            &kvDBEditObservaciones};
     for (std::size_t i = 0; i < std::size(kCriterios); ++i) {
         const Criterio& c = kCriterios[i];
-        auto* edit = new QLineEdit(pagina);
+        auto* edit = new TkvDBEdit(pagina);
         edit->setObjectName(QLatin1String(c.nombre));
         *edits[i] = edit;
         auto* boton = new QToolButton(pagina);
@@ -143,7 +148,8 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginaBusqueda(QWidget* padre)
     filas->addWidget(carpetas);
     ComboBoxOriDoc = Combo(pagina, "ComboBoxOriDoc", ElementosOrigenBusqueda(), true);
     etiquetar(ComboBoxOriDoc, QStringLiteral("Origen del Documento"));
-    kvDBComboBoxEmpresas = Combo(pagina, "kvDBComboBoxEmpresas", {QStringLiteral("Todas")});
+    kvDBComboBoxEmpresas =
+        Combo<TkvDBComboBox>(pagina, "kvDBComboBoxEmpresas", {QStringLiteral("Todas")});
     etiquetar(kvDBComboBoxEmpresas, QStringLiteral("Empresa"));
     const QStringList siNo{QStringLiteral("Todos"), QStringLiteral("SI"), QStringLiteral("NO")};
     ComboBoxVisiblePlataformaWEB = Combo(pagina, "ComboBoxVisiblePlataformaWEB", siNo);

@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <kvControles.h>
+#include <kvDBEdit.h>
 #include <kvIBDataSet.h>
 
 namespace {
@@ -32,8 +34,8 @@ bool EnEdicion(const db::DataSet& ds)
 
 QLineEdit* EditClave(QWidget* padre)
 {
-    auto* edit = new QLineEdit(padre);
-    edit->setEchoMode(QLineEdit::Password);
+    auto* edit = new TkvDBEdit(padre);
+    MostrarComoClave(*edit);
     edit->setMaxLength(64);
     return edit;
 }
@@ -72,22 +74,27 @@ void TFormCrearCarpetas::CrearControles()
     cuerpo->addWidget(ImagenCarpeta);
     auto* campos = new QFormLayout;
     LabelCodigo = new QLabel(F("Código"), this);
-    EditCodigo = new QLineEdit(this);
+    EditCodigo = new TkvDBEdit(this);
+    EditCodigo->setObjectName(F("EditCodigo"));
     EditCodigo->setReadOnly(true);
     EditCodigo->setMaximumWidth(80);
     campos->addRow(LabelCodigo, EditCodigo);
     LabelCarpeta = new QLabel(F("Carpeta"), this);
-    EditCarpeta = new QLineEdit(this);
+    EditCarpeta = new TkvDBEdit(this);
+    EditCarpeta->setObjectName(F("EditCarpeta"));
     campos->addRow(LabelCarpeta, EditCarpeta);
     LabelObservaciones = new QLabel(F("Observaciones"), this);
     MemoObservaciones = new QPlainTextEdit(this);
+    MemoObservaciones->setObjectName(F("MemoObservaciones"));
     MemoObservaciones->setMaximumHeight(90);
     campos->addRow(LabelObservaciones, MemoObservaciones);
     LabelClaveEscritura = new QLabel(F("Clave Acceso de Escritura"), this);
     EditClaveEscritura = EditClave(this);
+    EditClaveEscritura->setObjectName(F("EditClaveEscritura"));
     campos->addRow(LabelClaveEscritura, EditClaveEscritura);
     LabelClaveLectura = new QLabel(F("Clave Acceso de Lectura"), this);
     EditClaveLectura = EditClave(this);
+    EditClaveLectura->setObjectName(F("EditClaveLectura"));
     auto* filaLectura = new QHBoxLayout;
     filaLectura->addWidget(EditClaveLectura);
     BotonAyudaClaves = new QToolButton(this);
@@ -101,8 +108,9 @@ void TFormCrearCarpetas::CrearControles()
     auto* botones = new QHBoxLayout;
     botones->addStretch();
     BotonAceptar = new QPushButton(F("&Aceptar"), this);
-    BotonAceptar->setDefault(true);
     BotonCancelar = new QPushButton(F("&Cancelar"), this);
+    // Enter moves from box to box; only "&Aceptar" saves.
+    SinBotonPorDefecto(*this);
     botones->addWidget(BotonAceptar);
     botones->addWidget(BotonCancelar);
     raiz->addLayout(botones);

@@ -26,6 +26,7 @@
 #include <data/ModuloDatos.h>
 #include <db/DatabaseError.h>
 #include <db/StatementHelpers.h>
+#include <kvControles.h>
 #include <kvDBEditLookupSrc.h>
 #include <kvDBGrid.h>
 #include <kvIBDataSet.h>
@@ -232,13 +233,13 @@ void TFormDialogoFiltrar::CrearControles()
     guardado->addStretch();
     BotonAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     BotonCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    BotonAceptar->setAutoDefault(false);
-    BotonCancelar->setAutoDefault(false);
     connect(BotonAceptar, &QPushButton::clicked, this, &QDialog::accept);
     connect(BotonCancelar, &QPushButton::clicked, this, &QDialog::reject);
     guardado->addWidget(BotonAceptar);
     guardado->addWidget(BotonCancelar);
     todo->addLayout(guardado, 5, 0, 1, 2);
+    // Enter does what each box is for, once: never also the first button's click.
+    SinBotonPorDefecto(*this);
     resize(900, 560);
 }
 
@@ -315,11 +316,13 @@ QWidget* TFormDialogoFiltrar::CrearPaginaFechas()
     FechaDesde = new QDateEdit(p);
     FechaDesde->setCalendarPopup(true);
     FechaDesde->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    FechaDesde->installEventFilter(this);
     caja->addWidget(FechaDesde);
     caja->addWidget(new QLabel(QStringLiteral("Hasta Fecha:"), p));
     FechaHasta = new QDateEdit(p);
     FechaHasta->setCalendarPopup(true);
     FechaHasta->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    FechaHasta->installEventFilter(this);
     caja->addWidget(FechaHasta);
     caja->addStretch();
     return p;
@@ -523,12 +526,29 @@ bool TFormDialogoFiltrar::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (objeto == EditNombreFiltro && evento->type() == QEvent::FocusIn)
         PrepararBusquedaFiltros();
+    if ((objeto == FechaDesde || objeto == FechaHasta) && evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            FechaIntro(*static_cast<QDateEdit*>(objeto));
+            return true;
+        }
+    }
     if (evento->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape) {
         reject();
         return true;
     }
     return QDialog::eventFilter(objeto, evento);
+}
+
+// "Desde Fecha:" goes on to "Hasta Fecha:"; there the range is added.
+void TFormDialogoFiltrar::FechaIntro(QDateEdit& fecha)
+{
+    fecha.interpretText();
+    if (&fecha == FechaDesde)
+        FechaHasta->setFocus(Qt::TabFocusReason);
+    else
+        Proteger([this] { AnadirAlFiltro(); });
 }
 
 void TFormDialogoFiltrar::PrepararBusquedaFiltros()

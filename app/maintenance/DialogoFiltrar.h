@@ -110,6 +110,7 @@ private:
     void LlenarCampos();
     void AbrirPagina(db::Field& campo);
     void OcultarPaginas();
+    void FechaIntro(QDateEdit& fecha);
     void Refrescar();
     void SeleccionarFiltroGuardado();
     void PrepararBusquedaFiltros();

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <kvDBEdit.h>
 #include <messages/Guardia.h>
 
 namespace {
@@ -61,9 +62,11 @@ TFormInsertarFiltro::TFormInsertarFiltro(QWidget* parent) : QDialog(parent)
 
     auto* datos = new QWidget(Paginas);
     auto* forma = new QFormLayout(datos);
-    EditNombre = new QLineEdit(datos);
+    EditNombre = new TkvDBEdit(datos);
+    EditNombre->setObjectName(QStringLiteral("EditNombre"));
     EditNombre->setMaxLength(50);
     MemoObservaciones = new QPlainTextEdit(datos);
+    MemoObservaciones->setObjectName(QStringLiteral("MemoObservaciones"));
     CheckPrivado = new QCheckBox(QStringLiteral(" Filtro Privado"), datos);
     CheckActivo = new QCheckBox(QStringLiteral(" Filtro Activo"), datos);
     forma->addRow(QStringLiteral("Nombre"), EditNombre);

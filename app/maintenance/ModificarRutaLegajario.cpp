@@ -21,6 +21,7 @@
 #include <ShellTree.h>
 #include <db/StatementHelpers.h>
 #include <db/TransactionUnit.h>
+#include <kvControles.h>
 
 namespace {
 
@@ -54,7 +55,8 @@ void TFormModificarRutaLegajario::CrearControles()
     EditUsuario->setEnabled(false);
     filas->addRow(QStringLiteral("Usuario"), EditUsuario);
     EditContrasena = new QLineEdit(administrador);
-    EditContrasena->setEchoMode(QLineEdit::Password);
+    EditContrasena->setObjectName(QStringLiteral("EditContrasena"));
+    MostrarComoClave(*EditContrasena);
     auto* filaClave = new QHBoxLayout;
     filaClave->addWidget(EditContrasena);
     BotonConfirmar = new QPushButton(QStringLiteral(" Confirmar"), administrador);

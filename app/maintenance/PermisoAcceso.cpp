@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <kvControles.h>
 
 bool ClaveAdministradorCorrecta(const QString& tecleada)
 {
@@ -45,7 +46,8 @@ void TFormPermisoAcceso::CrearControles()
     raiz->addWidget(LabelTexto);
     auto* fila = new QFormLayout;
     EditClave = new QLineEdit(this);
-    EditClave->setEchoMode(QLineEdit::Password);
+    EditClave->setObjectName(QStringLiteral("EditClave"));
+    MostrarComoClave(*EditClave);
     EditClave->installEventFilter(this);
     fila->addRow(QStringLiteral("Clave SYSDBA: "), EditClave);
     raiz->addLayout(fila);

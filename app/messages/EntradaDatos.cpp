@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <kvControles.h>
 
 TFormEntradaDatos::TFormEntradaDatos(const TDatosEntrada& datos, QWidget* parent) : QDialog(parent)
 {
@@ -29,9 +30,7 @@ void TFormEntradaDatos::CrearControles()
 
     kvDBEditTexto = new QLineEdit(this);
     kvDBEditTexto->setObjectName(QStringLiteral("kvDBEditTexto"));
-    kvDBEditTexto->setEchoMode(QLineEdit::Password);
-    // One "*" per character, as the program shows every key.
-    kvDBEditTexto->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    MostrarComoClave(*kvDBEditTexto);
     kvDBEditTexto->installEventFilter(this);
 
     BitBtnAceptar =
