@@ -5,6 +5,7 @@
 #include "EntornoFiltros.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -81,6 +82,10 @@ public:
 
     QString elegir;
     QStringList listados;
+    // The row the window stands on when it opens, and whether it offers the
+    // other searches.
+    QString actual;
+    bool otras = false;
     int ventanas = 0;
 
     bool PreguntarSiNo(const QString& texto) override { return Presentador().PreguntaSiNo(texto); }
@@ -93,6 +98,9 @@ public:
             return QDialog::Rejected;
         ventana.show();
         db::DataSet& lista = scan->Consulta();
+        otras = scan->OtrasBusquedas()->isVisible();
+        if (lista.isActive() && !lista.isEmpty())
+            actual = lista.field(0).asString();
         if (lista.isActive()) {
             lista.fetchAll();
             for (lista.first(); !lista.eof(); lista.next())
@@ -118,6 +126,20 @@ void insertarFiltro(db::Database& base, int id, const QString& nombre, const QSt
                        ":P, 0, :U)"),
         {{"I", id}, {"N", nombre}, {"V", visual}, {"W", where}, {"P", privado}, {"U", usuario}});
     u.commit();
+}
+
+// A private filter of ana's, a private one of luis's and a public one of his.
+void insertarFiltrosDeNombre(db::Database& b)
+{
+    insertarFiltro(b, 1, QStringLiteral("Toledanos"), QStringLiteral("ana"), 1,
+                   QStringLiteral("Nombre (Tol*) "),
+                   QStringLiteral(R"( AND ( (C.NOMBRE like "Tol%" )  ) )"));
+    insertarFiltro(b, 2, QStringLiteral("De Luis"), QStringLiteral("luis"), 1,
+                   QStringLiteral("Nombre (Cuenca) "),
+                   QStringLiteral(R"( AND ( (C.NOMBRE like "Cuenca" )  ) )"));
+    insertarFiltro(b, 3, QStringLiteral("Madrileños"), QStringLiteral("luis"), 0,
+                   QStringLiteral("Nombre (Madrid) "),
+                   QStringLiteral(R"( AND ( (C.NOMBRE like "Madrid" )  ) )"));
 }
 
 } // namespace
@@ -152,6 +174,7 @@ private Q_SLOTS:
     void campoElegidoEsElDeLaRejilla();
     void filtroPorSuNombre_data();
     void filtroPorSuNombre();
+    void busquedaDeUnNombreListaTodos();
 
 private:
     std::unique_ptr<prueba::EntornoFiltros> entorno_;
@@ -752,16 +775,7 @@ void TestDialogoFiltrar::filtroPorSuNombre()
     QFETCH(bool, cargado);
     TPresentadorPrueba presentador;
     prueba::Sesion s(*entorno_, QStringLiteral("ana"));
-    db::Database& b = s.sesion.BaseDatos;
-    insertarFiltro(b, 1, QStringLiteral("Toledanos"), QStringLiteral("ana"), 1,
-                   QStringLiteral("Nombre (Tol*) "),
-                   QStringLiteral(R"( AND ( (C.NOMBRE like "Tol%" )  ) )"));
-    insertarFiltro(b, 2, QStringLiteral("De Luis"), QStringLiteral("luis"), 1,
-                   QStringLiteral("Nombre (Cuenca) "),
-                   QStringLiteral(R"( AND ( (C.NOMBRE like "Cuenca" )  ) )"));
-    insertarFiltro(b, 3, QStringLiteral("Madrileños"), QStringLiteral("luis"), 0,
-                   QStringLiteral("Nombre (Madrid) "),
-                   QStringLiteral(R"( AND ( (C.NOMBRE like "Madrid" )  ) )"));
+    insertarFiltrosDeNombre(s.sesion.BaseDatos);
     BusquedaFiltros busqueda;
     busqueda.elegir = tecleado;
     TFormDialogoFiltrar d(*s.rejilla);
@@ -788,6 +802,28 @@ void TestDialogoFiltrar::filtroPorSuNombre()
              cargado ? QStringLiteral("Cambiar") : QStringLiteral("&Guardar"));
     if (!cargado)
         QCOMPARE(d.EditNombreFiltro->text(), tecleado);
+    QVERIFY(presentador.inesperadas.isEmpty());
+}
+
+// F2 on a name box that holds part of a name opens the small window: every
+// filter the user may see, the list standing on the first that begins so.
+void TestDialogoFiltrar::busquedaDeUnNombreListaTodos()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    insertarFiltrosDeNombre(s.sesion.BaseDatos);
+    BusquedaFiltros busqueda;
+    TFormDialogoFiltrar d(*s.rejilla);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.EditNombreFiltro->setFocus();
+    QTRY_VERIFY(d.EditNombreFiltro->hasFocus());
+    QTest::keyClicks(d.EditNombreFiltro, QStringLiteral("tol"));
+    QTest::keyClick(d.EditNombreFiltro, Qt::Key_F2);
+    QCOMPARE(busqueda.ventanas, 1);
+    QCOMPARE(busqueda.listados, (QStringList{"Madrileños", "Toledanos"}));
+    QCOMPARE(busqueda.actual, QStringLiteral("Toledanos"));
+    QVERIFY(!busqueda.otras);
     QVERIFY(presentador.inesperadas.isEmpty());
 }
 
