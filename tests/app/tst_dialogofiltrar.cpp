@@ -4,8 +4,8 @@
 
 #include "EntornoFiltros.h"
 
+#include <LecturaScan.h>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -81,11 +81,7 @@ public:
     BusquedaFiltros& operator=(const BusquedaFiltros&) = delete;
 
     QString elegir;
-    QStringList listados;
-    // The row the window stands on when it opens, and whether it offers the
-    // other searches.
-    QString actual;
-    bool otras = false;
+    prueba::LecturaScan vista;
     int ventanas = 0;
 
     bool PreguntarSiNo(const QString& texto) override { return Presentador().PreguntaSiNo(texto); }
@@ -98,14 +94,7 @@ public:
             return QDialog::Rejected;
         ventana.show();
         db::DataSet& lista = scan->Consulta();
-        otras = scan->OtrasBusquedas()->isVisible();
-        if (lista.isActive() && !lista.isEmpty())
-            actual = lista.field(0).asString();
-        if (lista.isActive()) {
-            lista.fetchAll();
-            for (lista.first(); !lista.eof(); lista.next())
-                listados << lista.field(0).asString();
-        }
+        vista = prueba::LeerScan(*scan);
         const bool hallada =
             lista.isActive() && lista.locate(lista.field(0).fieldName(), QVariantList{elegir});
         const int resultado = hallada ? QDialog::Accepted : QDialog::Rejected;
@@ -788,7 +777,7 @@ void TestDialogoFiltrar::filtroPorSuNombre()
             if (p->text() == QStringLiteral("Seleccionar &Filtro"))
                 p->click();
         QCOMPARE(busqueda.ventanas, 1);
-        QCOMPARE(busqueda.listados, (QStringList{"Madrileños", "Toledanos"}));
+        QCOMPARE(busqueda.vista.listados, (QStringList{"Madrileños", "Toledanos"}));
     } else {
         d.EditNombreFiltro->selectAll();
         QTest::keyClicks(d.EditNombreFiltro, tecleado);
@@ -821,9 +810,9 @@ void TestDialogoFiltrar::busquedaDeUnNombreListaTodos()
     QTest::keyClicks(d.EditNombreFiltro, QStringLiteral("tol"));
     QTest::keyClick(d.EditNombreFiltro, Qt::Key_F2);
     QCOMPARE(busqueda.ventanas, 1);
-    QCOMPARE(busqueda.listados, (QStringList{"Madrileños", "Toledanos"}));
-    QCOMPARE(busqueda.actual, QStringLiteral("Toledanos"));
-    QVERIFY(!busqueda.otras);
+    QCOMPARE(busqueda.vista.listados, (QStringList{"Madrileños", "Toledanos"}));
+    QCOMPARE(busqueda.vista.actual, QStringLiteral("Toledanos"));
+    QVERIFY(!busqueda.vista.otras);
     QVERIFY(presentador.inesperadas.isEmpty());
 }
 

@@ -3,8 +3,8 @@
 // DataSetResultado and the confirmation event.
 
 #include <BaseDatosPrueba.h>
+#include <LecturaScan.h>
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -344,15 +344,9 @@ private Q_SLOTS:
         QFETCH(QString, actual);
         Ficha f;
         QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
-        QStringList vistos;
-        QString enPantalla;
-        bool otras = !grande;
+        prueba::LecturaScan vista;
         f.guion.elegir = [&](TkvScan& scan) {
-            enPantalla = scan.Consulta().field(0).asString();
-            otras = scan.OtrasBusquedas()->isVisible();
-            scan.Consulta().fetchAll();
-            for (scan.Consulta().first(); !scan.Consulta().eof(); scan.Consulta().next())
-                vistos << scan.Consulta().field(0).asString();
+            vista = prueba::LeerScan(scan);
             return int(QDialog::Rejected);
         };
         f.editor->setVentana_Scan_Grande(grande);
@@ -361,9 +355,9 @@ private Q_SLOTS:
         f.editor->setText(QStringLiteral("b2"));
         QTest::keyClick(f.editor, Qt::Key_F2);
         QCOMPARE(f.guion.ventanas, 1);
-        QCOMPARE(vistos, listados);
-        QCOMPARE(enPantalla, actual);
-        QCOMPARE(otras, grande);
+        QCOMPARE(vista.listados, listados);
+        QCOMPARE(vista.actual, actual);
+        QCOMPARE(vista.otras, grande);
     }
 
     // Accepting an empty list or cancelling changes nothing and fires nothing.
