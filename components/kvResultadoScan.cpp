@@ -137,6 +137,18 @@ void TkvResultadoScan::FormatearCampos()
     }
 }
 
+void TkvResultadoScan::RotularCampos(const QStringList& lineasRejilla)
+{
+    if (!consulta_.isActive())
+        return;
+    for (const QString& linea : lineasRejilla) {
+        const QString titulo = linea.section(QLatin1Char('\t'), 2, 2);
+        db::Field* f = consulta_.findField(linea.section(QLatin1Char('\t'), 0, 0).trimmed());
+        if (f && !titulo.isEmpty())
+            f->setDisplayLabel(titulo);
+    }
+}
+
 bool TeclaModoScan(int codigo, const std::function<void(int)>& cambiarModo,
                    const std::function<void()>& f6)
 {

@@ -51,6 +51,9 @@ public:
     void Posicionar(const QString& campo, const QString& texto);
     // Numbers as "#,##0.##", date-times as "dd/mm/yyyy".
     void FormatearCampos();
+    // Each field of the grid's column lines takes the column's title as its
+    // label, which the sort menu and the grid filters name it by.
+    void RotularCampos(const QStringList& lineasRejilla);
 
 private:
     TkvIBQuery& consulta_;

@@ -449,6 +449,7 @@ void TkvScan::aplicarColumnas()
     for (const auto& [campo, origen] : OrigenesColumnas(config_.sql, config_.formatoCampos))
         if (db::Field* f = consulta_->findField(campo))
             f->setOrigin(origen);
+    resultado_->RotularCampos(rejilla_->Selected());
 }
 
 void TkvScan::posicionar(const QString& texto)

@@ -407,8 +407,10 @@ void TkvScanArticulo::mostrarPorPrimeraVez()
 
     CargarArbolYListas();
     guardarDisenoEnIni();
-    if (consulta_->isActive())
+    if (consulta_->isActive()) {
         rejilla_->CargarConfiguracionRejilla();
+        resultado_->RotularCampos(rejilla_->Selected());
+    }
     indicacionCaja(false);
     indicacionFamilias(true);
     leerIni();
@@ -641,6 +643,7 @@ void TkvScanArticulo::aplicarColumnas(const QStringList& lineas)
         PreguntasComponentes().MostrarMensaje(QStringLiteral("Error formateando Campos\n") +
                                               TextoExcepcion(e));
     }
+    resultado_->RotularCampos(rejilla_->Selected());
 }
 
 void TkvScanArticulo::formatearColumnas()
@@ -654,6 +657,7 @@ void TkvScanArticulo::formatearColumnas()
     for (const auto& [campo, origen] : OrigenesColumnas(config_.sql, config_.formatoCampos))
         if (db::Field* f = consulta_->findField(campo))
             f->setOrigin(origen);
+    resultado_->RotularCampos(rejilla_->Selected());
     resultado_->FormatearCampos();
 }
 

@@ -229,6 +229,7 @@ TFormCopiarPlantillaBase::TFormCopiarPlantillaBase(bool formulario, QWidget* par
                                                 : QStringLiteral("NOMBRE@35@Listado")});
     EditPlantilla->setAutoScan(false);
     EditPlantilla->setOpcionesBusqueda({});
+    EditPlantilla->setVentana_Scan_Grande(false);
     EditPlantilla->setWidthButton(16);
     EditPlantilla->setSide(TSide::sbRight);
     EditPlantilla->setVisibleButton(true);

@@ -36,6 +36,10 @@ void TFormEntradaDocumentos::CrearBusquedas(QWidget* zona)
         editor->setAutoScan(false);
         if (d.porGrupoEmpresas)
             editor->setOpcionesBusqueda(TOpcion::Filtrar_por_Grupo_de_Empresas);
+        // All three keep the large window over the caller's large tables; the
+        // accounts, the largest, search only on F2, F4, F5 or the combo, never
+        // again on each key typed in the window.
+        editor->setFuncionamiento_Grande(kBusquedas[i] == TBusquedaCuenta::Cuentas);
         // Reached only through the search menu. Unbound: the chosen row goes
         // into the record only while it is being edited or inserted, so the
         // lookup must never put a browsed record into edit itself.

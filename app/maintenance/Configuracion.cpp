@@ -298,6 +298,7 @@ TkvDBEditLookup* TFormConfiguracion::CrearEditor(QWidget* padre, const QString& 
     editor->setFormatoCampos(formato);
     editor->setAutoScan(false);
     editor->setOpcionesBusqueda({});
+    editor->setVentana_Scan_Grande(false);
     editor->setWidthButton(16);
     editor->setSide(TSide::sbRight);
     editor->setVisibleButton(true);

@@ -216,6 +216,7 @@ void TFormDialogoFiltrar::CrearControles()
     EditNombreFiltro->setFormatoCampos({QStringLiteral("NOMBREFILTRO@35@Filtro")});
     EditNombreFiltro->setAutoScan(false);
     EditNombreFiltro->setOpcionesBusqueda({});
+    EditNombreFiltro->setVentana_Scan_Grande(false);
     EditNombreFiltro->ParametrosSQL().Add(QStringLiteral("ParNombreQuery"));
     EditNombreFiltro->ParametrosSQL().Add(QStringLiteral("ParUsuarioAlta"));
     ConectarProtegido(EditNombreFiltro, &TkvDBEditLookup::OnConfirmarCambios, this,

@@ -4,6 +4,7 @@
 
 #include "EntornoFiltros.h"
 
+#include <LecturaScan.h>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -80,7 +81,7 @@ public:
     BusquedaFiltros& operator=(const BusquedaFiltros&) = delete;
 
     QString elegir;
-    QStringList listados;
+    prueba::LecturaScan vista;
     int ventanas = 0;
 
     bool PreguntarSiNo(const QString& texto) override { return Presentador().PreguntaSiNo(texto); }
@@ -93,11 +94,7 @@ public:
             return QDialog::Rejected;
         ventana.show();
         db::DataSet& lista = scan->Consulta();
-        if (lista.isActive()) {
-            lista.fetchAll();
-            for (lista.first(); !lista.eof(); lista.next())
-                listados << lista.field(0).asString();
-        }
+        vista = prueba::LeerScan(*scan);
         const bool hallada =
             lista.isActive() && lista.locate(lista.field(0).fieldName(), QVariantList{elegir});
         const int resultado = hallada ? QDialog::Accepted : QDialog::Rejected;
@@ -118,6 +115,20 @@ void insertarFiltro(db::Database& base, int id, const QString& nombre, const QSt
                        ":P, 0, :U)"),
         {{"I", id}, {"N", nombre}, {"V", visual}, {"W", where}, {"P", privado}, {"U", usuario}});
     u.commit();
+}
+
+// A private filter of ana's, a private one of luis's and a public one of his.
+void insertarFiltrosDeNombre(db::Database& b)
+{
+    insertarFiltro(b, 1, QStringLiteral("Toledanos"), QStringLiteral("ana"), 1,
+                   QStringLiteral("Nombre (Tol*) "),
+                   QStringLiteral(R"( AND ( (C.NOMBRE like "Tol%" )  ) )"));
+    insertarFiltro(b, 2, QStringLiteral("De Luis"), QStringLiteral("luis"), 1,
+                   QStringLiteral("Nombre (Cuenca) "),
+                   QStringLiteral(R"( AND ( (C.NOMBRE like "Cuenca" )  ) )"));
+    insertarFiltro(b, 3, QStringLiteral("Madrileños"), QStringLiteral("luis"), 0,
+                   QStringLiteral("Nombre (Madrid) "),
+                   QStringLiteral(R"( AND ( (C.NOMBRE like "Madrid" )  ) )"));
 }
 
 } // namespace
@@ -152,6 +163,7 @@ private Q_SLOTS:
     void campoElegidoEsElDeLaRejilla();
     void filtroPorSuNombre_data();
     void filtroPorSuNombre();
+    void busquedaDeUnNombreListaTodos();
 
 private:
     std::unique_ptr<prueba::EntornoFiltros> entorno_;
@@ -752,16 +764,7 @@ void TestDialogoFiltrar::filtroPorSuNombre()
     QFETCH(bool, cargado);
     TPresentadorPrueba presentador;
     prueba::Sesion s(*entorno_, QStringLiteral("ana"));
-    db::Database& b = s.sesion.BaseDatos;
-    insertarFiltro(b, 1, QStringLiteral("Toledanos"), QStringLiteral("ana"), 1,
-                   QStringLiteral("Nombre (Tol*) "),
-                   QStringLiteral(R"( AND ( (C.NOMBRE like "Tol%" )  ) )"));
-    insertarFiltro(b, 2, QStringLiteral("De Luis"), QStringLiteral("luis"), 1,
-                   QStringLiteral("Nombre (Cuenca) "),
-                   QStringLiteral(R"( AND ( (C.NOMBRE like "Cuenca" )  ) )"));
-    insertarFiltro(b, 3, QStringLiteral("Madrileños"), QStringLiteral("luis"), 0,
-                   QStringLiteral("Nombre (Madrid) "),
-                   QStringLiteral(R"( AND ( (C.NOMBRE like "Madrid" )  ) )"));
+    insertarFiltrosDeNombre(s.sesion.BaseDatos);
     BusquedaFiltros busqueda;
     busqueda.elegir = tecleado;
     TFormDialogoFiltrar d(*s.rejilla);
@@ -774,7 +777,7 @@ void TestDialogoFiltrar::filtroPorSuNombre()
             if (p->text() == QStringLiteral("Seleccionar &Filtro"))
                 p->click();
         QCOMPARE(busqueda.ventanas, 1);
-        QCOMPARE(busqueda.listados, (QStringList{"Madrileños", "Toledanos"}));
+        QCOMPARE(busqueda.vista.listados, (QStringList{"Madrileños", "Toledanos"}));
     } else {
         d.EditNombreFiltro->selectAll();
         QTest::keyClicks(d.EditNombreFiltro, tecleado);
@@ -788,6 +791,28 @@ void TestDialogoFiltrar::filtroPorSuNombre()
              cargado ? QStringLiteral("Cambiar") : QStringLiteral("&Guardar"));
     if (!cargado)
         QCOMPARE(d.EditNombreFiltro->text(), tecleado);
+    QVERIFY(presentador.inesperadas.isEmpty());
+}
+
+// F2 on a name box that holds part of a name opens the small window: every
+// filter the user may see, the list standing on the first that begins so.
+void TestDialogoFiltrar::busquedaDeUnNombreListaTodos()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    insertarFiltrosDeNombre(s.sesion.BaseDatos);
+    BusquedaFiltros busqueda;
+    TFormDialogoFiltrar d(*s.rejilla);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.EditNombreFiltro->setFocus();
+    QTRY_VERIFY(d.EditNombreFiltro->hasFocus());
+    QTest::keyClicks(d.EditNombreFiltro, QStringLiteral("tol"));
+    QTest::keyClick(d.EditNombreFiltro, Qt::Key_F2);
+    QCOMPARE(busqueda.ventanas, 1);
+    QCOMPARE(busqueda.vista.listados, (QStringList{"Madrileños", "Toledanos"}));
+    QCOMPARE(busqueda.vista.actual, QStringLiteral("Toledanos"));
+    QVERIFY(!busqueda.vista.otras);
     QVERIFY(presentador.inesperadas.isEmpty());
 }
 

@@ -542,13 +542,18 @@ private Q_SLOTS:
         scan.OrdenarPorCampo(true);
         QCOMPARE(r.mensajes,
                  QStringList{QStringLiteral("Error, Imposible Ordenar por este Campo")});
+        // The entries name the column by its title, also over the rows of a
+        // new search.
         scan.ElegirCampoOrden(QStringLiteral("NOMBRE"));
         QCOMPARE(scan.MenuOrden()->actions().at(1)->text(),
-                 QStringLiteral("Ordenar Descendente por el Campo:   NOMBRE"));
+                 QStringLiteral("Ordenar Descendente por el Campo:   Nombre"));
         scan.OrdenarPorCampo(false);
         QCOMPARE(scan.Consulta().sql().last(), QStringLiteral("ORDER BY NOMBRE DESC"));
         QCOMPARE(scan.Consulta().field(1).asString(), QStringLiteral("Uno"));
         QCOMPARE(FilasListadas(scan), 6);
+        scan.ElegirCampoOrden(QStringLiteral("CODIGO"));
+        QCOMPARE(scan.MenuOrden()->actions().at(0)->text(),
+                 QStringLiteral("Ordenar Ascendente por el Campo:   Código"));
     }
 
     void aceptarYCancelar()

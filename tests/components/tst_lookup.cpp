@@ -3,6 +3,7 @@
 // DataSetResultado and the confirmation event.
 
 #include <BaseDatosPrueba.h>
+#include <LecturaScan.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -318,6 +319,45 @@ private Q_SLOTS:
         f.teclearYSalir(QStringLiteral("a1"));
         QCOMPARE(f.campo(), QStringLiteral("A1"));
         QCOMPARE(f.nombresEnEvento.last(), QStringLiteral("Uno"));
+    }
+
+    // F2 on a filled box: the small window lists every row and stands on the
+    // text, unless the editor asks it to filter; the large one filters and
+    // offers the other searches.
+    void ventanaGrandeOPequena_data()
+    {
+        QTest::addColumn<bool>("grande");
+        QTest::addColumn<bool>("funcionamientoGrande");
+        QTest::addColumn<QStringList>("listados");
+        QTest::addColumn<QString>("actual");
+        const QStringList todos{"A1", "A10", "B2", "CODIGO0010"};
+        QTest::newRow("pequeña") << false << false << todos << "B2";
+        QTest::newRow("pequeña que filtra") << false << true << QStringList{"B2"} << "B2";
+        QTest::newRow("grande") << true << false << QStringList{"B2"} << "B2";
+    }
+
+    void ventanaGrandeOPequena()
+    {
+        QFETCH(bool, grande);
+        QFETCH(bool, funcionamientoGrande);
+        QFETCH(QStringList, listados);
+        QFETCH(QString, actual);
+        Ficha f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        prueba::LecturaScan vista;
+        f.guion.elegir = [&](TkvScan& scan) {
+            vista = prueba::LeerScan(scan);
+            return int(QDialog::Rejected);
+        };
+        f.editor->setVentana_Scan_Grande(grande);
+        f.editor->setFuncionamiento_Grande(funcionamientoGrande);
+        f.editor->setFocus(Qt::TabFocusReason);
+        f.editor->setText(QStringLiteral("b2"));
+        QTest::keyClick(f.editor, Qt::Key_F2);
+        QCOMPARE(f.guion.ventanas, 1);
+        QCOMPARE(vista.listados, listados);
+        QCOMPARE(vista.actual, actual);
+        QCOMPARE(vista.otras, grande);
     }
 
     // Accepting an empty list or cancelling changes nothing and fires nothing.

@@ -557,7 +557,7 @@ private Q_SLOTS:
             scan.show();
             scan.ElegirCampoOrden(QStringLiteral("NOMBREARTICULO"));
             QCOMPARE(scan.MenuOrden()->actions().at(1)->text(),
-                     QStringLiteral("Ordenar Descendente por el Campo:   NOMBREARTICULO"));
+                     QStringLiteral("Ordenar Descendente por el Campo:   Nombre"));
             scan.OrdenarPorCampo(false);
             QCOMPARE(scan.Consulta().sql().last(), QStringLiteral("ORDER BY NOMBREARTICULO DESC"));
             QCOMPARE(scan.Consulta().field(0).asString(), QStringLiteral("T002"));
@@ -574,6 +574,10 @@ private Q_SLOTS:
                          modelo->Campo(c)->fieldName() == QStringLiteral("NOMBREARTICULO"));
             }
             QCOMPARE(negritas, 1);
+            // Over the rows of the new search the entries still name the title.
+            scan.ElegirCampoOrden(QStringLiteral("CODIGOARTICULO"));
+            QCOMPARE(scan.MenuOrden()->actions().at(0)->text(),
+                     QStringLiteral("Ordenar Ascendente por el Campo:   Código"));
             scan.accept();
         }
         {

@@ -7,6 +7,7 @@
 #include "MotorPrueba.h"
 
 #include <ArchivoPrueba.h>
+#include <LecturaScan.h>
 #include <MantenimientoListados.h>
 #include <MantenimientoListadosMemo.h>
 #include <ModuloDatosInformes.h>
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void nuevoEnTipoDeFilasOcultas();
     void dialogoDeCopia_data();
     void dialogoDeCopia();
+    void copiaBuscaEntreTodas();
     void impresoraElegida();
     void exportacionGlobal();
     void exportacionSinCarpeta();
@@ -575,6 +577,46 @@ void TestMantenimientoListados::dialogoDeCopia()
     const auto preguntas = presentador_->De(Tipo::Confirmacion);
     QCOMPARE(preguntas.size(), 1);
     QCOMPARE(preguntas[0].confirmacion.Texto, QStringLiteral("¿ Confirma los cambios ?"));
+}
+
+// F2 on the copy dialog's box holding part of a name opens the small window:
+// every other template of the type, the list standing on the one so named.
+void TestMantenimientoListados::copiaBuscaEntreTodas()
+{
+    crear(false, {{2, "Alfa", 4000, "a"},
+                  {3, "Beta", 4000, "b"},
+                  {-4, "Oculto", 4000, "o"},
+                  {5, "Libre", 0, "l"}});
+    struct Busqueda : RespuestasGuion
+    {
+        prueba::LecturaScan vista;
+        int ventanas = 0;
+        int EjecutarVentana(QDialog& ventana) override
+        {
+            ++ventanas;
+            auto* scan = qobject_cast<TkvScan*>(&ventana);
+            if (!scan)
+                return QDialog::Rejected;
+            ventana.show();
+            vista = prueba::LeerScan(*scan);
+            ventana.done(QDialog::Rejected);
+            return QDialog::Rejected;
+        }
+    };
+    preguntas_.reset();
+    auto busqueda = std::make_unique<Busqueda>();
+    Busqueda& b = *busqueda;
+    preguntas_ = std::move(busqueda);
+    conductor_->copia = [](TFormCopiarPlantillaBase& c) {
+        c.EditPlantilla->setText(QStringLiteral("oc"));
+        QTest::keyClick(c.EditPlantilla, Qt::Key_F2);
+        return int(QDialog::Rejected);
+    };
+    ElegirOtraPlantilla(false, 4000, 2);
+    QCOMPARE(b.ventanas, 1);
+    QCOMPARE(b.vista.listados, (QStringList{"Beta", "Oculto"}));
+    QCOMPARE(b.vista.actual, QStringLiteral("Oculto"));
+    QVERIFY(!b.vista.otras);
 }
 
 void TestMantenimientoListados::impresoraElegida()
