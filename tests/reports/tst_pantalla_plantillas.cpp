@@ -176,10 +176,10 @@ void TestPantallaPlantillas::cleanup()
 
 QString TestPantallaPlantillas::captura(const char* nombre) const
 {
-    const QString ruta = QDir(QStringLiteral(CARPETA_CAPTURAS))
-                             .filePath(QStringLiteral("plantillas-%1-%2.png")
-                                           .arg(QLatin1String(QTest::currentTestFunction()),
-                                                QLatin1String(nombre)));
+    const QString ruta =
+        QDir(QStringLiteral(CARPETA_CAPTURAS))
+            .filePath(QStringLiteral("plantillas-%1-%2.png")
+                          .arg(QLatin1String(QTest::currentTestFunction()), QLatin1String(nombre)));
     QDir().mkpath(QFileInfo(ruta).absolutePath());
     return pantalla->capturar(ruta) ? ruta : QString();
 }
@@ -233,9 +233,7 @@ void TestPantallaPlantillas::otraFilaDuranteLaEdicion()
             QStringLiteral("list and table on Beta"));
         // The list's names are read again once the move is done.
         u.esperarQue(
-            [&] {
-                return FilaDe(*v->GridPlantillas, confirma ? "Alfa2" : "Alfa").x() >= 0;
-            },
+            [&] { return FilaDe(*v->GridPlantillas, confirma ? "Alfa2" : "Alfa").x() >= 0; },
             QStringLiteral("Alfa's name in the list"));
         captura("beta");
         visto = u.enVentanas([v] { return Visto(*v); });
@@ -266,8 +264,7 @@ void TestPantallaPlantillas::nuevoDuranteLaEdicion()
         QPointer<QMessageBox> pregunta;
         u.esperarQue([&] { return (pregunta = Pregunta(kPreguntaCommit)) != nullptr; },
                      QStringLiteral("the commit question"));
-        u.clic(u.enVentanas(
-            [&] { return QPointer<QWidget>(pregunta->button(QMessageBox::Yes)); }));
+        u.clic(u.enVentanas([&] { return QPointer<QWidget>(pregunta->button(QMessageBox::Yes)); }));
         QPointer<TFormNuevoListado> nuevo;
         u.esperarQue(
             [&] {
