@@ -305,12 +305,11 @@ void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
     const bool sinLista = Sesion().AltaDesatendida();
     Refrescando = true;
     if (!sinLista) {
-        // The folder's whole list: the start-up source document narrows the
-        // search, never the folder the browser opens on.
-        TValoresSesion carpeta = Sesion();
-        carpeta.ModoInicioDocumentos = 0;
-        ::EscribirSentenciaBusqueda(*datos.qDocumentos,
-                                    ::ConstruirSQLBusqueda(CriteriosBusqueda(), carpeta, false));
+        // The folder's whole list: the start-up source document and the
+        // search page's criteria narrow the search, never the folder the
+        // browser opens on.
+        datos.qDocumentos->close();
+        datos.qDocumentos->setSql(TDatos::SentenciaCarpeta());
         RefrescarCarpeta(datos, arbol_, linea ? nodo : -1);
     } else if (!linea || !CargarContextoLinea(datos, c.IdLineaActual))
         VaciarContexto(c);
