@@ -19,6 +19,7 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <ShellTree.h>
 #include <algorithm>
@@ -407,7 +408,7 @@ void TFormMantenimientoPlantillas::ConectarSeleccion()
                                                   ? QString()
                                                   : qTipos->fieldByName(d_.nombreTipo).asString()));
     };
-    qPlantillas->afterScroll = [this](db::DataSet&) { SeguirPlantilla(); };
+    qPlantillas->afterScroll = [this](db::DataSet&) { SeguirPlantillaElegida(); };
     connect(PageControl, &QTabWidget::currentChanged, this,
             [this](int tab) { Proteger([&] { CargarTipos(tab); }); });
     db::DataSource* fuente = FuenteTabla();
@@ -466,8 +467,65 @@ void TFormMantenimientoPlantillas::SeguirPlantilla()
         encontrada = tabla.locate(d_.clave, id);
     }
     seleccionada_ = encontrada;
+    idSeguido_ = id;
     ActualizarEditores();
     MostrarImpresora();
+}
+
+// Another row of the list while a template is edited: the edit is posted,
+// with its commit question ("No" rolls it back), and the table follows, so
+// the list and the editors show one template. An edit that cannot be posted
+// keeps the list on the edited template.
+void TFormMantenimientoPlantillas::SeguirPlantillaElegida()
+{
+    if (volviendo_)
+        return;
+    if (Editando()) {
+        const int id = qPlantillas->isEmpty() ? 0 : Entero(*qPlantillas, d_.clave);
+        if (id == Entero(Tabla(), d_.clave)) {
+            // The list came back to the edited template (a reload).
+            ActualizarEditores();
+            return;
+        }
+        bool grabada = false;
+        try {
+            grabada = GrabarEdicionPendiente();
+        } catch (const std::exception&) {
+            if (Editando())
+                VolverAPlantillaEditada();
+            throw;
+        }
+        if (!grabada) {
+            VolverAPlantillaEditada();
+            return;
+        }
+        // Its name may have changed in the list: rebuilt once the move is done.
+        QTimer::singleShot(0, this, [this] {
+            if (!Editando())
+                Proteger([this] { CargarTipos(TabActivo()); });
+        });
+    }
+    SeguirPlantilla();
+}
+
+// The pending edit posted, as "&Aceptar" checks and posts it, without moving
+// the list; false when the template is refused (the edit stays).
+bool TFormMantenimientoPlantillas::GrabarEdicionPendiente()
+{
+    if (!ComprobarPlantilla())
+        return false;
+    PublicarEdicion();
+    return true;
+}
+
+void TFormMantenimientoPlantillas::VolverAPlantillaEditada()
+{
+    volviendo_ = true;
+    auto fin = qScopeGuard([this] { volviendo_ = false; });
+    // A new template is not in the list: the list goes back to its row before.
+    if (!qPlantillas->locate(d_.clave, Entero(Tabla(), d_.clave)) && idSeguido_ > 0)
+        qPlantillas->locate(d_.clave, idSeguido_);
+    ActualizarEditores();
 }
 
 void TFormMantenimientoPlantillas::ActualizarEditores()
@@ -619,7 +677,8 @@ void TFormMantenimientoPlantillas::BotonAccionClick(int accion)
 
 void TFormMantenimientoPlantillas::NuevoClick()
 {
-    if (Editando())
+    // The new row's insert posts a pending edit: as a move to another row does.
+    if (Editando() && !GrabarEdicionPendiente())
         return;
     const int resultado = EjecutarNuevo(TipoActual());
     if (resultado == QDialog::Rejected) {
@@ -700,7 +759,9 @@ bool TFormMantenimientoPlantillas::ComprobarPlantilla()
     return false;
 }
 
-void TFormMantenimientoPlantillas::Grabar()
+// Posts the table's edit with the controls off and rereads the table: the
+// posted template's key.
+int TFormMantenimientoPlantillas::PublicarEdicion()
 {
     TkvIBDataSet& tabla = Tabla();
     tabla.disableControls();
@@ -710,6 +771,12 @@ void TFormMantenimientoPlantillas::Grabar()
     }
     const int id = Entero(tabla, d_.clave);
     tabla.refresh();
+    return id;
+}
+
+void TFormMantenimientoPlantillas::Grabar()
+{
+    const int id = PublicarEdicion();
     // The template just written becomes the list's current one.
     CargarTipos(TabActivo());
     if (id > 0)

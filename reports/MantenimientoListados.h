@@ -134,6 +134,9 @@ private:
     void ConectarSeleccion();
     void PintarExportacion();
     void SeguirPlantilla();
+    void SeguirPlantillaElegida();
+    bool GrabarEdicionPendiente();
+    void VolverAPlantillaEditada();
     void ActualizarEditores();
     void MostrarImpresora();
     void PosicionarTabla();
@@ -144,12 +147,15 @@ private:
     void Borrar();
     void BorrarFormulario();
     bool ComprobarPlantilla();
+    int PublicarEdicion();
     void Grabar();
     QList<TFilaExportacion> FilasExportacion() const;
 
     const TDiferenciasPlantillas& d_;
     bool reconstruyendo_ = false;
     bool seleccionada_ = false;
+    bool volviendo_ = false; // the list goes back to the edited template
+    int idSeguido_ = 0;      // the list's template the table last followed
 };
 
 class TFormMantenimientoListados : public TFormMantenimientoPlantillas

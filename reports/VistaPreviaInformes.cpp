@@ -14,12 +14,14 @@
 #include <files/PathRules.h>
 #include <files/ProgramFolder.h>
 #include <memory>
+#include <messages/Guardia.h>
 #include <messages/Mensajes.h>
 #include <messages/Presentador.h>
 #include <messages/TratamientoErrores.h>
 #include <report/Engine.h>
 #include <report/Export.h>
 #include <report/Template.h>
+#include <vector>
 
 namespace {
 
@@ -201,15 +203,86 @@ TOrdenCorreo OrdenProgramaCorreo(const QString& adjunto)
     return orden;
 }
 
+namespace {
+
+const QString kSinProgramaCorreo = QStringLiteral("No se puede iniciar el programa de correo ");
+
+// The mail programs still running. One that is still running when this
+// program ends keeps running: it is let go then, never killed (a QProcess
+// destroyed while its program runs kills it).
+std::vector<std::unique_ptr<QProcess>>& ProgramasCorreo()
+{
+    static std::vector<std::unique_ptr<QProcess>> programas;
+    static const bool soltarAlSalir = [] {
+        if (QCoreApplication* aplicacion = QCoreApplication::instance())
+            QObject::connect(aplicacion, &QCoreApplication::aboutToQuit, [] {
+                for (std::unique_ptr<QProcess>& p : programas)
+                    (void)p.release();
+                programas.clear();
+            });
+        return true;
+    }();
+    (void)soltarAlSalir;
+    return programas;
+}
+
+void OlvidarProgramaCorreo(QProcess* proceso)
+{
+    auto& programas = ProgramasCorreo();
+    for (auto it = programas.begin(); it != programas.end(); ++it) {
+        if (it->get() == proceso) {
+            it->release()->deleteLater();
+            programas.erase(it);
+            return;
+        }
+    }
+}
+
+// Why the mail program ended without handing the message over: what it
+// wrote on its standard error, else how it ended.
+QString MotivoFinCorreo(QProcess& proceso, int codigo, QProcess::ExitStatus estado)
+{
+    const QString errores = QString::fromLocal8Bit(proceso.readAllStandardError()).trimmed();
+    if (!errores.isEmpty())
+        return errores;
+    if (estado == QProcess::CrashExit)
+        return QStringLiteral("El programa se ha interrumpido.");
+    return QStringLiteral("El programa ha terminado con el código %1.").arg(codigo);
+}
+
+} // namespace
+
+// The mail program hands the message to the user's mail client and ends;
+// an end with an error is the only sign that nothing was handed over.
 bool IniciarProgramaCorreo(const QString& adjunto)
 {
     const TOrdenCorreo orden = OrdenProgramaCorreo(adjunto);
     if (Lanzador())
         return Lanzador()(orden);
-    if (QProcess::startDetached(orden.Programa, orden.Argumentos, orden.Carpeta))
-        return true;
-    MensajeAviso(QStringLiteral("No se puede iniciar el programa de correo ") + orden.Programa);
-    return false;
+    auto proceso = std::make_unique<QProcess>();
+    proceso->setWorkingDirectory(orden.Carpeta);
+    proceso->setStandardInputFile(QProcess::nullDevice());
+    proceso->setStandardOutputFile(QProcess::nullDevice());
+    proceso->start(orden.Programa, orden.Argumentos);
+    if (!proceso->waitForStarted()) {
+        MensajeAviso(kSinProgramaCorreo + orden.Programa + QStringLiteral("\n\n") +
+                     proceso->errorString());
+        return false;
+    }
+    QProcess* vigilado = proceso.get();
+    const QString programa = orden.Programa;
+    ConectarProtegido(vigilado, &QProcess::finished, vigilado,
+                      [vigilado, programa](int codigo, QProcess::ExitStatus estado) {
+                          const QString motivo = estado == QProcess::NormalExit && codigo == 0
+                                                     ? QString()
+                                                     : MotivoFinCorreo(*vigilado, codigo, estado);
+                          OlvidarProgramaCorreo(vigilado);
+                          if (!motivo.isEmpty())
+                              MensajeAviso(kSinProgramaCorreo + programa + QStringLiteral("\n\n") +
+                                           motivo);
+                      });
+    ProgramasCorreo().push_back(std::move(proceso));
+    return true;
 }
 
 void EstablecerLanzadorCorreo(std::function<bool(const TOrdenCorreo&)> lanzador)

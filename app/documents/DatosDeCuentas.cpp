@@ -507,9 +507,15 @@ void TFormDatosDeCuentas::ConstruirArbol()
             fila->setSizeHint(0, QSize(0, kAltoFila));
         }
     }
+    // Each row added became the selected one: the last document row is, and
+    // stays so inside its collapsed group.
+    if (const int grupos = arbol.topLevelItemCount(); grupos > 0) {
+        QTreeWidgetItem* ultimo = arbol.topLevelItem(grupos - 1);
+        if (ultimo->childCount() > 0)
+            ultimo = ultimo->child(ultimo->childCount() - 1);
+        arbol.setCurrentItem(ultimo);
+    }
     arbol.collapseAll();
-    if (arbol.topLevelItemCount() > 0)
-        arbol.setCurrentItem(arbol.topLevelItem(0));
 }
 
 // ---- the current row -------------------------------------------------------

@@ -156,6 +156,9 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
         RefrescarCarpetaSeleccionada();
         MostrarCarpetaSeleccionada();
     }
+    // Also when no list opened (no folder structure): the navigator then
+    // has no record to post, edit or delete.
+    ActualizarBotones();
     if (alta && lineaElegida > 0 && c.IdLineaActual > 0) {
         // The sheet reads the start mode while it files (start mode 2 links
         // the companion of the same name); the browser is done with it after.
@@ -300,9 +303,14 @@ void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
     // filing itself.
     const bool sinLista = Sesion().AltaDesatendida();
     Refrescando = true;
-    if (!sinLista)
+    if (!sinLista) {
+        // The folder's whole list: the start-up source document and the
+        // search page's criteria narrow the search, never the folder the
+        // browser opens on.
+        datos.qDocumentos->close();
+        datos.qDocumentos->setSql(TDatos::SentenciaCarpeta());
         RefrescarCarpeta(datos, arbol_, linea ? nodo : -1);
-    else if (!linea || !CargarContextoLinea(datos, c.IdLineaActual))
+    } else if (!linea || !CargarContextoLinea(datos, c.IdLineaActual))
         VaciarContexto(c);
     Refrescando = false;
     c.TipoSeleccionado = c.NombreTipoActual;

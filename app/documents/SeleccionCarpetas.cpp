@@ -20,6 +20,11 @@ const QString kNoEsCarpeta =
     QStringLiteral("\t\n\t\nEn éste nivel no se pueden crear fichas de documentos.\t\n\t\n"
                    "Seleccione una Carpeta contenedora o una Subcarpeta.");
 
+const QString kSinEstructura = QStringLiteral(
+    "\t\n\t\nNo hay ninguna estructura de carpetas donde archivar el documento.\t\n\t\n"
+    "Cree los Tipos de Documentos y sus carpetas en \"Ficheros / Estructura Carpetas\" (o con "
+    "el botón \"Estructura Carpetas\") y vuelva a intentarlo.");
+
 // A platform without a screen a person could look at: a modal window there
 // would wait for ever.
 bool SinPantalla()
@@ -181,6 +186,12 @@ int TFormSeleccionCarpetas::ElegirCarpeta(QWidget* parent)
     TFormSeleccionCarpetas ventana(parent);
     if (ventana.CarpetaPorDefecto == 1)
         return ventana.LineaElegida();
+    if (ventana.arbol_.isEmpty()) {
+        // An empty tree offers nothing to choose: say where folders are made.
+        if (!Sesion().AltaDesatendida())
+            MensajeAviso(kSinEstructura);
+        return 0;
+    }
     if (Ejecutor())
         Ejecutor()(ventana);
     else if (!SinPantalla() && !Sesion().AltaDesatendida())

@@ -39,6 +39,22 @@ void ActualizarPreferencias(db::Database& base, const QString& plantilla,
         db::execute(base, plantilla.arg(grupo), parametros);
 }
 
+// The lines of a container node. Old lines may have a NULL container, which
+// "= :ParCarpeta" never matches: their nameless node matches NULL.
+QString CondicionContenedora(const TNodoEstructura& nodo, const QString& columna)
+{
+    return nodo.sinContenedora ? QStringLiteral("(") + columna + QStringLiteral(" IS NULL)")
+                               : QStringLiteral("(") + columna + QStringLiteral(" = :ParCarpeta)");
+}
+
+QVariantMap ParametrosContenedora(const TNodoEstructura& nodo, const QString& contenedora)
+{
+    QVariantMap parametros{{F("ParIdTipo"), nodo.idTipo}};
+    if (!nodo.sinContenedora)
+        parametros.insert(F("ParCarpeta"), contenedora);
+    return parametros;
+}
+
 QString TextoRechazo(int documentos)
 {
     return QStringLiteral("\t\nNo se puede eliminar la carpeta seleccionada: contiene %1 "
@@ -85,6 +101,7 @@ QList<TNodoEstructura> LeerEstructura(db::Database& base)
             nodo.id = contenedora.at(1).toInt();
             nodo.idTipo = nodoTipo.id;
             nodo.contenedora = nodo.nombre;
+            nodo.sinContenedora = contenedora.at(0).isNull();
             nodo.padre = indiceTipo;
             const int indiceContenedora = int(arbol.size());
             arbol << nodo;
@@ -92,9 +109,10 @@ QList<TNodoEstructura> LeerEstructura(db::Database& base)
                 db::rows(base,
                          QStringLiteral("SELECT DISTINCT SUBCARPETA, IDLINEASTIPODOCUMENTOS FROM "
                                         "LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = "
-                                        ":ParIdTipo) AND (CARPETACONTENEDORA = :ParCarpeta) "
-                                        "ORDER BY SUBCARPETA, IDLINEASTIPODOCUMENTOS"),
-                         {{F("ParIdTipo"), nodoTipo.id}, {F("ParCarpeta"), nodo.nombre}});
+                                        ":ParIdTipo) AND ") +
+                             CondicionContenedora(nodo, F("CARPETACONTENEDORA")) +
+                             QStringLiteral(" ORDER BY SUBCARPETA, IDLINEASTIPODOCUMENTOS"),
+                         ParametrosContenedora(nodo, nodo.nombre));
             // Nameless subfolders sort first: none has a name when the last has
             // none. Beside named ones, a line without one is a nameless node.
             if (subcarpetas.isEmpty() || subcarpetas.constLast().at(0).toString().isEmpty())
@@ -106,6 +124,7 @@ QList<TNodoEstructura> LeerEstructura(db::Database& base)
                 hijo.id = subcarpeta.at(1).toInt();
                 hijo.idTipo = nodoTipo.id;
                 hijo.contenedora = nodo.nombre;
+                hijo.sinContenedora = nodo.sinContenedora;
                 hijo.padre = indiceContenedora;
                 arbol << hijo;
             }
@@ -142,9 +161,9 @@ int DocumentosDelNodo(db::Database& base, const TNodoEstructura& nodo)
             .toInt();
     case 1:
         return db::value(base,
-                         desde + QStringLiteral("(L.ID_TIPOSDOCUMENTOS = :ParIdTipo) AND "
-                                                "(L.CARPETACONTENEDORA = :ParCarpeta)"),
-                         {{F("ParIdTipo"), nodo.idTipo}, {F("ParCarpeta"), nodo.nombre}})
+                         desde + QStringLiteral("(L.ID_TIPOSDOCUMENTOS = :ParIdTipo) AND ") +
+                             CondicionContenedora(nodo, F("L.CARPETACONTENEDORA")),
+                         ParametrosContenedora(nodo, nodo.nombre))
             .toInt();
     default:
         return db::value(base, desde + QStringLiteral("(L.IDLINEASTIPODOCUMENTOS = :ParIdLinea)"),
@@ -172,16 +191,17 @@ QString EliminarNodoEstructura(db::Database& base, const TNodoEstructura& nodo)
     case 1:
         db::execute(base,
                     QStringLiteral("DELETE FROM LINEASTIPODOCUMENTOS WHERE (ID_TIPOSDOCUMENTOS = "
-                                   ":ParIdTipo) AND (CARPETACONTENEDORA = :ParCarpeta)"),
-                    {{F("ParIdTipo"), nodo.idTipo}, {F("ParCarpeta"), nodo.nombre}});
+                                   ":ParIdTipo) AND ") +
+                        CondicionContenedora(nodo, F("CARPETACONTENEDORA")),
+                    ParametrosContenedora(nodo, nodo.nombre));
         break;
     default: {
         const int lineas =
             db::value(base,
                       QStringLiteral("SELECT COUNT(*) AS CONTADOR FROM LINEASTIPODOCUMENTOS WHERE "
-                                     "(ID_TIPOSDOCUMENTOS = :ParIdTipo) AND (CARPETACONTENEDORA "
-                                     "= :ParCarpeta)"),
-                      {{F("ParIdTipo"), nodo.idTipo}, {F("ParCarpeta"), nodo.contenedora}})
+                                     "(ID_TIPOSDOCUMENTOS = :ParIdTipo) AND ") +
+                          CondicionContenedora(nodo, F("CARPETACONTENEDORA")),
+                      ParametrosContenedora(nodo, nodo.contenedora))
                 .toInt();
         if (lineas == 1)
             db::execute(base,

@@ -22,6 +22,7 @@ struct TNodoEstructura
     int id = 0;          // the type's id; a container's smallest line; a subfolder's line
     int idTipo = 0;      // IDTIPOSDOCUMENTOS of its type
     QString contenedora; // the container of levels 1 and 2
+    bool sinContenedora = false; // levels 1 and 2: the lines' container is NULL
     int padre = -1;      // index of the parent node
 };
 

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void esperandoVisorNoAbreOtro();
     void filaDeGrupoNoAbreNada();
     void f6AbreElDocumento();
+    void ultimaFilaElegidaTrasCargar();
     void cerrarMientrasSeEsperaAlVisor();
     void navegadorVeElAsociado();
 
@@ -780,6 +781,27 @@ void TestCuentas::f6AbreElDocumento()
     ventana.HTMLTreeListBalance->setFocus();
     QTest::keyClick(ventana.HTMLTreeListBalance, Qt::Key_F6);
     QCOMPARE(vistas(101), 1);
+}
+
+// After the load the last row added is the selected one: F6 and " Añadir
+// Documento" pressed at once act on that document.
+void TestCuentas::ultimaFilaElegidaTrasCargar()
+{
+    EscribirFichero(Valor(base(), QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS "
+                                                 "WHERE IDDOCUMENTOS = 105"))
+                        .toString(),
+                    "%PDF-1.4 documento 105");
+    principal_->AbrirDatosDeCuentas();
+    TFormDatosDeCuentas& ventana = *principal_->FormDatosDeCuentas;
+    ventana.CargarDocumentosCuenta();
+    QCOMPARE(ventana.IdDocumentoSeleccionado(), 105);
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    ventana.HTMLTreeListBalance->setFocus();
+    QTest::keyClick(ventana.HTMLTreeListBalance, Qt::Key_F6);
+    QCOMPARE(vistas(105), 1);
+    ventana.BotonAnadirDocumento->click();
+    QCOMPARE(DatosDocumentoReferencia().at(10), QStringLiteral("105"));
 }
 
 // The window closed while its document is still shown: the view is recorded

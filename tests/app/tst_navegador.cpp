@@ -91,6 +91,8 @@ private Q_SLOTS:
     void altaDesatendidaSinLista();
     void vueltaDeLaBusqueda_data();
     void vueltaDeLaBusqueda();
+    void carpetaDeArranqueEntera_data();
+    void carpetaDeArranqueEntera();
     void asociacionAlArrancar_data();
     void asociacionAlArrancar();
     void marcaFallidaTrasArchivar_data();
@@ -1350,6 +1352,46 @@ void TestNavegador::vueltaDeLaBusqueda()
     ventana.PageControlPrincipal->setCurrentIndex(0);
     QCOMPARE(datos().qDocumentos->recordCount(), filas);
     QVERIFY(idsListados().contains(1002) && idsListados().contains(1003));
+}
+
+// Opened on a folder line in a start mode of a source document, the first
+// list is the folder's whole list: the source document restricts the search,
+// not the folder.
+void TestNavegador::carpetaDeArranqueEntera_data()
+{
+    QTest::addColumn<bool>("comercial");
+    QTest::addColumn<int>("modo");
+    QTest::newRow("commercial, mode 2") << true << 2;
+    QTest::newRow("commercial, mode 21") << true << 21;
+    QTest::newRow("commercial, mode 3") << true << 3;
+    QTest::newRow("accounting, mode 2") << false << 2;
+    QTest::newRow("accounting, mode 3") << false << 3;
+}
+
+void TestNavegador::carpetaDeArranqueEntera()
+{
+    QFETCH(bool, comercial);
+    QFETCH(int, modo);
+    abrirModulo(comercial);
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET PROGRAMAORIGEN = :P"),
+             {Sesion().ProgramaOrigen});
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET ID_DOCUMENTO_O3 = IDDOCUMENTOS - 995"));
+    TFormMantenimientoDocumentos ventana;
+    // 1002 was filed from source document 7, 1003 from 8.
+    arrancarEnModo2(QStringLiteral("PO"), 7, QStringLiteral("  ALBARANES;13"));
+    Sesion().ModoInicio = Sesion().ModoInicioDocumentos = modo;
+    Sesion().IdDocumentoOrigenInicial = 0;
+    if (modo == 3) {
+        ventana.ModoApertura = 1;
+        ventana.IdLineaApertura = 13;
+    }
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
+    FichaPrueba ficha(datos());
+    ficha.confirmar = false;
+    ventana.InicializarFormulario();
+    QCOMPARE(datos().CarpetaActual.IdLineaActual, 13);
+    QVERIFY(datos().qDocumentos->isActive());
+    QCOMPARE(idsListados(), (QList<int>{1002, 1003}));
 }
 
 // Start mode 2 links the new document to an earlier one of the same name in

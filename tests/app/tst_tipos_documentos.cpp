@@ -7,6 +7,7 @@
 #include <PresentadorPrueba.h>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void lineaSinSubcarpetaJuntoAOtras();
     void lineaSinContenedoraJuntoAOtras_data();
     void lineaSinContenedoraJuntoAOtras();
+    void contenedoraNulaJuntoAOtras_data();
+    void contenedoraNulaJuntoAOtras();
     void operaciones_data();
     void operaciones();
     void documentosImpidenBorrar_data();
@@ -338,6 +341,65 @@ void TestTiposDocumentos::lineaSinContenedoraJuntoAOtras()
         QCOMPARE(ventana_->IdLineaSeleccionada, 14);
         QCOMPARE(ventana_->NombreTipoSeleccionado, QStringLiteral("COMPRAS"));
     }
+}
+
+// Lines without container beside named containers, each with a subfolder:
+// the nameless container shows its subfolders, and its deletes act on those
+// lines, refused like any other while they hold documents.
+void TestTiposDocumentos::contenedoraNulaJuntoAOtras_data()
+{
+    QTest::addColumn<QString>("nodo");       // the node deleted, empty: none
+    QTest::addColumn<int>("documento");      // the line of a document, 0: none
+    QTest::addColumn<QStringList>("quedan"); // the lines without container left
+    QTest::newRow("subfolders shown") << QString() << 0 << QStringList{"14 1:/X", "15 1:/Y"};
+    QTest::newRow("empty container deleted") << QStringLiteral("COMPRAS/") << 0 << QStringList{};
+    QTest::newRow("container holding documents refused")
+        << QStringLiteral("COMPRAS/") << 15 << QStringList{"14 1:/X", "15 1:/Y"};
+    QTest::newRow("one of its subfolders deleted")
+        << QStringLiteral("COMPRAS//X") << 0 << QStringList{"15 1:/Y"};
+    QTest::newRow("subfolder holding documents refused")
+        << QStringLiteral("COMPRAS//X") << 14 << QStringList{"14 1:/X", "15 1:/Y"};
+}
+
+void TestTiposDocumentos::contenedoraNulaJuntoAOtras()
+{
+    QFETCH(QString, nodo);
+    QFETCH(int, documento);
+    QFETCH(QStringList, quedan);
+    for (const auto& [id, subcarpeta] : {std::pair{14, "X"}, std::pair{15, "Y"}})
+        Ejecutar(base(),
+                 QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                                "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES (:ID, "
+                                "1, NULL, :S)"),
+                 {id, QLatin1String(subcarpeta)});
+    if (documento != 0)
+        Ejecutar(base(),
+                 QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, NUMERO_REGISTRO, "
+                                "ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, "
+                                "USUARIOALTA, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, "
+                                "TITULO_FICHERO, VERSION_DOCUMENTO, RUTAFICHERO_SERVIDOR) VALUES "
+                                "(1, 1, :LINEA, 'f.pdf', 'P', :FECHA, 'ana', 7, 'R', 'f', 1, "
+                                "'/f.pdf')"),
+                 {documento, QDateTime(QDate(2024, 5, 1), QTime(10, 0))});
+    ventana_->CargarArbol();
+    const QList<TNodoEstructura>& arbol = ventana_->Arbol();
+    const int sinNombre = Nodo(QStringLiteral("COMPRAS/"));
+    QVERIFY(sinNombre >= 0);
+    QStringList hijos;
+    for (const TNodoEstructura& n : arbol)
+        if (n.padre == sinNombre)
+            hijos << TextoNodoEstructura(n);
+    QCOMPARE(hijos, (QStringList{"  X;14", "  Y;15"}));
+    const QStringList otras = Lineas().filter(QRegularExpression(QStringLiteral("^1[1-3] ")));
+    if (!nodo.isEmpty()) {
+        QVERIFY(Nodo(nodo) >= 0);
+        ventana_->Seleccionar(Nodo(nodo));
+        presentador_->Responder(Tipo::AvisoError, true);
+        ventana_->Eliminar();
+        QCOMPARE(presentador_->De(Tipo::Aviso).size(), documento != 0 ? 1 : 0);
+    }
+    QCOMPARE(Lineas().filter(QRegularExpression(QStringLiteral("^1[45] "))), quedan);
+    QCOMPARE(Lineas().filter(QRegularExpression(QStringLiteral("^1[1-3] "))), otras);
 }
 
 void TestTiposDocumentos::operaciones_data()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void correoSinFicheroExportadoNoSeInicia();
     void correoDeVariasPaginas_data();
     void correoDeVariasPaginas();
+    void programaDeCorreoQueFalla_data();
+    void programaDeCorreoQueFalla();
 
 private:
     QString ini() const { return carpeta_->filePath(QStringLiteral("ListaDireccionesEMail.ini")); }
@@ -364,6 +367,61 @@ void TestVistaPrevia::correoDeVariasPaginas()
     QCOMPARE(avisos.size(), ficheros > 1 ? 1 : 0);
     if (ficheros > 1)
         QVERIFY(avisos.first().aviso.Texto.contains(QStringLiteral("primera página")));
+}
+
+void TestVistaPrevia::programaDeCorreoQueFalla_data()
+{
+    QTest::addColumn<QByteArray>("guion"); // the mail program's body; empty: none there
+    QTest::addColumn<QString>("motivo");   // what the notice gives; empty: no notice
+    QTest::newRow("ends with an error")
+        << QByteArray("echo 'no hay cliente de correo' >&2\nexit 3\n")
+        << QStringLiteral("no hay cliente de correo");
+    QTest::newRow("ends with an error, silent")
+        << QByteArray("exit 4\n") << QStringLiteral("código 4");
+    QTest::newRow("hands the message over") << QByteArray("exit 0\n") << QString();
+    QTest::newRow("not there") << QByteArray() << QStringLiteral("correo.sh");
+}
+
+// The real mail program: when it ends with an error the user is told why;
+// the exported file stays where it was written.
+void TestVistaPrevia::programaDeCorreoQueFalla()
+{
+    QFETCH(QByteArray, guion);
+    QFETCH(QString, motivo);
+    EstablecerLanzadorCorreo({});
+    const QString programa = carpeta_->filePath(QStringLiteral("correo.sh"));
+    const QString hecho = carpeta_->filePath(QStringLiteral("hecho"));
+    if (!guion.isEmpty()) {
+        escribir(programa, "#!/bin/sh\n: > '" + QFile::encodeName(hecho) + "'\n" + guion);
+        QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    escribir(carpeta_->filePath(QStringLiteral("Legajario.ini")),
+             "[Correo]\r\nProgramaCorreo=" + QFile::encodeName(programa) + "\r\n");
+    auto informe = std::make_shared<report::PreparedReport>();
+    informe->pageWidth = 210;
+    informe->pageHeight = 297;
+    informe->addPage();
+    informe->setComplete(true);
+    report::PreviewWindow ventana;
+    ventana.setReport(informe);
+    const QString ruta = carpeta_->filePath(QStringLiteral("Listado.rtf"));
+    ventana.setExportFileName(ruta);
+    TAnfitrionVistaPrevia anfitrion;
+    anfitrion.sendEmail(ventana);
+    if (!guion.isEmpty())
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(hecho); }, 30000));
+    // The program's end reaches the event loop after it ran.
+    QTest::qWaitFor([&] { return !presentador_->De(Tipo::Aviso).isEmpty(); },
+                    motivo.isEmpty() ? 500 : 30000);
+    const QList<TPresentadorPrueba::Llamada> avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), motivo.isEmpty() ? 0 : 1);
+    if (!motivo.isEmpty()) {
+        QVERIFY2(avisos[0].aviso.Texto.startsWith(
+                     QStringLiteral("No se puede iniciar el programa de correo ") + programa),
+                 qPrintable(avisos[0].aviso.Texto));
+        QVERIFY2(avisos[0].aviso.Texto.contains(motivo), qPrintable(avisos[0].aviso.Texto));
+    }
+    QVERIFY(QFileInfo(ruta).isFile());
 }
 
 QTEST_MAIN(TestVistaPrevia)

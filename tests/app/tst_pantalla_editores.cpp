@@ -1,0 +1,216 @@
+// The program on a real X display with a window manager, on a module that has
+// no folder structure yet: the first-run wizard declined with a real key, a
+// filing started by the caller, and what the folder chooser and the document
+// browser then offer.
+
+#include "EntornoArranque.h"
+
+#include <GuionUsuario.h>
+#include <ModuloDatosInformes.h>
+#include <PantallaX.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <chrono>
+#include <data/ModuloDatos.h>
+#include <db/StatementHelpers.h>
+#include <documents/EntradaDocumentos.h>
+#include <documents/MantenimientoDocumentos.h>
+#include <documents/SeleccionCarpetas.h>
+#include <maintenance/CrearEstructuraCarpetas.h>
+#include <mainwindow/Principal.h>
+#include <memory>
+#include <messages/DialogoAviso.h>
+#include <startup/AplicacionLegajario.h>
+#include <startup/ModuloSesion.h>
+#include <startup/ValoresSesion.h>
+#include <thread>
+
+using prueba::Entorno;
+using prueba::GuionUsuario;
+using prueba::PantallaX;
+
+namespace {
+
+// The program inside the test process, as main() builds it: its windows are on
+// the display and its modal dialogs run their own exec().
+struct ProgramaEnProceso
+{
+    std::unique_ptr<TDatosSesion> sesion;
+    std::unique_ptr<TDatos> datos;
+    std::unique_ptr<TFichaEntradaVentana> ficha;
+    std::unique_ptr<TDatosInformes> informes;
+    std::unique_ptr<TFormPrincipalLegajario> principal;
+
+    explicit ProgramaEnProceso(const QStringList& argumentos)
+    {
+        ReiniciarSesion();
+        sesion = std::make_unique<TDatosSesion>();
+        datos = std::make_unique<TDatos>(*sesion);
+        ficha = std::make_unique<TFichaEntradaVentana>(*datos);
+        informes = std::make_unique<TDatosInformes>();
+        principal = std::make_unique<TFormPrincipalLegajario>(argumentos);
+    }
+    ~ProgramaEnProceso()
+    {
+        principal.reset();
+        informes.reset();
+        ficha.reset();
+        datos.reset();
+        sesion.reset();
+        ReiniciarSesion();
+    }
+};
+
+// The modal window in front, when it is of that class.
+template <typename Ventana> QPointer<Ventana> ModalDe()
+{
+    return qobject_cast<Ventana*>(QApplication::activeModalWidget());
+}
+
+QString TextoDeAviso(const TFormDialogoAviso& aviso)
+{
+    const auto memos = aviso.findChildren<QTextEdit*>();
+    return memos.isEmpty() ? QString() : memos.first()->toPlainText();
+}
+
+} // namespace
+
+class TestPantallaEditores : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestPantallaEditores(const PantallaX& pantalla) : pantalla_(pantalla) {}
+
+private Q_SLOTS:
+    void initTestCase() { prueba::PrepararProceso(); }
+    void init();
+    void cleanup();
+
+    void sinEstructuraDeCarpetas();
+
+private:
+    QString captura(const char* nombre) const;
+
+    const PantallaX& pantalla_;
+    std::unique_ptr<Entorno> entorno_;
+    QString fichero_;
+};
+
+void TestPantallaEditores::init()
+{
+    entorno_ = std::make_unique<Entorno>();
+    fichero_ = entorno_->carpeta.ruta(QStringLiteral("entrada/factura.pdf"));
+    QDir().mkpath(QFileInfo(fichero_).absolutePath());
+    QFile f(fichero_);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n% factura\n%%EOF\n");
+}
+
+void TestPantallaEditores::cleanup()
+{
+    if (QTest::currentTestFailed())
+        qInfo("screen: %s", qPrintable(captura("fallo")));
+    entorno_.reset();
+}
+
+QString TestPantallaEditores::captura(const char* nombre) const
+{
+    const QString ruta =
+        QDir(QStringLiteral(CARPETA_CAPTURAS))
+            .filePath(QStringLiteral("editores-%1-%2.png")
+                          .arg(QLatin1String(QTest::currentTestFunction()), QLatin1String(nombre)));
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    return pantalla_.capturar(ruta) ? ruta : QString();
+}
+
+// A filing started on a module without folders, the wizard declined with Esc:
+// the chooser says there is no structure and where to make one (Enter closes
+// it), and the browser that comes up offers no post, cancel, edit or delete on
+// its empty list; a click on the post button does nothing.
+void TestPantallaEditores::sinEstructuraDeCarpetas()
+{
+    ProgramaEnProceso programa(entorno_->argumentos({{10, QStringLiteral("2")},
+                                                     {11, QStringLiteral("101")},
+                                                     {12, QStringLiteral("PO")},
+                                                     {13, fichero_},
+                                                     {14, QStringLiteral("0")}}));
+    QVERIFY2(!programa.principal->FalloArranque(), qPrintable(programa.principal->ErrorArranque()));
+    TFormPrincipalLegajario* principal = programa.principal.get();
+    QString aviso;
+    QList<bool> botones; // post, cancel, edit, delete
+    int avisosTrasGrabar = -1;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        u.esperarQue(
+            [] {
+                auto asistente = ModalDe<TFormCrearEstructuraCarpetas>();
+                return asistente && asistente->isActiveWindow();
+            },
+            QStringLiteral("the first-run wizard"));
+        u.pantalla().teclas({QStringLiteral("Escape")});
+        QPointer<TFormDialogoAviso> notice;
+        u.esperarQue(
+            [&] {
+                notice = ModalDe<TFormDialogoAviso>();
+                return notice && notice->isActiveWindow();
+            },
+            QStringLiteral("the notice of no folder structure"));
+        aviso = u.enVentanas([&] { return TextoDeAviso(*notice); });
+        captura("aviso");
+        u.pantalla().teclas({QStringLiteral("Return")});
+        QPointer<TFormMantenimientoDocumentos> navegador;
+        u.esperarQue(
+            [&] {
+                navegador = principal->FormMantenimientoDocumentos;
+                return !QApplication::activeModalWidget() && navegador && navegador->isVisible();
+            },
+            QStringLiteral("the document browser"));
+        botones = u.enVentanas([&] {
+            return QList<bool>{
+                navegador->BotonGrabar->isEnabled(), navegador->BotonCancelar->isEnabled(),
+                navegador->BotonModificar->isEnabled(), navegador->BotonEliminar->isEnabled()};
+        });
+        captura("navegador");
+        u.comprobar(botones == QList<bool>{false, false, false, false},
+                    QStringLiteral("post, cancel, edit and delete disabled"));
+        u.clic(u.enVentanas([&] { return QPointer<QWidget>(navegador->BotonGrabar); }));
+        // A disabled button takes no click: nothing comes up.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        avisosTrasGrabar = u.enVentanas([] { return QApplication::activeModalWidget() ? 1 : 0; });
+    });
+    principal->show();
+    QVERIFY2(usuario.esperar(), "the user's script is still running");
+    QVERIFY2(usuario.fallo().isEmpty(), qPrintable(usuario.fallo()));
+    QVERIFY2(aviso.contains(QStringLiteral("No hay ninguna estructura de carpetas")),
+             qPrintable(aviso));
+    QVERIFY2(aviso.contains(QStringLiteral("Ficheros / Estructura Carpetas")), qPrintable(aviso));
+    QCOMPARE(botones, (QList<bool>{false, false, false, false}));
+    QCOMPARE(avisosTrasGrabar, 0);
+    auto modulo = prueba::Conectar(entorno_->modulo);
+    QCOMPARE(db::value(*modulo, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt(), 0);
+}
+
+// The display comes first: the application opens its connection to it.
+int main(int argc, char** argv)
+{
+    std::unique_ptr<PantallaX> x;
+    try {
+        x = std::make_unique<PantallaX>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "no X display: %s\n", e.what());
+        return 1;
+    }
+    qputenv("DISPLAY", x->display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    TAplicacionLegajario aplicacion(argc, argv);
+    TestPantallaEditores prueba(*x);
+    return QTest::qExec(&prueba, argc, argv);
+}
+
+#include "tst_pantalla_editores.moc"

@@ -1,0 +1,320 @@
+// The listing maintenance window on a real X display with a window manager,
+// worked with real clicks and keys while its questions and dialogs run their
+// own modal loops: a row picked in the list while a template is edited, and
+// "Nuevo" during an edit.
+
+#include "MotorPrueba.h"
+
+#include <ArchivoPrueba.h>
+#include <GuionUsuario.h>
+#include <MantenimientoListados.h>
+#include <ModuloDatosInformes.h>
+#include <NuevoListado.h>
+#include <PantallaX.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <kvDBEdit.h>
+#include <kvDBGrid.h>
+#include <kvIBDataSet.h>
+#include <kvIBQuery.h>
+#include <memory>
+#include <messages/Impresoras.h>
+#include <messages/Presentador.h>
+#include <messages/PresentadorVentanas.h>
+
+using namespace prueba;
+
+namespace {
+
+// The display the whole suite runs on, started before the application.
+PantallaX* pantalla = nullptr;
+
+// The template of the list's current row, of the table's, and the name the
+// editor shows.
+struct TVisto
+{
+    int lista = 0;
+    int tabla = 0;
+    QString nombre;
+    bool editando = false;
+};
+
+TVisto Visto(TFormMantenimientoListados& v)
+{
+    TVisto visto;
+    if (v.qPlantillas->isActive() && !v.qPlantillas->isEmpty())
+        visto.lista = v.qPlantillas->fieldByName(QStringLiteral("IDLISTADOS")).asInteger();
+    TkvIBDataSet& tabla = v.Tabla();
+    if (tabla.isActive() && !tabla.isEmpty())
+        visto.tabla = tabla.fieldByName(QStringLiteral("IDLISTADOS")).asInteger();
+    visto.nombre = v.EditNombre->text();
+    visto.editando = tabla.isEditing();
+    return visto;
+}
+
+// The list's row that shows `nombre`, as a point on the screen.
+QPoint FilaDe(TkvDBGrid& rejilla, const QString& nombre)
+{
+    QAbstractItemModel* modelo = rejilla.model();
+    for (int fila = 0; fila < modelo->rowCount(); ++fila) {
+        const QModelIndex celda = modelo->index(fila, 0);
+        if (modelo->data(celda).toString().trimmed() == nombre)
+            return rejilla.viewport()->mapToGlobal(rejilla.visualRect(celda).center());
+    }
+    return {-1, -1};
+}
+
+// The modal question in front whose text holds `texto`.
+QPointer<QMessageBox> Pregunta(const QString& texto)
+{
+    auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return caja && caja->text().contains(texto) ? caja : nullptr;
+}
+
+// The visible button of the modal window in front that reads `texto`.
+QPointer<QAbstractButton> BotonDelModal(const QString& texto)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return nullptr;
+    for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
+        if (b->isVisible() && b->text().remove(QLatin1Char('&')) == texto)
+            return b;
+    }
+    return nullptr;
+}
+
+const QString kPreguntaCommit = QStringLiteral("¿Confirma los cambios para el Listado?");
+
+} // namespace
+
+class TestPantallaPlantillas : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { entorno_.reset(); }
+
+    void otraFilaDuranteLaEdicion_data();
+    void otraFilaDuranteLaEdicion();
+    void nuevoDuranteLaEdicion();
+
+private:
+    db::Database& base() { return modulo_->sesion.BaseDatos; }
+    QString nombreGuardado(int id)
+    {
+        return Valor(base(), QStringLiteral("SELECT NOMBRE FROM LISTADOS WHERE IDLISTADOS = :ID"),
+                     {id})
+            .toString();
+    }
+    // Shows the window, clicks into "Nombre" and adds "2" to Alfa's name.
+    void editarAlfa(GuionUsuario& u);
+    QString captura(const char* nombre) const;
+
+    std::unique_ptr<EntornoArchivo> entorno_;
+    std::unique_ptr<ModuloArchivo> modulo_;
+    std::unique_ptr<TPresentadorVentanas> presentador_;
+    std::unique_ptr<TDatosInformes> informes_;
+    std::unique_ptr<QTemporaryDir> carpeta_;
+    std::unique_ptr<TFormMantenimientoListados> ventana_;
+};
+
+void TestPantallaPlantillas::initTestCase()
+{
+    PrepararProceso();
+    SALTAR_SIN_SERVIDOR();
+    entorno_ = EntornoActualizado();
+}
+
+// Two document listings, Alfa (1) and Beta (2), each with its template.
+void TestPantallaPlantillas::init()
+{
+    ReiniciarSesion();
+    Sesion().NombreUsuario = QStringLiteral("ana");
+    carpeta_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(carpeta_->isValid());
+    qputenv("LEGAJARIO_HOME", QFile::encodeName(carpeta_->path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(carpeta_->filePath(QStringLiteral("cache"))));
+    EstablecerFuenteImpresoras({[] { return QStringList{QStringLiteral("Oficina")}; },
+                                [] { return QStringLiteral("Oficina"); }});
+    presentador_ = std::make_unique<TPresentadorVentanas>();
+    EstablecerPresentador(presentador_.get());
+    modulo_ = std::make_unique<ModuloArchivo>(entorno_->modulo, entorno_->comercial,
+                                              entorno_->administracion);
+    informes_ = std::make_unique<TDatosInformes>();
+    Ejecutar(base(), QStringLiteral("DELETE FROM LISTADOS"));
+    Ejecutar(base(), QStringLiteral("SET GENERATOR GENIDLISTADOS TO 100"));
+    for (const auto& [id, nombre] : {std::pair{1, "Alfa"}, std::pair{2, "Beta"}})
+        Ejecutar(base(),
+                 QStringLiteral("INSERT INTO LISTADOS (IDLISTADOS, NOMBRE, LISTADO, TIPOLISTADO, "
+                                "USUARIOALTA) VALUES (:ID, :NOMBRE, :LISTADO, 4000, 'ana')"),
+                 {id, QLatin1String(nombre), PlantillaDeTipos()});
+    ventana_ = std::make_unique<TFormMantenimientoListados>();
+    ventana_->resize(900, 620);
+}
+
+void TestPantallaPlantillas::cleanup()
+{
+    if (QTest::currentTestFailed())
+        qInfo("screen: %s", qPrintable(captura("fallo")));
+    ventana_.reset();
+    informes_.reset();
+    modulo_.reset();
+    EstablecerPresentador(nullptr);
+    presentador_.reset();
+    carpeta_.reset();
+    EstablecerFuenteImpresoras({});
+}
+
+QString TestPantallaPlantillas::captura(const char* nombre) const
+{
+    const QString ruta =
+        QDir(QStringLiteral(CARPETA_CAPTURAS))
+            .filePath(QStringLiteral("plantillas-%1-%2.png")
+                          .arg(QLatin1String(QTest::currentTestFunction()), QLatin1String(nombre)));
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    return pantalla->capturar(ruta) ? ruta : QString();
+}
+
+void TestPantallaPlantillas::editarAlfa(GuionUsuario& u)
+{
+    TFormMantenimientoListados* v = ventana_.get();
+    u.esperarQue([v] { return v->isActiveWindow() && Visto(*v).nombre == QLatin1String("Alfa"); },
+                 QStringLiteral("the window on Alfa"));
+    u.clic(QPointer<QWidget>(v->EditNombre));
+    u.esperarQue([v] { return v->EditNombre->hasFocus(); }, QStringLiteral("Nombre focused"));
+    u.pantalla().teclas({QStringLiteral("End")});
+    u.pantalla().teclear(QStringLiteral("2"));
+    u.esperarQue([v] { return Visto(*v).editando; }, QStringLiteral("Alfa being edited"));
+}
+
+void TestPantallaPlantillas::otraFilaDuranteLaEdicion_data()
+{
+    QTest::addColumn<bool>("confirma"); // the answer to the commit question
+    QTest::newRow("Yes commits") << true;
+    QTest::newRow("No rolls back") << false;
+}
+
+// Alfa edited, then a click on Beta: the edit is posted and its commit
+// question asked; either answer leaves the list, the table and the editors on
+// Beta, and only Yes keeps Alfa's new name.
+void TestPantallaPlantillas::otraFilaDuranteLaEdicion()
+{
+    QFETCH(bool, confirma);
+    TFormMantenimientoListados* v = ventana_.get();
+    GuionUsuario usuario(*pantalla);
+    TVisto visto;
+    usuario.iniciar([&](GuionUsuario& u) {
+        editarAlfa(u);
+        const QPoint beta = u.enVentanas([v] { return FilaDe(*v->GridPlantillas, "Beta"); });
+        u.comprobar(beta.x() >= 0, QStringLiteral("Beta in the list"));
+        u.clicEn(beta);
+        QPointer<QMessageBox> pregunta;
+        u.esperarQue([&] { return (pregunta = Pregunta(kPreguntaCommit)) != nullptr; },
+                     QStringLiteral("the commit question"));
+        captura("pregunta");
+        u.clic(u.enVentanas([&] {
+            return QPointer<QWidget>(
+                pregunta->button(confirma ? QMessageBox::Yes : QMessageBox::No));
+        }));
+        u.esperarQue(
+            [v] {
+                const TVisto ahora = Visto(*v);
+                return !QApplication::activeModalWidget() && ahora.lista == 2 && ahora.tabla == 2;
+            },
+            QStringLiteral("list and table on Beta"));
+        // The list's names are read again once the move is done.
+        u.esperarQue(
+            [&] { return FilaDe(*v->GridPlantillas, confirma ? "Alfa2" : "Alfa").x() >= 0; },
+            QStringLiteral("Alfa's name in the list"));
+        captura("beta");
+        visto = u.enVentanas([v] { return Visto(*v); });
+    });
+    ventana_->show();
+    QVERIFY2(usuario.esperar(), "the user's script is still running");
+    QVERIFY2(usuario.fallo().isEmpty(), qPrintable(usuario.fallo()));
+    QCOMPARE(visto.lista, 2);
+    QCOMPARE(visto.tabla, 2);
+    QCOMPARE(visto.nombre, QStringLiteral("Beta"));
+    QVERIFY(!visto.editando);
+    QVERIFY(ventana_->PlantillaSeleccionada());
+    QCOMPARE(nombreGuardado(1), confirma ? QStringLiteral("Alfa2") : QStringLiteral("Alfa"));
+    QCOMPARE(nombreGuardado(2), QStringLiteral("Beta"));
+}
+
+// "Nuevo" while Alfa is edited: the edit is posted with its question, then the
+// new-listing dialog comes up; closed with "Cerrar", the window asks whether
+// to drop the new row, and nothing new is kept.
+void TestPantallaPlantillas::nuevoDuranteLaEdicion()
+{
+    TFormMantenimientoListados* v = ventana_.get();
+    GuionUsuario usuario(*pantalla);
+    bool dialogo = false;
+    usuario.iniciar([&](GuionUsuario& u) {
+        editarAlfa(u);
+        u.clic(QPointer<QWidget>(v->BotonNuevo));
+        QPointer<QMessageBox> pregunta;
+        u.esperarQue([&] { return (pregunta = Pregunta(kPreguntaCommit)) != nullptr; },
+                     QStringLiteral("the commit question"));
+        u.clic(u.enVentanas([&] { return QPointer<QWidget>(pregunta->button(QMessageBox::Yes)); }));
+        QPointer<TFormNuevoListado> nuevo;
+        u.esperarQue(
+            [&] {
+                nuevo = qobject_cast<TFormNuevoListado*>(QApplication::activeModalWidget());
+                return nuevo && nuevo->isActiveWindow();
+            },
+            QStringLiteral("the new-listing dialog"));
+        dialogo = true;
+        captura("nuevo");
+        u.clic(u.enVentanas([&] { return QPointer<QWidget>(nuevo->BotonCerrar); }));
+        // "¿Desea cancelar los cambios?"
+        QPointer<QAbstractButton> aceptar;
+        u.esperarQue(
+            [&] {
+                aceptar = QApplication::activeModalWidget() != nuevo
+                              ? BotonDelModal(QStringLiteral("Aceptar"))
+                              : nullptr;
+                return aceptar != nullptr;
+            },
+            QStringLiteral("the cancel question"));
+        u.clic(QPointer<QWidget>(aceptar.data()));
+        u.esperarQue([v] { return !QApplication::activeModalWidget() && !Visto(*v).editando; },
+                     QStringLiteral("back on the window"));
+    });
+    ventana_->show();
+    QVERIFY2(usuario.esperar(), "the user's script is still running");
+    QVERIFY2(usuario.fallo().isEmpty(), qPrintable(usuario.fallo()));
+    QVERIFY(dialogo);
+    QCOMPARE(nombreGuardado(1), QStringLiteral("Alfa2"));
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM LISTADOS")).toInt(), 2);
+}
+
+// The display comes first: the application opens its connection to it.
+int main(int argc, char** argv)
+{
+    std::unique_ptr<PantallaX> x;
+    try {
+        x = std::make_unique<PantallaX>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "no X display: %s\n", e.what());
+        return 1;
+    }
+    pantalla = x.get();
+    qputenv("DISPLAY", x->display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication aplicacion(argc, argv);
+    TestPantallaPlantillas prueba;
+    const int resultado = QTest::qExec(&prueba, argc, argv);
+    pantalla = nullptr;
+    return resultado;
+}
+
+#include "tst_pantalla_plantillas.moc"
