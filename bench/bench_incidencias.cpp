@@ -4,12 +4,15 @@
 // the same run (a window that serves no event stalls for the whole step).
 //
 //   bench_incidencias [--data DIR] [--documentos N] [--runs N]
+//                     [--save FILE | --beside FILE]
 //
 // The seeded module database (N documents, default 40,000, of company 1 and
 // the commercial program, none with its file) is made once in DIR (default: a
 // temporary folder) and copied for each run, since the delete empties it. The
-// stall is the longest gap between two ticks of a 1 ms timer. Exits 0
-// whatever the numbers say; only a failure to run returns non-zero.
+// stall is the longest gap between two ticks of a 1 ms timer. --save keeps the
+// medians of a quiet run in FILE and prints nothing; --beside, given while
+// bench/run loads the machine, prints this run's figures beside those of FILE.
+// Exits 0 whatever the numbers say; only a failure to run returns non-zero.
 
 #include "BenchComun.h"
 #include "SembradoArchivo.h"
@@ -33,6 +36,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -123,6 +127,54 @@ std::map<std::string, Paso> Correr(const QString& semilla, const QString& copia,
     return r;
 }
 
+using Medianas = std::map<std::string, Paso>;
+
+void Guardar(const std::string& fichero, const Medianas& medianas)
+{
+    std::ofstream salida(fichero);
+    for (const auto& [paso, medida] : medianas)
+        salida << paso << '\t' << medida.peorMs << '\t' << medida.totalMs << '\n';
+    if (!salida)
+        throw std::runtime_error("cannot write " + fichero);
+}
+
+Medianas Leer(const std::string& fichero)
+{
+    std::ifstream entrada(fichero);
+    if (!entrada)
+        throw std::runtime_error("cannot read " + fichero);
+    Medianas medianas;
+    std::string paso;
+    Paso medida;
+    while (std::getline(entrada, paso, '\t') && entrada >> medida.peorMs >> medida.totalMs) {
+        medianas[paso] = medida;
+        entrada.ignore(1);
+    }
+    return medianas;
+}
+
+void Imprimir(const Medianas& medianas)
+{
+    std::printf("%-12s %14s %14s %12s\n", "step", "longest stall", "whole step", "stall/step");
+    for (const char* paso : kPasos) {
+        const Paso& m = medianas.at(paso);
+        std::printf("%-12s %11.1f ms %11.1f ms %12.3f\n", paso, m.peorMs, m.totalMs,
+                    m.totalMs > 0 ? m.peorMs / m.totalMs : 0.0);
+    }
+}
+
+void ImprimirJunto(const Medianas& quieta, const Medianas& cargada)
+{
+    std::printf("%-12s %24s %24s\n", "", "longest stall", "whole step");
+    std::printf("%-12s %11s %12s %11s %12s\n", "step", "quiet", "loaded", "quiet", "loaded");
+    for (const char* paso : kPasos) {
+        const Paso& q = quieta.at(paso);
+        const Paso& c = cargada.at(paso);
+        std::printf("%-12s %8.1f ms %9.1f ms %8.1f ms %9.1f ms\n", paso, q.peorMs, c.peorMs,
+                    q.totalMs, c.totalMs);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,6 +185,7 @@ int main(int argc, char** argv)
     QString carpeta;
     int documentos = 40000;
     int runs = 1;
+    std::string guardar, junto;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opcion = argv[i];
         if (opcion == "--data")
@@ -141,6 +194,10 @@ int main(int argc, char** argv)
             documentos = std::stoi(argv[i + 1]);
         else if (opcion == "--runs")
             runs = std::max(1, std::stoi(argv[i + 1]));
+        else if (opcion == "--save")
+            guardar = argv[i + 1];
+        else if (opcion == "--beside")
+            junto = argv[i + 1];
     }
     QTemporaryDir temporal;
     if (carpeta.isEmpty())
@@ -169,14 +226,20 @@ int main(int argc, char** argv)
                 peor[paso].push_back(medida.peorMs);
             }
         }
-        std::printf("\nMissing-files window, %d documents, %d listed (%s build, median of %d "
-                    "run%s)\n",
-                    documentos, filas, BENCH_BUILD_TYPE, runs, runs == 1 ? "" : "s");
-        std::printf("%-12s %14s %14s %12s\n", "step", "longest stall", "whole step", "stall/step");
-        for (const char* paso : kPasos) {
-            const double p = bench::median(peor[paso]);
-            const double t = bench::median(total[paso]);
-            std::printf("%-12s %11.1f ms %11.1f ms %12.3f\n", paso, p, t, t > 0 ? p / t : 0.0);
+        Medianas medianas;
+        for (const char* paso : kPasos)
+            medianas[paso] = {bench::median(total[paso]), bench::median(peor[paso])};
+        if (!guardar.empty()) {
+            Guardar(guardar, medianas);
+        } else {
+            std::printf("\nMissing-files window, %d documents, %d listed (%s build, median of %d "
+                        "run%s%s)\n",
+                        documentos, filas, BENCH_BUILD_TYPE, runs, runs == 1 ? "" : "s",
+                        junto.empty() ? "" : ", quiet and under load");
+            if (junto.empty())
+                Imprimir(medianas);
+            else
+                ImprimirJunto(Leer(junto), medianas);
         }
         QFile::remove(QDir(carpeta).filePath(QStringLiteral("trabajo.fdb")));
     } catch (const db::DatabaseError& e) {

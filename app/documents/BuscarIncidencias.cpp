@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -77,8 +79,8 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
 // A long step over the memory table: the grid is detached from it and shows
 // the rows once at the end; the wait cursor is up and the program's events,
 // other than the user's input, are served every 50 ms, so the window is
-// drawn and nothing starts meanwhile (a delete runs in one transaction that
-// another window's query would commit half done). A window closed meanwhile
+// drawn and nothing starts meanwhile (a step of a delete runs in one
+// transaction that another window's query would commit half done). A window closed meanwhile
 // is deleted only once the step is over.
 class TTrabajoLargo
 {
@@ -112,6 +114,21 @@ private:
     TkvRxMemoryData& memoria_;
     QElapsedTimer reloj_;
 };
+
+// Only what is gone from the database leaves the list.
+void QuitarDeLaLista(const QSet<int>& borradas, TTrabajoLargo& trabajo)
+{
+    TkvRxMemoryData& memoria = *Datos().RxIncidencias;
+    memoria.first();
+    while (!memoria.eof()) {
+        trabajo.Servir();
+        if (borradas.contains(memoria.fieldByName(F("IDDOCUMENTOS")).asInteger()))
+            memoria.remove();
+        else
+            memoria.next();
+    }
+    memoria.first();
+}
 
 } // namespace
 
@@ -156,6 +173,11 @@ void TFormBuscarIncidencias::CrearControles()
     kvDBGridLista->setSelected(lineas);
     ConectarRejilla();
     columna->addWidget(kvDBGridLista, 1);
+    BarraProgreso = new QProgressBar(this);
+    BarraProgreso->setObjectName(QStringLiteral("BarraProgreso"));
+    BarraProgreso->setFormat(QStringLiteral("%v de %m fichas eliminadas"));
+    BarraProgreso->hide();
+    columna->addWidget(BarraProgreso);
 
     auto* abajo = new QHBoxLayout;
     kvBotonEliminarSeleccion =
@@ -367,38 +389,48 @@ QList<int> TFormBuscarIncidencias::Marcadas()
     return ids;
 }
 
+// In steps of kFichasPorPaso records, each committed on its own, so that no
+// commit holds the window for long; between steps the window is drawn and
+// its bar shows how far the delete got. A failure undoes its own step only:
+// the steps committed before it are gone from the list, the rest stays.
 void TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
 {
-    TkvRxMemoryData& memoria = *Datos().RxIncidencias;
     TTrabajoLargo trabajo(*kvDBGridLista);
+    BarraProgreso->setRange(0, int(ids.size()));
+    BarraProgreso->setValue(0);
+    BarraProgreso->show();
+    const auto ocultar = qScopeGuard([this] { BarraProgreso->hide(); });
     db::Database& base = DatosSesion().BaseDatos;
-    {
-        // All or none; the retaining end keeps the browser's cursors open.
-        db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
-        db::Statement asociados(base);
-        asociados.setSql(QStringLiteral("DELETE FROM DOCUMENTOSASOCIADOS WHERE (ID_DOCUMENTO = "
-                                        ":ParId) OR (ID_DOCUMENTOASOCIADO = :ParId);"));
-        db::Statement documento(base);
-        documento.setSql(QStringLiteral("DELETE FROM DOCUMENTOS WHERE (IDDOCUMENTOS = :ParId);"));
-        for (int id : ids) {
+    db::Statement asociados(base);
+    asociados.setSql(QStringLiteral("DELETE FROM DOCUMENTOSASOCIADOS WHERE (ID_DOCUMENTO = "
+                                    ":ParId) OR (ID_DOCUMENTOASOCIADO = :ParId);"));
+    db::Statement documento(base);
+    documento.setSql(QStringLiteral("DELETE FROM DOCUMENTOS WHERE (IDDOCUMENTOS = :ParId);"));
+    QSet<int> borradas;
+    try {
+        for (qsizetype desde = 0; desde < ids.size(); desde += kFichasPorPaso) {
+            const QList<int> paso = ids.mid(desde, kFichasPorPaso);
+            {
+                // A step all or none; the retaining end keeps the browser's
+                // cursors open.
+                db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
+                for (int id : paso) {
+                    trabajo.Servir();
+                    const QVariantMap parametros{{F("ParId"), id}};
+                    db::execute(asociados, parametros);
+                    db::execute(documento, parametros);
+                }
+                unidad.commit();
+            }
+            borradas.unite(QSet<int>(paso.cbegin(), paso.cend()));
+            BarraProgreso->setValue(int(borradas.size()));
             trabajo.Servir();
-            const QVariantMap parametros{{F("ParId"), id}};
-            db::execute(asociados, parametros);
-            db::execute(documento, parametros);
         }
-        unidad.commit();
+    } catch (...) {
+        QuitarDeLaLista(borradas, trabajo);
+        throw;
     }
-    // Only what is gone from the database leaves the list.
-    const QSet<int> borradas(ids.cbegin(), ids.cend());
-    memoria.first();
-    while (!memoria.eof()) {
-        trabajo.Servir();
-        if (borradas.contains(memoria.fieldByName(F("IDDOCUMENTOS")).asInteger()))
-            memoria.remove();
-        else
-            memoria.next();
-    }
-    memoria.first();
+    QuitarDeLaLista(borradas, trabajo);
 }
 
 void TFormBuscarIncidencias::Cerrar()

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+class QProgressBar;
 class QPushButton;
 class TkvDBGrid;
 namespace db {
@@ -28,12 +29,15 @@ public:
     void FormShow();
     // Ticks (true) or clears every listed row.
     void Seleccionar(bool marcar);
-    // Asks, then deletes the ticked records and their associations in one
-    // transaction; the rows go from the list only once it is committed.
+    // Asks, then deletes the ticked records and their associations, a step
+    // of kFichasPorPaso records per transaction; a row goes from the list
+    // only once its step is committed.
     void EliminarSeleccionados();
     void Cerrar();
     // Flips the tick of the current row (a click on its box).
     void CambiarSeleccionActual();
+
+    static constexpr qsizetype kFichasPorPaso = 1000;
 
     // The question before a delete of `fichas` records.
     static QString PreguntaEliminar(qsizetype fichas);
@@ -46,6 +50,8 @@ public:
     QPushButton* kvBotonSeleccionarTodos = nullptr;
     QPushButton* kvBoton1 = nullptr;
     TkvDBGrid* kvDBGridLista = nullptr;
+    // How far a delete got; shown only while it runs.
+    QProgressBar* BarraProgreso = nullptr;
 
 protected:
     void showEvent(QShowEvent* evento) override;

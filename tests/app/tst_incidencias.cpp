@@ -1,15 +1,18 @@
 // The missing-files window: which documents it lists, that it leaves the
 // browser's list alone, and that its delete removes exactly the ticked
-// records with their associations, all or none, without touching a file.
+// records with their associations, a step at a time, without touching a
+// file.
 
 #include <ArchivoPrueba.h>
 #include <CeldaRejilla.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QDirIterator>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <data/ModuloDatos.h>
+#include <db/Statement.h>
 #include <documents/BuscarIncidencias.h>
 #include <kvDBGrid.h>
 #include <kvRxMemoryData.h>
@@ -40,7 +43,8 @@ private Q_SLOTS:
     void clicEnLaCasillaLaCambia();
     void eliminarSoloLaMarcada_data();
     void eliminarSoloLaMarcada();
-    void falloDejaTodasLasFilas();
+    void falloALaMitad_data();
+    void falloALaMitad();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -54,6 +58,8 @@ private:
     void crearDocumento(int id, int linea, const QString& ficheroServidor,
                         const QString& programa = QStringLiteral("O"));
     void asociar(int id, int asociado);
+    // `cuantos` documents of line 11 from id `desde` on, none with its file.
+    void crearDocumentos(int desde, int cuantos);
     QList<int> Listadas() const;
     QList<int> Documentos();
     int Asociaciones();
@@ -142,6 +148,24 @@ void TestIncidencias::asociar(int id, int asociado)
              QStringLiteral("INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, "
                             "ID_DOCUMENTOASOCIADO) VALUES (:ID, :ASOCIADO)"),
              {id, asociado});
+}
+
+void TestIncidencias::crearDocumentos(int desde, int cuantos)
+{
+    db::Statement bloque(base());
+    bloque.setParamCheck(false); // the block's own variables carry colons
+    bloque.setSql(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN WHILE (I < %2) DO BEGIN "
+                       "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, NUMERO_REGISTRO, "
+                       "ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, "
+                       "USUARIOALTA, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, VERSION_DOCUMENTO, "
+                       "RUTAFICHERO_SERVIDOR) VALUES (:I, :I, 11, 'f' || :I || '.pdf', 'P', "
+                       "'NOW', 'ana', 1, 'O', 1, '%3/f' || :I || '.pdf'); I = I + 1; END END")
+            .arg(desde)
+            .arg(desde + cuantos)
+            .arg(raiz() + QStringLiteral("/COMPRAS/FACTURAS")));
+    bloque.execute();
+    base().transaction().commitRetaining();
 }
 
 QList<int> TestIncidencias::Listadas() const
@@ -329,23 +353,62 @@ void TestIncidencias::eliminarSoloLaMarcada()
     QCOMPARE(LeerFichero(ruta(1002)), QByteArray("%PDF-1.4 sigue"));
 }
 
-void TestIncidencias::falloDejaTodasLasFilas()
+void TestIncidencias::falloALaMitad_data()
 {
-    // A record that still names 1003 makes its delete fail after 1001's.
+    QTest::addColumn<int>("mas");   // documents beyond the three of init()
+    QTest::addColumn<int>("fallo"); // list position whose delete fails
+
+    QTest::newRow("en el primer paso") << 0 << 1;
+    QTest::newRow("en el segundo paso") << int(2 * TFormBuscarIncidencias::kFichasPorPaso)
+                                        << int(TFormBuscarIncidencias::kFichasPorPaso + 500);
+}
+
+// A delete that fails midway, through the window's button: the steps
+// committed before the failure stay deleted and leave the list; the failed
+// step is undone, and the list shows exactly the records still there.
+void TestIncidencias::falloALaMitad()
+{
+    QFETCH(int, mas);
+    QFETCH(int, fallo);
+    crearDocumentos(5000, mas);
     Ejecutar(base(), QStringLiteral("CREATE TABLE BLOQUEOPRUEBA (ID_DOCUMENTO INTEGER "
                                     "REFERENCES DOCUMENTOS (IDDOCUMENTOS))"));
-    Ejecutar(base(), QStringLiteral("INSERT INTO BLOQUEOPRUEBA VALUES (1003)"));
     {
         TFormBuscarIncidencias ventana;
         ventana.FormShow();
+        const QList<int> listadas = Listadas();
+        QCOMPARE(listadas.size(), 2 + mas);
+        // A record that still names it makes that one's delete fail.
+        Ejecutar(base(), QStringLiteral("INSERT INTO BLOQUEOPRUEBA VALUES (:ID)"),
+                 {listadas.at(fallo)});
+        const QList<int> antes = Documentos();
         presentador_->Responder(Tipo::Confirmacion, true);
-        QVERIFY_THROWS_EXCEPTION(std::exception, ventana.EliminarSeleccionados());
+        ventana.BitBtnVerDocumento->click();
+        QCOMPARE(presentador_->De(Tipo::Confirmacion).size(), 1);
         QCOMPARE(presentador_->De(Tipo::Confirmacion)[0].confirmacion.Texto,
-                 QStringLiteral("¿Desea eliminar las 2 fichas de documentos seleccionadas? Los "
-                                "ficheros no se tocan."));
-        QCOMPARE(Documentos(), (QList<int>{1001, 1002, 1003, 1004}));
-        QCOMPARE(Asociaciones(), 3);
-        QCOMPARE(Listadas(), (QList<int>{1001, 1003}));
+                 QStringLiteral("¿Desea eliminar las %1 fichas de documentos seleccionadas? Los "
+                                "ficheros no se tocan.")
+                     .arg(listadas.size()));
+        // The failure is reported, not swallowed.
+        QCOMPARE(presentador_->De(Tipo::Aviso).size() + presentador_->De(Tipo::AvisoError).size(),
+                 1);
+
+        const qsizetype hechas =
+            fallo / TFormBuscarIncidencias::kFichasPorPaso * TFormBuscarIncidencias::kFichasPorPaso;
+        QCOMPARE(Listadas(), listadas.mid(hechas));
+        QList<int> quedan = antes;
+        for (int id : listadas.first(hechas))
+            quedan.removeOne(id);
+        // What another attachment sees is what was committed.
+        db::Database otra;
+        ConectarBase(otra, entorno_->modulo);
+        QList<int> vistas;
+        for (const QVariantList& fila : Filas(otra, QStringLiteral("SELECT IDDOCUMENTOS FROM "
+                                                                   "DOCUMENTOS ORDER BY 1")))
+            vistas << fila.at(0).toInt();
+        QCOMPARE(vistas, quedan);
+        if (hechas == 0)
+            QCOMPARE(Asociaciones(), 3);
     }
     Ejecutar(base(), QStringLiteral("DROP TABLE BLOQUEOPRUEBA"));
 }
