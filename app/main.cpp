@@ -1,6 +1,7 @@
 #include "data/ModuloDatos.h"
 #include "documents/EntradaDocumentos.h"
 #include "mainwindow/Principal.h"
+#include "messages/Fases.h"
 #include "messages/Presentador.h"
 #include "startup/AplicacionLegajario.h"
 #include "startup/FinPrograma.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     char* argvQt[] = {argv[0], nullptr};
     int argcQt = 1;
     TAplicacionLegajario aplicacion(argcQt, argvQt);
+    MarcarFase("start-up to the application object");
     TSenalesTerminacion senales;
     // A filing nobody sees: from before the first attachment to the end of the
     // process, every message goes to standard error and every question is a
@@ -121,5 +123,6 @@ int main(int argc, char** argv)
     senales.Comprobar();
     if (senales.Senal() != 0 && !archivado)
         resultado = senales.CodigoSalida();
+    MarcarFase("windows and data modules closed");
     return resultado;
 }

@@ -13,6 +13,7 @@
 #include "maintenance/PermisoAcceso.h"
 #include "maintenance/TiposDocumentos.h"
 #include "messages/Excepciones.h"
+#include "messages/Fases.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
 #include "messages/Presentador.h"
@@ -121,6 +122,7 @@ void TFormPrincipalLegajario::FormCreate()
 
 void TFormPrincipalLegajario::AbrirBasesDeDatos()
 {
+    MarcarFase("main window and data modules");
     TValoresSesion& s = Sesion();
     TDatosSesion& sesion = DatosSesion();
     const QStringList parametros{QStringLiteral("user_name=") + s.NombreUsuario,
@@ -132,8 +134,10 @@ void TFormPrincipalLegajario::AbrirBasesDeDatos()
     sesion.BaseDatos.open();
     // The first attachment put the client library's signal handlers in.
     TSenalesTerminacion::Reinstalar();
+    MarcarFase("engine load and module attach");
 
     sesion.ActualizarBaseDatos();
+    MarcarFase("schema check");
 
     sesion.BaseDatos_OR3.close();
     sesion.BaseDatos_OR3.setParams(parametros);
@@ -142,6 +146,7 @@ void TFormPrincipalLegajario::AbrirBasesDeDatos()
 
     if (!s.RutaBaseDatosAdministracion.isEmpty())
         AbrirAdministracion();
+    MarcarFase("caller's databases attach");
 
     TDatos& datos = Datos();
     if (!s.EsProgramaComercial()) {
@@ -157,6 +162,7 @@ void TFormPrincipalLegajario::AbrirBasesDeDatos()
                                       s.IdEmpresaAdministrador);
         datos.tPreferencias->open();
     }
+    MarcarFase("companies and preferences");
 }
 
 void TFormPrincipalLegajario::AbrirAdministracion()
@@ -274,6 +280,7 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
     ventana.ModoApertura = modoApertura;
     ventana.IdLineaApertura = idLinea;
     ventana.InsertarAlAbrir = insertar;
+    MarcarFase("hidden browser");
 
     auto alTerminar = qScopeGuard([&] { datos.TerminarModoAutomatico = nullptr; });
     // The new-record handler's end of the road: the outcome is decided below.
@@ -292,6 +299,7 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
     } catch (const std::exception& e) {
         error = TextoExcepcion(e);
     }
+    MarcarFase("after the commit: older filings");
     if (!alta)
         return; // mode 3 stays open on the main window
     const int archivado = s.IdDocumentoInsertado;
