@@ -319,6 +319,68 @@ std::string Formato(const char* f, double a, double b = 0, double c = 0)
     return texto;
 }
 
+// The program's own marks of a filing (LEGAJARIO_FASES): each phase's wall
+// and CPU time, from the spawn to the first mark, between marks, and from the
+// last mark to the reap (the teardown), as medians over the runs.
+class Fases
+{
+public:
+    void Anadir(const std::string& marcas, Clock::time_point inicio, double totalMs)
+    {
+        std::istringstream in(marcas);
+        std::string fase;
+        long long pared = 0, cpu = 0;
+        const double inicioNs = double(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(inicio.time_since_epoch())
+                .count());
+        double anteriorNs = inicioNs, anteriorCpu = 0;
+        while (std::getline(in, fase, '\t') && in >> pared >> cpu) {
+            in.ignore(1);
+            Guardar(fase, (double(pared) - anteriorNs) / 1e6, (double(cpu) - anteriorCpu) / 1e6);
+            anteriorNs = double(pared);
+            anteriorCpu = double(cpu);
+        }
+        const double finNs = inicioNs + totalMs * 1e6;
+        Guardar("teardown (last mark to exit)", (finNs - anteriorNs) / 1e6, -1);
+    }
+
+    std::string Informe() const
+    {
+        if (orden_.empty())
+            return "  (the program wrote no phase marks)\n";
+        std::string texto;
+        char linea[160];
+        double total = 0;
+        for (const std::string& fase : orden_) {
+            const auto& [pared, cpu] = valores_.at(fase);
+            const double p = median(pared);
+            total += p;
+            if (cpu.empty())
+                std::snprintf(linea, sizeof linea, "  %-44s %8.1f ms wall\n", fase.c_str(), p);
+            else
+                std::snprintf(linea, sizeof linea, "  %-44s %8.1f ms wall %8.1f ms CPU\n",
+                              fase.c_str(), p, median(cpu));
+            texto += linea;
+        }
+        std::snprintf(linea, sizeof linea, "  %-44s %8.1f ms wall\n", "sum of the medians", total);
+        return texto + linea;
+    }
+
+private:
+    void Guardar(const std::string& fase, double paredMs, double cpuMs)
+    {
+        auto [it, nueva] = valores_.try_emplace(fase);
+        if (nueva)
+            orden_.push_back(fase);
+        it->second.first.push_back(paredMs);
+        if (cpuMs >= 0)
+            it->second.second.push_back(cpuMs);
+    }
+
+    std::vector<std::string> orden_;
+    std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> valores_;
+};
+
 class Banco
 {
 public:
@@ -353,6 +415,7 @@ private:
     std::string yo_;
     int rondas_;
     std::vector<Fila> filas_;
+    std::string fases_;
 };
 
 std::optional<Spawned> Banco::Lanzar(const std::vector<std::string>& argv, std::string* salida)
@@ -501,12 +564,18 @@ bool Banco::Archivado()
         return false;
     const fs::path linea = datos_ / "archivo" / "TIPO 1" / "CARPETA 0" / "2015";
     fs::remove_all(datos_ / "archivo");
-    Serie programa, base, vacio, suelo;
+    Serie programa, base, vacio, suelo, sueloDuradero;
+    Fases fases;
+    const fs::path marcas = datos_ / "fases.txt";
     for (int r = 0; r <= rondas_; ++r) {
         // Each run its own file and source document: nothing is de-duplicated.
         const fs::path pdf = datos_ / "entrada" / ("Factura " + std::to_string(r) + ".pdf");
         EscribirPdf(pdf, 1 << 20, r);
+        fs::remove(marcas);
+        ::setenv("LEGAJARIO_FASES", marcas.c_str(), 1);
+        const auto inicio = Clock::now();
         const auto p = Lanzar(Legajario(modulo, comercial, kPrimeraFactura + r, pdf));
+        ::unsetenv("LEGAJARIO_FASES");
         if (!p)
             return false;
         // The baseline: the same row by isql-fb, then cp of the same file.
@@ -523,18 +592,23 @@ bool Banco::Archivado()
             "', 1, 'O');\nCOMMIT;";
         const auto i = Isql(modulo, sql, "archivado");
         fs::create_directories(linea);
-        const auto c =
-            Lanzar({"cp", pdf.string(), (linea / ("Base " + std::to_string(r) + ".pdf")).string()});
+        const std::string copia = (linea / ("Base " + std::to_string(r) + ".pdf")).string();
+        const auto c = Lanzar({"cp", pdf.string(), copia});
+        // The filing flushes its copy before it names it and commits with
+        // forced writes: the durable floor flushes the copy too.
+        const auto f = Lanzar({"sync", copia});
         // The floor: what any Qt Widgets program pays to start and end, on top.
         const auto q = Lanzar({BENCH_QT_VACIO});
-        if (!i || !c || !q)
+        if (!i || !c || !f || !q)
             return false;
         if (r == 0)
             continue; // warms the caches and the program's INI files
         programa.Anadir(p->wallMs, double(p->maxRssKib));
+        fases.Anadir(readFile(marcas), inicio, p->wallMs);
         base.Anadir(i->wallMs + c->wallMs, double(std::max(i->maxRssKib, c->maxRssKib)));
         vacio.Anadir(q->wallMs, double(q->maxRssKib));
         suelo.Anadir(q->wallMs + i->wallMs + c->wallMs, double(q->maxRssKib));
+        sueloDuradero.Anadir(q->wallMs + i->wallMs + c->wallMs + f->wallMs, double(q->maxRssKib));
     }
     filas_.push_back({"Automatic filing, 1 MiB PDF, 100,000 documents", "legajario process",
                       programa.Ms(), "isql-fb insert + cp", base.Ms(),
@@ -542,8 +616,12 @@ bool Banco::Archivado()
     filas_.push_back({"Automatic filing against a Qt program's floor", "legajario process",
                       programa.Ms(), "bare Qt + isql-fb + cp", suelo.Ms(),
                       Formato("ms; bare Qt program alone %.1f ms", vacio.Ms()), 1.4});
+    filas_.push_back({"Automatic filing against a durable floor", "legajario process",
+                      programa.Ms(), "bare Qt + isql-fb + cp + sync", sueloDuradero.Ms(),
+                      Formato("ms; the copy flushed as the filing flushes it"), 1.5});
     filas_.push_back({"Automatic filing, peak memory", "legajario process", programa.Mib(),
                       "bare Qt program", vacio.Mib(), "MiB", 1.3});
+    fases_ = fases.Informe();
     return true;
 }
 
@@ -796,6 +874,9 @@ void Banco::Informe() const
                     f.medido.c_str(), f.valor, f.linea.c_str(), f.base, ratio, objetivo.c_str(),
                     veredicto.c_str(), f.unidades.c_str());
     }
+    if (!fases_.empty())
+        std::printf("\nThe automatic filing's phases, medians of the program's own marks:\n%s",
+                    fases_.c_str());
 }
 
 int Uso()

@@ -1,6 +1,7 @@
 #include "data/ModuloDatos.h"
 #include "documents/EntradaDocumentos.h"
 #include "mainwindow/Principal.h"
+#include "messages/Fases.h"
 #include "messages/Presentador.h"
 #include "startup/AplicacionLegajario.h"
 #include "startup/DesenlaceAlta.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     // and runs without a display.
     TEleccionPantalla pantalla;
     TAplicacionLegajario aplicacion(argcQt, argvQt);
+    MarcarFase("start-up to the application object");
     TSenalesTerminacion senales;
     // A filing nobody sees: from before the first attachment to the end of the
     // process, every message goes to standard error and every question is a
@@ -136,6 +138,7 @@ int main(int argc, char** argv)
     informes.reset();
     datos.reset();
     sesion.reset();
+    MarcarFase("windows and data modules closed");
     // A signal while the end was under way (a message of the shutdown that
     // waited for an answer) ends with its own status too.
     senales.Comprobar();

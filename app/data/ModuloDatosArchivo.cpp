@@ -5,6 +5,7 @@
 #include "ModuloDatos.h"
 #include "ReglasArchivo.h"
 #include "messages/Excepciones.h"
+#include "messages/Fases.h"
 #include "messages/Mensajes.h"
 #include "startup/DesenlaceAlta.h"
 #include "startup/ModuloSesion.h"
@@ -508,6 +509,7 @@ void TDatos::tDocumentosAfterPost(db::DataSet& ds)
     alta_ = {};
     if (tDocumentos->UltimaOperacion() != TkvIBDataSet::OperacionInsertar)
         return;
+    MarcarFase("insert and commit");
     VigilarCommitAlta(false);
     FijarEstadoAlta(TEstadoAlta::Comprometida);
     AsegurarNumeroUnico(ds);
@@ -613,10 +615,12 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
     // is committed: a kill in between leaves a name the cleaner can tell.
     Copiador->ConservarTemporal = true;
     int n = 0;
+    MarcarFase("entry sheet and statements");
     {
         auto fin = qScopeGuard([this] { Copiador->ConservarTemporal = false; });
         n = Copiador->CopyNowToFreeName(candidato);
     }
+    MarcarFase("copy and flush");
     std::shared_ptr<TEnlaceTemporal> enlace = Copiador->TomarEnlaceTemporal();
     // The copier ends a cancel quietly: no copy means no record either.
     if (n == 0 || Copiador->Cancelado())

@@ -13,6 +13,7 @@
 #include "maintenance/TiposDocumentos.h"
 #include "messages/Abridores.h"
 #include "messages/Excepciones.h"
+#include "messages/Fases.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
 #include "messages/Presentador.h"
@@ -148,6 +149,7 @@ void TFormPrincipalLegajario::FormCreate()
 
 void TFormPrincipalLegajario::AbrirBasesDeDatos()
 {
+    MarcarFase("main window and data modules");
     TValoresSesion& s = Sesion();
     TDatosSesion& sesion = DatosSesion();
     const QStringList parametros{QStringLiteral("user_name=") + s.NombreUsuario,
@@ -161,8 +163,10 @@ void TFormPrincipalLegajario::AbrirBasesDeDatos()
     PasoDeBase(NoSeAbre(modulo, s.RutaBaseDatos), [&] { sesion.BaseDatos.open(); });
     // The first attachment put the client library's signal handlers in.
     TSenalesTerminacion::Reinstalar();
+    MarcarFase("engine load and module attach");
 
     PasoDeBase(NoEsLaEsperada(modulo, s.RutaBaseDatos), [&] { sesion.ActualizarBaseDatos(); });
+    MarcarFase("schema check");
 
     sesion.BaseDatos_OR3.close();
     sesion.BaseDatos_OR3.setParams(parametros);
@@ -171,6 +175,7 @@ void TFormPrincipalLegajario::AbrirBasesDeDatos()
 
     if (!s.RutaBaseDatosAdministracion.isEmpty())
         AbrirAdministracion();
+    MarcarFase("caller's databases attach");
 
     TDatos& datos = Datos();
     const QString tipoEmpresa =
@@ -193,6 +198,7 @@ void TFormPrincipalLegajario::AbrirBasesDeDatos()
             datos.tPreferencias->open();
         });
     }
+    MarcarFase("companies and preferences");
 }
 
 void TFormPrincipalLegajario::AbrirAdministracion()
@@ -315,6 +321,7 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
     ventana.ModoApertura = modoApertura;
     ventana.IdLineaApertura = idLinea;
     ventana.InsertarAlAbrir = insertar;
+    MarcarFase("hidden browser");
 
     auto alTerminar = qScopeGuard([&] { datos.TerminarModoAutomatico = nullptr; });
     // The new-record handler's end of the road: the outcome is decided below.
@@ -332,6 +339,7 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
     } catch (const std::exception& e) {
         error = TextoExcepcion(e);
     }
+    MarcarFase("after the commit: older filings");
     if (!alta)
         return; // mode 3 stays open on the main window
     const int archivado = s.IdDocumentoInsertado;
