@@ -618,7 +618,7 @@ bool Banco::Archivado()
                       Formato("ms; bare Qt program alone %.1f ms", vacio.Ms()), 1.4});
     filas_.push_back({"Automatic filing against a durable floor", "legajario process",
                       programa.Ms(), "bare Qt + isql-fb + cp + sync", sueloDuradero.Ms(),
-                      Formato("ms; the copy flushed as the filing flushes it"), 1.5});
+                      "ms; the copy flushed as the filing flushes it", 1.5});
     filas_.push_back({"Automatic filing, peak memory", "legajario process", programa.Mib(),
                       "bare Qt program", vacio.Mib(), "MiB", 1.3});
     fases_ = fases.Informe();

@@ -1048,6 +1048,7 @@ void TestAutomatico::servidorCongelado()
     const QStringList quedan = filasConFichero(1);
     QCOMPARE(quedan.size(), 2);
     QCOMPARE(quedan.last(), QStringLiteral("factura.pdf"));
+}
 
 namespace {
 
@@ -1074,47 +1075,6 @@ QList<QVariantList> NumerosRepetidos(db::Database& base)
 {
     return db::rows(base, QStringLiteral("SELECT NUMERO_REGISTRO, COUNT(*) FROM DOCUMENTOS GROUP "
                                          "BY NUMERO_REGISTRO HAVING COUNT(*) > 1"));
-
-namespace {
-
-// A run in an environment of the test's own; `enElHijo` runs in the child
-// before the program.
-Resultado EjecutarEn(const QStringList& argumentos, const QProcessEnvironment& env,
-                     const std::function<void()>& enElHijo = {})
-{
-    QProcess proceso;
-    proceso.setProcessEnvironment(env);
-    if (enElHijo)
-        proceso.setChildProcessModifier(enElHijo);
-    proceso.start(QStringLiteral(LEGAJARIO_EXECUTABLE), argumentos);
-    Resultado r;
-    if (!proceso.waitForFinished(kGuarda)) {
-        proceso.kill();
-        proceso.waitForFinished();
-        r.error = QStringLiteral("still running");
-        return r;
-    }
-    r.codigo = proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -2;
-    r.error = QString::fromLocal8Bit(proceso.readAllStandardError());
-    return r;
-}
-
-QProcessEnvironment EntornoFueraDePantalla()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
-
-// Standard error a pipe whose reading end is closed: every write to it fails.
-void ErroresSinLector()
-{
-    int tubo[2];
-    if (::pipe(tubo) != 0)
-        ::_exit(120);
-    ::close(tubo[0]);
-    ::dup2(tubo[1], STDERR_FILENO);
-    ::close(tubo[1]);
 }
 
 } // namespace
@@ -1469,6 +1429,51 @@ void TestAutomatico::valoresLargosSeCortanPorSuColumna()
     QVERIFY(QFile::exists(
         db::value(m.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"))
             .toString()));
+}
+
+namespace {
+
+// A run in an environment of the test's own; `enElHijo` runs in the child
+// before the program.
+Resultado EjecutarEn(const QStringList& argumentos, const QProcessEnvironment& env,
+                     const std::function<void()>& enElHijo = {})
+{
+    QProcess proceso;
+    proceso.setProcessEnvironment(env);
+    if (enElHijo)
+        proceso.setChildProcessModifier(enElHijo);
+    proceso.start(QStringLiteral(LEGAJARIO_EXECUTABLE), argumentos);
+    Resultado r;
+    if (!proceso.waitForFinished(kGuarda)) {
+        proceso.kill();
+        proceso.waitForFinished();
+        r.error = QStringLiteral("still running");
+        return r;
+    }
+    r.codigo = proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -2;
+    r.error = QString::fromLocal8Bit(proceso.readAllStandardError());
+    return r;
+}
+
+QProcessEnvironment EntornoFueraDePantalla()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// Standard error a pipe whose reading end is closed: every write to it fails.
+void ErroresSinLector()
+{
+    int tubo[2];
+    if (::pipe(tubo) != 0)
+        ::_exit(120);
+    ::close(tubo[0]);
+    ::dup2(tubo[1], STDERR_FILENO);
+    ::close(tubo[1]);
+}
+
+} // namespace
 
 void TestAutomatico::unoArchivado()
 {
