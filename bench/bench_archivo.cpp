@@ -330,9 +330,9 @@ public:
         std::istringstream in(marcas);
         std::string fase;
         long long pared = 0, cpu = 0;
-        const double inicioNs = double(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(inicio.time_since_epoch())
-                .count());
+        const double inicioNs =
+            double(std::chrono::duration_cast<std::chrono::nanoseconds>(inicio.time_since_epoch())
+                       .count());
         double anteriorNs = inicioNs, anteriorCpu = 0;
         while (std::getline(in, fase, '\t') && in >> pared >> cpu) {
             in.ignore(1);

@@ -1024,7 +1024,7 @@ void TestModuloDatos::reabrirInformaDelFallo_data()
     QTest::addColumn<QString>("operacion");
     QTest::addColumn<QString>("dataSet");
     QTest::addColumn<bool>("deBaseDatos"); // false: an error of another kind
-    QTest::addColumn<QString>("aviso");    // empty: the engine error's window
+    QTest::addColumn<QString>("aviso");    // empty: the general notice with the engine's text
 
     QTest::newRow("history, database") << "MantHistorico"
                                        << "qMantHistorico" << true << "";
@@ -1065,18 +1065,22 @@ void TestModuloDatos::reabrirInformaDelFallo()
         {QStringLiteral("Formularios"), &TDatos::RefrescarFormularios}};
     const auto refrescar = operaciones.value(operacion);
 
-    // An engine error gets the server's text and the refresh returns.
-    (datos().*refrescar)();
+    // A database error gets the general notice with the engine's text and
+    // ends the operation silently; another error its own notice, and the
+    // refresh returns.
+    if (deBaseDatos)
+        QVERIFY_THROWS_EXCEPTION(EAbort, (datos().*refrescar)());
+    else
+        (datos().*refrescar)();
     QVERIFY(!ds->isActive());
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
     if (!aviso.isEmpty()) {
-        const auto avisos = presentador_->De(Tipo::Aviso);
-        QCOMPARE(avisos.size(), 1);
         QCOMPARE(avisos.first().aviso.Texto, aviso);
     } else {
-        const auto errores = presentador_->De(Tipo::AvisoError);
-        QCOMPARE(errores.size(), 1);
-        QCOMPARE(errores.first().error.TextoCorto, QStringLiteral("Error InterBase"));
-        QVERIFY(errores.first().error.TextoLargo.contains(QStringLiteral("TABLA_QUE_NO_EXISTE")));
+        QVERIFY(avisos.first().aviso.Texto.startsWith(QStringLiteral("Aviso")));
+        QVERIFY(avisos.first().aviso.Texto.contains(QStringLiteral("TABLA_QUE_NO_EXISTE")));
+        QVERIFY(presentador_->De(Tipo::AvisoError).isEmpty());
     }
 }
 

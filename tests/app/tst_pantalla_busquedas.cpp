@@ -326,18 +326,7 @@ void TestPantallaBusquedas::fichaBuscaEnVentanaGrande()
 // The display comes first: the suite's own windows are on it too.
 int main(int argc, char** argv)
 {
-    std::unique_ptr<PantallaX> pantalla;
-    try {
-        pantalla = std::make_unique<PantallaX>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "no X display for the suite: %s\n", e.what());
-        return 1;
-    }
-    qputenv("DISPLAY", pantalla->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TAplicacionLegajario aplicacion(argc, argv);
-    TestPantallaBusquedas prueba(*pantalla);
-    return QTest::qExec(&prueba, argc, argv);
+    return prueba::CorrerEnPantalla<TAplicacionLegajario, TestPantallaBusquedas>(argc, argv);
 }
 
 #include "tst_pantalla_busquedas.moc"

@@ -163,18 +163,7 @@ void TestPantallaCopia::conPantallaNadaCambia()
 // The display comes first: the suite's own windows are on it too.
 int main(int argc, char** argv)
 {
-    std::unique_ptr<PantallaX> pantalla;
-    try {
-        pantalla = std::make_unique<PantallaX>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "no X display for the suite: %s\n", e.what());
-        return 1;
-    }
-    qputenv("DISPLAY", pantalla->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TAplicacionLegajario aplicacion(argc, argv);
-    TestPantallaCopia prueba(*pantalla);
-    return QTest::qExec(&prueba, argc, argv);
+    return prueba::CorrerEnPantalla<TAplicacionLegajario, TestPantallaCopia>(argc, argv);
 }
 
 #include "tst_pantalla_copia.moc"

@@ -4,6 +4,7 @@
 // browser then offer.
 
 #include "EntornoArranque.h"
+#include "ProgramaEnProceso.h"
 
 #include <GuionUsuario.h>
 #include <ModuloDatosInformes.h>
@@ -33,38 +34,9 @@
 using prueba::Entorno;
 using prueba::GuionUsuario;
 using prueba::PantallaX;
+using prueba::ProgramaEnProceso;
 
 namespace {
-
-// The program inside the test process, as main() builds it: its windows are on
-// the display and its modal dialogs run their own exec().
-struct ProgramaEnProceso
-{
-    std::unique_ptr<TDatosSesion> sesion;
-    std::unique_ptr<TDatos> datos;
-    std::unique_ptr<TFichaEntradaVentana> ficha;
-    std::unique_ptr<TDatosInformes> informes;
-    std::unique_ptr<TFormPrincipalLegajario> principal;
-
-    explicit ProgramaEnProceso(const QStringList& argumentos)
-    {
-        ReiniciarSesion();
-        sesion = std::make_unique<TDatosSesion>();
-        datos = std::make_unique<TDatos>(*sesion);
-        ficha = std::make_unique<TFichaEntradaVentana>(*datos);
-        informes = std::make_unique<TDatosInformes>();
-        principal = std::make_unique<TFormPrincipalLegajario>(argumentos);
-    }
-    ~ProgramaEnProceso()
-    {
-        principal.reset();
-        informes.reset();
-        ficha.reset();
-        datos.reset();
-        sesion.reset();
-        ReiniciarSesion();
-    }
-};
 
 // The modal window in front, when it is of that class.
 template <typename Ventana> QPointer<Ventana> ModalDe()
@@ -199,18 +171,7 @@ void TestPantallaEditores::sinEstructuraDeCarpetas()
 // The display comes first: the application opens its connection to it.
 int main(int argc, char** argv)
 {
-    std::unique_ptr<PantallaX> x;
-    try {
-        x = std::make_unique<PantallaX>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "no X display: %s\n", e.what());
-        return 1;
-    }
-    qputenv("DISPLAY", x->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TAplicacionLegajario aplicacion(argc, argv);
-    TestPantallaEditores prueba(*x);
-    return QTest::qExec(&prueba, argc, argv);
+    return prueba::CorrerEnPantalla<TAplicacionLegajario, TestPantallaEditores>(argc, argv);
 }
 
 #include "tst_pantalla_editores.moc"

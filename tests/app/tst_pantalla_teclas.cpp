@@ -558,18 +558,7 @@ void TestPantallaTeclas::clavesConAsteriscos()
 // The display comes first: the suite's windows are on it.
 int main(int argc, char** argv)
 {
-    std::unique_ptr<PantallaX> pantalla;
-    try {
-        pantalla = std::make_unique<PantallaX>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "no X display for the suite: %s\n", e.what());
-        return 1;
-    }
-    qputenv("DISPLAY", pantalla->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TAplicacionLegajario aplicacion(argc, argv);
-    TestPantallaTeclas prueba(*pantalla);
-    return QTest::qExec(&prueba, argc, argv);
+    return prueba::CorrerEnPantalla<TAplicacionLegajario, TestPantallaTeclas>(argc, argv);
 }
 
 #include "tst_pantalla_teclas.moc"
