@@ -64,6 +64,11 @@ class TestPantallaListado : public QObject
 {
     Q_OBJECT
 
+public:
+    // The suite's display, for the helpers of this file too.
+    explicit TestPantallaListado(PantallaX& x) { pantalla = &x; }
+    ~TestPantallaListado() override { pantalla = nullptr; }
+
 private Q_SLOTS:
     void initTestCase();
     void init();
@@ -217,24 +222,9 @@ void TestPantallaListado::vistaPreviaActivaTrasAceptar()
     QVERIFY(!VistaAbierta());
 }
 
-// The display comes first: the application opens its connection to it.
 int main(int argc, char** argv)
 {
-    std::unique_ptr<PantallaX> x;
-    try {
-        x = std::make_unique<PantallaX>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "no X display: %s\n", e.what());
-        return 1;
-    }
-    pantalla = x.get();
-    qputenv("DISPLAY", x->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication aplicacion(argc, argv);
-    TestPantallaListado prueba;
-    const int resultado = QTest::qExec(&prueba, argc, argv);
-    pantalla = nullptr;
-    return resultado;
+    return prueba::CorrerEnPantalla<QApplication, TestPantallaListado>(argc, argv);
 }
 
 #include "tst_pantalla_listado.moc"

@@ -97,6 +97,11 @@ class TestPantallaPlantillas : public QObject
 {
     Q_OBJECT
 
+public:
+    // The suite's display, for the helpers of this file too.
+    explicit TestPantallaPlantillas(PantallaX& x) { pantalla = &x; }
+    ~TestPantallaPlantillas() override { pantalla = nullptr; }
+
 private Q_SLOTS:
     void initTestCase();
     void init();
@@ -297,24 +302,9 @@ void TestPantallaPlantillas::nuevoDuranteLaEdicion()
     QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM LISTADOS")).toInt(), 2);
 }
 
-// The display comes first: the application opens its connection to it.
 int main(int argc, char** argv)
 {
-    std::unique_ptr<PantallaX> x;
-    try {
-        x = std::make_unique<PantallaX>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "no X display: %s\n", e.what());
-        return 1;
-    }
-    pantalla = x.get();
-    qputenv("DISPLAY", x->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication aplicacion(argc, argv);
-    TestPantallaPlantillas prueba;
-    const int resultado = QTest::qExec(&prueba, argc, argv);
-    pantalla = nullptr;
-    return resultado;
+    return prueba::CorrerEnPantalla<QApplication, TestPantallaPlantillas>(argc, argv);
 }
 
 #include "tst_pantalla_plantillas.moc"
