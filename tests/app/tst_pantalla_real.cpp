@@ -47,6 +47,21 @@ namespace {
 // Guards against a program that waits for ever, not measures of speed.
 constexpr int kGuarda = 60000;
 
+// Every thread's stack of process `pid`, through gdb when the system has it.
+QString Pilas(qint64 pid)
+{
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start(QStringLiteral("gdb"),
+              {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+               QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
+    if (!gdb.waitForStarted())
+        return QStringLiteral("(gdb could not be started)");
+    if (!gdb.waitForFinished(kGuarda))
+        gdb.kill();
+    return QString::fromLocal8Bit(gdb.readAll());
+}
+
 // The program started on the display; killed if a failed check left it running.
 class Programa
 {
@@ -64,7 +79,15 @@ public:
         }
     }
     qint64 pid() const { return proceso_.processId(); }
-    bool termina() { return proceso_.waitForFinished(kGuarda); }
+    // On a program that outlives the guard, its threads' stacks go to the log
+    // before the destructor kills it: what it waited for is the finding.
+    bool termina()
+    {
+        if (proceso_.waitForFinished(kGuarda))
+            return true;
+        qInfo("the program still runs; its stacks:\n%s", qPrintable(Pilas(pid())));
+        return false;
+    }
     int codigo() const { return proceso_.exitCode(); }
     QString errores() { return QString::fromLocal8Bit(proceso_.readAllStandardError()); }
 
