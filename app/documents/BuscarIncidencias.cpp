@@ -130,6 +130,24 @@ void QuitarDeLaLista(const QSet<int>& borradas, TTrabajoLargo& trabajo)
     memoria.first();
 }
 
+// A forced-write commit costs about in proportion to the records it
+// deletes, and a loaded disk makes it several times dearer: each step is
+// sized from the last one's commit, so that no commit holds the window for
+// much longer than kMsPorCommit, whatever the disk. The first step is a
+// small one and a step at most doubles the last: a commit also has a fixed
+// cost, which a small fast step would make look cheaper per record.
+constexpr qint64 kMsPorCommit = 100;
+constexpr qsizetype kFichasMinimas = 50;
+constexpr qsizetype kFichasPrimerPaso = 250;
+
+qsizetype FichasDelPasoSiguiente(qsizetype fichas, qint64 msCommit)
+{
+    const qsizetype tope = std::min(2 * fichas, TFormBuscarIncidencias::kFichasPorPaso);
+    if (msCommit <= 0)
+        return tope;
+    return std::clamp(qsizetype(fichas * kMsPorCommit / msCommit), kFichasMinimas, tope);
+}
+
 } // namespace
 
 TFormBuscarIncidencias::TFormBuscarIncidencias(QWidget* parent)
@@ -389,10 +407,11 @@ QList<int> TFormBuscarIncidencias::Marcadas()
     return ids;
 }
 
-// In steps of kFichasPorPaso records, each committed on its own, so that no
-// commit holds the window for long; between steps the window is drawn and
-// its bar shows how far the delete got. A failure undoes its own step only:
-// the steps committed before it are gone from the list, the rest stays.
+// In steps of at most kFichasPorPaso records, each committed on its own and
+// sized so that no commit holds the window for long; between steps the
+// window is drawn and its bar shows how far the delete got. A failure undoes
+// its own step only: the steps committed before it are gone from the list,
+// the rest stays.
 void TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
 {
     TTrabajoLargo trabajo(*kvDBGridLista);
@@ -408,8 +427,10 @@ void TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
     documento.setSql(QStringLiteral("DELETE FROM DOCUMENTOS WHERE (IDDOCUMENTOS = :ParId);"));
     QSet<int> borradas;
     try {
-        for (qsizetype desde = 0; desde < ids.size(); desde += kFichasPorPaso) {
-            const QList<int> paso = ids.mid(desde, kFichasPorPaso);
+        qsizetype fichas = kFichasPrimerPaso;
+        for (qsizetype desde = 0; desde < ids.size();) {
+            const QList<int> paso = ids.mid(desde, fichas);
+            desde += paso.size();
             {
                 // A step all or none; the retaining end keeps the browser's
                 // cursors open.
@@ -420,7 +441,10 @@ void TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
                     db::execute(asociados, parametros);
                     db::execute(documento, parametros);
                 }
+                QElapsedTimer commit;
+                commit.start();
                 unidad.commit();
+                fichas = FichasDelPasoSiguiente(fichas, commit.elapsed());
             }
             borradas.unite(QSet<int>(paso.cbegin(), paso.cend()));
             BarraProgreso->setValue(int(borradas.size()));

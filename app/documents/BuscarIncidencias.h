@@ -30,8 +30,8 @@ public:
     // Ticks (true) or clears every listed row.
     void Seleccionar(bool marcar);
     // Asks, then deletes the ticked records and their associations, a step
-    // of kFichasPorPaso records per transaction; a row goes from the list
-    // only once its step is committed.
+    // of at most kFichasPorPaso records per transaction (fewer when a commit
+    // is slow); a row goes from the list only once its step is committed.
     void EliminarSeleccionados();
     void Cerrar();
     // Flips the tick of the current row (a click on its box).

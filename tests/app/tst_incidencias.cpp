@@ -357,10 +357,13 @@ void TestIncidencias::falloALaMitad_data()
 {
     QTest::addColumn<int>("mas");   // documents beyond the three of init()
     QTest::addColumn<int>("fallo"); // list position whose delete fails
+    // Steps are sized by how long the commits take, so that the exact count
+    // done before the failure is not known beforehand.
+    QTest::addColumn<bool>("algoHecho");
 
-    QTest::newRow("en el primer paso") << 0 << 1;
-    QTest::newRow("en el segundo paso") << int(2 * TFormBuscarIncidencias::kFichasPorPaso)
-                                        << int(TFormBuscarIncidencias::kFichasPorPaso + 500);
+    constexpr int paso = int(TFormBuscarIncidencias::kFichasPorPaso);
+    QTest::newRow("en el primer paso") << 0 << 1 << false;
+    QTest::newRow("en un paso posterior") << 2 * paso << paso + 500 << true;
 }
 
 // A delete that fails midway, through the window's button: the steps
@@ -370,6 +373,7 @@ void TestIncidencias::falloALaMitad()
 {
     QFETCH(int, mas);
     QFETCH(int, fallo);
+    QFETCH(bool, algoHecho);
     crearDocumentos(5000, mas);
     Ejecutar(base(), QStringLiteral("CREATE TABLE BLOQUEOPRUEBA (ID_DOCUMENTO INTEGER "
                                     "REFERENCES DOCUMENTOS (IDDOCUMENTOS))"));
@@ -393,8 +397,10 @@ void TestIncidencias::falloALaMitad()
         QCOMPARE(presentador_->De(Tipo::Aviso).size() + presentador_->De(Tipo::AvisoError).size(),
                  1);
 
-        const qsizetype hechas =
-            fallo / TFormBuscarIncidencias::kFichasPorPaso * TFormBuscarIncidencias::kFichasPorPaso;
+        // Whole steps before the failing one left the list; the failing
+        // record and the rest of its step are still listed.
+        const qsizetype hechas = listadas.size() - Listadas().size();
+        QVERIFY2((hechas > 0) == algoHecho && hechas <= fallo, qPrintable(QString::number(hechas)));
         QCOMPARE(Listadas(), listadas.mid(hechas));
         QList<int> quedan = antes;
         for (int id : listadas.first(hechas))

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -17,6 +18,8 @@ constexpr int kSondeo = 50;
 // How long the test may take to come back from a failed script before the
 // suite ends without it: a guard, not a measure of speed.
 constexpr auto kAbandono = std::chrono::seconds(20);
+// How long a control to click may take to be ready for it: a guard as well.
+constexpr int kListoParaClic = 30000;
 
 // The suite ends with a failure, its displays stopped first so that no server
 // outlives it.
@@ -111,14 +114,34 @@ void GuionUsuario::esperarQue(const std::function<bool()>& condicion, const QStr
     }
 }
 
+// A click lands where a user's would only once the control's window is on
+// the screen where Qt puts it and takes input: a loaded machine maps and
+// places a new window late, and Qt drops a click on a window that a modal
+// dialog, still closing, blocks. So the centre is taken when the window is
+// exposed, no other modal dialog is in front, and it stays put for a poll.
 QPoint GuionUsuario::centro(const QPointer<QWidget>& control)
 {
-    const QPoint punto = enVentanas([control] {
-        return control && control->isVisible() ? control->mapToGlobal(control->rect().center())
-                                               : QPoint(-1, -1);
-    });
-    comprobar(punto != QPoint(-1, -1), QStringLiteral("the control to click is not shown"));
-    return punto;
+    const auto punto = [control] {
+        if (!control || !control->isVisible())
+            return QPoint(-1, -1);
+        QWidget* ventana = control->window();
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool lista = ventana->windowHandle() && ventana->windowHandle()->isExposed() &&
+                           (!modal || modal == ventana);
+        return lista ? control->mapToGlobal(control->rect().center()) : QPoint(-2, -2);
+    };
+    QPoint antes = enVentanas(punto);
+    QDeadlineTimer limite(kListoParaClic);
+    for (;;) {
+        comprobar(antes != QPoint(-1, -1), QStringLiteral("the control to click is not shown"));
+        QThread::msleep(kSondeo);
+        const QPoint ahora = enVentanas(punto);
+        if (ahora == antes && ahora != QPoint(-2, -2))
+            return ahora;
+        comprobar(!limite.hasExpired(),
+                  QStringLiteral("the control to click never took input where it stood"));
+        antes = ahora;
+    }
 }
 
 void GuionUsuario::clic(const QPointer<QWidget>& control, int veces)
