@@ -297,7 +297,13 @@ void TestPantallaReal::ventanaPrincipalSeCierraDesdeElGestor()
 
     pantalla_.activar(ventana);
     pantalla_.teclas({QStringLiteral("alt+F4")});
-    QVERIFY2(programa.termina(), "the program did not end on the window manager's close");
+    const bool termino = programa.termina();
+    if (!termino) {
+        // Before the program is killed: cleanup's screenshot comes after it.
+        qInfo("screen while it still ran: %s; its window %s", qPrintable(captura("sin-terminar")),
+              pantalla_.visible(ventana) ? "still shown" : "gone");
+    }
+    QVERIFY2(termino, "the program did not end on the window manager's close");
     QCOMPARE(programa.codigo(), 0);
 }
 
