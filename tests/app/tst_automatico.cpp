@@ -5,6 +5,7 @@
 
 #include "EntornoArranque.h"
 
+#include <Pilas.h>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -79,7 +80,10 @@ public:
     {
         Resultado r;
         if (!proceso_.waitForFinished(ms)) {
-            r.error = QStringLiteral("still running");
+            r.error = QStringLiteral("still running; its stacks:\n") +
+                      prueba::PilasDelProceso(proceso_.processId()) +
+                      QStringLiteral("\nits standard error so far:\n") +
+                      QString::fromLocal8Bit(proceso_.readAllStandardError());
             return r;
         }
         r.codigo = proceso_.exitStatus() == QProcess::NormalExit ? proceso_.exitCode() : -2;

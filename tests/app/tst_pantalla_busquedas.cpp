@@ -138,7 +138,7 @@ void TestPantallaBusquedas::TeclearEnCaja(GuionUsuario& u, const QPointer<TkvSca
     u.clic(u.enVentanas([scan] { return QPointer<QWidget>(scan->CajaBusqueda()); }));
     u.esperarQue([scan] { return scan && scan->CajaBusqueda()->hasFocus(); },
                  QStringLiteral("the search box focused"));
-    u.pantalla().teclear(texto);
+    u.teclear(texto);
     u.esperarQue([scan, texto] { return scan && scan->CajaBusqueda()->text() == texto; },
                  QStringLiteral("the text in the search box"));
 }
@@ -175,7 +175,7 @@ void TestPantallaBusquedas::preferenciaListaTodoYOrdenaPorTitulo()
         u.clic(QPointer<QWidget>(caja.data()));
         u.esperarQue([caja] { return caja && caja->hasFocus(); },
                      QStringLiteral("the subfolder box focused"));
-        u.pantalla().teclas({QStringLiteral("F2")});
+        u.teclas({QStringLiteral("F2")});
         const QPointer<TkvScan> scan =
             EsperarModal<TkvScan>(u, QStringLiteral("the search window"));
         lista = u.enVentanas([scan] { return LeerLista(*scan); });
@@ -198,10 +198,10 @@ void TestPantallaBusquedas::preferenciaListaTodoYOrdenaPorTitulo()
             return textos;
         });
         captura("orden");
-        u.pantalla().teclas({QStringLiteral("Escape")});
+        u.teclas({QStringLiteral("Escape")});
         u.esperarQue([scan] { return scan && !scan->MenuOrden()->isVisible(); },
                      QStringLiteral("the sort menu closed"));
-        u.pantalla().teclas({QStringLiteral("Escape")});
+        u.teclas({QStringLiteral("Escape")});
         u.esperarQue([] { return !qobject_cast<TkvScan*>(QApplication::activeModalWidget()); },
                      QStringLiteral("the search window closed"));
         u.enVentanas([ventana] { ventana->BotonCancelar->click(); });
@@ -299,13 +299,13 @@ void TestPantallaBusquedas::fichaBuscaEnVentanaGrande()
         u.esperarQue([scan] { return scan && scan->AutoScan(); }, QStringLiteral("autoscan on"));
         TeclearEnCaja(u, scan, tecleado);
         tecleada = u.enVentanas([scan] { return LeerLista(*scan); });
-        u.pantalla().teclas({QStringLiteral("F2")});
+        u.teclas({QStringLiteral("F2")});
         u.esperarQue([scan, trasF2] { return scan && LeerLista(*scan).codigos == trasF2; },
                      QStringLiteral("the list after F2"));
         buscada = u.enVentanas([scan] { return LeerLista(*scan); });
         contador = u.enVentanas([scan] { return scan->TextoContador(); });
         captura("F2");
-        u.pantalla().teclas({QStringLiteral("Escape")});
+        u.teclas({QStringLiteral("Escape")});
         u.esperarQue([] { return !qobject_cast<TkvScan*>(QApplication::activeModalWidget()); },
                      QStringLiteral("the search window closed"));
         u.enVentanas([hoja] { hoja->reject(); });

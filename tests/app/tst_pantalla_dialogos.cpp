@@ -121,7 +121,7 @@ void TestPantallaDialogos::enEspanol()
         u.pantalla().capturarEn(QStringLiteral("%1-%2").arg(
             qEnvironmentVariable(kVariableIdioma).replace(QLatin1Char('.'), QLatin1Char('_')),
             dialogo));
-        u.pantalla().teclas({QStringLiteral("Escape")});
+        u.teclas({QStringLiteral("Escape")});
         u.esperarQue([] { return !QApplication::activeModalWidget(); },
                      QStringLiteral("the dialog closed"));
     });

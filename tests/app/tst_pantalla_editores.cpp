@@ -125,7 +125,7 @@ void TestPantallaEditores::sinEstructuraDeCarpetas()
                 return asistente && asistente->isActiveWindow();
             },
             QStringLiteral("the first-run wizard"));
-        u.pantalla().teclas({QStringLiteral("Escape")});
+        u.teclas({QStringLiteral("Escape")});
         QPointer<TFormDialogoAviso> notice;
         u.esperarQue(
             [&] {
@@ -135,7 +135,7 @@ void TestPantallaEditores::sinEstructuraDeCarpetas()
             QStringLiteral("the notice of no folder structure"));
         aviso = u.enVentanas([&] { return TextoDeAviso(*notice); });
         captura("aviso");
-        u.pantalla().teclas({QStringLiteral("Return")});
+        u.teclas({QStringLiteral("Return")});
         QPointer<TFormMantenimientoDocumentos> navegador;
         u.esperarQue(
             [&] {

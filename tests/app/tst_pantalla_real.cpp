@@ -9,6 +9,7 @@
 #include <GuionUsuario.h>
 #include <ModuloDatosInformes.h>
 #include <PantallaX.h>
+#include <Pilas.h>
 #include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QDir>
@@ -47,21 +48,6 @@ namespace {
 // Guards against a program that waits for ever, not measures of speed.
 constexpr int kGuarda = 60000;
 
-// Every thread's stack of process `pid`, through gdb when the system has it.
-QString Pilas(qint64 pid)
-{
-    QProcess gdb;
-    gdb.setProcessChannelMode(QProcess::MergedChannels);
-    gdb.start(QStringLiteral("gdb"),
-              {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
-               QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
-    if (!gdb.waitForStarted())
-        return QStringLiteral("(gdb could not be started)");
-    if (!gdb.waitForFinished(kGuarda))
-        gdb.kill();
-    return QString::fromLocal8Bit(gdb.readAll());
-}
-
 // The program started on the display; killed if a failed check left it running.
 class Programa
 {
@@ -85,7 +71,8 @@ public:
     {
         if (proceso_.waitForFinished(kGuarda))
             return true;
-        qInfo("the program still runs; its stacks:\n%s", qPrintable(Pilas(pid())));
+        qInfo("the program still runs; its stacks:\n%s\nits standard error so far:\n%s",
+              qPrintable(prueba::PilasDelProceso(pid())), qPrintable(errores()));
         return false;
     }
     int codigo() const { return proceso_.exitCode(); }
@@ -234,8 +221,8 @@ void TestPantallaReal::TeclearFecha(GuionUsuario& u, const QPointer<TkvDBDateTim
     u.comprobar(punto.x() >= 0, QStringLiteral("no date picker"));
     u.clicEn(punto);
     u.esperarQue([fecha] { return fecha && fecha->hasFocus(); }, QStringLiteral("picker focused"));
-    u.pantalla().teclas({QStringLiteral("ctrl+a")});
-    u.pantalla().teclear(texto);
+    u.teclas({QStringLiteral("ctrl+a")});
+    u.teclear(texto);
 }
 
 void TestPantallaReal::ConfirmarFicha(GuionUsuario& u, QStringList& botonesCopiador)
@@ -260,7 +247,7 @@ void TestPantallaReal::ConfirmarFicha(GuionUsuario& u, QStringList& botonesCopia
             return pregunta && pregunta->text().contains(QStringLiteral("Quiere crear"));
         },
         QStringLiteral("the copier's question"));
-    const QString titulo = u.pantalla().nombre(u.pantalla().esperarActiva(QStringLiteral(".")));
+    const QString titulo = u.pantalla().nombre(u.enFrente(pregunta.data()));
     u.pantalla().capturarEn(QStringLiteral("copiador"));
     botonesCopiador = u.enVentanas([pregunta] { return TextosDeBotones(pregunta); });
     botonesCopiador.prepend(titulo);
@@ -300,8 +287,16 @@ void TestPantallaReal::ventanaPrincipalSeCierraDesdeElGestor()
     const bool termino = programa.termina();
     if (!termino) {
         // Before the program is killed: cleanup's screenshot comes after it.
-        qInfo("screen while it still ran: %s; its window %s", qPrintable(captura("sin-terminar")),
-              pantalla_.visible(ventana) ? "still shown" : "gone");
+        qInfo("screen while it still ran: %s; its window %s; the active window %s",
+              qPrintable(captura("sin-terminar")),
+              pantalla_.visible(ventana) ? "still shown" : "gone",
+              qPrintable(pantalla_.ventanaActiva() == ventana ? QStringLiteral("is it")
+                                                              : pantalla_.ventanaActiva()));
+        // Whether the program could still close: a second close that ends it
+        // says the first one never reached it.
+        pantalla_.activar(ventana);
+        pantalla_.teclas({QStringLiteral("alt+F4")});
+        qInfo("a second Alt+F4 %s", programa.termina() ? "ended it" : "did not end it either");
     }
     QVERIFY2(termino, "the program did not end on the window manager's close");
     QCOMPARE(programa.codigo(), 0);
@@ -342,7 +337,7 @@ void TestPantallaReal::fechaDeTrabajo()
     GuionUsuario usuario(pantalla_);
     usuario.iniciar([&](GuionUsuario& u) {
         TeclearFecha(u, fecha, texto);
-        u.pantalla().teclas({QStringLiteral("Return")});
+        u.teclas({QStringLiteral("Return")});
         if (esperada.isValid()) {
             u.esperarQue([&] { return fecha->date() == esperada; }, QStringLiteral("the date"));
             return;
@@ -354,18 +349,18 @@ void TestPantallaReal::fechaDeTrabajo()
                 return aviso != nullptr;
             },
             QStringLiteral("the refusal"));
-        tituloMensaje = u.pantalla().nombre(u.pantalla().esperarActiva(QStringLiteral(".")));
+        tituloMensaje = u.pantalla().nombre(u.enFrente(aviso.data()));
         mensaje = u.enVentanas([aviso] { return aviso->text(); });
         u.pantalla().capturarEn(QStringLiteral("rechazo"));
-        u.pantalla().teclas({QStringLiteral("Return")});
+        u.teclas({QStringLiteral("Return")});
         u.esperarQue([] { return !QApplication::activeModalWidget(); },
                      QStringLiteral("the message closed"));
         // The calendar drop-down, in Spanish, still on the date kept.
-        u.pantalla().teclas({QStringLiteral("F3")});
+        u.teclas({QStringLiteral("F3")});
         u.esperarQue([fecha] { return fecha->calendarWidget()->isVisible(); },
                      QStringLiteral("the calendar"));
         u.pantalla().capturarEn(QStringLiteral("calendario"));
-        u.pantalla().teclas({QStringLiteral("Escape")});
+        u.teclas({QStringLiteral("Escape")});
         u.esperarQue([fecha] { return !fecha->calendarWidget()->isVisible(); },
                      QStringLiteral("the calendar closed"));
     });
@@ -416,7 +411,7 @@ void TestPantallaReal::fechaDelDocumentoArchivada()
         }),
                      texto);
         if (conTabulador)
-            u.pantalla().teclas({QStringLiteral("Tab")});
+            u.teclas({QStringLiteral("Tab")});
         u.pantalla().capturarEn(QStringLiteral("ficha"));
         ConfirmarFicha(u, copiador);
     });
@@ -459,13 +454,13 @@ void TestPantallaReal::selectorConTeclado()
         };
         for (int vez = 0; vez < 10 && u.enVentanas(picado) != QLatin1String("ALBARANES"); ++vez) {
             const QString antes = u.enVentanas(picado);
-            u.pantalla().teclas({QStringLiteral("Up")});
+            u.teclas({QStringLiteral("Up")});
             u.esperarQue([&] { return picado() != antes; }, QStringLiteral("a move up"));
         }
         u.comprobar(u.enVentanas(picado) == QLatin1String("ALBARANES"),
                     QStringLiteral("ALBARANES picked"));
         u.pantalla().capturarEn(QStringLiteral("selector"));
-        u.pantalla().teclas({cierre});
+        u.teclas({cierre});
         u.esperarQue([] { return VentanaVisible<TFormEntradaDocumentos>() != nullptr; },
                      QStringLiteral("the entry sheet"));
         ConfirmarFicha(u, copiador);
@@ -520,8 +515,8 @@ void TestPantallaReal::excelDeLaLista()
                 [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
                 QStringLiteral("the save dialog"));
             u.pantalla().capturarEn(QStringLiteral("guardar"));
-            u.pantalla().teclear(ruta);
-            u.pantalla().teclas({QStringLiteral("Return")});
+            u.teclear(ruta);
+            u.teclas({QStringLiteral("Return")});
             u.esperarQue(
                 [&] { return QFileInfo::exists(ruta) && !QApplication::activeModalWidget(); },
                 QStringLiteral("the workbook written"));

@@ -62,7 +62,7 @@ void Enfocar(GuionUsuario& u, const QPointer<QWidget>& caja)
     u.esperarQue([caja] { return caja && (caja->hasFocus() || QApplication::activePopupWidget()); },
                  QStringLiteral("the click taken"));
     if (u.enVentanas([] { return QApplication::activePopupWidget() != nullptr; }))
-        u.pantalla().teclas({QStringLiteral("Escape")});
+        u.teclas({QStringLiteral("Escape")});
     u.esperarQue([caja] { return caja && caja->hasFocus(); },
                  QStringLiteral("the box focused: ") +
                      u.enVentanas([caja] { return NombreDe(caja); }));
@@ -199,14 +199,14 @@ void TestPantallaTeclas::enterEnElFiltro()
     conDialogo(d, [&](GuionUsuario& u) {
         Enfocar(u, origen);
         if (caja == QLatin1String("EditTexto")) {
-            u.pantalla().teclas({QStringLiteral("ctrl+a")});
-            u.pantalla().teclear(QStringLiteral("Madri*"));
+            u.teclas({QStringLiteral("ctrl+a")});
+            u.teclear(QStringLiteral("Madri*"));
         } else if (caja.startsWith(QLatin1String("Edit"))) {
             // A condition half typed: "Desde" 5, "Hasta" still the row's own.
-            u.pantalla().teclas({QStringLiteral("ctrl+a")});
-            u.pantalla().teclear(QStringLiteral("5"));
+            u.teclas({QStringLiteral("ctrl+a")});
+            u.teclear(QStringLiteral("5"));
         }
-        u.pantalla().teclas({QStringLiteral("Return")});
+        u.teclas({QStringLiteral("Return")});
         // Whatever the key did, it has been done once one of these shows.
         u.esperarQue(
             [&] {
@@ -229,7 +229,7 @@ void TestPantallaTeclas::enterEnElFiltro()
                                           .arg(u.enVentanas([&d] {
                                               return d.LineasFiltro().join(QLatin1Char('|'));
                                           })));
-        u.pantalla().teclas({QStringLiteral("Escape")});
+        u.teclas({QStringLiteral("Escape")});
     });
     QCOMPARE(sql.size(), lineas);
     QVERIFY(!d.isVisible());
@@ -264,19 +264,19 @@ void TestPantallaTeclas::crearCarpetaGuardaSoloConAceptar()
     int antesDeAceptar = -1;
     conDialogo(d, [&](GuionUsuario& u) {
         Enfocar(u, nombre);
-        u.pantalla().teclear(QStringLiteral("NUEVA"));
-        u.pantalla().teclas({QStringLiteral("Return")});
+        u.teclear(QStringLiteral("NUEVA"));
+        u.teclas({QStringLiteral("Return")});
         u.esperarQue([&] { return !d.isVisible() || (escritura && escritura->hasFocus()); },
                      QStringLiteral("the write key focused"));
         captura(QStringLiteral("nombre"));
         u.comprobar(u.enVentanas([&d] { return d.isVisible(); }),
                     QStringLiteral("Enter in the name closed the dialog"));
-        u.pantalla().teclear(QStringLiteral("e1"));
-        u.pantalla().teclas({QStringLiteral("Return")});
+        u.teclear(QStringLiteral("e1"));
+        u.teclas({QStringLiteral("Return")});
         u.esperarQue([&] { return lectura && lectura->hasFocus(); },
                      QStringLiteral("the read key focused"));
-        u.pantalla().teclear(QStringLiteral("l1"));
-        u.pantalla().teclas({QStringLiteral("Return")});
+        u.teclear(QStringLiteral("l1"));
+        u.teclas({QStringLiteral("Return")});
         u.esperarQue([&] { return !lectura->hasFocus(); }, QStringLiteral("the read key left"));
         u.comprobar(u.enVentanas([&d] { return d.isVisible(); }),
                     QStringLiteral("Enter in the keys closed the dialog"));
@@ -284,10 +284,10 @@ void TestPantallaTeclas::crearCarpetaGuardaSoloConAceptar()
         if (conTeclado) {
             // Tab on from the keys' help button to the accept button.
             for (int vez = 0; vez < 5 && !u.enVentanas([&] { return aceptar->hasFocus(); }); ++vez)
-                u.pantalla().teclas({QStringLiteral("Tab")});
+                u.teclas({QStringLiteral("Tab")});
             u.comprobar(u.enVentanas([&] { return aceptar->hasFocus(); }),
                         QStringLiteral("\"&Aceptar\" focused"));
-            u.pantalla().teclas({QStringLiteral("Return")});
+            u.teclas({QStringLiteral("Return")});
         } else {
             u.clic(aceptar);
         }
@@ -453,8 +453,8 @@ void TestPantallaTeclas::enterPasaAlSiguiente()
         Enfocar(u, origen);
         elegido = u.enVentanas([combo] { return combo ? combo->currentText() : QString(); });
         if (escribe)
-            u.pantalla().teclear(QStringLiteral("abc"));
-        u.pantalla().teclas({QStringLiteral("Return")});
+            u.teclear(QStringLiteral("abc"));
+        u.teclas({QStringLiteral("Return")});
         u.esperarQue([&] { return !w->isVisible() || !origen->hasFocus(); },
                      QStringLiteral("the focus moved on"));
         foco = u.enVentanas([&] { return FocoEn(siguiente); });
@@ -462,9 +462,9 @@ void TestPantallaTeclas::enterPasaAlSiguiente()
         u.comprobar(u.enVentanas([&] { return w->isVisible(); }),
                     QStringLiteral("Enter closed the window"));
         if (auto* m = u.enVentanas([] { return qobject_cast<QPlainTextEdit*>(Foco()); })) {
-            u.pantalla().teclear(QStringLiteral("a"));
-            u.pantalla().teclas({QStringLiteral("Return")});
-            u.pantalla().teclear(QStringLiteral("b"));
+            u.teclear(QStringLiteral("a"));
+            u.teclas({QStringLiteral("Return")});
+            u.teclear(QStringLiteral("b"));
             u.esperarQue([m] { return m->toPlainText().endsWith(QLatin1Char('b')); },
                          QStringLiteral("the memo typed into"));
             memo = u.enVentanas([m] { return m->toPlainText(); });
@@ -544,7 +544,7 @@ void TestPantallaTeclas::clavesConAsteriscos()
     QString mostrado;
     conDialogo(*d, [&](GuionUsuario& u) {
         Enfocar(u, QPointer<QWidget>(edit.data()));
-        u.pantalla().teclear(QStringLiteral("abc"));
+        u.teclear(QStringLiteral("abc"));
         u.esperarQue([edit] { return edit->text().endsWith(QLatin1String("abc")); },
                      QStringLiteral("the key typed"));
         captura(QStringLiteral("clave"));

@@ -202,7 +202,7 @@ void TestPantallaVentana::ventanaPrincipalEnLaPantalla()
         u.pantalla().capturarEn(QStringLiteral("%1x%2-ventanas")
                                     .arg(pantalla_.tamano().width())
                                     .arg(pantalla_.tamano().height()));
-        u.pantalla().teclas({QStringLiteral("Escape")});
+        u.teclas({QStringLiteral("Escape")});
         u.esperarQue([&] { return !principal.RxVentanas->isVisible(); },
                      QStringLiteral("the menu closed"));
         u.clic(u.enVentanas([&] { return QPointer<QWidget>(principal.BotonSalir); }));
@@ -301,7 +301,7 @@ void TestPantallaVentana::carpetasDeLaBusqueda()
         u.clic(QPointer<QWidget>(principalCarpeta.data()));
         u.esperarQue([&] { return principalCarpeta->view()->isVisible(); },
                      QStringLiteral("the folder combo's list"));
-        u.pantalla().teclas({QStringLiteral("Escape")});
+        u.teclas({QStringLiteral("Escape")});
         u.esperarQue([&] { return !principalCarpeta->view()->isVisible(); },
                      QStringLiteral("the list closed"));
     });

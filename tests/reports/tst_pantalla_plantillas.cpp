@@ -196,8 +196,8 @@ void TestPantallaPlantillas::editarAlfa(GuionUsuario& u)
                  QStringLiteral("the window on Alfa"));
     u.clic(QPointer<QWidget>(v->EditNombre));
     u.esperarQue([v] { return v->EditNombre->hasFocus(); }, QStringLiteral("Nombre focused"));
-    u.pantalla().teclas({QStringLiteral("End")});
-    u.pantalla().teclear(QStringLiteral("2"));
+    u.teclas({QStringLiteral("End")});
+    u.teclear(QStringLiteral("2"));
     u.esperarQue([v] { return Visto(*v).editando; }, QStringLiteral("Alfa being edited"));
 }
 

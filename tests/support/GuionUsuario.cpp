@@ -149,6 +149,41 @@ void GuionUsuario::clic(const QPointer<QWidget>& control, int veces)
     clicEn(centro(control), veces);
 }
 
+void GuionUsuario::teclas(const QStringList& nombres)
+{
+    esperarDialogoConFoco();
+    pantalla_.teclas(nombres);
+}
+
+void GuionUsuario::teclear(const QString& texto)
+{
+    esperarDialogoConFoco();
+    pantalla_.teclear(texto);
+}
+
+void GuionUsuario::esperarDialogoConFoco()
+{
+    esperarQue(
+        [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return !modal || modal == QApplication::activeWindow();
+        },
+        QStringLiteral("the dialog in front to take the keys"));
+}
+
+QString GuionUsuario::enFrente(const QPointer<QWidget>& ventana, int guarda)
+{
+    const QString id = enVentanas(
+        [ventana] { return ventana ? QString::number(ventana->window()->winId()) : QString(); });
+    comprobar(!id.isEmpty(), QStringLiteral("the window to bring in front is gone"));
+    QDeadlineTimer limite(guarda);
+    while (pantalla_.ventanaActiva() != id) {
+        comprobar(!limite.hasExpired(), QStringLiteral("the window never came in front"));
+        QThread::msleep(kSondeo);
+    }
+    return id;
+}
+
 void GuionUsuario::clicEn(const QPoint& punto, int veces) const
 {
     pantalla_.xdo({QStringLiteral("mousemove"), QString::number(punto.x()),

@@ -77,6 +77,14 @@ public:
     // A real click there, through the X server.
     void clic(const QPointer<QWidget>& control, int veces = 1);
     void clicEn(const QPoint& punto, int veces = 1) const;
+    // Keys and typed text as the display's (see PantallaX), sent once a
+    // modal dialog that is up has the focus too: before that they would go
+    // to the window behind it.
+    void teclas(const QStringList& nombres);
+    void teclear(const QString& texto);
+    // Waits until the window manager has put `ventana` in front, so that keys
+    // reach it and its title is the one on screen; returns its X window.
+    QString enFrente(const QPointer<QWidget>& ventana, int guarda = 30000);
 
 private:
     struct Fallo
@@ -84,6 +92,7 @@ private:
     };
     // What a failed script does once it stops: see the class comment.
     void abandonar();
+    void esperarDialogoConFoco();
     static void cerrarModales();
 
     const PantallaX& pantalla_;

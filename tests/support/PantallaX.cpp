@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <csignal>
@@ -163,32 +164,65 @@ void PantallaX::arrancarServidor()
     }
 }
 
+// The manager's own words go to a file, so that a start that fails can say
+// why; one that dies before it is up is started again, a few times.
 void PantallaX::arrancarGestor()
 {
-    posix_spawn_file_actions_t acciones;
-    posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
-    try {
-        gestor_ = Lanzar({"openbox", "--sm-disable"}, EntornoConDisplay(display_), &acciones);
-    } catch (...) {
+    char plantilla[] = "/tmp/legajario-openbox-XXXXXX";
+    const int fd = mkstemp(plantilla);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp");
+    close(fd);
+    const std::string errores = plantilla;
+    const auto leerErrores = [&errores] {
+        QFile f(QString::fromStdString(errores));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toStdString() : std::string();
+    };
+    const auto borrar = qScopeGuard([&errores] { ::unlink(errores.c_str()); });
+    constexpr int kIntentos = 3;
+    for (int intento = 1; intento <= kIntentos; ++intento) {
+        posix_spawn_file_actions_t acciones;
+        posix_spawn_file_actions_init(&acciones);
+        posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&acciones, 2, errores.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
+        try {
+            gestor_ = Lanzar({"openbox", "--sm-disable"}, EntornoConDisplay(display_), &acciones);
+        } catch (...) {
+            posix_spawn_file_actions_destroy(&acciones);
+            throw;
+        }
         posix_spawn_file_actions_destroy(&acciones);
-        throw;
+        switch (esperarGestor()) {
+        case Gestor::Listo:
+            return;
+        case Gestor::Muerto:
+            gestor_ = 0;
+            continue;
+        case Gestor::Callado:
+            throw std::runtime_error("openbox did not start: " + leerErrores());
+        }
     }
-    posix_spawn_file_actions_destroy(&acciones);
-    // The manager is up once it names its check window on the root window.
+    throw std::runtime_error("openbox ended as it started: " + leerErrores());
+}
+
+// The manager is up once it names its check window on the root window.
+PantallaX::Gestor PantallaX::esperarGestor() const
+{
     QDeadlineTimer limite(kArranque);
     while (!limite.hasExpired()) {
+        if (waitpid(gestor_, nullptr, WNOHANG) == gestor_)
+            return Gestor::Muerto;
         QProcess xprop;
         xprop.setProcessEnvironment(entorno());
         xprop.start(QStringLiteral("xprop"),
                     {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         xprop.waitForFinished(kOrden);
         if (xprop.readAllStandardOutput().contains("window id"))
-            return;
+            return Gestor::Listo;
         QThread::msleep(kSondeo);
     }
-    throw std::runtime_error("openbox did not start");
+    return Gestor::Callado;
 }
 
 void PantallaX::parar(pid_t& pid)

@@ -92,6 +92,14 @@ private:
     QSize tamano_;
     pid_t servidor_ = 0;
     pid_t gestor_ = 0;
+
+    enum class Gestor
+    {
+        Listo,
+        Muerto,
+        Callado
+    };
+    Gestor esperarGestor() const;
     QString display_;
 };
 
