@@ -35,6 +35,9 @@ namespace {
 
 // A guard against a program that waits for ever, not a measure of speed.
 constexpr int kGuarda = 20000;
+// Longer than a loaded machine takes to end a process, far shorter than the
+// frozen server's wait.
+constexpr int kGuardaSegundaSenal = 10000;
 
 struct Resultado
 {
@@ -43,6 +46,23 @@ struct Resultado
 };
 
 // One run of the program; killed when it outlives the guard.
+// Whether signal `numero` waits, undelivered, for process `pid` or its main
+// thread (the "SigPnd" and "ShdPnd" masks of /proc/<pid>/status).
+bool SenalPendiente(qint64 pid, int numero)
+{
+    QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly))
+        return false;
+    const quint64 bit = quint64(1) << (numero - 1);
+    for (const QByteArray& linea : estado.readAll().split('\n')) {
+        if (linea.startsWith("SigPnd:") || linea.startsWith("ShdPnd:")) {
+            if (linea.mid(7).trimmed().toULongLong(nullptr, 16) & bit)
+                return true;
+        }
+    }
+    return false;
+}
+
 class Programa
 {
 public:
@@ -76,6 +96,19 @@ public:
         return false;
     }
     bool senal(int numero) { return ::kill(pid_t(proceso_.processId()), numero) == 0; }
+    // A second signal sent while the first is still pending is merged into
+    // it by the kernel: the program would see one. Waits until the program
+    // has taken `numero`, within the guard.
+    bool senalTomada(int numero) const
+    {
+        const QDeadlineTimer guarda(kGuarda);
+        while (SenalPendiente(proceso_.processId(), numero)) {
+            if (guarda.hasExpired())
+                return false;
+            QThread::usleep(500);
+        }
+        return true;
+    }
     Resultado esperar(int ms = kGuarda)
     {
         Resultado r;
@@ -986,8 +1019,10 @@ void TestAutomatico::dosSenalesTrasElCommit()
         QThread::msleep(300);
         QVERIFY(programa.senal(senal));
         QThread::usleep(5000);
+        QVERIFY(programa.senalTomada(senal));
         QVERIFY(programa.senal(senal));
-        r = programa.esperar(1000);
+        // A guard: the second signal ends it at once or never.
+        r = programa.esperar(kGuardaSegundaSenal);
         // The relay goes: whatever still waits on it fails now.
     }
     QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
@@ -1038,8 +1073,9 @@ void TestAutomatico::servidorCongelado()
         QVERIFY(programa.enMarcha());
         QVERIFY(programa.senal(SIGTERM));
         QThread::usleep(5000);
+        QVERIFY(programa.senalTomada(SIGTERM));
         QVERIFY(programa.senal(SIGTERM));
-        r = programa.esperar(1000);
+        r = programa.esperar(kGuardaSegundaSenal);
     }
     QVERIFY2(r.codigo == codigo,
              qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
