@@ -130,6 +130,27 @@ void QuitarDeLaLista(const QSet<int>& borradas, TTrabajoLargo& trabajo)
     memoria.first();
 }
 
+// Sorted a run at a time, then the runs merged pairwise, the window served
+// between them: one sort of tens of thousands of rows would hold it for as
+// long as it takes. Stable, as one std::stable_sort would be.
+template <typename Fila, typename Menor>
+void OrdenarSirviendo(QList<Fila>& filas, Menor menor, TTrabajoLargo& trabajo)
+{
+    constexpr qsizetype kTramo = 2048;
+    const qsizetype n = filas.size();
+    const auto en = [&filas](qsizetype i) { return filas.begin() + i; };
+    for (qsizetype i = 0; i < n; i += kTramo) {
+        std::stable_sort(en(i), en(std::min(n, i + kTramo)), menor);
+        trabajo.Servir();
+    }
+    for (qsizetype ancho = kTramo; ancho < n; ancho *= 2) {
+        for (qsizetype i = 0; i + ancho < n; i += 2 * ancho) {
+            std::inplace_merge(en(i), en(i + ancho), en(std::min(n, i + 2 * ancho)), menor);
+            trabajo.Servir();
+        }
+    }
+}
+
 // A forced-write commit costs about in proportion to the records it
 // deletes, and a loaded disk makes it several times dearer: each step is
 // sized from the last one's commit, so that no commit holds the window for
@@ -316,9 +337,10 @@ void TFormBuscarIncidencias::Revisar()
     }
     lista_->close();
     // Nulls first, then by character code, as the engine orders these columns.
-    std::stable_sort(
-        faltan.begin(), faltan.end(),
-        [](const TFilaIncidencia& a, const TFilaIncidencia& b) { return a.orden < b.orden; });
+    OrdenarSirviendo(
+        faltan,
+        [](const TFilaIncidencia& a, const TFilaIncidencia& b) { return a.orden < b.orden; },
+        trabajo);
     for (const TFilaIncidencia& fila : faltan) {
         trabajo.Servir();
         CopiarFila(fila);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <data/ModuloDatos.h>
@@ -38,6 +39,7 @@ private Q_SLOTS:
 
     void listaLasQueFaltanMarcadas();
     void enOrdenDeTipoYNombre();
+    void enOrdenConMuchasFilas();
     void noTocaLaListaDelNavegador();
     void raizInaccesibleNoLista();
     void clicEnLaCasillaLaCambia();
@@ -243,6 +245,29 @@ void TestIncidencias::enOrdenDeTipoYNombre()
              QStringLiteral("b.pdf"));
     QCOMPARE(memoria.fieldByName(QStringLiteral("TITULO_FICHERO")).asString(),
              QStringLiteral("Documento 1005"));
+}
+
+// More rows than the sort takes at a time, of three file types and with
+// names against the order of the ids: the list is in the engine's own order.
+void TestIncidencias::enOrdenConMuchasFilas()
+{
+    crearDocumentos(5000, 5000);
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET TIPO_FICHERO = DECODE(MOD(IDDOCUMENTOS, "
+                                    "3), 0, 'W', 1, 'P', 'X'), NOMBRE_FICHERO = 'f' || (20000 - "
+                                    "IDDOCUMENTOS) || '.pdf' WHERE IDDOCUMENTOS >= 5000"));
+    TFormBuscarIncidencias ventana;
+    ventana.FormShow();
+    const QList<int> listadas = Listadas();
+    QCOMPARE(listadas.size(), 2 + 5000);
+    const QSet<int> faltan(listadas.cbegin(), listadas.cend());
+    QList<int> esperadas;
+    for (const QVariantList& fila :
+         Filas(base(), QStringLiteral("SELECT IDDOCUMENTOS FROM DOCUMENTOS ORDER BY "
+                                      "TIPO_FICHERO, NOMBRE_FICHERO"))) {
+        if (faltan.contains(fila.at(0).toInt()))
+            esperadas << fila.at(0).toInt();
+    }
+    QCOMPARE(listadas, esperadas);
 }
 
 void TestIncidencias::noTocaLaListaDelNavegador()
