@@ -4,6 +4,7 @@
 #include "Mensajes.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <db/DatabaseError.h>
 #include <files/IniFile.h>
@@ -38,28 +39,34 @@ std::function<QStringList()>& TextosOcultos()
     return textos;
 }
 
-QString Asteriscos(const QString& clave)
+// A connection parameter's value runs to the next blank, ';' or ',' unless
+// it is one of the session's passwords, which may hold them: those are masked
+// whole, the longest first.
+QRegularExpression ParametroConClave()
 {
-    return QString(clave.size(), QLatin1Char('*'));
+    QStringList claves = TextosOcultos() ? TextosOcultos()() : QStringList();
+    claves.removeAll(QString());
+    std::sort(claves.begin(), claves.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QStringList valores;
+    for (const QString& clave : claves)
+        valores << QRegularExpression::escape(clave) + QStringLiteral("(?![^\\s;,])");
+    valores << QStringLiteral("[^\\s;,]+");
+    return QRegularExpression(QStringLiteral("(password\\s*=\\s*)(?:") +
+                                  valores.join(QLatin1Char('|')) + QStringLiteral(")"),
+                              QRegularExpression::CaseInsensitiveOption);
 }
 
-// No report shows a password: neither the session's keys, should a message
-// ever quote them, nor the connection parameters or statements that carry one.
-// Keys shorter than four characters would mask ordinary words instead.
+// No report shows a password where one is carried: the connection parameters
+// and the statements that hold one. Elsewhere the text is shown as it is: a
+// password may well be part of a path or a word, and masking it there would
+// give it away.
 QString OcultarClaves(QString texto)
 {
-    static const QRegularExpression parametro(QStringLiteral("(password\\s*=\\s*)[^\\s;,]+"),
-                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression sentencia(QStringLiteral("(password\\s+)'(?:[^']|'')*'"),
                                               QRegularExpression::CaseInsensitiveOption);
-    texto.replace(parametro, QStringLiteral("\\1****"));
+    texto.replace(ParametroConClave(), QStringLiteral("\\1****"));
     texto.replace(sentencia, QStringLiteral("\\1'****'"));
-    if (const auto& textos = TextosOcultos()) {
-        for (const QString& clave : textos()) {
-            if (clave.size() >= 4)
-                texto.replace(clave, Asteriscos(clave));
-        }
-    }
     return texto;
 }
 

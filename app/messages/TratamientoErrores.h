@@ -22,9 +22,11 @@ QString MensajeExcepcion(const std::exception& e);
 // Never returns normally.
 [[noreturn]] void TratarErrorBaseDatos(const std::exception& e);
 
-// The texts no report may show (the session's passwords): `textos` is asked
-// for them at each report, so that it always gives the current ones. Null:
-// none besides the passwords of connection parameters and statements.
+// The session's passwords, masked whole where a connection parameter carries
+// one (a parameter's value otherwise ends at a blank, ';' or ','); `textos` is
+// asked for them at each report, so that it always gives the current ones.
+// Reports mask the passwords of connection parameters and statements only,
+// never a password that ordinary text happens to hold.
 void EstablecerTextosOcultos(std::function<QStringList()> textos);
 
 // How the program ends after the server-not-running message; tests replace

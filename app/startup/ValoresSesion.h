@@ -43,8 +43,9 @@ struct TValoresSesion
 TValoresSesion& Sesion();
 // Back to the values before start-up (tests start the program afresh).
 void ReiniciarSesion();
-// No report shows the session's passwords (arguments 6 and 15), whatever they
-// are at the time of the report.
+// A connection parameter in a report that carries one of the session's
+// passwords (arguments 6 and 15, whatever they are at the time of the report)
+// shows it masked whole.
 void OcultarClavesSesion();
 
 // The arguments the caller must give; the 18th is optional.

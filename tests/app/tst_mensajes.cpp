@@ -511,7 +511,7 @@ void TestMensajes::textosDeLosInformes_data()
     QTest::addColumn<Lanzador>("lanzar");
     QTest::addColumn<bool>("baseDatos"); // TratarErrorBaseDatos, else TratarExcepcion
     QTest::addColumn<QByteArray>("ini");
-    QTest::addColumn<QString>("claveSesion");
+    QTest::addColumn<QString>("claveAdministrador");
     QTest::addColumn<bool>("aborta");
     QTest::addColumn<Vistos>("vistos");
 
@@ -572,10 +572,18 @@ void TestMensajes::textosDeLosInformes_data()
         << true << sinIni << sinClave << true
         << Vistos{
                Aviso(QStringLiteral("Aviso\r\nCREATE DATABASE 'x.fdb' USER 'A' PASSWORD '****'"))};
-    QTest::newRow("clave de la sesión")
-        << Lanzador([] { throw ELegajario(QStringLiteral("falló con Clave#2024 al entrar")); })
-        << false << sinIni << QStringLiteral("Clave#2024") << true
-        << Vistos{Aviso(QStringLiteral("Aviso\r\nfalló con ********** al entrar"))};
+    // A password is masked where it is carried, never inside ordinary text:
+    // a path that holds it is shown as it is.
+    const QString ruta = QStringLiteral("No se puede abrir «/datos/escaneos2026/fac.PDF».");
+    QTest::newRow("clave de la sesión dentro de una ruta")
+        << Lanzador([=] { throw ELegajario(ruta); }) << false << sinIni << QStringLiteral("2026")
+        << true << Vistos{Aviso(QStringLiteral("Aviso\r\n") + ruta)};
+    // The session's password is masked whole where a parameter carries it,
+    // even when it holds what would end a value.
+    QTest::newRow("parámetro con la clave de la sesión")
+        << ErrorDatos(QStringLiteral("user_name=SYSDBA;password=ab;cd ef;role=R")) << true << sinIni
+        << QStringLiteral("ab;cd ef") << true
+        << Vistos{Aviso(QStringLiteral("Aviso\r\nuser_name=SYSDBA;password=****;role=R"))};
 
     // The database client's errors, whatever engine codes they carry, go to
     // TratarExcepcion: the general notice, then the silent abort.
@@ -606,14 +614,14 @@ void TestMensajes::textosDeLosInformes()
     QFETCH(Lanzador, lanzar);
     QFETCH(bool, baseDatos);
     QFETCH(QByteArray, ini);
-    QFETCH(QString, claveSesion);
+    QFETCH(QString, claveAdministrador);
     QFETCH(bool, aborta);
     QFETCH(Vistos, vistos);
 
     CarpetaPrograma carpeta;
     if (!ini.isEmpty())
         carpeta.Escribir(QStringLiteral("Legajario.ini"), ini);
-    Sesion().ClaveUsuario = claveSesion;
+    Sesion().ClaveAdministrador = claveAdministrador;
     OcultarClavesSesion();
     TPresentadorPrueba p;
 
