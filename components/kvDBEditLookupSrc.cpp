@@ -42,6 +42,15 @@ QVariant Recortado(const QVariant& valor)
     return valor;
 }
 
+// What the user sees of the list: the title of its first column; the table
+// when the editor gives no columns.
+QString NombreLista(const QStringList& formato, const QStringList& sql)
+{
+    const QString titulo =
+        formato.isEmpty() ? QString() : LeerColumnaFormato(formato.first()).titulo.trimmed();
+    return titulo.isEmpty() ? DescomponerSentencia(sql).tabla : titulo;
+}
+
 } // namespace
 
 TkvDBEditLookup::TkvDBEditLookup(QWidget* parent)
@@ -62,6 +71,9 @@ TkvDBEditLookup::TkvDBEditLookup(QWidget* parent)
     boton_->setIconSize(QSize(12, 4));
     ponerIcono();
     connect(boton_, &QToolButton::clicked, this, &TkvDBEditLookup::alPulsarBoton);
+    // A text the user changes after a pick is no longer the picked row's:
+    // leaving validates it again. The editor's own setText does not count.
+    connect(this, &QLineEdit::textEdited, this, [this] { filaEscogida_ = false; });
     colocarBoton();
 }
 
@@ -192,9 +204,9 @@ void TkvDBEditLookup::CopiarFilaResultado(db::DataSet& origen, bool deVentana)
 
 void TkvDBEditLookup::RechazarTexto()
 {
-    const QString tabla = DescomponerSentencia(sql_).tabla;
     PreguntasComponentes().MostrarMensaje(QStringLiteral("No existe \"") + text() +
-                                          QStringLiteral("\" en ") + tabla + QStringLiteral("."));
+                                          QStringLiteral("\" en ") + NombreLista(formato_, sql_) +
+                                          QStringLiteral("."));
     Cargar();
 }
 

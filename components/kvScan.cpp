@@ -35,6 +35,14 @@ namespace {
 
 const QString kErrorScan = QStringLiteral("Error en el Scan, detalles:\n");
 
+// The combo of other searches names the mode, whether or not a column has
+// that title: the item with that text, else the text over no item.
+void MostrarModo(QComboBox& otras, const QString& texto)
+{
+    otras.setPlaceholderText(texto);
+    otras.setCurrentIndex(otras.findText(texto));
+}
+
 QToolButton* BotonModo(const QString& texto, QWidget* padre)
 {
     auto* boton = new QToolButton(padre);
@@ -148,6 +156,10 @@ void TkvScan::construir()
     auto* otras = new QVBoxLayout(marcoOtras_);
     otras->addWidget(new QLabel(QStringLiteral("Otras Búsquedas por Scan"), marcoOtras_));
     otras_ = new QComboBox(marcoOtras_);
+    // The mode's name over no item reads as a value, not as a hint.
+    QPalette paleta = otras_->palette();
+    paleta.setColor(QPalette::PlaceholderText, paleta.color(QPalette::ButtonText));
+    otras_->setPalette(paleta);
     otras->addWidget(otras_);
     segunda->addWidget(marcoOtras_, 1);
     connect(otras_, &QComboBox::activated, this, &TkvScan::alElegirOtra);
@@ -328,14 +340,14 @@ void TkvScan::aplicarModo(int modo)
     modo_ = modo;
     const QString tabla = partes_.tabla;
     if (modo == 0) {
-        otras_->setCurrentText(QStringLiteral("Código"));
+        MostrarModo(*otras_, QStringLiteral("Código"));
         setWindowTitle(config_.caption + QStringLiteral(" Búsqueda por Código de ") + tabla);
         resaltado_ = partes_.primeraColumna;
         campoCaja_ = campoLinea(0);
         columnaBusqueda_.clear();
     } else {
-        otras_->setCurrentText(modo == 1 ? QStringLiteral("Nombre")
-                                         : QStringLiteral("Scan por Nombre"));
+        MostrarModo(*otras_,
+                    modo == 1 ? QStringLiteral("Nombre") : QStringLiteral("Scan por Nombre"));
         setWindowTitle(config_.caption +
                        (modo == 1 ? QStringLiteral(" Búsqueda por Nombre de ")
                                   : QStringLiteral(" Scan por Nombre de ")) +

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <db/StatementHelpers.h>
+#include <db/ZeroDate.h>
 
 namespace {
 
@@ -96,7 +97,7 @@ QString ValorFila(const QString& valor)
 
 QString TextoFechaDocumento(const QVariant& fecha)
 {
-    if (fecha.isNull() || !fecha.isValid())
+    if (fecha.isNull() || !fecha.isValid() || db::isZeroDate(fecha))
         return {};
     const QDateTime momento = fecha.toDateTime();
     if (!momento.isValid())

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHash>
 #include <db/StatementHelpers.h>
+#include <db/ZeroDate.h>
 
 namespace {
 
@@ -393,7 +394,7 @@ namespace {
 
 QString TextoReferencia(const QVariant& valor)
 {
-    if (valor.isNull())
+    if (valor.isNull() || db::isZeroDate(valor))
         return {};
     if (valor.metaType().id() == QMetaType::QDateTime) {
         const QDateTime momento = valor.toDateTime();

@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <kvDBDateTimePicker.h>
+#include <kvRuedaRaton.h>
 
 TAplicacionLegajario::TAplicacionLegajario(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -14,6 +15,7 @@ TAplicacionLegajario::TAplicacionLegajario(int& argc, char** argv) : QApplicatio
     setApplicationName(Titulo());
     CargarTraducciones();
     TDialogosDelante::Instalar(*this);
+    TkvRuedaRaton::Instalar(*this);
     EstablecerPresentador(&presentador_);
 }
 

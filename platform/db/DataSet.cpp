@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "DatabaseError.h"
 #include "UsageError.h"
+#include "ZeroDate.h"
 
 #include <QScopeGuard>
 
@@ -344,6 +345,9 @@ QString DataSet::displayText(int row, const Field& field) const
     const Record* saved = peekTarget_;
     peekTarget_ = record;
     auto restore = qScopeGuard([&] { peekTarget_ = saved; });
+    // What grids show: no date where the row holds the zero date.
+    if (field.dataType() == FieldType::DateTime && isZeroDate(field.value()))
+        return {};
     return field.displayText();
 }
 

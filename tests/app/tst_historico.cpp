@@ -68,6 +68,7 @@ private Q_SLOTS:
     void empresa_data();
     void empresa();
     void masDatos();
+    void fechaCeroEnBlanco();
     void codigosPorNombre_data();
     void codigosPorNombre();
     void entradasDeLaVentanaPrincipal();
@@ -368,6 +369,43 @@ void TestHistorico::empresa()
     QVERIFY(!nombre.isEmpty());
     QCOMPARE(ventana.LabelNombreEmpresa->text(), nombre);
     QVERIFY(ventana.kvDBCheckBoxPlataformaWeb->isChecked());
+}
+
+// A "DA" row of a file without times holds the zero date: its date columns
+// show blank, the movement's date shows, and the row keeps what it stores.
+void TestHistorico::fechaCeroEnBlanco()
+{
+    const QDateTime cero(QDate(1899, 12, 30), QTime(0, 0));
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO HISTORICODOCUMENTOS (IDHISTORICODOCUMENTOS, ID_DOCUMENTO, "
+                            "FECHAMOVIMIENTO, USUARIO, TIPOOPERACION, RUTADOCUMENTOVERSION, "
+                            "FECHACREACION, FECHAMODIFICACION, FECHAULTIMOACCESO) VALUES (:ID, "
+                            "1001, :MOVIMIENTO, 'ana', 'DA', '/x', :CERO, :CERO, :CERO)"),
+             {++siguienteHistorico_, QDateTime(QDate(2024, 6, 3), QTime(9, 15)), cero});
+    TFormMantenimientoHistorico ventana;
+    ventana.IdDocumentoPosicionar = 1001;
+    ventana.show();
+    QAbstractItemModel* modelo = ventana.kvDBGridHistorico->model();
+    QHash<QString, int> columnas;
+    for (int c = 0; c < modelo->columnCount(); ++c)
+        columnas.insert(modelo->headerData(c, Qt::Horizontal).toString(), c);
+    auto celda = [&](int fila, const char* titulo) {
+        return modelo->index(fila, columnas.value(QString::fromUtf8(titulo), -1)).data().toString();
+    };
+    int filaDA = -1;
+    for (int f = 0; f < modelo->rowCount(); ++f)
+        if (celda(f, "Tipo Operación") == QLatin1String("DA"))
+            filaDA = f;
+    QVERIFY(filaDA >= 0);
+    for (const char* titulo : {"Fecha Creación", "Fecha Modificación", "Fecha último Acceso"}) {
+        QCOMPARE(celda(filaDA, titulo), QString());
+        QCOMPARE(celda(1 - filaDA, titulo), QStringLiteral("01/01/2024"));
+    }
+    QCOMPARE(celda(filaDA, "Fecha Movimiento"), QStringLiteral("03/06/2024 09:15:00"));
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT FECHACREACION FROM HISTORICODOCUMENTOS WHERE "
+                                          "TIPOOPERACION = 'DA'"))
+                 .toDateTime(),
+             cero);
 }
 
 void TestHistorico::masDatos()

@@ -631,6 +631,56 @@ private Q_SLOTS:
                  QStringLiteral("NOMBRE"));
     }
 
+    // Each mode names itself in the other searches' combo, whatever the
+    // columns' titles; the items stay the titles.
+    void modoEnOtrasBusquedas_data()
+    {
+        QTest::addColumn<QStringList>("formato");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("mostrado");
+        const QStringList estandar{QStringLiteral("CODIGO@10@Código"),
+                                   QStringLiteral("NOMBRE@40@Nombre")};
+        const QStringList propios{QStringLiteral("CODIGO@10@SubCarpeta"),
+                                  QStringLiteral("NOMBRE@40@Carpeta Contenedora")};
+        QTest::newRow("código") << estandar << int(Qt::Key_F2) << QStringLiteral("Código");
+        QTest::newRow("nombre") << estandar << int(Qt::Key_F4) << QStringLiteral("Nombre");
+        QTest::newRow("scan") << estandar << int(Qt::Key_F5) << QStringLiteral("Scan por Nombre");
+        QTest::newRow("código, otros títulos")
+            << propios << int(Qt::Key_F2) << QStringLiteral("Código");
+        QTest::newRow("nombre, otros títulos")
+            << propios << int(Qt::Key_F4) << QStringLiteral("Nombre");
+        QTest::newRow("scan, otros títulos")
+            << propios << int(Qt::Key_F5) << QStringLiteral("Scan por Nombre");
+    }
+
+    void modoEnOtrasBusquedas()
+    {
+        QFETCH(QStringList, formato);
+        QFETCH(int, tecla);
+        QFETCH(QString, mostrado);
+        Entorno e;
+        TkvConfigScan c = e.config(Lineas("SELECT CODIGO, NOMBRE\nFROM MOVS"));
+        c.formatoCampos = formato;
+        // Opened in another mode than the one the key asks for.
+        c.modo = tecla == int(Qt::Key_F5) ? 0 : 2;
+        TkvScan scan;
+        scan.ConfigurarBusqueda(c);
+        scan.show();
+        QTest::keyClick(scan.CajaBusqueda(), Qt::Key(tecla));
+        const QComboBox* otras = scan.OtrasBusquedas();
+        // What the closed combo shows: its item, or its placeholder when none is current.
+        const QString visto =
+            otras->currentIndex() >= 0 ? otras->currentText() : otras->placeholderText();
+        QCOMPARE(visto, mostrado);
+        QStringList items;
+        for (int i = 0; i < otras->count(); ++i)
+            items << otras->itemText(i);
+        QStringList titulos;
+        for (const QString& linea : formato)
+            titulos << linea.section(QLatin1Char('@'), 2);
+        QCOMPARE(items, titulos);
+    }
+
     // A later item of the other searches asks for a text and scans that column.
     void otrasBusquedas()
     {

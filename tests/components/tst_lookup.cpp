@@ -5,6 +5,7 @@
 #include <BaseDatosPrueba.h>
 #include <LecturaScan.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -179,18 +180,34 @@ private Q_SLOTS:
     }
 
     // A code that is no row is refused in any state: the field keeps its value.
+    // The refusal names the list's first column as the user sees it, or the
+    // table when the editor gives no columns.
     void codigoInexistente_data()
     {
         QTest::addColumn<int>("estado");
-        QTest::newRow("consultando") << int(db::DataSetState::Browse);
-        QTest::newRow("editando") << int(db::DataSetState::Edit);
-        QTest::newRow("insertando") << int(db::DataSetState::Insert);
+        QTest::addColumn<QStringList>("formato");
+        QTest::addColumn<QString>("mensaje");
+        const QStringList formato{QStringLiteral("CODIGO@10@Código"),
+                                  QStringLiteral("NOMBRE@40@Nombre")};
+        const QString porTitulo = QStringLiteral("No existe \"zz9\" en Código.");
+        QTest::newRow("consultando") << int(db::DataSetState::Browse) << formato << porTitulo;
+        QTest::newRow("editando") << int(db::DataSetState::Edit) << formato << porTitulo;
+        QTest::newRow("insertando") << int(db::DataSetState::Insert) << formato << porTitulo;
+        QTest::newRow("título con blancos")
+            << int(db::DataSetState::Browse)
+            << QStringList{QStringLiteral("CODIGO@10@Carpeta Contenedora")}
+            << QStringLiteral("No existe \"zz9\" en Carpeta Contenedora.");
+        QTest::newRow("sin columnas") << int(db::DataSetState::Browse) << QStringList()
+                                      << QStringLiteral("No existe \"zz9\" en CARPETAS.");
     }
 
     void codigoInexistente()
     {
         QFETCH(int, estado);
+        QFETCH(QStringList, formato);
+        QFETCH(QString, mensaje);
         Ficha f;
+        f.editor->setFormatoCampos(formato);
         QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
         if (estado == int(db::DataSetState::Edit))
             f.datos.edit();
@@ -198,7 +215,7 @@ private Q_SLOTS:
             f.datos.insert();
         const QString antes = f.campo();
         f.teclearYSalir(QStringLiteral("zz9"));
-        QCOMPARE(f.guion.mensajes, QStringList{QStringLiteral("No existe \"zz9\" en CARPETAS.")});
+        QCOMPARE(f.guion.mensajes, QStringList{mensaje});
         QCOMPARE(f.nombresEnEvento, QStringList());
         QCOMPARE(f.campo(), antes);
         QCOMPARE(f.editor->text(), antes);
@@ -319,6 +336,79 @@ private Q_SLOTS:
         f.teclearYSalir(QStringLiteral("a1"));
         QCOMPARE(f.campo(), QStringLiteral("A1"));
         QCOMPARE(f.nombresEnEvento.last(), QStringLiteral("Uno"));
+    }
+
+    // A code changed by hand after a pick is the one validated on leaving,
+    // whatever the change: a valid one is stored and confirmed, an unknown
+    // one refused with the picked value kept.
+    void cambioTrasElegir_data()
+    {
+        QTest::addColumn<QString>("cambio");
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<QStringList>("eventos");
+        QTest::addColumn<QStringList>("mensajes");
+        const QStringList ninguno;
+        QTest::newRow("tecleado") << "teclear b2"
+                                  << "B2" << QStringList{"Diez", "Dos"} << ninguno;
+        QTest::newRow("borrado") << "borrar"
+                                 << "A1" << QStringList{"Diez", "Uno"} << ninguno;
+        QTest::newRow("pegado") << "pegar b2"
+                                << "B2" << QStringList{"Diez", "Dos"} << ninguno;
+        QTest::newRow("cortado") << "cortar"
+                                 << "A1" << QStringList{"Diez", "Uno"} << ninguno;
+        QTest::newRow("deshecho") << "deshacer"
+                                  << "A10" << QStringList{"Diez", "Diez"} << ninguno;
+        QTest::newRow("inexistente") << "teclear zz9"
+                                     << "A10" << QStringList{"Diez"}
+                                     << QStringList{QStringLiteral("No existe \"zz9\" en Código.")};
+        // Left as picked, it is not validated again.
+        QTest::newRow("sin cambio") << ""
+                                    << "A10" << QStringList{"Diez"} << ninguno;
+    }
+
+    void cambioTrasElegir()
+    {
+        QFETCH(QString, cambio);
+        QFETCH(QString, guardado);
+        QFETCH(QStringList, eventos);
+        QFETCH(QStringList, mensajes);
+        Ficha f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.guion.elegir = [](TkvScan& scan) {
+            scan.Consulta().locate(QStringLiteral("CODIGO"), QVariantList{QStringLiteral("A10")});
+            return int(QDialog::Accepted);
+        };
+        f.editor->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.editor, Qt::Key_F2);
+        QCOMPARE(f.campo(), QStringLiteral("A10"));
+        QTRY_VERIFY(f.editor->hasFocus());
+        QVERIFY(f.editor->FilaEscogida());
+
+        const QString accion = cambio.section(QLatin1Char(' '), 0, 0);
+        const QString texto = cambio.section(QLatin1Char(' '), 1);
+        if (accion == QLatin1String("teclear")) {
+            f.editor->selectAll();
+            QTest::keyClicks(f.editor, texto);
+        } else if (accion == QLatin1String("borrar")) {
+            QTest::keyClick(f.editor, Qt::Key_End);
+            QTest::keyClick(f.editor, Qt::Key_Backspace);
+        } else if (accion == QLatin1String("pegar")) {
+            QApplication::clipboard()->setText(texto);
+            f.editor->selectAll();
+            QTest::keyClick(f.editor, Qt::Key_V, Qt::ControlModifier);
+        } else if (accion == QLatin1String("cortar")) {
+            f.editor->setSelection(2, 1);
+            QTest::keyClick(f.editor, Qt::Key_X, Qt::ControlModifier);
+        } else if (accion == QLatin1String("deshacer")) {
+            QTest::keyClick(f.editor, Qt::Key_End);
+            QTest::keyClicks(f.editor, QStringLiteral("9"));
+            QTest::keyClick(f.editor, Qt::Key_Z, Qt::ControlModifier);
+        }
+        f.otro->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.guion.mensajes, mensajes);
+        QCOMPARE(f.nombresEnEvento, eventos);
+        QCOMPARE(f.campo(), guardado);
+        QCOMPARE(f.editor->text(), guardado);
     }
 
     // F2 on a filled box: the small window lists every row and stands on the

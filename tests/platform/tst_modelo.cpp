@@ -52,6 +52,8 @@ private Q_SLOTS:
 
     void filasBajoDemanda();
     void datosDelModelo();
+    void fechaCeroEnBlanco_data();
+    void fechaCeroEnBlanco();
     void desactivarControles_data();
     void desactivarControles();
     void enlaceEdita_data();
@@ -170,6 +172,50 @@ void TstModelo::datosDelModelo()
     m.close();
     QCOMPARE(modelo.rowCount(), 0);
     QCOMPARE(modelo.columnCount(), 0);
+}
+
+void TstModelo::fechaCeroEnBlanco_data()
+{
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<QString>("enRejilla");
+    QTest::addColumn<QString>("texto"); // what the field itself gives listings
+    const QDate cero(1899, 12, 30);
+    QTest::newRow("fecha cero") << QVariant(QDateTime(cero, QTime(0, 0))) << ""
+                                << "30/12/1899";
+    QTest::newRow("fecha cero con hora")
+        << QVariant(QDateTime(cero, QTime(10, 5, 1))) << "30/12/1899 10:05:01"
+        << "30/12/1899 10:05:01";
+    QTest::newRow("día siguiente")
+        << QVariant(QDateTime(QDate(1899, 12, 31), QTime(0, 0))) << "31/12/1899"
+        << "31/12/1899";
+    QTest::newRow("fecha") << QVariant(QDateTime(QDate(2024, 3, 1), QTime(9, 30)))
+                           << "01/03/2024 09:30:00"
+                           << "01/03/2024 09:30:00";
+    QTest::newRow("nula") << QVariant() << ""
+                          << "";
+}
+
+// The zero date stands for none: a grid shows it blank, the field keeps it.
+void TstModelo::fechaCeroEnBlanco()
+{
+    QFETCH(QVariant, valor);
+    QFETCH(QString, enRejilla);
+    QFETCH(QString, texto);
+    db::MemoryDataSet m;
+    m.addField(QStringLiteral("FECHA"), db::FieldType::DateTime);
+    m.open();
+    m.append();
+    m.fieldByName(QStringLiteral("FECHA")).setValue(valor);
+    m.post();
+    db::DataSource fuente;
+    fuente.setDataSet(&m);
+    db::DataSetModel modelo;
+    modelo.setDataSource(&fuente);
+    QCOMPARE(modelo.data(modelo.index(0, 0)).toString(), enRejilla);
+    const db::Field& campo = m.fieldByName(QStringLiteral("FECHA"));
+    QCOMPARE(campo.value(), valor);
+    QCOMPARE(campo.displayText(), texto);
+    QCOMPARE(campo.asString(), texto);
 }
 
 void TstModelo::desactivarControles_data()
