@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 const QString TCustomCopyFile::PrefijoTemporal = QStringLiteral(".legajario-tmp-");
 
@@ -362,12 +364,27 @@ QString TEnlaceTemporal::Ruta() const
     return QFile::decodeName(ruta_);
 }
 
-void TCustomCopyFile::LimpiarTemporales(const QString& carpeta,
-                                        const std::function<bool(const QString&)>& registrado)
+void TCustomCopyFile::LimpiarTemporales(
+    const QString& carpeta, const std::function<bool(const QString&)>& registrado,
+    const std::function<bool(const std::function<void()>&)>& turno)
 {
     const QDir dir(carpeta);
     const QStringList nombres =
         dir.entryList({PrefijoTemporal + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    // Dead temporaries that share their file with a final name, their locks
+    // held until the decision on them is taken.
+    struct Muerto
+    {
+        QString nombre;
+        QByteArray ruta;
+        struct stat info;
+        int fd;
+    };
+    std::vector<Muerto> conGemelo;
+    auto cerrar = qScopeGuard([&] {
+        for (const Muerto& m : conGemelo)
+            ::close(m.fd);
+    });
     for (const QString& nombre : nombres) {
         if (!esNombreTemporal(nombre))
             continue;
@@ -379,19 +396,37 @@ void TCustomCopyFile::LimpiarTemporales(const QString& carpeta,
         struct stat info
         {
         };
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && mismoFichero(fd, ruta) &&
-            ::fstat(fd, &info) == 0 && !(registrado && registrado(QFile::decodeName(ruta)))) {
-            // Died after taking its final name and before its record was
-            // written or its temporary removed: a name nobody records goes.
-            if (info.st_nlink > 1 && registrado) {
-                const QByteArray gemelo = gemeloDe(dir, nombre, info);
-                if (!gemelo.isEmpty() && !registrado(QFile::decodeName(gemelo)))
-                    ::unlink(gemelo.constData());
-            }
-            ::unlink(ruta.constData());
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !mismoFichero(fd, ruta) ||
+            ::fstat(fd, &info) != 0) {
+            ::close(fd);
+            continue;
         }
+        if (info.st_nlink > 1 && registrado) {
+            conGemelo.push_back({nombre, ruta, info, fd});
+            continue;
+        }
+        if (!(registrado && registrado(QFile::decodeName(ruta))))
+            ::unlink(ruta.constData());
         ::close(fd);
     }
+    if (conGemelo.empty())
+        return;
+    // Died after taking its final name and before its record was written or
+    // its temporary removed: a name nobody records goes.
+    auto decidir = [&] {
+        for (const Muerto& m : conGemelo) {
+            if (registrado(QFile::decodeName(m.ruta)))
+                continue;
+            const QByteArray gemelo = gemeloDe(dir, m.nombre, m.info);
+            if (!gemelo.isEmpty() && !registrado(QFile::decodeName(gemelo)))
+                ::unlink(gemelo.constData());
+            ::unlink(m.ruta.constData());
+        }
+    };
+    if (turno)
+        turno(decidir);
+    else
+        decidir();
 }
 
 bool TCustomCopyFile::Preparar(bool reemplaza)
@@ -450,7 +485,7 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
 
     Origen origen(CopyFrom);
     const QString carpeta = QFileInfo(CopyTo).absolutePath();
-    LimpiarTemporales(carpeta, NombreRegistrado);
+    LimpiarTemporales(carpeta, NombreRegistrado, TurnoRegistro);
     Temporal destino(carpeta);
     auto fallo = [&](const QString& causa) {
         return ECopiaFichero(

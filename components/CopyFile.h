@@ -110,6 +110,12 @@ public:
     // died before its temporary was removed is removed only when this says
     // no. Without it such a name is kept.
     std::function<bool(const QString& ruta)> NombreRegistrado;
+    // The moment to decide on such a final name: runs the decision while no
+    // record that names it can still be committed, or returns false without
+    // running it when that moment cannot be had now (the name and its
+    // temporary are then kept for a later cleaning). Without it the decision
+    // is taken at once.
+    std::function<bool(const std::function<void()>& decidir)> TurnoRegistro;
     // The temporary the last copy kept; null when it kept none.
     std::unique_ptr<TEnlaceTemporal> TomarEnlaceTemporal() { return std::move(enlace_); }
 
@@ -148,9 +154,13 @@ public:
     // shares its file with when `registrado` says no record names it; other
     // files are never touched. A temporary is a name of the exact form the
     // copier gives (the prefix and 1 to 16 hexadecimal digits), and one that
-    // `registrado` says a record names is kept with its file.
-    static void LimpiarTemporales(const QString& carpeta,
-                                  const std::function<bool(const QString&)>& registrado = {});
+    // `registrado` says a record names is kept with its file. A temporary
+    // with a final name is decided on only inside `turno` (see
+    // TurnoRegistro); refused, both names stay.
+    static void
+    LimpiarTemporales(const QString& carpeta,
+                      const std::function<bool(const QString&)>& registrado = {},
+                      const std::function<bool(const std::function<void()>&)>& turno = {});
 
 private:
     bool Preparar(bool reemplaza);

@@ -280,6 +280,10 @@ private:
     // Whether a DOCUMENTOS row names `ruta` as its archive file; also true
     // when that cannot be read (a file is never removed on a guess).
     bool ArchivoRegistrado(const QString& ruta);
+    // Runs `decidir` holding the numbering lock in a short transaction of its
+    // own, so that no filing can commit while it runs; false, without running
+    // it, when another filing holds the lock (its commit may still land).
+    bool EnTurnoDeNumeracion(const std::function<void()>& decidir);
     void tDocumentosBeforePost(db::DataSet& ds);
     void tDocumentosAfterPost(db::DataSet& ds);
     void tDocumentosAfterDelete(db::DataSet& ds);
@@ -337,6 +341,14 @@ private:
         QVariantList campos; // path, name and version before the copy
     };
     TAltaPendiente alta_;
+    // The record last filed, as it was committed: its de-duplication needs
+    // its values even when a newer filing of the same source has deleted it.
+    struct TAltaComprometida
+    {
+        int idDocumento = 0;
+        QVariantMap claves;
+    };
+    TAltaComprometida comprometida_;
     void DeshacerAlta();
     void DeshacerAltaTrasError() noexcept;
     void VigilarCommitAlta(bool vigilar);

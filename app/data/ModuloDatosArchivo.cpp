@@ -20,7 +20,10 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <db/DatabaseError.h>
+#include <db/Statement.h>
 #include <db/StatementHelpers.h>
+#include <db/Transaction.h>
+#include <exception>
 #include <files/PathRules.h>
 #include <shell/Viewer.h>
 
@@ -77,6 +80,12 @@ constexpr int kIntentosNumero = 50;
 // long between two tries.
 constexpr int kEsperaNumeroMs = 15000;
 constexpr int kPausaNumeroMs = 20;
+
+// The numbering lock: a no-op update of the type with the lowest id (every
+// folder line belongs to a type, so it is there whenever a document is filed).
+const QString kBloqueoNumeracion =
+    QStringLiteral("UPDATE TIPOSDOCUMENTOS SET NOMBRE = NOMBRE WHERE IDTIPOSDOCUMENTOS = (SELECT "
+                   "MIN(IDTIPOSDOCUMENTOS) FROM TIPOSDOCUMENTOS)");
 
 // The start mode whose new documents the entry sheet shows as "XX".
 constexpr int kModoInicioComoOtros = 21;
@@ -299,44 +308,53 @@ void TDatos::MostrarFichaAlta(db::DataSet& ds)
 }
 
 // The older filing of the same source document goes, one per run: only a
-// document of the same company, program, origin, source and type letter filed
-// before this one, and nothing when this one was not filed or has no source.
-// Never a newer one: two runs filing the same source at once would otherwise
-// each delete the other's record.
+// document of the same company, program, origin, source and type letter
+// committed before this one, and nothing when this one was not filed or has no
+// source. Registry numbers are taken under the numbering lock, so they give
+// the order of the commits: each run deletes the record committed right before
+// its own, never a later one, and filings made at the same moment leave the
+// last one alone, whichever order they get here in. A record already deleted
+// by another run, or held by another run or user, gives way to the next older
+// one; when every older one is held, the first conflict is reported.
 void TDatos::DepurarDuplicadosAutomatico(int idDocumento)
 {
-    db::Database& base = sesion_.BaseDatos;
-    const std::optional<QVariantList> nuevo = db::row(
-        base,
-        QStringLiteral(
-            "SELECT ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, ORIGEN_DOCUMENTO, ID_DOCUMENTO_O3, "
-            "TIPO_FICHERO FROM DOCUMENTOS WHERE IDDOCUMENTOS = :ParIdDocumento"),
-        {{QStringLiteral("ParIdDocumento"), idDocumento}});
-    if (!nuevo)
+    if (idDocumento == 0 || comprometida_.idDocumento != idDocumento)
         return;
-    QVariantMap claves{{QStringLiteral("ParEmpresa"), nuevo->at(0)},
-                       {QStringLiteral("ParPrograma"), nuevo->at(1)},
-                       {QStringLiteral("ParOrigen"), nuevo->at(2)},
-                       {QStringLiteral("ParIdOrigen"), nuevo->at(3)},
-                       {QStringLiteral("ParTipo"), nuevo->at(4)},
-                       {QStringLiteral("ParIdDocumento"), idDocumento}};
+    const QVariantMap& claves = comprometida_.claves;
     const QString tipo = claves.value(QStringLiteral("ParTipo")).toString();
     if (claves.value(QStringLiteral("ParIdOrigen")).toInt() == 0 ||
         (tipo != QLatin1String("P") && tipo != QLatin1String("X")))
         return;
-    const QVariant anterior = db::value(
+    db::Database& base = sesion_.BaseDatos;
+    const auto anteriores = db::rows(
         base,
-        QStringLiteral("SELECT FIRST 1 IDDOCUMENTOS FROM DOCUMENTOS WHERE ID_DOCUMENTO_O3 = "
-                       ":ParIdOrigen AND TIPO_FICHERO = :ParTipo AND ID_EMPRESAADMINISTRADOR = "
-                       ":ParEmpresa AND PROGRAMAORIGEN = :ParPrograma AND ORIGEN_DOCUMENTO = "
-                       ":ParOrigen AND IDDOCUMENTOS < :ParIdDocumento ORDER BY IDDOCUMENTOS"),
+        QStringLiteral("SELECT IDDOCUMENTOS FROM DOCUMENTOS WHERE ID_DOCUMENTO_O3 = :ParIdOrigen "
+                       "AND TIPO_FICHERO = :ParTipo AND ID_EMPRESAADMINISTRADOR = :ParEmpresa AND "
+                       "PROGRAMAORIGEN = :ParPrograma AND ORIGEN_DOCUMENTO = :ParOrigen AND "
+                       "IDDOCUMENTOS <> :ParIdDocumento AND NUMERO_REGISTRO < :ParNumero ORDER "
+                       "BY NUMERO_REGISTRO DESC, IDDOCUMENTOS DESC"),
         claves);
-    if (anterior.isNull())
+    std::exception_ptr retenido;
+    for (const QVariantList& anterior : anteriores) {
+        try {
+            if (db::execute(base,
+                            QStringLiteral("DELETE FROM DOCUMENTOS WHERE IDDOCUMENTOS = "
+                                           ":ParIdDocumento"),
+                            {{QStringLiteral("ParIdDocumento"), anterior.at(0)}}) == 0)
+                continue;
+        } catch (const db::DatabaseError& e) {
+            if (!e.isLockConflict())
+                throw;
+            if (!retenido)
+                retenido = std::current_exception();
+            continue;
+        }
+        // The program ends next, and closing a connection rolls back.
+        base.transaction().commitRetaining();
         return;
-    db::execute(base, QStringLiteral("DELETE FROM DOCUMENTOS WHERE IDDOCUMENTOS = :ParIdDocumento"),
-                {{QStringLiteral("ParIdDocumento"), anterior}});
-    // The program ends next, and closing a connection rolls back.
-    base.transaction().commitRetaining();
+    }
+    if (retenido)
+        std::rethrow_exception(retenido);
 }
 
 void TDatos::tDocumentosNewRecord(db::DataSet& ds)
@@ -439,22 +457,17 @@ void TDatos::AsegurarNumeroUnico(db::DataSet& ds)
 }
 
 // The registry number again, in the insert's own transaction and under a
-// lock that every filing takes first: a no-op update of one row, the type with
-// the lowest id (every folder line belongs to a type, so it is there whenever
-// a document is filed). The lock lasts until the insert is committed or
-// rolled back, so no two filings can commit one number, whatever ends them;
-// the number shown while the record was filled is only a forecast. The
-// transactions do not wait, so a filing that meets the lock tries again for a
-// while.
+// lock that every filing takes first (kBloqueoNumeracion). The lock lasts until the insert is
+// committed or rolled back, so no two filings can commit one number, whatever ends them; the number
+// shown while the record was filled is only a forecast. The transactions do not wait, so a filing
+// that meets the lock tries again for a while.
 void TDatos::ReservarNumeroRegistro(db::DataSet& ds)
 {
     db::Database& base = sesion_.BaseDatos;
     const QDeadlineTimer plazo(kEsperaNumeroMs);
     for (;;) {
         try {
-            db::execute(base, QStringLiteral("UPDATE TIPOSDOCUMENTOS SET NOMBRE = NOMBRE WHERE "
-                                             "IDTIPOSDOCUMENTOS = (SELECT MIN(IDTIPOSDOCUMENTOS) "
-                                             "FROM TIPOSDOCUMENTOS)"));
+            db::execute(base, kBloqueoNumeracion);
             break;
         } catch (const db::DatabaseError& e) {
             if (!e.isLockConflict())
@@ -481,6 +494,7 @@ void TDatos::tDocumentosBeforePost(db::DataSet& ds)
         return;
     if (Sesion().ModoAutomatico && TSenalesTerminacion::SenalPendiente() != 0)
         throw EAbort();
+    comprometida_ = {};
     ReservarNumeroRegistro(ds);
     FijarEstadoAlta(TEstadoAlta::SinEnviar);
     VigilarCommitAlta(true);
@@ -513,6 +527,15 @@ void TDatos::tDocumentosAfterPost(db::DataSet& ds)
     VigilarCommitAlta(false);
     FijarEstadoAlta(TEstadoAlta::Comprometida);
     AsegurarNumeroUnico(ds);
+    auto valor = [&ds](const char* nombre) { return ds.fieldByName(F(nombre)).value(); };
+    comprometida_.idDocumento = valor("IDDOCUMENTOS").toInt();
+    comprometida_.claves = {{QStringLiteral("ParEmpresa"), valor("ID_EMPRESAADMINISTRADOR")},
+                            {QStringLiteral("ParPrograma"), valor("PROGRAMAORIGEN")},
+                            {QStringLiteral("ParOrigen"), valor("ORIGEN_DOCUMENTO")},
+                            {QStringLiteral("ParIdOrigen"), valor("ID_DOCUMENTO_O3")},
+                            {QStringLiteral("ParTipo"), valor("TIPO_FICHERO")},
+                            {QStringLiteral("ParNumero"), valor("NUMERO_REGISTRO")},
+                            {QStringLiteral("ParIdDocumento"), valor("IDDOCUMENTOS")}};
 }
 
 void TDatos::tDocumentosAfterDelete(db::DataSet&)
@@ -564,6 +587,34 @@ bool TDatos::ArchivoRegistrado(const QString& ruta)
     }
 }
 
+// A copy that no committed row names may still be a filing's whose commit
+// is on its way: that filing's transaction holds the numbering lock until it
+// ends on the server. Taken here, the lock says that no such commit can land
+// while the rows are read and the files removed; it is never held across a
+// copy, so that filings do not queue behind one.
+bool TDatos::EnTurnoDeNumeracion(const std::function<void()>& decidir)
+{
+    db::Database& base = sesion_.BaseDatos;
+    db::Transaction turno(base);
+    try {
+        turno.start();
+        db::Statement bloqueo(base, turno);
+        bloqueo.setSql(kBloqueoNumeracion);
+        db::execute(bloqueo);
+    } catch (const db::DatabaseError& e) {
+        if (!e.isLockConflict())
+            qWarning("%s", e.what());
+        return false;
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        return false;
+    }
+    decidir();
+    // The transaction changed nothing: its rollback, when it goes, frees the
+    // lock.
+    return true;
+}
+
 void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool nombreLlano)
 {
     // A name that holds a backslash itself is read as it is written.
@@ -599,7 +650,7 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
     // What a filing killed before its commit left goes first, and its name
     // is free again.
     TCustomCopyFile::LimpiarTemporales(QFileInfo(objetivo).absolutePath(),
-                                       Copiador->NombreRegistrado);
+                                       Copiador->NombreRegistrado, Copiador->TurnoRegistro);
     // A name that will not fit its column is refused before anything is copied.
     int libre = 1;
     while (ocupado(nombreCandidato(libre)))
@@ -728,7 +779,8 @@ void TDatos::DeshacerAlta()
 // The commit of the filing went out and no answer came: the row may be
 // committed. Its copy, the temporary twin (held locked until the process ends)
 // and its "DN" row stay as they are; the next filing's cleaner decides by the
-// rows, and a retry takes a free name.
+// rows once this filing's transaction has ended on the server (it holds the
+// numbering lock until then), and a retry takes a free name.
 void TDatos::ConservarAltaDudosa()
 {
     if (alta_.enlace)

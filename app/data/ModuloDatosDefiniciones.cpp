@@ -638,6 +638,9 @@ void TDatos::CrearCopiador()
         return Sesion().ModoAutomatico && TSenalesTerminacion::SenalPendiente() != 0;
     };
     Copiador->NombreRegistrado = [this](const QString& ruta) { return ArchivoRegistrado(ruta); };
+    Copiador->TurnoRegistro = [this](const std::function<void()>& decidir) {
+        return EnTurnoDeNumeracion(decidir);
+    };
 }
 
 // The columns of a document row the missing-files window copies by name, with

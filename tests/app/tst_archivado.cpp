@@ -991,6 +991,8 @@ void TestArchivado::numeroRepetidoSeCorrigeAlGuardar()
 
 // ---- automatic mode --------------------------------------------------------
 
+// Of two earlier filings of the same source, the one committed just before
+// this one goes (the highest registry number below its own), the oldest stays.
 void TestArchivado::automaticoBorraElDuplicadoAnterior()
 {
     documento(1, QStringLiteral("/x/a_1.pdf"), 101);
@@ -1011,7 +1013,7 @@ void TestArchivado::automaticoBorraElDuplicadoAnterior()
     const auto quedan =
         Filas(base(), QStringLiteral("SELECT IDDOCUMENTOS FROM DOCUMENTOS ORDER BY IDDOCUMENTOS"));
     QCOMPARE(quedan.size(), 2);
-    QCOMPARE(quedan[0][0].toInt(), 2);
+    QCOMPARE(quedan[0][0].toInt(), 1);
     QCOMPARE(quedan[1][0].toInt(), nuevo);
 }
 

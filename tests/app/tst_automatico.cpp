@@ -24,6 +24,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
@@ -375,6 +376,9 @@ private Q_SLOTS:
     void fallosTerminanConMotivo();
     void mismoOrigenALaVez_data();
     void mismoOrigenALaVez();
+    void commitEnCaminoAlAbandonar_data();
+    void commitEnCaminoAlAbandonar();
+    void mismoOrigenOchoALaVez();
     void rutaConBarraInvertida_data();
     void rutaConBarraInvertida();
     void senalDuranteElArchivo_data();
@@ -634,6 +638,204 @@ void TestAutomatico::nadaArchivado()
              QStringList());
 }
 
+namespace {
+
+// Long enough for a loaded machine, for the runs that wait on one another.
+constexpr int kGuardaConcurrencia = 60000;
+
+// Waits, within `ms`, until `listo` holds or the program has ended.
+bool EsperarDentroDe(const Programa& programa, const std::function<bool()>& listo, int ms)
+{
+    const QDeadlineTimer guarda(ms);
+    while (!listo()) {
+        if (!programa.enMarcha() || guarda.hasExpired())
+            return false;
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+// A TCP relay on loopback, as a slow link between the program and the server:
+// before it passes a block on it asks `retener` (from the program or from the
+// server, and its size); the first block it says yes to waits, with every
+// block after it that way, until soltar(). A program that ends meanwhile
+// leaves the server's side open, as a link that has not yet noticed: what it
+// sent still reaches the server when released.
+class RelevoQueRetiene
+{
+public:
+    using Retener = std::function<bool(bool delPrograma, qsizetype tamano)>;
+
+    RelevoQueRetiene(quint16 puertoServidor, Retener retener)
+        : puertoServidor_(puertoServidor), retener_(std::move(retener))
+    {
+        escucha_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in dir = direccion(0);
+        ::bind(escucha_, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
+        ::listen(escucha_, 8);
+        socklen_t largo = sizeof dir;
+        ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&dir), &largo);
+        puerto_ = ntohs(dir.sin_port);
+        [[maybe_unused]] const int r = ::pipe2(parar_, O_CLOEXEC);
+        [[maybe_unused]] const int s = ::pipe2(soltar_, O_CLOEXEC);
+        hilo_ = std::thread([this] { bucle(); });
+    }
+    ~RelevoQueRetiene()
+    {
+        [[maybe_unused]] const ssize_t n = ::write(parar_[1], "x", 1);
+        hilo_.join();
+        for (const Par& par : pares_) {
+            for (int fd : {par.programa, par.servidor})
+                if (fd >= 0)
+                    ::close(fd);
+        }
+        ::close(escucha_);
+        for (int fd : {parar_[0], parar_[1], soltar_[0], soltar_[1]})
+            ::close(fd);
+    }
+    quint16 puerto() const { return puerto_; }
+    bool reteniendo() const { return reteniendo_; }
+    bool soltado() const { return soltado_; }
+    void soltar() { [[maybe_unused]] const ssize_t n = ::write(soltar_[1], "x", 1); }
+
+private:
+    struct Par
+    {
+        int programa;
+        int servidor;
+        QByteArray haciaServidor; // held
+        QByteArray haciaPrograma; // held
+    };
+
+    static sockaddr_in direccion(quint16 puerto)
+    {
+        sockaddr_in dir{};
+        dir.sin_family = AF_INET;
+        dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        dir.sin_port = htons(puerto);
+        return dir;
+    }
+
+    static void escribir(int hacia, const QByteArray& datos)
+    {
+        for (qsizetype hecho = 0; hacia >= 0 && hecho < datos.size();) {
+            const ssize_t w =
+                ::write(hacia, datos.constData() + hecho, size_t(datos.size() - hecho));
+            if (w <= 0)
+                return;
+            hecho += w;
+        }
+    }
+
+    void aceptar()
+    {
+        const int programa = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (programa < 0)
+            return;
+        const int servidor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in dir = direccion(puertoServidor_);
+        if (::connect(servidor, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) {
+            ::close(programa);
+            ::close(servidor);
+            return;
+        }
+        pares_.push_back({programa, servidor, {}, {}});
+    }
+
+    void entregar(Par& par, bool delPrograma, const QByteArray& datos)
+    {
+        if (!disparado_ && retener_(delPrograma, datos.size())) {
+            disparado_ = true;
+            retenidoDelPrograma_ = delPrograma;
+            reteniendo_ = true;
+        }
+        if (reteniendo_ && retenidoDelPrograma_ == delPrograma) {
+            (delPrograma ? par.haciaServidor : par.haciaPrograma) += datos;
+            return;
+        }
+        escribir(delPrograma ? par.servidor : par.programa, datos);
+    }
+
+    void soltarTodo()
+    {
+        char x;
+        [[maybe_unused]] const ssize_t n = ::read(soltar_[0], &x, 1);
+        reteniendo_ = false;
+        for (Par& par : pares_) {
+            escribir(par.servidor, std::exchange(par.haciaServidor, {}));
+            escribir(par.programa, std::exchange(par.haciaPrograma, {}));
+        }
+        soltado_ = true;
+    }
+
+    static QByteArray leer(int desde)
+    {
+        QByteArray bloque(65536, Qt::Uninitialized);
+        const ssize_t n = ::read(desde, bloque.data(), size_t(bloque.size()));
+        bloque.resize(n > 0 ? n : 0);
+        return bloque;
+    }
+
+    void bucle()
+    {
+        for (;;) {
+            std::vector<pollfd> fds{
+                {parar_[0], POLLIN, 0}, {soltar_[0], POLLIN, 0}, {escucha_, POLLIN, 0}};
+            for (const Par& par : pares_) {
+                fds.push_back({par.programa, POLLIN, 0});
+                fds.push_back({par.servidor, POLLIN, 0});
+            }
+            if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0)
+                continue;
+            if (fds[0].revents)
+                return;
+            if (fds[1].revents & POLLIN)
+                soltarTodo();
+            if (fds[2].revents & POLLIN)
+                aceptar();
+            for (size_t i = 0; i < pares_.size(); ++i) {
+                Par& par = pares_[i];
+                if (par.programa >= 0 && fds[3 + 2 * i].revents) {
+                    const QByteArray datos = leer(par.programa);
+                    if (datos.isEmpty()) {
+                        // The program is gone; its link to the server is not.
+                        ::close(par.programa);
+                        par.programa = -1;
+                    } else {
+                        entregar(par, true, datos);
+                    }
+                }
+                if (par.servidor >= 0 && fds[4 + 2 * i].revents) {
+                    const QByteArray datos = leer(par.servidor);
+                    if (datos.isEmpty()) {
+                        ::close(par.servidor);
+                        par.servidor = -1;
+                        if (par.programa >= 0)
+                            ::shutdown(par.programa, SHUT_RDWR);
+                    } else {
+                        entregar(par, false, datos);
+                    }
+                }
+            }
+        }
+    }
+
+    quint16 puertoServidor_;
+    Retener retener_;
+    int escucha_ = -1;
+    int parar_[2] = {-1, -1};
+    int soltar_[2] = {-1, -1};
+    quint16 puerto_ = 0;
+    std::vector<Par> pares_;
+    bool disparado_ = false;
+    bool retenidoDelPrograma_ = false;
+    std::atomic<bool> reteniendo_{false};
+    std::atomic<bool> soltado_{false};
+    std::thread hilo_;
+};
+
+} // namespace
+
 void TestAutomatico::mismoOrigenALaVez_data()
 {
     QTest::addColumn<int>("previo");     // id of an earlier record of the same source, 0 none
@@ -641,11 +843,14 @@ void TestAutomatico::mismoOrigenALaVez_data()
     QTest::addColumn<bool>("bloqueado"); // another attachment holds the earlier record
     QTest::addColumn<int>("procesos");
     QTest::addColumn<QString>("aviso"); // on standard error, empty for none
-    // A filing of another run that has committed after this one took its id.
-    QTest::newRow("a newer filing stays") << 1000 << 0 << false << 1 << "";
+    // The earlier record is committed after this run's commit, before the run
+    // looks for duplicates (its id lower all the same).
+    QTest::addColumn<bool>("despues");
+    // A filing of another run that has committed after this one.
+    QTest::newRow("a newer filing stays") << 1 << 10 << false << 1 << "" << true;
     QTest::newRow("an older filing held by another user")
-        << 1 << 10 << true << 1 << "se ha archivado";
-    QTest::newRow("two runs at once") << 0 << 0 << false << 2 << "";
+        << 1 << 10 << true << 1 << "se ha archivado" << false;
+    QTest::newRow("two runs at once") << 0 << 0 << false << 2 << "" << false;
 }
 
 // However two filings of one source document interleave, the newest stays;
@@ -657,8 +862,9 @@ void TestAutomatico::mismoOrigenALaVez()
     QFETCH(bool, bloqueado);
     QFETCH(int, procesos);
     QFETCH(QString, aviso);
+    QFETCH(bool, despues);
     // The embedded engine opens a database for one process at a time.
-    if ((bloqueado || procesos > 1) && !prueba::ModoServidor())
+    if ((bloqueado || procesos > 1 || despues) && !prueba::ModoServidor())
         QSKIP("needs the Firebird server");
     // Runs started together find the schema upgraded, as on any day but the
     // first after an install (two first starts at once conflict in the
@@ -671,15 +877,19 @@ void TestAutomatico::mismoOrigenALaVez()
         db::value(
             m.base,
             QStringLiteral("SELECT GEN_ID(GENIDDOCUMENTOS, %1) FROM RDB$DATABASE").arg(generador));
-    if (previo)
-        m.ejecutar(
+    auto anotarPrevio = [previo](Conexion& c, int numero) {
+        c.ejecutar(
             QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
                            "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
                            "ORIGEN_DOCUMENTO, ID_DOCUMENTO_O3, ID_EMPRESAADMINISTRADOR, "
-                           "PROGRAMAORIGEN) VALUES (:ID, 12, :ID, 'otra.pdf', 'P', :FECHA, 'ANA', "
-                           "'FV', 101, 1, 'O')"),
+                           "PROGRAMAORIGEN) VALUES (:ID, 12, :NUMERO, 'otra.pdf', 'P', :FECHA, "
+                           "'ANA', 'FV', 101, 1, 'O')"),
             {{QStringLiteral("ID"), previo},
+             {QStringLiteral("NUMERO"), numero},
              {QStringLiteral("FECHA"), QDateTime::currentDateTime()}});
+    };
+    if (previo && !despues)
+        anotarPrevio(m, previo);
     if (bloqueado)
         db::execute(m.base,
                     QStringLiteral("UPDATE DOCUMENTOS SET TITULO_FICHERO = 'en uso' "
@@ -689,10 +899,39 @@ void TestAutomatico::mismoOrigenALaVez()
         m.base.close();
 
     std::vector<std::unique_ptr<Programa>> programas;
+    QStringList linea = argumentos(QStringLiteral("FV"), pdf_);
+    // The run's answers after its commit's are held while the other record
+    // is committed.
+    std::unique_ptr<Conexion> vigia;
+    const std::function<bool()> comprometido = documentoComprometido(vigia);
+    bool armado = false;
+    std::unique_ptr<RelevoQueRetiene> relevo;
+    if (despues) {
+        relevo =
+            std::make_unique<RelevoQueRetiene>(PuertoServidor(), [&](bool delPrograma, qsizetype) {
+                if (delPrograma)
+                    return false;
+                if (armado)
+                    return true;
+                armado = comprometido();
+                return false;
+            });
+        linea = porRelevo(linea, relevo->puerto());
+    }
     for (int n = 0; n < procesos; ++n)
-        programas.push_back(std::make_unique<Programa>(argumentos(QStringLiteral("FV"), pdf_)));
+        programas.push_back(std::make_unique<Programa>(linea));
+    if (despues) {
+        QVERIFY(EsperarDentroDe(
+            *programas.front(), [&] { return relevo->reteniendo(); }, kGuardaConcurrencia));
+        Conexion otra(entorno_->modulo);
+        anotarPrevio(otra, db::value(otra.base,
+                                     QStringLiteral("SELECT MAX(NUMERO_REGISTRO) FROM DOCUMENTOS"))
+                                   .toInt() +
+                               1);
+        relevo->soltar();
+    }
     for (auto& programa : programas) {
-        const Resultado r = programa->esperar();
+        const Resultado r = programa->esperar(despues ? kGuardaConcurrencia : kGuarda);
         QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
         if (!aviso.isEmpty())
             QVERIFY2(r.error.contains(aviso), qPrintable(r.error));
@@ -712,6 +951,143 @@ void TestAutomatico::mismoOrigenALaVez()
     for (const QVariantList& fila : filas)
         if (fila[0].toInt() != previo)
             QVERIFY2(QFile::exists(fila[1].toString()), qPrintable(fila[1].toString()));
+}
+
+void TestAutomatico::commitEnCaminoAlAbandonar_data()
+{
+    QTest::addColumn<bool>("matado");      // killed, else two SIGTERMs
+    QTest::addColumn<bool>("mismoOrigen"); // the next filing is the retry, else another document
+    QTest::newRow("two SIGTERMs, the retry") << false << true;
+    QTest::newRow("two SIGTERMs, another document") << false << false;
+    QTest::newRow("killed, the retry") << true << true;
+    QTest::newRow("killed, another document") << true << false;
+}
+
+// A filing's commit is held on a slow link once its copy has its final name;
+// the run ends before the answer comes, and the next filing into the folder
+// finishes before the held commit reaches the server and files the record.
+// That filing must not have taken the copy away: every row names its file, and
+// every file is a row's or the temporary twin of one.
+void TestAutomatico::commitEnCaminoAlAbandonar()
+{
+    QFETCH(bool, matado);
+    QFETCH(bool, mismoOrigen);
+    if (!prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    const QString copia = carpetaLinea() + QStringLiteral("/factura.pdf");
+    // The commit is the first request of 8 bytes once the copy has its name.
+    RelevoQueRetiene relevo(PuertoServidor(), [copia](bool delPrograma, qsizetype tamano) {
+        return delPrograma && tamano == 8 && QFileInfo::exists(copia);
+    });
+    {
+        Programa a(porRelevo(argumentos(QStringLiteral("FV"), pdf_), relevo.puerto()));
+        QVERIFY(EsperarDentroDe(
+            a, [&] { return relevo.reteniendo(); }, kGuardaConcurrencia));
+        Resultado r;
+        if (matado) {
+            QVERIFY(a.senal(SIGKILL));
+            r = a.esperar(kGuardaConcurrencia);
+            QCOMPARE(r.codigo, -2);
+        } else {
+            QVERIFY(a.senal(SIGTERM));
+            QThread::usleep(5000);
+            QVERIFY(a.senalTomada(SIGTERM));
+            QVERIFY(a.senal(SIGTERM));
+            r = a.esperar(kGuardaConcurrencia);
+            QVERIFY2(r.codigo == 1,
+                     qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+            QVERIFY2(
+                r.error.contains(QStringLiteral("No consta que se haya archivado el "
+                                                "documento; puede que sí se haya archivado: ")),
+                qPrintable(r.error));
+        }
+    }
+    QStringList linea = argumentos(QStringLiteral("FV"), pdf_);
+    if (!mismoOrigen)
+        linea[10] = QStringLiteral("102");
+    const Resultado b = Programa(linea).esperar(kGuardaConcurrencia);
+    QVERIFY2(b.codigo == 0 || b.codigo == 1,
+             qPrintable(QString::number(b.codigo) + QLatin1Char(' ') + b.error));
+    QVERIFY(relevo.reteniendo());
+
+    relevo.soltar();
+    Conexion m(entorno_->modulo);
+    auto archivada = [&] {
+        m.base.transaction().commitRetaining();
+        return db::value(m.base,
+                         QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE ID_DOCUMENTO_O3 = "
+                                        "101 AND RUTAFICHERO_SERVIDOR = :RUTA"),
+                         {{QStringLiteral("RUTA"), copia}})
+                   .toInt() > 0;
+    };
+    const QDeadlineTimer guarda(kGuardaConcurrencia);
+    while (!archivada()) {
+        QVERIFY2(!guarda.hasExpired(), "the held commit did not file its record");
+        QThread::msleep(20);
+    }
+
+    auto inodo = [](const QString& ruta) -> std::optional<std::pair<dev_t, ino_t>> {
+        struct stat info
+        {
+        };
+        if (::stat(QFile::encodeName(ruta).constData(), &info) != 0)
+            return std::nullopt;
+        return std::make_pair(info.st_dev, info.st_ino);
+    };
+    QList<std::pair<dev_t, ino_t>> registrados;
+    for (const QVariantList& fila :
+         db::rows(m.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"))) {
+        const QString ruta = fila[0].toString();
+        QFile f(ruta);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(QStringLiteral("no file for ") + ruta));
+        QCOMPARE(f.readAll(), kPdf);
+        registrados << *inodo(ruta);
+    }
+    for (const QVariantList& fila :
+         db::rows(m.base, QStringLiteral("SELECT RUTADOCUMENTOVERSION FROM HISTORICODOCUMENTOS")))
+        QVERIFY2(QFile::exists(fila[0].toString()),
+                 qPrintable(QStringLiteral("no file for the history row ") + fila[0].toString()));
+    for (const QString& nombre :
+         QDir(carpetaLinea()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const auto suyo = inodo(carpetaLinea() + QLatin1Char('/') + nombre);
+        QVERIFY2(suyo && registrados.contains(*suyo),
+                 qPrintable(QStringLiteral("no row names ") + nombre));
+    }
+}
+
+void TestAutomatico::mismoOrigenOchoALaVez()
+{
+    if (!prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    constexpr int kProcesos = 8;
+    // Runs started together find the schema upgraded (see mismoOrigenALaVez).
+    QCOMPARE(Ejecutar(argumentos(QStringLiteral("ZZ"), pdf_)).codigo, 2);
+    {
+        Conexion m(entorno_->modulo);
+        m.ejecutar(
+            QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                           "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
+                           "ORIGEN_DOCUMENTO, ID_DOCUMENTO_O3, ID_EMPRESAADMINISTRADOR, "
+                           "PROGRAMAORIGEN) VALUES (1000, 12, 1, 'otra.pdf', 'P', :FECHA, 'ANA', "
+                           "'FV', 101, 1, 'O')"),
+            {{QStringLiteral("FECHA"), QDateTime::currentDateTime()}});
+    }
+    std::vector<std::unique_ptr<Programa>> programas;
+    for (int n = 0; n < kProcesos; ++n)
+        programas.push_back(std::make_unique<Programa>(argumentos(QStringLiteral("FV"), pdf_)));
+    for (auto& programa : programas) {
+        const Resultado r = programa->esperar(kGuardaConcurrencia);
+        QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    }
+    Conexion m(entorno_->modulo);
+    const auto filas =
+        db::rows(m.base, QStringLiteral("SELECT NUMERO_REGISTRO, RUTAFICHERO_SERVIDOR "
+                                        "FROM DOCUMENTOS WHERE ID_DOCUMENTO_O3 = 101"));
+    QCOMPARE(filas.size(), 1);
+    // Each filing takes the number after the last one committed: the last of
+    // the eight to commit has the earlier record's number plus eight.
+    QCOMPARE(filas[0][0].toInt(), 1 + kProcesos);
+    QVERIFY2(QFile::exists(filas[0][1].toString()), qPrintable(filas[0][1].toString()));
 }
 
 void TestAutomatico::rutaConBarraInvertida_data()

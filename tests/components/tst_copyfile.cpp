@@ -456,19 +456,27 @@ void TestCopyFile::copiaMatadaAntesDeRegistrarse_data()
     // names the temporary itself
     QTest::addColumn<int>("registro");
     QTest::addColumn<bool>("quedaCopia");
-    QTest::newRow("no record names it") << 0 << false;
-    QTest::newRow("committed before the kill") << 1 << true;
-    QTest::newRow("no way to ask") << 2 << true;
-    QTest::newRow("a record names the temporary") << 3 << true;
+    // 0 no turn to decide in, 1 the turn given, 2 the turn refused (its
+    // record may still be committed)
+    QTest::addColumn<int>("turno");
+    QTest::newRow("no record names it") << 0 << false << 0;
+    QTest::newRow("committed before the kill") << 1 << true << 0;
+    QTest::newRow("no way to ask") << 2 << true << 0;
+    QTest::newRow("a record names the temporary") << 3 << true << 0;
+    QTest::newRow("no record names it, decided in its turn") << 0 << false << 1;
+    QTest::newRow("committed before the kill, decided in its turn") << 1 << true << 1;
+    QTest::newRow("no record names it, the turn refused") << 0 << true << 2;
 }
 
 // Killed after its copy took the final name and before the temporary twin was
 // dropped: the next copy into the folder removes the twin, and the final name
-// too unless a record names it.
+// too unless a record names it. With a turn, that is decided only inside it;
+// refused, both names stay.
 void TestCopyFile::copiaMatadaAntesDeRegistrarse()
 {
     QFETCH(int, registro);
     QFETCH(bool, quedaCopia);
+    QFETCH(int, turno);
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("archivo"));
     const QString origen = dir.filePath(QStringLiteral("factura.pdf"));
@@ -483,24 +491,40 @@ void TestCopyFile::copiaMatadaAntesDeRegistrarse()
     const QString temporal = carpeta + QLatin1Char('/') + temporales(carpeta).value(0);
 
     QStringList preguntadas;
+    bool enTurno = false;
+    QStringList fueraDeTurno;
     TCopyFile c;
     comoCopiador(c);
     if (registro != 2)
         c.NombreRegistrado = [&](const QString& ruta) {
             preguntadas << ruta;
+            if (turno != 0 && !enTurno)
+                fueraDeTurno << ruta;
             return registro == 1 ? ruta == copia : registro == 3 && ruta == temporal;
+        };
+    if (turno != 0)
+        c.TurnoRegistro = [&](const std::function<void()>& decidir) {
+            if (turno == 2)
+                return false;
+            enTurno = true;
+            decidir();
+            enTurno = false;
+            return true;
         };
     c.CopyFrom = origen;
     c.CopyTo = carpeta + QStringLiteral("/otra");
     c.CopyNow();
+    QCOMPARE(fueraDeTurno, QStringList());
     if (registro == 3)
         QCOMPARE(preguntadas, QStringList{temporal});
+    else if (turno == 2)
+        QCOMPARE(preguntadas, QStringList());
     else if (registro != 2)
         QCOMPARE(preguntadas, (QStringList{temporal, copia}));
     QStringList esperados{QStringLiteral("otra")};
     if (quedaCopia)
         esperados.prepend(QStringLiteral("factura_1"));
-    if (registro == 3)
+    if (registro == 3 || turno == 2)
         esperados.prepend(QFileInfo(temporal).fileName());
     QCOMPARE(todos(carpeta), esperados);
     if (quedaCopia)
