@@ -94,6 +94,7 @@ private Q_SLOTS:
     void vueltaDeLaBusqueda();
     void carpetaDeArranqueDelOrigen_data();
     void carpetaDeArranqueDelOrigen();
+    void arbolSigueAlTeclado();
     void arranqueVisibleArchivaConSuOrigen();
     void asociacionAlArrancar_data();
     void asociacionAlArrancar();
@@ -1426,6 +1427,37 @@ void TestNavegador::carpetaDeArranqueDelOrigen()
         carpeta << nuevo;
     std::sort(carpeta.begin(), carpeta.end());
     QCOMPARE(idsListados(), carpeta);
+}
+
+// A key move lists the folder it lands on once no key follows for a moment,
+// so that an arrow held down lists only the last folder; Enter lists it at
+// once.
+void TestNavegador::arbolSigueAlTeclado()
+{
+    TFormMantenimientoDocumentos ventana;
+    ventana.resize(1100, 700);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QTreeWidget& arbol = *ventana.HTMLTreeListBalance;
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  2024;12")));
+    arbol.setFocus();
+    const TCarpetaActual& c = datos().CarpetaActual;
+    QCOMPARE(c.IdLineaActual, 12);
+    QTest::keyClick(&arbol, Qt::Key_Down);
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("COMPRAS / FACTURAS / 2024"));
+    QTRY_COMPARE_WITH_TIMEOUT(ventana.TextoLabelDireccion(), QStringLiteral("VENTAS"), 2000);
+    QCOMPARE(c.IdLineaActual, 0);
+    QTest::keyClick(&arbol, Qt::Key_Down);
+    QTest::keyClick(&arbol, Qt::Key_Down);
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("VENTAS"));
+    QTRY_COMPARE_WITH_TIMEOUT(c.IdLineaActual, 22, 2000);
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("VENTAS / OTROS"));
+    QTest::keyClick(&arbol, Qt::Key_Up);
+    QTest::keyClick(&arbol, Qt::Key_Return);
+    QCOMPARE(c.IdLineaActual, 21);
+    QCOMPARE(ventana.Arbol().value(ventana.NodoSeleccionado()).texto, QStringLiteral("  ;21"));
+    QTest::qWait(500);
+    QCOMPARE(c.IdLineaActual, 21);
 }
 
 // Shown on screen, a start in mode 2 files with its source document: the
