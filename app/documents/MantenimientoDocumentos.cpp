@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
@@ -169,6 +170,8 @@ void TFormMantenimientoDocumentos::InicializarFormulario()
 
 void TFormMantenimientoDocumentos::CargarArbolTiposDocumentos()
 {
+    esperaTeclado_->stop();
+    nodoTecleado_ = -1;
     HTMLTreeListBalance->setVisible(false);
     HTMLTreeListBalance->clear();
     items_.clear();
@@ -192,11 +195,11 @@ void TFormMantenimientoDocumentos::CargarArbolTiposDocumentos()
         items_ << item;
     }
     HTMLTreeListBalance->expandAll();
-    if (!items_.isEmpty()) {
-        SeleccionarNodo(int(items_.size()) - 1);
-        HTMLTreeListBalance->scrollToItem(items_.first());
-    }
+    // The last node is the current one, the first one at the top.
+    if (!items_.isEmpty())
+        SeleccionarNodo(int(items_.size()) - 1, false);
     HTMLTreeListBalance->setVisible(true);
+    HTMLTreeListBalance->scrollToTop();
     LlenarTiposBusqueda();
 }
 
@@ -206,11 +209,29 @@ int TFormMantenimientoDocumentos::NodoSeleccionado() const
     return item ? item->data(0, Qt::UserRole).toInt() : -1;
 }
 
-void TFormMantenimientoDocumentos::SeleccionarNodo(int indice)
+void TFormMantenimientoDocumentos::SeleccionarNodo(int indice, bool aLaVista)
 {
     const QSignalBlocker bloqueo(HTMLTreeListBalance);
+    // Without auto-scroll the view neither scrolls to the node now nor when
+    // it is next shown.
+    HTMLTreeListBalance->setAutoScroll(aLaVista);
     HTMLTreeListBalance->setCurrentItem(indice >= 0 && indice < items_.size() ? items_[indice]
                                                                               : nullptr);
+    HTMLTreeListBalance->setAutoScroll(true);
+}
+
+void TFormMantenimientoDocumentos::NodoMovidoConTeclado()
+{
+    // Holding an arrow down passes many nodes: only the last one is listed.
+    nodoTecleado_ = NodoSeleccionado();
+    esperaTeclado_->start();
+}
+
+void TFormMantenimientoDocumentos::NodoElegidoConTeclado()
+{
+    esperaTeclado_->stop();
+    if (const int nodo = NodoSeleccionado(); nodo >= 0)
+        HTMLTreeListBalanceClick(nodo);
 }
 
 QString TFormMantenimientoDocumentos::TextoLabelDireccion() const
@@ -237,6 +258,7 @@ void TFormMantenimientoDocumentos::MostrarCarpetaSeleccionada()
 void TFormMantenimientoDocumentos::FijarDireccion(const QString& texto)
 {
     LabelDireccion->setText(texto);
+    LabelDireccion->setToolTip(texto);
 }
 
 void TFormMantenimientoDocumentos::RefrescarCarpetaSeleccionada()
@@ -304,11 +326,11 @@ void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
     const bool sinLista = Sesion().AltaDesatendida();
     Refrescando = true;
     if (!sinLista) {
-        // The folder's whole list: the start-up source document and the
-        // search page's criteria narrow the search, never the folder the
-        // browser opens on.
+        // The folder as the start-up context sees it: a filing from a source
+        // document lists that document's files. The values are bound now, so
+        // the list keeps them until a statement is written again.
         datos.qDocumentos->close();
-        datos.qDocumentos->setSql(TDatos::SentenciaCarpeta());
+        ConstruirSQLBusqueda(false);
         RefrescarCarpeta(datos, arbol_, linea ? nodo : -1);
     } else if (!linea || !CargarContextoLinea(datos, c.IdLineaActual))
         VaciarContexto(c);
@@ -323,6 +345,7 @@ void TFormMantenimientoDocumentos::PosicionarEnCarpeta()
 
 void TFormMantenimientoDocumentos::HTMLTreeListBalanceClick(int indice)
 {
+    esperaTeclado_->stop();
     SeleccionarNodo(indice);
     if (PrimerClic) {
         // The first click after a show writes the statement again, so the
@@ -532,15 +555,15 @@ void TFormMantenimientoDocumentos::EnlazarFuenteDatos(int fuente)
 
 QString TFormMantenimientoDocumentos::TextoVista(const QString& campo) const
 {
-    for (const auto& [nombre, etiqueta] : vistas_)
+    for (const auto& [nombre, vista] : vistas_)
         if (nombre == campo)
-            return etiqueta->text();
+            return vista->text();
     return {};
 }
 
 void TFormMantenimientoDocumentos::MostrarPropiedades()
 {
-    for (const auto& [campo, etiqueta] : vistas_) {
+    for (const auto& [campo, vista] : vistas_) {
         QString texto;
         if (campo == QLatin1String("ORIGEN_DOCUMENTO"))
             texto = NombreOrigenDocumento(CampoVista(campo));
@@ -548,7 +571,10 @@ void TFormMantenimientoDocumentos::MostrarPropiedades()
             texto = NombreEmpresaDocumento();
         else
             texto = CampoVista(campo);
-        etiqueta->setText(texto);
+        vista->setText(texto);
+        vista->setCursorPosition(0);
+        // What an elided value does not show.
+        vista->setToolTip(texto);
     }
     MostrarIconoTipoFichero();
 }

@@ -147,7 +147,9 @@ public:
     const QList<TNodoCarpeta>& Arbol() const { return arbol_; }
     // The selected node's index in Arbol(); -1 when none.
     int NodoSeleccionado() const;
-    void SeleccionarNodo(int indice);
+    // `aLaVista` false leaves the tree's scroll where it is, also for its next
+    // showing.
+    void SeleccionarNodo(int indice, bool aLaVista = true);
     QString TextoLabelDireccion() const;
 
     QTabWidget* PageControlPrincipal = nullptr;
@@ -190,6 +192,8 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // The list statement in its folder form (false) or its search form.
+    void ConstruirSQLBusqueda(bool paginaBusqueda);
     void CrearControles();
     void CrearPanelArbol(QWidget* padre);
     QWidget* CrearBarraSuperior();
@@ -224,13 +228,20 @@ private:
     void MostrarCarpetaSeleccionada();
     QString NombreEmpresaDocumento() const;
 
+    // A key move in the tree shows its folder once the keys stop.
+    void NodoMovidoConTeclado();
+    void NodoElegidoConTeclado();
+
     QList<TNodoCarpeta> arbol_;
+    QTimer* esperaTeclado_ = nullptr;
+    // The node the last key move landed on.
+    int nodoTecleado_ = -1;
     QList<QTreeWidgetItem*> items_;
     // The tree's and the list's share of the width, given at the first show:
     // sizing the splitter measures every page, which a hidden browser never needs.
     QSplitter* division_ = nullptr;
-    // The property views: field name -> label.
-    QList<std::pair<QString, QLabel*>> vistas_;
+    // The property views: field name -> view.
+    QList<std::pair<QString, QLineEdit*>> vistas_;
     // Each criterion control and its caption label.
     QList<std::pair<QWidget*, QLabel*>> etiquetas_;
     // 1: the property views follow the list; 2: the associated documents.

@@ -57,6 +57,9 @@ Clase* Combo(QWidget* padre, const char* nombre, const QStringList& elementos,
     c->setPlaceholderText(QString());
     c->setObjectName(QLatin1String(nombre));
     c->setEditable(editable);
+    // As wide whatever the names of folders and companies it holds.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(16);
     c->addItems(elementos);
     return c;
 }
@@ -227,11 +230,15 @@ TCriteriosBusqueda TFormMantenimientoDocumentos::CriteriosBusqueda() const
 
 void TFormMantenimientoDocumentos::ConstruirSQLBusqueda()
 {
+    ConstruirSQLBusqueda(PageControlPrincipal->currentIndex() == 1);
+}
+
+void TFormMantenimientoDocumentos::ConstruirSQLBusqueda(bool paginaBusqueda)
+{
     const TCriteriosBusqueda criterios = CriteriosBusqueda();
     OrigenBusqueda = criterios.OrigenBusqueda;
-    EscribirSentenciaBusqueda(
-        *Datos().qDocumentos,
-        ::ConstruirSQLBusqueda(criterios, Sesion(), PageControlPrincipal->currentIndex() == 1));
+    EscribirSentenciaBusqueda(*Datos().qDocumentos,
+                              ::ConstruirSQLBusqueda(criterios, Sesion(), paginaBusqueda));
 }
 
 void TFormMantenimientoDocumentos::BitBtnBuscarClick()

@@ -18,16 +18,20 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QSplitter>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 #include <kvDBCheckBox.h>
 #include <kvDBComboBox.h>
 #include <kvDBGrid.h>
@@ -49,6 +53,92 @@ QToolButton* Boton(QWidget* padre, const QString& nombre, const QString& texto,
     b->setAutoRaise(true);
     return b;
 }
+
+// The folder tree, telling the user's own key moves apart from the
+// program's selections.
+class TArbolCarpetas : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+    // A key moved the current node; Enter was pressed on it.
+    std::function<void()> AlMoverConTeclado;
+    std::function<void()> AlPulsarIntro;
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override
+    {
+        const int tecla = evento->key();
+        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && currentItem()) {
+            evento->accept();
+            Proteger([this] { AlPulsarIntro(); });
+            return;
+        }
+        const QTreeWidgetItem* antes = currentItem();
+        QTreeWidget::keyPressEvent(evento);
+        if (currentItem() && currentItem() != antes)
+            Proteger([this] { AlMoverConTeclado(); });
+    }
+};
+
+// A value of the current document: read-only and as wide as the layout gives
+// it, whatever the value. One too long for its box is elided, whole in its
+// hint, and shown whole while it has the focus, to be selected and copied.
+class TVistaValor : public QLineEdit
+{
+public:
+    explicit TVistaValor(QWidget* padre) : QLineEdit(padre)
+    {
+        setReadOnly(true);
+        setFrame(false);
+        setFocusPolicy(Qt::ClickFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* evento) override
+    {
+        QStyleOptionFrame opcion;
+        initStyleOption(&opcion);
+        // Inside the box, less the two pixels a line edit keeps at each side.
+        const QRect zona = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &opcion, this)
+                               .marginsRemoved(textMargins())
+                               .adjusted(2, 0, -2, 0);
+        if (hasFocus() || fontMetrics().horizontalAdvance(text()) <= zona.width()) {
+            QLineEdit::paintEvent(evento);
+            return;
+        }
+        QPainter pintor(this);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opcion, &pintor, this);
+        pintor.setPen(palette().color(QPalette::Text));
+        pintor.drawText(zona, Qt::AlignLeft | Qt::AlignVCenter,
+                        fontMetrics().elidedText(text(), Qt::ElideRight, zona.width()));
+    }
+    void focusOutEvent(QFocusEvent* evento) override
+    {
+        QLineEdit::focusOutEvent(evento);
+        setCursorPosition(0);
+    }
+};
+
+// The path of the folder shown: elided where the bar is narrower, so that a
+// long path never widens the window.
+class TEtiquetaRecortada : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter pintor(this);
+        const QRect zona = contentsRect();
+        pintor.setPen(palette().color(foregroundRole()));
+        pintor.drawText(zona, Qt::AlignLeft | Qt::AlignVCenter,
+                        fontMetrics().elidedText(text(), Qt::ElideRight, zona.width()));
+    }
+};
 
 QLabel* Enlace(QWidget* padre, const QString& nombre, const QString& texto)
 {
@@ -199,8 +289,16 @@ void TFormMantenimientoDocumentos::CrearPanelArbol(QWidget* padre)
     auto* cabecera = new QLabel(QStringLiteral("Selección Tipo Documentos"), carpetas);
     cabecera->setStyleSheet(QStringLiteral("font-weight: bold; padding: 3px;"));
     v->addWidget(cabecera);
-    HTMLTreeListBalance = new QTreeWidget(carpetas);
+    auto* arbol = new TArbolCarpetas(carpetas);
+    HTMLTreeListBalance = arbol;
     HTMLTreeListBalance->setObjectName(QStringLiteral("HTMLTreeListBalance"));
+    // A click and Enter list the folder at once; a key move once no other
+    // key follows within this time.
+    esperaTeclado_ = new QTimer(this);
+    esperaTeclado_->setSingleShot(true);
+    esperaTeclado_->setInterval(300);
+    arbol->AlMoverConTeclado = [this] { NodoMovidoConTeclado(); };
+    arbol->AlPulsarIntro = [this] { NodoElegidoConTeclado(); };
     HTMLTreeListBalance->setColumnCount(2);
     HTMLTreeListBalance->setHeaderHidden(true);
     // The second column holds the line id: zero width, never seen.
@@ -219,7 +317,7 @@ QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
     filas->setSpacing(2);
     // The path on a line of its own: beside the navigator a long one would
     // be cut or run under the users' caption.
-    LabelDireccion = new QLabel(barra);
+    LabelDireccion = new TEtiquetaRecortada(barra);
     LabelDireccion->setObjectName(QStringLiteral("LabelDireccion"));
     LabelDireccion->setStyleSheet(QStringLiteral("font-weight: bold; color: #000080;"));
     filas->addWidget(LabelDireccion);
@@ -232,6 +330,9 @@ QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
     ComboBoxUsuario->setObjectName(QStringLiteral("ComboBoxUsuario"));
     ComboBoxUsuario->setEditable(true);
     ComboBoxUsuario->setMinimumWidth(140);
+    // As wide whatever the users' names.
+    ComboBoxUsuario->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBoxUsuario->setMinimumContentsLength(12);
     h->addWidget(ComboBoxUsuario);
     BotonInsertar = Boton(barra, QStringLiteral("BotonInsertar"), {},
                           QStringLiteral("Añadir Registro"), QStyle::SP_FileIcon);
@@ -320,11 +421,10 @@ void TFormMantenimientoDocumentos::CrearPaginasDatos(QWidget* padre)
             l->setStyleSheet(QStringLiteral("color: #404040;"));
             if (qstrcmp(campo, "NUMERO_REGISTRO") == 0)
                 l->setStyleSheet(QStringLiteral("color: green; font-weight: bold;"));
-            auto* valor = new QLabel(w);
+            auto* valor = new TVistaValor(w);
             valor->setObjectName(QStringLiteral("Vista") + QLatin1String(campo));
-            valor->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            valor->setStyleSheet(QStringLiteral("background: white; border: 1px solid #c0c0c0; "
-                                                "padding: 1px 3px;"));
+            valor->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid "
+                                                "#c0c0c0; padding: 1px 3px; }"));
             g->addWidget(l, fila, col * 2);
             g->addWidget(valor, fila, col * 2 + 1);
             vistas_ << std::pair{QString::fromLatin1(campo), valor};
@@ -594,6 +694,10 @@ void TFormMantenimientoDocumentos::ColumnasLista()
 
 void TFormMantenimientoDocumentos::ConectarControles()
 {
+    ConectarProtegido(esperaTeclado_, &QTimer::timeout, this, [this] {
+        if (nodoTecleado_ >= 0 && nodoTecleado_ == NodoSeleccionado())
+            HTMLTreeListBalanceClick(nodoTecleado_);
+    });
     ConectarProtegido(HTMLTreeListBalance, &QTreeWidget::itemClicked, this,
                       [this](QTreeWidgetItem* item, int) {
                           if (item)

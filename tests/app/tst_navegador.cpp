@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <documents/EntradaDocumentos.h>
 #include <documents/GrabacionDocumento.h>
 #include <documents/MantenimientoDocumentos.h>
@@ -91,8 +92,10 @@ private Q_SLOTS:
     void altaDesatendidaSinLista();
     void vueltaDeLaBusqueda_data();
     void vueltaDeLaBusqueda();
-    void carpetaDeArranqueEntera_data();
-    void carpetaDeArranqueEntera();
+    void carpetaDeArranqueDelOrigen_data();
+    void carpetaDeArranqueDelOrigen();
+    void arbolSigueAlTeclado();
+    void arranqueVisibleArchivaConSuOrigen();
     void asociacionAlArrancar_data();
     void asociacionAlArrancar();
     void marcaFallidaTrasArchivar_data();
@@ -1354,44 +1357,145 @@ void TestNavegador::vueltaDeLaBusqueda()
     QVERIFY(idsListados().contains(1002) && idsListados().contains(1003));
 }
 
-// Opened on a folder line in a start mode of a source document, the first
-// list is the folder's whole list: the source document restricts the search,
-// not the folder.
-void TestNavegador::carpetaDeArranqueEntera_data()
+// A filing from a source document opens on its folder listing that source
+// document's files only; the list keeps it through the filing and its
+// refreshes, and a folder picked by hand lists the whole folder.
+void TestNavegador::carpetaDeArranqueDelOrigen_data()
 {
     QTest::addColumn<bool>("comercial");
     QTest::addColumn<int>("modo");
-    QTest::newRow("commercial, mode 2") << true << 2;
-    QTest::newRow("commercial, mode 21") << true << 21;
-    QTest::newRow("commercial, mode 3") << true << 3;
-    QTest::newRow("accounting, mode 2") << false << 2;
-    QTest::newRow("accounting, mode 3") << false << 3;
+    QTest::addColumn<QString>("origen");
+    QTest::addColumn<int>("idOrigen");
+    QTest::addColumn<bool>("archivar");
+    // 0 stands for the document filed by the start.
+    QTest::addColumn<QList<int>>("listados");
+
+    QTest::newRow("commercial, mode 2") << true << 2 << "FV" << 7 << false << QList<int>{1002};
+    QTest::newRow("commercial, mode 21") << true << 21 << "FV" << 8 << false << QList<int>{1003};
+    QTest::newRow("commercial, after the filing")
+        << true << 2 << "FV" << 7 << true << QList<int>{0, 1002};
+    QTest::newRow("commercial, customer card")
+        << true << 2 << "CL" << 7 << false << QList<int>{1003};
+    QTest::newRow("commercial, no source document")
+        << true << 2 << "FV" << 0 << false << QList<int>{1002, 1003};
+    QTest::newRow("accounting, mode 2") << false << 2 << "FC" << 8 << false << QList<int>{1003};
+    QTest::newRow("accounting, no source document")
+        << false << 2 << "FC" << 0 << false << QList<int>{};
 }
 
-void TestNavegador::carpetaDeArranqueEntera()
+void TestNavegador::carpetaDeArranqueDelOrigen()
 {
     QFETCH(bool, comercial);
     QFETCH(int, modo);
+    QFETCH(QString, origen);
+    QFETCH(int, idOrigen);
+    QFETCH(bool, archivar);
+    QFETCH(QList<int>, listados);
     abrirModulo(comercial);
     Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET PROGRAMAORIGEN = :P"),
              {Sesion().ProgramaOrigen});
+    // 1002 was filed from source document 7, 1003 from 8 (the customer 430001).
     Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET ID_DOCUMENTO_O3 = IDDOCUMENTOS - 995"));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET CUENTA = '430001' WHERE IDDOCUMENTOS = "
+                                    "1003"));
     TFormMantenimientoDocumentos ventana;
-    // 1002 was filed from source document 7, 1003 from 8.
-    arrancarEnModo2(QStringLiteral("PO"), 7, QStringLiteral("  ALBARANES;13"));
-    Sesion().ModoInicio = Sesion().ModoInicioDocumentos = modo;
-    Sesion().IdDocumentoOrigenInicial = 0;
-    if (modo == 3) {
-        ventana.ModoApertura = 1;
-        ventana.IdLineaApertura = 13;
-    }
-    Sesion().RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
+    arrancarEnModo2(origen, idOrigen, QStringLiteral("  ALBARANES;13"));
+    TValoresSesion& s = Sesion();
+    s.ModoInicio = s.ModoInicioDocumentos = modo;
+    s.CodigoCuenta = QStringLiteral("430001");
+    // Nothing in the caller's database to mark.
+    s.IdDocumentoOrigenInicial = 0;
+    s.RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
     FichaPrueba ficha(datos());
-    ficha.confirmar = false;
+    ficha.confirmar = archivar;
     ventana.InicializarFormulario();
+    QCOMPARE(ficha.altas, 1);
     QCOMPARE(datos().CarpetaActual.IdLineaActual, 13);
     QVERIFY(datos().qDocumentos->isActive());
-    QCOMPARE(idsListados(), (QList<int>{1002, 1003}));
+    const int nuevo = archivar ? s.IdDocumentoInsertado : 0;
+    QVERIFY(!archivar || nuevo > 0);
+    for (int& id : listados)
+        if (id == 0)
+            id = nuevo;
+    std::sort(listados.begin(), listados.end());
+    QCOMPARE(idsListados(), listados);
+    ventana.BotonRefrescar->click();
+    QCOMPARE(idsListados(), listados);
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    QList<int> carpeta{1002, 1003};
+    if (archivar)
+        carpeta << nuevo;
+    std::sort(carpeta.begin(), carpeta.end());
+    QCOMPARE(idsListados(), carpeta);
+}
+
+// A key move lists the folder it lands on once no key follows for a moment,
+// so that an arrow held down lists only the last folder; Enter lists it at
+// once.
+void TestNavegador::arbolSigueAlTeclado()
+{
+    TFormMantenimientoDocumentos ventana;
+    ventana.resize(1100, 700);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QTreeWidget& arbol = *ventana.HTMLTreeListBalance;
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  2024;12")));
+    arbol.setFocus();
+    const TCarpetaActual& c = datos().CarpetaActual;
+    QCOMPARE(c.IdLineaActual, 12);
+    QTest::keyClick(&arbol, Qt::Key_Down);
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("COMPRAS / FACTURAS / 2024"));
+    QTRY_COMPARE_WITH_TIMEOUT(ventana.TextoLabelDireccion(), QStringLiteral("VENTAS"), 2000);
+    QCOMPARE(c.IdLineaActual, 0);
+    QTest::keyClick(&arbol, Qt::Key_Down);
+    QTest::keyClick(&arbol, Qt::Key_Down);
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("VENTAS"));
+    QTRY_COMPARE_WITH_TIMEOUT(c.IdLineaActual, 22, 2000);
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("VENTAS / OTROS"));
+    QTest::keyClick(&arbol, Qt::Key_Up);
+    QTest::keyClick(&arbol, Qt::Key_Return);
+    QCOMPARE(c.IdLineaActual, 21);
+    QCOMPARE(ventana.Arbol().value(ventana.NodoSeleccionado()).texto, QStringLiteral("  ;21"));
+    QTest::qWait(500);
+    QCOMPARE(c.IdLineaActual, 21);
+}
+
+// Shown on screen, a start in mode 2 files with its source document: the
+// tree's own selections while it is built and positioned end nothing, however
+// long the sheet stays open, and the list after the filing is still the
+// source document's.
+void TestNavegador::arranqueVisibleArchivaConSuOrigen()
+{
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET ID_DOCUMENTO_O3 = IDDOCUMENTOS - 995"));
+    arrancarEnModo2(QStringLiteral("FV"), 7, QStringLiteral("  ALBARANES;13"));
+    TValoresSesion& s = Sesion();
+    s.IdDocumentoOrigenInicial = 0;
+    s.RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
+    FichaPrueba ficha(datos());
+    int origenAlArchivar = -1;
+    ficha.alAbrir = [&] {
+        QTest::qWait(700);
+        origenAlArchivar = Sesion().IdDocumentoOrigen;
+    };
+    TFormMantenimientoDocumentos ventana;
+    ventana.resize(1100, 700);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    ventana.HTMLTreeListBalance->setFocus();
+    QTest::qWait(700);
+    QCOMPARE(ficha.altas, 1);
+    QCOMPARE(origenAlArchivar, 7);
+    const int nuevo = s.IdDocumentoInsertado;
+    QVERIFY(nuevo > 0);
+    QCOMPARE(Valor(base(),
+                   QStringLiteral("SELECT ID_DOCUMENTO_O3 FROM DOCUMENTOS WHERE "
+                                  "IDDOCUMENTOS = :ID"),
+                   {nuevo})
+                 .toInt(),
+             7);
+    QList<int> esperados{nuevo, 1002};
+    std::sort(esperados.begin(), esperados.end());
+    QCOMPARE(idsListados(), esperados);
 }
 
 // Start mode 2 links the new document to an earlier one of the same name in

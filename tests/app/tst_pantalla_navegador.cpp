@@ -1,0 +1,478 @@
+// The document browser inside the maximised main window of a 1366x768 screen
+// with a window manager, driven with real keys and clicks: the folder tree
+// follows the keyboard as it follows the mouse, long values never push the
+// browser past the screen, and the tree opens at its top or on the folder it
+// was opened on.
+
+#include "EntornoArranque.h"
+#include "ProgramaEnProceso.h"
+
+#include <GuionUsuario.h>
+#include <PantallaX.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <db/StatementHelpers.h>
+#include <db/Transaction.h>
+#include <documents/MantenimientoDocumentos.h>
+#include <kvDBGrid.h>
+#include <kvIBQuery.h>
+#include <startup/AplicacionLegajario.h>
+
+using prueba::Entorno;
+using prueba::GuionUsuario;
+using prueba::PantallaX;
+using prueba::ProgramaEnProceso;
+
+namespace {
+
+const QSize kPantalla(1366, 768);
+
+// The window manager's frame around a client window (left, right, top,
+// bottom), as it tells it on the window itself.
+QMargins Marco(const PantallaX& pantalla, WId ventana)
+{
+    QProcess xprop;
+    xprop.setProcessEnvironment(pantalla.entorno());
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(ventana),
+                                          QStringLiteral("_NET_FRAME_EXTENTS")});
+    xprop.waitForFinished(30000);
+    const QStringList n = QString::fromLatin1(xprop.readAllStandardOutput())
+                              .section(QLatin1Char('='), 1)
+                              .split(QLatin1Char(','));
+    if (n.size() != 4)
+        return {-1, -1, -1, -1};
+    return {n[0].trimmed().toInt(), n[2].trimmed().toInt(), n[1].trimmed().toInt(),
+            n[3].trimmed().toInt()};
+}
+
+QPointer<QWidget> Tarea(TFormPrincipalLegajario& principal, const QString& texto)
+{
+    for (QToolButton* b : principal.PanelMenuBotones->findChildren<QToolButton*>()) {
+        if (b->text() == texto)
+            return b;
+    }
+    return nullptr;
+}
+
+// Whether the whole widget is inside the screen's rectangle `zona`.
+bool Dentro(const QWidget* w, const QRect& zona)
+{
+    return w && w->isVisible() && zona.contains(QRect(w->mapToGlobal(QPoint()), w->size()));
+}
+
+QTreeWidgetItem* Nodo(const TFormMantenimientoDocumentos& n, const QString& texto)
+{
+    QTreeWidgetItemIterator it(n.HTMLTreeListBalance);
+    for (; *it; ++it)
+        if ((*it)->data(0, Qt::UserRole + 2).toString() == texto)
+            return *it;
+    return nullptr;
+}
+
+// The node's centre on the screen.
+QPoint PuntoNodo(const TFormMantenimientoDocumentos& n, const QString& texto)
+{
+    QTreeWidget& arbol = *n.HTMLTreeListBalance;
+    QTreeWidgetItem* item = Nodo(n, texto);
+    if (!item)
+        return {};
+    arbol.scrollToItem(item);
+    return arbol.viewport()->mapToGlobal(arbol.visualItemRect(item).center());
+}
+
+// Whether the node's whole row is inside the tree's viewport.
+bool NodoALaVista(const TFormMantenimientoDocumentos& n, const QString& texto)
+{
+    const QTreeWidget& arbol = *n.HTMLTreeListBalance;
+    QTreeWidgetItem* item = Nodo(n, texto);
+    return item && arbol.viewport()->rect().contains(arbol.visualItemRect(item));
+}
+
+// What the list shows: its rows and the document it stands on.
+struct Lista
+{
+    int filas = -1;
+    int actual = 0;
+    bool operator==(const Lista&) const = default;
+};
+
+Lista LeerLista()
+{
+    TkvIBQuery& q = *Datos().qDocumentos;
+    if (!q.isActive())
+        return {};
+    return {q.recordCount(),
+            q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger()};
+}
+
+template <typename Modulo>
+void Linea(Modulo& modulo, int id, int tipo, const char* contenedora, const char* subcarpeta)
+{
+    db::execute(modulo,
+                QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                               "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES (:ID, "
+                               ":TIPO, :CONTENEDORA, :SUBCARPETA)"),
+                {{QStringLiteral("ID"), id},
+                 {QStringLiteral("TIPO"), tipo},
+                 {QStringLiteral("CONTENEDORA"), QLatin1String(contenedora)},
+                 {QStringLiteral("SUBCARPETA"),
+                  subcarpeta ? QVariant(QLatin1String(subcarpeta)) : QVariant()}});
+}
+
+template <typename Modulo>
+void Documento(Modulo& modulo, int id, int linea, const QString& titulo,
+               const QString& claves = QString(), const QString& notas = QString())
+{
+    db::execute(
+        modulo,
+        QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, NUMERO_REGISTRO, "
+                       "ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, "
+                       "USUARIOALTA, ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, TITULO_FICHERO, "
+                       "VERSION_DOCUMENTO, PALABRAS_CLAVE, OBSERVACIONES, RUTAFICHERO_SERVIDOR) "
+                       "VALUES (:ID, :ID, :LINEA, :NOMBRE, 'P', :FECHA, 'ana', 1, 'O', :TITULO, "
+                       "1, :CLAVES, :NOTAS, :RUTA)"),
+        {{QStringLiteral("ID"), id},
+         {QStringLiteral("LINEA"), linea},
+         {QStringLiteral("NOMBRE"), QStringLiteral("f%1.pdf").arg(id)},
+         {QStringLiteral("FECHA"), QDateTime(QDate(2024, 5, 1), QTime(10, 0))},
+         {QStringLiteral("TITULO"), titulo},
+         {QStringLiteral("CLAVES"), claves},
+         {QStringLiteral("NOTAS"), notas},
+         {QStringLiteral("RUTA"), QStringLiteral("/archivo/") + QString(180, QLatin1Char('r'))}});
+}
+
+// A text of `largo` characters, words and blanks, whose end differs from its
+// start.
+QString TextoLargo(int largo, const QString& fin)
+{
+    QString texto;
+    while (texto.size() < largo - fin.size())
+        texto += QStringLiteral("palabra%1 ").arg(texto.size() % 10);
+    texto.truncate(largo - fin.size());
+    return texto + fin;
+}
+
+} // namespace
+
+class TestPantallaNavegador : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestPantallaNavegador(const PantallaX& pantalla) : pantalla_(pantalla) {}
+
+private Q_SLOTS:
+    void initTestCase() { prueba::PrepararProceso(); }
+    void init();
+    void cleanup();
+
+    void arbolSigueAlTeclado();
+    void valoresLargosCabenEnLaPantalla();
+    void arbolEmpiezaArriba_data();
+    void arbolEmpiezaArriba();
+
+private:
+    // The main window shown maximised, in front and settled.
+    void mostrar(ProgramaEnProceso& programa);
+    // The browser opened by a click on "Mto. Documentos", its tree loaded.
+    QPointer<TFormMantenimientoDocumentos> abrirNavegador(GuionUsuario& u,
+                                                          TFormPrincipalLegajario& principal);
+    QString captura(const QString& nombre) const;
+    static void Esperar(GuionUsuario& usuario);
+
+    const PantallaX& pantalla_;
+    std::unique_ptr<Entorno> entorno_;
+    // The suite's own attachment, closed before the program starts.
+    std::unique_ptr<db::Database> modulo_;
+};
+
+// VENTAS: ALBARANES (line 14) and FACTURAS with 2024 (12) and 2025 (13), one
+// document each.
+void TestPantallaNavegador::init()
+{
+    entorno_ = std::make_unique<Entorno>();
+    const QString raiz = entorno_->carpeta.ruta(QStringLiteral("archivo"));
+    QDir().mkpath(raiz);
+    modulo_ = prueba::Conectar(entorno_->modulo);
+    db::Database& m = *modulo_;
+    prueba::TipoVentas(m, raiz);
+    Linea(m, 13, 1, "FACTURAS", "2025");
+    Linea(m, 14, 1, "ALBARANES", nullptr);
+    Documento(m, 501, 12, QStringLiteral("Factura 2024"));
+    Documento(m, 502, 13, QStringLiteral("Factura 2025"));
+    Documento(m, 503, 14, QStringLiteral("Albarán"));
+    m.transaction().commit();
+}
+
+void TestPantallaNavegador::cleanup()
+{
+    if (QTest::currentTestFailed())
+        qInfo("screen: %s", qPrintable(captura(QStringLiteral("fallo"))));
+    modulo_.reset();
+    entorno_.reset();
+}
+
+QString TestPantallaNavegador::captura(const QString& nombre) const
+{
+    QString fila = QString::fromUtf8(QTest::currentDataTag());
+    fila.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    return pantalla_.capturarEn(QStringLiteral("%1%2-%3").arg(
+        QLatin1String(QTest::currentTestFunction()),
+        fila.isEmpty() ? QString() : QLatin1Char('-') + fila, nombre));
+}
+
+void TestPantallaNavegador::Esperar(GuionUsuario& usuario)
+{
+    QVERIFY2(usuario.esperar(), "the user's script is still running");
+    QVERIFY2(usuario.fallo().isEmpty(), qPrintable(usuario.fallo()));
+}
+
+void TestPantallaNavegador::mostrar(ProgramaEnProceso& programa)
+{
+    TFormPrincipalLegajario& principal = *programa.principal;
+    QVERIFY2(!principal.FalloArranque(), qPrintable(principal.ErrorArranque()));
+    principal.showMaximized();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return principal.isMaximized() && Marco(pantalla_, principal.winId()).top() > 0 &&
+                   principal.frameGeometry() != principal.geometry();
+        },
+        30000));
+    QTest::qWait(500);
+}
+
+QPointer<TFormMantenimientoDocumentos>
+TestPantallaNavegador::abrirNavegador(GuionUsuario& u, TFormPrincipalLegajario& principal)
+{
+    QPointer<TFormMantenimientoDocumentos> navegador;
+    u.clic(u.enVentanas([&] { return Tarea(principal, QStringLiteral("Mto. Documentos")); }));
+    u.esperarQue(
+        [&] {
+            navegador = principal.FormMantenimientoDocumentos;
+            return navegador && navegador->isVisible() && navegador->ArbolCargado;
+        },
+        QStringLiteral("the browser"));
+    return navegador;
+}
+
+// A key move in the tree shows the folder it lands on, once the keys stop;
+// Enter shows it at once; holding an arrow down ends on the last node passed.
+void TestPantallaNavegador::arbolSigueAlTeclado()
+{
+    modulo_.reset();
+    ProgramaEnProceso programa(entorno_->argumentos());
+    TFormPrincipalLegajario& principal = *programa.principal;
+    mostrar(programa);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<TFormMantenimientoDocumentos> navegador;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        navegador = abrirNavegador(u, principal);
+        auto muestra = [&](const QString& direccion, Lista lista, const QString& que) {
+            u.esperarQue(
+                [&] {
+                    return navegador->TextoLabelDireccion() == direccion && LeerLista() == lista;
+                },
+                que + QStringLiteral(": ") + direccion, 5000);
+        };
+        u.clicEn(u.enVentanas([&] { return PuntoNodo(*navegador, QStringLiteral("  2024;12")); }));
+        muestra(QStringLiteral("VENTAS / FACTURAS / 2024"), {1, 501}, QStringLiteral("a click"));
+        u.teclas({QStringLiteral("Down")});
+        muestra(QStringLiteral("VENTAS / FACTURAS / 2025"), {1, 502},
+                QStringLiteral("the arrow key"));
+        u.pantalla().capturarEn(QStringLiteral("arbolSigueAlTeclado-flecha"));
+        // Up twice: 2024, then the container, which has subfolders.
+        u.teclas({QStringLiteral("Up"), QStringLiteral("Up")});
+        muestra(QStringLiteral("VENTAS / FACTURAS"), {0, 0}, QStringLiteral("two arrow keys"));
+        u.teclas({QStringLiteral("Up"), QStringLiteral("Return")});
+        muestra(QStringLiteral("VENTAS / ALBARANES"), {1, 503}, QStringLiteral("Enter"));
+        u.comprobar(u.enVentanas([&] {
+            return navegador->Arbol().value(navegador->NodoSeleccionado()).texto ==
+                   QStringLiteral("  ALBARANES;14");
+        }),
+                    QStringLiteral("the highlighted node is the one listed"));
+    });
+    Esperar(usuario);
+    QVERIFY(!captura(QStringLiteral("enter")).isEmpty());
+}
+
+// A document whose values are far longer than the screen is wide: the browser
+// stays inside the work area, every button on screen, the tree where it was;
+// the value is elided, whole in its hint, and copied whole.
+void TestPantallaNavegador::valoresLargosCabenEnLaPantalla()
+{
+    const QString claves = TextoLargo(250, QStringLiteral(" FINAL"));
+    const QString notas = TextoLargo(250, QStringLiteral(" NOTAS"));
+    Documento(*modulo_, 504, 12, TextoLargo(100, QStringLiteral(" TITULO")), claves, notas);
+    modulo_->transaction().commit();
+    modulo_.reset();
+    ProgramaEnProceso programa(entorno_->argumentos());
+    TFormPrincipalLegajario& principal = *programa.principal;
+    mostrar(programa);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<TFormMantenimientoDocumentos> navegador;
+    QRect arbolAntes;
+    QString copiado;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        navegador = abrirNavegador(u, principal);
+        QTest::qWait(300);
+        arbolAntes = u.enVentanas([&] {
+            const QTreeWidget* a = navegador->HTMLTreeListBalance;
+            return QRect(a->mapToGlobal(QPoint()), a->size());
+        });
+        u.clicEn(u.enVentanas([&] { return PuntoNodo(*navegador, QStringLiteral("  2024;12")); }));
+        u.esperarQue([&] { return LeerLista().filas == 2; },
+                     QStringLiteral("the folder's two documents"));
+        // The row of the long document.
+        const QPoint fila = u.enVentanas([&] {
+            TkvDBGrid& g = *navegador->kvDBGridLista;
+            const QAbstractItemModel* modelo = g.model();
+            for (int r = 0; r < modelo->rowCount(); ++r)
+                for (int c = 0; c < modelo->columnCount(); ++c)
+                    if (modelo->index(r, c).data().toString().endsWith(QStringLiteral(" TITULO"))) {
+                        g.scrollTo(modelo->index(r, c));
+                        return g.viewport()->mapToGlobal(
+                            g.visualRect(modelo->index(r, c)).center());
+                    }
+            return QPoint();
+        });
+        u.comprobar(!fila.isNull(), QStringLiteral("the long document's row"));
+        u.clicEn(fila);
+        u.esperarQue(
+            [&] {
+                return LeerLista().actual == 504 &&
+                       navegador->TextoVista(QStringLiteral("PALABRAS_CLAVE")) == claves;
+            },
+            QStringLiteral("the long keywords shown"));
+        QTest::qWait(300);
+        u.pantalla().capturarEn(QStringLiteral("valoresLargosCabenEnLaPantalla-propiedades"));
+        // Selected and copied whole with the keyboard.
+        const QPointer<QWidget> vista = u.enVentanas([&] {
+            return QPointer<QWidget>(
+                navegador->findChild<QWidget*>(QStringLiteral("VistaPALABRAS_CLAVE")));
+        });
+        u.comprobar(!vista.isNull(), QStringLiteral("the keywords' view"));
+        u.clic(vista);
+        u.teclas({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+        QTest::qWait(500);
+        copiado = u.enVentanas([] { return QApplication::clipboard()->text(); });
+    });
+    Esperar(usuario);
+    QTest::qWait(300);
+    QVERIFY(!captura(QStringLiteral("copiado")).isEmpty());
+
+    const QScrollArea& area = *principal.ScrollBoxContenedor;
+    QVERIFY2(!area.horizontalScrollBar()->isVisible(),
+             qPrintable(QStringLiteral("a browser %1 wide in a work area %2 wide")
+                            .arg(navegador->width())
+                            .arg(area.viewport()->width())));
+    const QRect pantalla(QPoint(), kPantalla);
+    const QRect zona(area.viewport()->mapToGlobal(QPoint()), area.viewport()->size());
+    for (QToolButton* b :
+         {navegador->BotonInsertar, navegador->BotonEliminar, navegador->BotonModificar,
+          navegador->BotonGrabar, navegador->BotonCancelar, navegador->BotonRefrescar,
+          navegador->BotonImprimir, navegador->BotonAyuda, navegador->BotonVentanas,
+          navegador->BotonExcel, navegador->BotonCerrar, navegador->BitBtnVerDocumento}) {
+        QVERIFY2(Dentro(b, pantalla) && Dentro(b, zona), qPrintable(b->toolTip()));
+    }
+    const QTreeWidget* arbol = navegador->HTMLTreeListBalance;
+    QCOMPARE(QRect(arbol->mapToGlobal(QPoint()), arbol->size()), arbolAntes);
+    for (const char* campo : {"PALABRAS_CLAVE", "OBSERVACIONES", "TITULO_FICHERO"}) {
+        const auto* vista =
+            navegador->findChild<QWidget*>(QStringLiteral("Vista") + QLatin1String(campo));
+        QVERIFY(vista);
+        const QString valor = navegador->TextoVista(QLatin1String(campo));
+        QVERIFY(valor.size() >= 100);
+        QCOMPARE(vista->toolTip(), valor);
+        QVERIFY2(vista->width() < vista->fontMetrics().horizontalAdvance(valor), campo);
+    }
+    QCOMPARE(copiado, claves);
+}
+
+void TestPantallaNavegador::arbolEmpiezaArriba_data()
+{
+    QTest::addColumn<int>("linea");
+    QTest::addColumn<QString>("nodo");
+    QTest::newRow("plain opening") << 0 << "  VENTAS";
+    QTest::newRow("opened on a folder") << 3020 << "  CARPETA 20;3020";
+}
+
+// Far more folders than the tree's height: a plain opening shows the first
+// node at the top; an opening on a folder shows that folder.
+void TestPantallaNavegador::arbolEmpiezaArriba()
+{
+    QFETCH(int, linea);
+    QFETCH(QString, nodo);
+    db::Database& m = *modulo_;
+    for (int i = 1; i <= 40; ++i) {
+        db::execute(
+            m,
+            QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
+                           "RUTACARPETACOMPARTIDA) VALUES (:ID, :CODIGO, :NOMBRE, :RAIZ)"),
+            {{QStringLiteral("ID"), 2000 + i},
+             {QStringLiteral("RAIZ"), entorno_->carpeta.ruta(QStringLiteral("archivo"))},
+             {QStringLiteral("CODIGO"), QStringLiteral("%1").arg(100 + i, 4, 10, QLatin1Char('0'))},
+             {QStringLiteral("NOMBRE"),
+              QStringLiteral("TIPO %1").arg(i, 2, 10, QLatin1Char('0'))}});
+        const QByteArray carpeta = QStringLiteral("CARPETA %1").arg(i).toLatin1();
+        Linea(m, 3000 + i, 2000 + i, carpeta.constData(), nullptr);
+    }
+    m.transaction().commit();
+    modulo_.reset();
+    ProgramaEnProceso programa(entorno_->argumentos());
+    TFormPrincipalLegajario& principal = *programa.principal;
+    mostrar(programa);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<TFormMantenimientoDocumentos> navegador;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        if (linea == 0) {
+            navegador = abrirNavegador(u, principal);
+        } else {
+            // As the account view opens it on one of its folders.
+            u.enVentanas([&] { principal.AbrirMantenimientoDocumentos(1, linea, false); });
+            u.esperarQue(
+                [&] {
+                    navegador = principal.FormMantenimientoDocumentos;
+                    return navegador && navegador->isVisible() && navegador->ArbolCargado;
+                },
+                QStringLiteral("the browser on a folder"));
+        }
+        QTest::qWait(500);
+    });
+    Esperar(usuario);
+    QVERIFY(!captura(QStringLiteral("arbol")).isEmpty());
+
+    const QTreeWidget& arbol = *navegador->HTMLTreeListBalance;
+    QVERIFY2(arbol.verticalScrollBar()->maximum() > 0, "the tree fits its panel");
+    QVERIFY2(NodoALaVista(*navegador, nodo), qPrintable(nodo));
+    if (linea == 0) {
+        QCOMPARE(arbol.verticalScrollBar()->value(), 0);
+        QCOMPARE(arbol.itemAt(QPoint(4, 2)), arbol.topLevelItem(0));
+    } else {
+        QCOMPARE(navegador->Arbol().value(navegador->NodoSeleccionado()).texto, nodo);
+        QCOMPARE(navegador->TextoLabelDireccion(), QStringLiteral("TIPO 20 / CARPETA 20"));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    return prueba::CorrerEnPantalla<TAplicacionLegajario, TestPantallaNavegador>(argc, argv,
+                                                                                 kPantalla);
+}
+
+#include "tst_pantalla_navegador.moc"
