@@ -107,6 +107,7 @@ private:
     void teclaPlataforma(QKeyEvent* evento);
     void avanzarCelda(bool adelante);
     void ultimaFilaAbajo(QKeyEvent* evento);
+    void irAlExtremo(bool ultimo);
     void sincronizarFila();
     void moverDataSetA(int fila);
     void seguirDataSet();
