@@ -20,9 +20,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <db/Field.h>
 #include <db/Query.h>
 #include <db/Statement.h>
@@ -163,15 +160,6 @@ void OrdenarSirviendo(QList<Fila>& filas, Menor menor, TTrabajoLargo& trabajo)
 constexpr qint64 kMsPorCommit = 100;
 constexpr qsizetype kFichasMinimas = 50;
 constexpr qsizetype kFichasPrimerPaso = 250;
-
-// The heap keeps the freed rows of a long list for the process; a closed
-// list gives them back to the system.
-void DevolverMemoria()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 // The scan's line is written again every so many documents; it is drawn
 // whenever the window is served.
@@ -554,6 +542,5 @@ void TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
 void TFormBuscarIncidencias::Cerrar()
 {
     Datos().RxIncidencias->close();
-    DevolverMemoria();
     IrAtras(this);
 }
