@@ -136,10 +136,14 @@ std::map<std::string, Paso> Correr(const QString& semilla, const QString& copia,
     TDatos datos(sesion);
     Sesion().IdEmpresaAdministrador = 1;
     Sesion().ProgramaOrigen = QStringLiteral("O");
-    // A new window for each show, as the main window opens it.
-    auto nueva = [] {
-        auto v = std::make_unique<TFormBuscarIncidencias>();
-        v->resize(1300, 800);
+    // A new window for each show, in a window already on the screen, as the
+    // main window's container holds it.
+    QWidget contenedor;
+    contenedor.resize(1300, 700);
+    contenedor.show();
+    auto nueva = [&contenedor] {
+        auto v = std::make_unique<TFormBuscarIncidencias>(&contenedor);
+        v->resize(contenedor.size());
         return v;
     };
     std::map<std::string, Paso> r;
