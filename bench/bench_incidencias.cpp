@@ -1,7 +1,10 @@
 // The missing-files window on a company whose archive lost every file: how
-// long the event loop stalls at most while the window scans, clears and
-// ticks every row and deletes them all, against the whole step measured in
-// the same run (a window that serves no event stalls for the whole step).
+// long the event loop stalls at most while the window scans, is closed and
+// scans again in a new window, clears and ticks every row and deletes them
+// all, against the whole step measured in the same run (a window that serves
+// no event stalls for the whole step) and the bound of 250 ms; and the peak
+// resident memory of each scan: the second, after "Cerrar", must peak no
+// higher than the first.
 //
 //   bench_incidencias [--data DIR] [--documentos N] [--runs N]
 //                     [--save FILE | --beside FILE]
@@ -35,10 +38,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #ifndef BENCH_BUILD_TYPE
@@ -61,11 +66,21 @@ public:
     std::optional<QString> Carpeta(const TDatosDialogoFichero&) override { return std::nullopt; }
 };
 
+constexpr double kLimiteMs = 250;
+
 struct Paso
 {
     double totalMs = 0;
     double peorMs = 0;
+    double picoMiB = 0; // the peak resident memory while it ran; 0: not measured
 };
+
+// The peak resident memory from here on: the kernel's high-water mark is
+// set back to what is resident now.
+void ReiniciarPico()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // Runs `paso` from the event loop, as a click does, while a 1 ms timer
 // ticks; the longest gap between ticks, the step's end included.
@@ -99,9 +114,18 @@ Paso Medir(const std::function<void()>& paso)
     return r;
 }
 
-const char* const kPasos[] = {"scan", "clear all", "tick all", "delete all"};
+const char* const kPasos[] = {"scan", "close", "scan again", "clear all", "tick all", "delete all"};
 
-// One run on a fresh copy of the seeded database: the four steps in order.
+// A scan from the window's show: its stall, and its peak memory.
+Paso MedirEscaneo(TFormBuscarIncidencias& ventana)
+{
+    ReiniciarPico();
+    Paso p = Medir([&] { ventana.show(); });
+    p.picoMiB = double(bench::peakRssKib()) / 1024;
+    return p;
+}
+
+// One run on a fresh copy of the seeded database: the steps in order.
 std::map<std::string, Paso> Correr(const QString& semilla, const QString& copia, int& filas)
 {
     QFile::remove(copia);
@@ -112,17 +136,34 @@ std::map<std::string, Paso> Correr(const QString& semilla, const QString& copia,
     TDatos datos(sesion);
     Sesion().IdEmpresaAdministrador = 1;
     Sesion().ProgramaOrigen = QStringLiteral("O");
-    TFormBuscarIncidencias ventana;
-    ventana.resize(1300, 800);
+    // A new window for each show, in a window already on the screen, as the
+    // main window's container holds it.
+    QWidget contenedor;
+    contenedor.resize(1300, 700);
+    contenedor.show();
+    auto nueva = [&contenedor] {
+        auto v = std::make_unique<TFormBuscarIncidencias>(&contenedor);
+        v->resize(contenedor.size());
+        return v;
+    };
     std::map<std::string, Paso> r;
-    r[kPasos[0]] = Medir([&] { ventana.show(); });
+    auto ventana = nueva();
+    r["scan"] = MedirEscaneo(*ventana);
     filas = datos.RxIncidencias->recordCount();
-    r[kPasos[1]] = Medir([&] { ventana.kvBotonEliminarSeleccion->click(); });
-    r[kPasos[2]] = Medir([&] { ventana.kvBotonSeleccionarTodos->click(); });
-    r[kPasos[3]] = Medir([&] { ventana.BitBtnVerDocumento->click(); });
+    r["close"] = Medir([&] {
+        ventana->kvBoton1->click();
+        ventana.reset();
+    });
+    ventana = nueva();
+    r["scan again"] = MedirEscaneo(*ventana);
+    if (datos.RxIncidencias->recordCount() != filas)
+        throw std::runtime_error("the second scan listed another number of rows");
+    r["clear all"] = Medir([&] { ventana->kvBotonEliminarSeleccion->click(); });
+    r["tick all"] = Medir([&] { ventana->kvBotonSeleccionarTodos->click(); });
+    r["delete all"] = Medir([&] { ventana->BitBtnVerDocumento->click(); });
     if (datos.RxIncidencias->recordCount() != 0)
         throw std::runtime_error("the delete left rows in the list");
-    ventana.hide();
+    ventana->hide();
     datos.RxIncidencias->close();
     return r;
 }
@@ -133,7 +174,8 @@ void Guardar(const std::string& fichero, const Medianas& medianas)
 {
     std::ofstream salida(fichero);
     for (const auto& [paso, medida] : medianas)
-        salida << paso << '\t' << medida.peorMs << '\t' << medida.totalMs << '\n';
+        salida << paso << '\t' << medida.peorMs << '\t' << medida.totalMs << '\t' << medida.picoMiB
+               << '\n';
     if (!salida)
         throw std::runtime_error("cannot write " + fichero);
 }
@@ -146,33 +188,55 @@ Medianas Leer(const std::string& fichero)
     Medianas medianas;
     std::string paso;
     Paso medida;
-    while (std::getline(entrada, paso, '\t') && entrada >> medida.peorMs >> medida.totalMs) {
+    while (std::getline(entrada, paso, '\t') &&
+           entrada >> medida.peorMs >> medida.totalMs >> medida.picoMiB) {
         medianas[paso] = medida;
         entrada.ignore(1);
     }
     return medianas;
 }
 
+const char* Veredicto(bool bien)
+{
+    return bien ? "PASS" : "MISS";
+}
+
+void ImprimirMemoria(const Medianas& medianas, const char* cual)
+{
+    const double primera = medianas.at("scan").picoMiB;
+    const double segunda = medianas.at("scan again").picoMiB;
+    std::printf("peak memory%s: first scan %.0f MiB, second scan after \"Cerrar\" %.0f MiB "
+                "(target: no higher) %s\n",
+                cual, primera, segunda, Veredicto(segunda <= primera));
+}
+
 void Imprimir(const Medianas& medianas)
 {
-    std::printf("%-12s %14s %14s %12s\n", "step", "longest stall", "whole step", "stall/step");
+    std::printf("%-12s %14s %14s %12s %10s\n", "step", "longest stall", "whole step", "stall/step",
+                "bound");
     for (const char* paso : kPasos) {
         const Paso& m = medianas.at(paso);
-        std::printf("%-12s %11.1f ms %11.1f ms %12.3f\n", paso, m.peorMs, m.totalMs,
-                    m.totalMs > 0 ? m.peorMs / m.totalMs : 0.0);
+        std::printf("%-12s %11.1f ms %11.1f ms %12.3f %7.0f ms %s\n", paso, m.peorMs, m.totalMs,
+                    m.totalMs > 0 ? m.peorMs / m.totalMs : 0.0, kLimiteMs,
+                    Veredicto(m.peorMs <= kLimiteMs));
     }
+    ImprimirMemoria(medianas, "");
 }
 
 void ImprimirJunto(const Medianas& quieta, const Medianas& cargada)
 {
-    std::printf("%-12s %24s %24s\n", "", "longest stall", "whole step");
-    std::printf("%-12s %11s %12s %11s %12s\n", "step", "quiet", "loaded", "quiet", "loaded");
+    std::printf("%-12s %24s %24s %10s\n", "", "longest stall", "whole step", "");
+    std::printf("%-12s %11s %12s %11s %12s %10s\n", "step", "quiet", "loaded", "quiet", "loaded",
+                "bound");
     for (const char* paso : kPasos) {
         const Paso& q = quieta.at(paso);
         const Paso& c = cargada.at(paso);
-        std::printf("%-12s %8.1f ms %9.1f ms %8.1f ms %9.1f ms\n", paso, q.peorMs, c.peorMs,
-                    q.totalMs, c.totalMs);
+        std::printf("%-12s %8.1f ms %9.1f ms %8.1f ms %9.1f ms %7.0f ms %s %s\n", paso, q.peorMs,
+                    c.peorMs, q.totalMs, c.totalMs, kLimiteMs, Veredicto(q.peorMs <= kLimiteMs),
+                    Veredicto(c.peorMs <= kLimiteMs));
     }
+    ImprimirMemoria(quieta, " (quiet)");
+    ImprimirMemoria(cargada, " (loaded)");
 }
 
 } // namespace
@@ -217,18 +281,20 @@ int main(int argc, char** argv)
             bench::CrearModulo(semilla, documentos, 1, raiz,
                                QStringLiteral(LEGAJARIO_SOURCE_DIR "/sql/modulo.sql"));
         }
-        std::map<std::string, std::vector<double>> total, peor;
+        std::map<std::string, std::vector<double>> total, peor, pico;
         int filas = 0;
         for (int i = 0; i < runs; ++i) {
             for (const auto& [paso, medida] :
                  Correr(semilla, QDir(carpeta).filePath(QStringLiteral("trabajo.fdb")), filas)) {
                 total[paso].push_back(medida.totalMs);
                 peor[paso].push_back(medida.peorMs);
+                pico[paso].push_back(medida.picoMiB);
             }
         }
         Medianas medianas;
         for (const char* paso : kPasos)
-            medianas[paso] = {bench::median(total[paso]), bench::median(peor[paso])};
+            medianas[paso] = {bench::median(total[paso]), bench::median(peor[paso]),
+                              bench::median(pico[paso])};
         if (!guardar.empty()) {
             Guardar(guardar, medianas);
         } else {

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
@@ -589,6 +590,14 @@ void TkvDBGrid::teclaPlataforma(QKeyEvent* evento)
             return;
         }
         break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if ((evento->modifiers() & Qt::ControlModifier) && ds && ds->isActive()) {
+            evento->accept();
+            irAlExtremo(evento->key() == Qt::Key_End);
+            return;
+        }
+        break;
     default:
         break;
     }
@@ -610,6 +619,28 @@ void TkvDBGrid::ultimaFilaAbajo(QKeyEvent* evento)
         (ds->state() == db::DataSetState::Insert && !ds->isModified()))
         return;
     EjecutarPaso(QStringLiteral("KeyDown"), [ds] { ds->append(); });
+}
+
+// The dataset's first or last record, not the grid's first or last row
+// fetched so far: the rest of the result is fetched to reach the end. The
+// rows come in one notice, not one per chunk, and the grid keeps its column.
+void TkvDBGrid::irAlExtremo(bool ultimo)
+{
+    db::DataSet* ds = DataSet();
+    EjecutarPaso(QStringLiteral("KeyDown"), [ds, ultimo] {
+        TkvCursorEspera espera;
+        ds->disableControls();
+        const auto activar = qScopeGuard([ds] { ds->enableControls(); });
+        if (ultimo)
+            ds->last();
+        else
+            ds->first();
+    });
+    seguirDataSet();
+    // The scroll bar learns of the new rows only in the view's next layout:
+    // the row is shown now, not clipped to the rows there were.
+    updateGeometries();
+    scrollTo(currentIndex());
 }
 
 void TkvDBGrid::avanzarCelda(bool adelante)

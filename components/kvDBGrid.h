@@ -23,9 +23,10 @@ void PintarCasillaCelda(QPainter& pintor, const QStyleOptionViewItem& opcion, bo
 // lines (Selected: "field<Tab>width<Tab>title[<Tab>T|F[<Tab>group]]", width in
 // characters); the user's layout is kept per window and grid in "Rejillas.ini"
 // in the program folder, saved when the focus leaves the grid and loaded when
-// it comes in. Enter and Tab walk the columns, then on to the next row. The
-// grid follows its dataset's current record and moves it, and asks for rows
-// only as it scrolls.
+// it comes in. Enter and Tab walk the columns, then on to the next row;
+// Ctrl+Home and Ctrl+End go to the dataset's first and last record. The grid
+// follows its dataset's current record and moves it, and asks for rows only
+// as it scrolls.
 class TkvDBGrid : public QTableView
 {
     Q_OBJECT
@@ -107,6 +108,7 @@ private:
     void teclaPlataforma(QKeyEvent* evento);
     void avanzarCelda(bool adelante);
     void ultimaFilaAbajo(QKeyEvent* evento);
+    void irAlExtremo(bool ultimo);
     void sincronizarFila();
     void moverDataSetA(int fila);
     void seguirDataSet();

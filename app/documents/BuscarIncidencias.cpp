@@ -29,6 +29,45 @@
 #include <kvDBGrid.h>
 #include <kvRxMemoryData.h>
 
+// A long step over the memory table: the grid is detached from it and shows
+// the rows once at the end; the wait cursor is up and the program's events,
+// other than the user's input, are served every 50 ms, so the window is
+// drawn and nothing starts meanwhile (a step of a delete runs in one
+// transaction that another window's query would commit half done). A window closed meanwhile
+// is deleted only once the step is over.
+class TTrabajoLargo
+{
+public:
+    explicit TTrabajoLargo(TkvDBGrid& rejilla) : rejilla_(rejilla), memoria_(*Datos().RxIncidencias)
+    {
+        memoria_.disableControls();
+        rejilla_.setDataSource(nullptr);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        reloj_.start();
+    }
+    ~TTrabajoLargo()
+    {
+        QApplication::restoreOverrideCursor();
+        memoria_.enableControls();
+        rejilla_.setDataSource(Datos().dsIncidencias);
+    }
+    TTrabajoLargo(const TTrabajoLargo&) = delete;
+    TTrabajoLargo& operator=(const TTrabajoLargo&) = delete;
+
+    void Servir()
+    {
+        if (reloj_.elapsed() < 50)
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        reloj_.restart();
+    }
+
+private:
+    TkvDBGrid& rejilla_;
+    TkvRxMemoryData& memoria_;
+    QElapsedTimer reloj_;
+};
+
 namespace {
 
 QString F(const char* nombre)
@@ -76,45 +115,6 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
     return boton;
 }
 
-// A long step over the memory table: the grid is detached from it and shows
-// the rows once at the end; the wait cursor is up and the program's events,
-// other than the user's input, are served every 50 ms, so the window is
-// drawn and nothing starts meanwhile (a step of a delete runs in one
-// transaction that another window's query would commit half done). A window closed meanwhile
-// is deleted only once the step is over.
-class TTrabajoLargo
-{
-public:
-    explicit TTrabajoLargo(TkvDBGrid& rejilla) : rejilla_(rejilla), memoria_(*Datos().RxIncidencias)
-    {
-        memoria_.disableControls();
-        rejilla_.setDataSource(nullptr);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        reloj_.start();
-    }
-    ~TTrabajoLargo()
-    {
-        QApplication::restoreOverrideCursor();
-        memoria_.enableControls();
-        rejilla_.setDataSource(Datos().dsIncidencias);
-    }
-    TTrabajoLargo(const TTrabajoLargo&) = delete;
-    TTrabajoLargo& operator=(const TTrabajoLargo&) = delete;
-
-    void Servir()
-    {
-        if (reloj_.elapsed() < 50)
-            return;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        reloj_.restart();
-    }
-
-private:
-    TkvDBGrid& rejilla_;
-    TkvRxMemoryData& memoria_;
-    QElapsedTimer reloj_;
-};
-
 // Only what is gone from the database leaves the list.
 void QuitarDeLaLista(const QSet<int>& borradas, TTrabajoLargo& trabajo)
 {
@@ -161,6 +161,10 @@ constexpr qint64 kMsPorCommit = 100;
 constexpr qsizetype kFichasMinimas = 50;
 constexpr qsizetype kFichasPrimerPaso = 250;
 
+// The scan's line is written again every so many documents; it is drawn
+// whenever the window is served.
+constexpr qsizetype kAvisoCada = 500;
+
 qsizetype FichasDelPasoSiguiente(qsizetype fichas, qint64 msCommit)
 {
     const qsizetype tope = std::min(2 * fichas, TFormBuscarIncidencias::kFichasPorPaso);
@@ -171,8 +175,7 @@ qsizetype FichasDelPasoSiguiente(qsizetype fichas, qint64 msCommit)
 
 } // namespace
 
-TFormBuscarIncidencias::TFormBuscarIncidencias(QWidget* parent)
-    : QWidget(parent), lista_(std::make_unique<db::Query>())
+TFormBuscarIncidencias::TFormBuscarIncidencias(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FormBuscarIncidencias"));
     setWindowTitle(QStringLiteral("  Buscar Incidencias"));
@@ -217,6 +220,10 @@ void TFormBuscarIncidencias::CrearControles()
     BarraProgreso->setFormat(QStringLiteral("%v de %m fichas eliminadas"));
     BarraProgreso->hide();
     columna->addWidget(BarraProgreso);
+    EtiquetaRevision = new QLabel(this);
+    EtiquetaRevision->setObjectName(QStringLiteral("EtiquetaRevision"));
+    EtiquetaRevision->hide();
+    columna->addWidget(EtiquetaRevision);
 
     auto* abajo = new QHBoxLayout;
     kvBotonEliminarSeleccion =
@@ -278,24 +285,10 @@ void TFormBuscarIncidencias::showEvent(QShowEvent* evento)
         Proteger([this] { FormShow(); });
 }
 
-// Reads with a query of its own: the browser's list, open or not, keeps its
-// statement and its rows.
 void TFormBuscarIncidencias::FormShow()
 {
-    TValoresSesion& s = Sesion();
     TkvRxMemoryData& memoria = *Datos().RxIncidencias;
     raicesInaccesibles_.clear();
-    lista_->close();
-    lista_->setDatabase(&DatosSesion().BaseDatos);
-    QStringList sentencia = TDatos::SeleccionDocumentos();
-    sentencia << QStringLiteral("WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS <> -1) AND "
-                                "(DOCUMENTOS.IDDOCUMENTOS IS NOT NULL)")
-              << QStringLiteral("AND (DOCUMENTOS.ID_EMPRESAADMINISTRADOR = "
-                                ":ParIdEmpresaAdministrador) AND (DOCUMENTOS.PROGRAMAORIGEN = "
-                                ":ParOrigen)");
-    lista_->setSql(sentencia);
-    lista_->setParam(F("ParIdEmpresaAdministrador"), s.IdEmpresaAdministrador);
-    lista_->setParam(F("ParOrigen"), s.ProgramaOrigen);
     if (!memoria.isActive())
         memoria.open();
     Revisar();
@@ -306,20 +299,78 @@ void TFormBuscarIncidencias::FormShow()
                      QStringLiteral("\r\nSus documentos no se han revisado."));
 }
 
+QString TFormBuscarIncidencias::TextoRevisados(qsizetype revisados, qsizetype faltan)
+{
+    return QStringLiteral("Documentos revisados: %L1. Sin fichero: %L2.")
+        .arg(revisados)
+        .arg(faltan);
+}
+
+QString TFormBuscarIncidencias::TextoPreparando(qsizetype listados, qsizetype faltan)
+{
+    return QStringLiteral("Preparando la lista: %L1 de %L2 documentos sin fichero.")
+        .arg(listados)
+        .arg(faltan);
+}
+
 // Every listed document whose file is gone goes into the memory table, in
-// the order of file type and file name. The list is read unsorted and the
-// missing ones sorted here: the engine's sort of the whole list would hold
-// the window for as long as it takes, before the first row.
+// the order of file type and file name; a line under the grid tells how far
+// it got. The list is read unsorted and the missing ones sorted here: the
+// engine's sort of the whole list would hold the window for as long as it
+// takes, before the first row.
 void TFormBuscarIncidencias::Revisar()
 {
     TTrabajoLargo trabajo(*kvDBGridLista);
     Datos().RxIncidencias->emptyTable();
-    QList<TFilaIncidencia> faltan;
-    lista_->open();
-    QStringList alcanzables;
-    for (lista_->first(); !lista_->eof(); lista_->next()) {
+    EtiquetaRevision->setText(TextoRevisados(0, 0));
+    EtiquetaRevision->show();
+    const auto ocultar = qScopeGuard([this] { EtiquetaRevision->hide(); });
+    QList<TFilaIncidencia> faltan = LeerFaltan(trabajo);
+    // Nulls first, then by character code, as the engine orders these columns.
+    OrdenarSirviendo(
+        faltan,
+        [](const TFilaIncidencia& a, const TFilaIncidencia& b) { return a.orden < b.orden; },
+        trabajo);
+    // Each row's values go as soon as the memory table has them: the list
+    // and the table are not held whole at once.
+    for (qsizetype i = 0; i < faltan.size(); ++i) {
+        if (i % kAvisoCada == 0)
+            EtiquetaRevision->setText(TextoPreparando(i, faltan.size()));
         trabajo.Servir();
-        const QString raiz = lista_->fieldByName(F("RUTACARPETACOMPARTIDA")).asString();
+        CopiarFila(faltan.at(i));
+        faltan[i] = {};
+    }
+}
+
+// The documents of the company and calling program, read forward with a
+// statement of its own: the browser's list, open or not, keeps its statement
+// and its rows, and no row read is kept but the missing ones.
+QList<TFormBuscarIncidencias::TFilaIncidencia>
+TFormBuscarIncidencias::LeerFaltan(TTrabajoLargo& trabajo)
+{
+    const TValoresSesion& s = Sesion();
+    QStringList sentencia = TDatos::SeleccionDocumentos();
+    sentencia << QStringLiteral("WHERE (LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS <> -1) AND "
+                                "(DOCUMENTOS.IDDOCUMENTOS IS NOT NULL)")
+              << QStringLiteral("AND (DOCUMENTOS.ID_EMPRESAADMINISTRADOR = "
+                                ":ParIdEmpresaAdministrador) AND (DOCUMENTOS.PROGRAMAORIGEN = "
+                                ":ParOrigen)");
+    db::Statement lista(DatosSesion().BaseDatos);
+    lista.setSql(sentencia.join(QLatin1Char('\n')));
+    lista.setParam(F("ParIdEmpresaAdministrador"), s.IdEmpresaAdministrador);
+    lista.setParam(F("ParOrigen"), s.ProgramaOrigen);
+    lista.execute();
+    const auto cerrar = qScopeGuard([&lista] { lista.close(); });
+    const TColumnasLista columnas = ColumnasLista(lista);
+    QList<TFilaIncidencia> faltan;
+    QStringList alcanzables;
+    qsizetype revisados = 0;
+    while (lista.fetch()) {
+        if (revisados % kAvisoCada == 0)
+            EtiquetaRevision->setText(TextoRevisados(revisados, faltan.size()));
+        trabajo.Servir();
+        ++revisados;
+        const QString raiz = lista.value(columnas.raiz).toString();
         if (raicesInaccesibles_.contains(raiz))
             continue;
         if (!alcanzables.contains(raiz)) {
@@ -330,35 +381,44 @@ void TFormBuscarIncidencias::Revisar()
             }
             alcanzables << raiz;
         }
-        const QString ruta = lista_->fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+        const QString ruta = lista.value(columnas.ruta).toString();
         if (!ruta.isEmpty() && QFileInfo::exists(files::toNative(ruta)))
             continue;
-        faltan.append(LeerFila(*lista_));
+        faltan.append(LeerFila(lista, columnas));
     }
-    lista_->close();
-    // Nulls first, then by character code, as the engine orders these columns.
-    OrdenarSirviendo(
-        faltan,
-        [](const TFilaIncidencia& a, const TFilaIncidencia& b) { return a.orden < b.orden; },
-        trabajo);
-    for (const TFilaIncidencia& fila : faltan) {
-        trabajo.Servir();
-        CopiarFila(fila);
-    }
+    EtiquetaRevision->setText(TextoRevisados(revisados, faltan.size()));
+    return faltan;
 }
 
-// The values of the memory row's columns that the list has, by name.
-TFormBuscarIncidencias::TFilaIncidencia TFormBuscarIncidencias::LeerFila(const db::Query& lista)
+// Where the list has each value the scan reads: the first column of a name,
+// as a dataset's field of that name would be.
+TFormBuscarIncidencias::TColumnasLista TFormBuscarIncidencias::ColumnasLista(db::Statement& lista)
+{
+    QHash<QString, int> porNombre;
+    for (int i = lista.columnCount() - 1; i >= 0; --i)
+        porNombre.insert(lista.column(i).name.toUpper(), i);
+    TColumnasLista c;
+    c.raiz = porNombre.value(F("RUTACARPETACOMPARTIDA"), -1);
+    c.ruta = porNombre.value(F("RUTAFICHERO_SERVIDOR"), -1);
+    for (const char* clave : {"TIPO_FICHERO", "NOMBRE_FICHERO"})
+        c.orden.append(porNombre.value(F(clave), -1));
+    for (db::Field* campo : Datos().RxIncidencias->fieldList())
+        c.valores.append(porNombre.value(campo->fieldName().toUpper(), -1));
+    return c;
+}
+
+// The values of the memory row's columns that the list has.
+TFormBuscarIncidencias::TFilaIncidencia
+TFormBuscarIncidencias::LeerFila(const db::Statement& lista, const TColumnasLista& columnas)
 {
     TFilaIncidencia fila;
-    for (const char* clave : {"TIPO_FICHERO", "NOMBRE_FICHERO"}) {
-        const db::Field& campo = lista.fieldByName(F(clave));
-        fila.orden.append({!campo.isNull(), campo.asString()});
+    for (int i : columnas.orden) {
+        const QVariant valor = lista.value(i);
+        fila.orden.append({!valor.isNull(), valor.toString()});
     }
-    for (db::Field* campo : Datos().RxIncidencias->fieldList()) {
-        const db::Field* origen = lista.findField(campo->fieldName());
-        fila.valores.append(origen ? origen->value() : QVariant());
-    }
+    fila.valores.reserve(columnas.valores.size());
+    for (int i : columnas.valores)
+        fila.valores.append(i >= 0 ? lista.value(i) : QVariant());
     return fila;
 }
 

@@ -7,11 +7,13 @@
 #include <memory>
 #include <utility>
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class TkvDBGrid;
+class TTrabajoLargo;
 namespace db {
-class Query;
+class Statement;
 }
 
 // The documents of the company and calling program whose archived file is
@@ -52,6 +54,12 @@ public:
     TkvDBGrid* kvDBGridLista = nullptr;
     // How far a delete got; shown only while it runs.
     QProgressBar* BarraProgreso = nullptr;
+    // How far the scan got; shown only while it runs.
+    QLabel* EtiquetaRevision = nullptr;
+
+    // The scan's line while it reads the list, and while it fills the grid's.
+    static QString TextoRevisados(qsizetype revisados, qsizetype faltan);
+    static QString TextoPreparando(qsizetype listados, qsizetype faltan);
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -66,14 +74,23 @@ private:
         QList<std::pair<bool, QString>> orden;
         QList<QVariant> valores;
     };
+    // The list's column of each value the scan reads, -1 where it has none.
+    struct TColumnasLista
+    {
+        int raiz = -1;
+        int ruta = -1;
+        QList<int> orden;
+        QList<int> valores;
+    };
     void Revisar();
-    static TFilaIncidencia LeerFila(const db::Query& lista);
+    QList<TFilaIncidencia> LeerFaltan(TTrabajoLargo& trabajo);
+    static TColumnasLista ColumnasLista(db::Statement& lista);
+    static TFilaIncidencia LeerFila(const db::Statement& lista, const TColumnasLista& columnas);
     void CopiarFila(const TFilaIncidencia& fila);
     // The ids of the ticked rows, in list order.
     QList<int> Marcadas();
     void EliminarFichas(const QList<int>& ids);
     void ConectarRejilla();
 
-    std::unique_ptr<db::Query> lista_;
     QStringList raicesInaccesibles_;
 };

@@ -8,6 +8,7 @@
 #include <db/DataSet.h>
 #include <db/DataSource.h>
 #include <db/Field.h>
+#include <kvPreguntas.h>
 #include <report/XlsWriter.h>
 
 QList<db::Field*> CamposExportados(const db::DataSet& datos)
@@ -160,11 +161,11 @@ void TFormExportacionExcell::ExportarDataSource(db::DataSource* origen, const QS
 void TFormExportacionExcell::Exportar(db::DataSet& datos, const QString& ruta,
                                       const QStringList& lineas)
 {
+    TkvCursorEspera espera;
     TCursorGuardado cursor(datos);
-    // The whole result is fetched first, so that the range is the real count.
-    datos.last();
-    datos.first();
-    progreso_->setRange(0, datos.recordCount());
+    // Up before the rows are read, which on a long list takes a while; the
+    // range follows once the count is known.
+    progreso_->setRange(0, 0);
     progreso_->setValue(0);
     progreso_->show();
     struct Cerrar
@@ -172,6 +173,9 @@ void TFormExportacionExcell::Exportar(db::DataSet& datos, const QString& ruta,
         QProgressDialog& ventana;
         ~Cerrar() { ventana.hide(); }
     } cerrar{*progreso_};
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    LeerTodas(datos);
+    progreso_->setRange(0, datos.recordCount());
 
     EscribirExcel(
         datos, ruta,
@@ -181,6 +185,18 @@ void TFormExportacionExcell::Exportar(db::DataSet& datos, const QString& ruta,
             Q_EMIT Avanzado(posicion);
         },
         ColumnasExportadas(datos, lineas));
+}
+
+// The whole result, a chunk at a time with the windows drawn between chunks,
+// then to the last record and back to the first, so that the count is real.
+void TFormExportacionExcell::LeerTodas(db::DataSet& datos)
+{
+    while (!datos.allFetched()) {
+        datos.fetchMore();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    datos.last();
+    datos.first();
 }
 
 void ExportarExcel(db::DataSource* origen, const QStringList& lineas)

@@ -42,7 +42,9 @@ void EscribirExcel(db::DataSet& datos, const QString& ruta,
                    const QList<TColumnaExportada>& columnas = {});
 
 // The Excel export of a data source: asks for the ".xls" file, then writes the
-// dataset with a progress window, which shows only once the file is chosen.
+// dataset with a progress window, which shows only once the file is chosen
+// and from then on, under the busy cursor, while the rows are read and while
+// they are written.
 // Never shown itself.
 class TFormExportacionExcell : public QObject
 {
@@ -67,6 +69,7 @@ Q_SIGNALS:
 
 private:
     void Exportar(db::DataSet& datos, const QString& ruta, const QStringList& lineas);
+    static void LeerTodas(db::DataSet& datos);
 
     std::unique_ptr<QProgressDialog> progreso_;
 };

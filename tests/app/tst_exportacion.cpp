@@ -1,9 +1,11 @@
 // The Excel export: the file dialog, the sheet read back with xlrd, the typed
-// cells, the progress window and the dataset left as it was.
+// cells, the progress window (up before the rows are read) and the dataset
+// left as it was.
 
 #include <BaseDatosPrueba.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
+#include <QCursor>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +20,7 @@
 #include <db/Query.h>
 #include <messages/ExportacionExcell.h>
 #include <report/XlsWriter.h>
+#include <utility>
 
 using Tipo = TPresentadorPrueba::Tipo;
 
@@ -122,9 +125,10 @@ struct Base
         base->transaction().commit();
     }
 
-    std::unique_ptr<db::Query> Consulta(const QString& donde = QString())
+    template <typename Consulta_ = db::Query>
+    std::unique_ptr<Consulta_> Consulta(const QString& donde = QString())
     {
-        auto q = std::make_unique<db::Query>();
+        auto q = std::make_unique<Consulta_>();
         q->setDatabase(base.get());
         q->setSql(QStringList{"SELECT ID, NOMBRE, CLAVE, FECHA, IMPORTE, ALTA", "FROM FICHAS",
                               donde, "ORDER BY ID"});
@@ -137,6 +141,22 @@ struct Base
         q->fieldByName(QStringLiteral("FECHA")).setDisplayLabel(QStringLiteral("Fecha"));
         q->fieldByName(QStringLiteral("IMPORTE")).setDisplayLabel(QStringLiteral("Importe €"));
         return q;
+    }
+};
+
+// Calls `alLeerMas` once, as it reads the first row past its first chunk:
+// the fetch of the rest of the result.
+class ConsultaVigilada : public db::Query
+{
+public:
+    std::function<void()> alLeerMas;
+
+protected:
+    bool fetchRow(QVector<QVariant>& valores) override
+    {
+        if (alLeerMas && recordCount() >= bufferChunks())
+            std::exchange(alLeerMas, nullptr)();
+        return db::Query::fetchRow(valores);
     }
 };
 
@@ -179,6 +199,7 @@ private Q_SLOTS:
     void columnasDeLaRejilla();
     void progresoSoloTrasElegirElFichero_data();
     void progresoSoloTrasElegirElFichero();
+    void progresoAntesDeLeerLasFilas();
 };
 
 void TestExportacion::exportaLasFilas()
@@ -541,6 +562,37 @@ void TestExportacion::progresoSoloTrasElegirElFichero()
     QCOMPARE(QFileInfo::exists(ruta), elegido);
     QCoreApplication::processEvents();
     QVERIFY(!exportacion.VentanaProgreso() || !exportacion.VentanaProgreso()->isVisible());
+}
+
+// Reading every row of a long list takes a while: the progress window is up
+// and the busy cursor set before it starts, and the range follows the count.
+void TestExportacion::progresoAntesDeLeerLasFilas()
+{
+    Base b;
+    auto q = b.Consulta<ConsultaVigilada>();
+    db::DataSource fuente;
+    fuente.setDataSet(q.get());
+    QVERIFY(!q->allFetched());
+    QTemporaryDir dir;
+    TPresentadorPrueba p;
+    p.ResponderTexto(Tipo::Fichero, dir.filePath(QStringLiteral("largo.xls")));
+    TFormExportacionExcell exportacion;
+    bool leyendo = false, visible = false, espera = false;
+    q->alLeerMas = [&] {
+        leyendo = true;
+        visible = exportacion.VentanaProgreso()->isVisible();
+        espera = QGuiApplication::overrideCursor() &&
+                 QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
+    int maximo = -1;
+    QObject::connect(&exportacion, &TFormExportacionExcell::Avanzado,
+                     [&] { maximo = exportacion.VentanaProgreso()->maximum(); });
+    exportacion.ExportarDataSource(&fuente);
+    QVERIFY(leyendo);
+    QVERIFY(visible);
+    QVERIFY(espera);
+    QCOMPARE(maximo, Base::Filas);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestExportacion)

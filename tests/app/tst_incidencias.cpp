@@ -1,14 +1,16 @@
 // The missing-files window: which documents it lists, that it leaves the
-// browser's list alone, and that its delete removes exactly the ticked
-// records with their associations, a step at a time, without touching a
-// file.
+// browser's list alone, the line that tells how far a scan got, and that its
+// delete removes exactly the ticked records with their associations, a step
+// at a time, without touching a file.
 
 #include <ArchivoPrueba.h>
 #include <CeldaRejilla.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QDirIterator>
+#include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void noTocaLaListaDelNavegador();
     void raizInaccesibleNoLista();
     void clicEnLaCasillaLaCambia();
+    void laCuentaAvanzaAlRevisar();
     void eliminarSoloLaMarcada_data();
     void eliminarSoloLaMarcada();
     void falloALaMitad_data();
@@ -333,6 +336,33 @@ void TestIncidencias::clicEnLaCasillaLaCambia()
     QCOMPARE(marcas(), (QList<int>{1, 0}));
     QVERIFY(Celda(rejilla, 0, QStringLiteral("Seleccionar")).imagen == marcada);
     QVERIFY(Celda(rejilla, 1, QStringLiteral("Seleccionar")).imagen != marcada);
+}
+
+// A long scan tells how far it got in a line under the grid, which moves
+// as the rows go into the list and is gone once the list is shown.
+void TestIncidencias::laCuentaAvanzaAlRevisar()
+{
+    crearDocumentos(5000, 3000);
+    const qsizetype faltan = 2 + 3000;
+    TFormBuscarIncidencias ventana;
+    QStringList vistas;
+    bool siempreVisible = true;
+    datos().RxIncidencias->afterPost = [&](db::DataSet&) {
+        siempreVisible = siempreVisible && ventana.EtiquetaRevision->isVisibleTo(&ventana);
+        if (!vistas.contains(ventana.EtiquetaRevision->text()))
+            vistas << ventana.EtiquetaRevision->text();
+    };
+    const auto sinGancho = qScopeGuard([this] { datos().RxIncidencias->afterPost = nullptr; });
+    ventana.FormShow();
+    QCOMPARE(Listadas().size(), faltan);
+    QVERIFY(siempreVisible);
+    QStringList esperadas;
+    for (qsizetype i = 0; i < faltan; i += 500)
+        esperadas << TFormBuscarIncidencias::TextoPreparando(i, faltan);
+    QCOMPARE(vistas, esperadas);
+    QCOMPARE(vistas.value(1), QStringLiteral("Preparando la lista: 500 de 3002 documentos sin "
+                                             "fichero."));
+    QVERIFY(!ventana.EtiquetaRevision->isVisibleTo(&ventana));
 }
 
 void TestIncidencias::eliminarSoloLaMarcada_data()

@@ -1,10 +1,12 @@
 // The list grid: its column layout in "Rejillas.ini" (exact text, the count
 // check on entering, saving on leaving), Enter and Tab walking the columns,
 // the decimal separator in number columns, following the dataset, and rows
-// fetched only as the grid scrolls.
+// fetched only as the grid scrolls, Ctrl+End and Ctrl+Home reaching the
+// dataset's last and first records.
 
 #include <BaseDatosPrueba.h>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -112,6 +114,56 @@ private:
     QTemporaryDir dir_;
 };
 
+// A grid over a query of more rows than it fetches at a time, shown.
+struct ListaLarga
+{
+    static constexpr int Filas = 3000;
+    prueba::Carpeta carpeta;
+    std::unique_ptr<db::Database> base;
+    Carpeta rejillas;
+    TkvIBQuery consulta;
+    db::DataSource fuente;
+    QWidget ventana;
+    TkvDBGrid* rejilla = new TkvDBGrid(&ventana);
+
+    ListaLarga()
+    {
+        const QString ruta = carpeta.ruta(QStringLiteral("rejilla.fdb"));
+        prueba::CrearBaseVacia(ruta);
+        base = prueba::Conectar(ruta);
+        base->executeImmediate(
+            QStringLiteral("CREATE TABLE DOCUMENTOS (ID INTEGER NOT NULL PRIMARY "
+                           "KEY, TITULO VARCHAR(40), IMPORTE DOUBLE PRECISION)"));
+        base->transaction().commit();
+        {
+            db::Statement relleno(*base);
+            relleno.setParamCheck(false); // the block's own variables carry colons
+            relleno.setSql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE "
+                                          "(I < %1) DO BEGIN I = I + 1; INSERT INTO DOCUMENTOS "
+                                          "(ID, TITULO, IMPORTE) VALUES (:I, 'Documento ' || "
+                                          ":I, :I / 4.0); END END")
+                               .arg(Filas));
+            relleno.execute();
+        }
+        base->transaction().commit();
+        consulta.setDatabase(base.get());
+        consulta.setSql(QStringLiteral("SELECT ID, TITULO, IMPORTE FROM DOCUMENTOS ORDER BY ID"));
+        consulta.setBufferChunks(100);
+        fuente.setDataSet(&consulta);
+        ventana.setObjectName(QStringLiteral("FormDocumentos"));
+        rejilla->setObjectName(QStringLiteral("kvDBGridLista"));
+        rejilla->setSelected(
+            {QStringLiteral("TITULO\t30\tTítulo"), QStringLiteral("IMPORTE\t10\tImporte")});
+        rejilla->setDataSource(&fuente);
+        rejilla->resize(500, 300);
+        consulta.open();
+        ventana.resize(520, 320);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QCoreApplication::processEvents();
+    }
+};
+
 // Types into the grid as a user would: the first key opens the cell's
 // editor, the rest go to it.
 void teclearEnRejilla(TkvDBGrid* rejilla, const QString& texto)
@@ -159,6 +211,7 @@ private Q_SLOTS:
     void tituloNoSeCorta();
     void abajoEnLaUltimaFilaAnade();
     void filasAlDesplazar();
+    void ctrlFinYCtrlInicio();
 
 private:
     std::unique_ptr<RespuestasGuion> respuestas_;
@@ -713,44 +766,9 @@ void TestRejilla::abajoEnLaUltimaFilaAnade()
 
 void TestRejilla::filasAlDesplazar()
 {
-    prueba::Carpeta carpeta;
-    const QString ruta = carpeta.ruta(QStringLiteral("rejilla.fdb"));
-    prueba::CrearBaseVacia(ruta);
-    std::unique_ptr<db::Database> base = prueba::Conectar(ruta);
-    base->executeImmediate(QStringLiteral("CREATE TABLE DOCUMENTOS (ID INTEGER NOT NULL PRIMARY "
-                                          "KEY, TITULO VARCHAR(40), IMPORTE DOUBLE PRECISION)"));
-    base->transaction().commit();
-    {
-        db::Statement relleno(*base);
-        relleno.setParamCheck(false); // the block's own variables carry colons
-        relleno.setSql(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 3000) DO BEGIN I = I + 1; "
-            "INSERT INTO DOCUMENTOS (ID, TITULO, IMPORTE) VALUES (:I, 'Documento ' || :I, :I / "
-            "4.0); END END"));
-        relleno.execute();
-    }
-    base->transaction().commit();
-    Carpeta rejillas;
-
-    TkvIBQuery consulta;
-    consulta.setDatabase(base.get());
-    consulta.setSql(QStringLiteral("SELECT ID, TITULO, IMPORTE FROM DOCUMENTOS ORDER BY ID"));
-    consulta.setBufferChunks(100);
-    db::DataSource fuente;
-    fuente.setDataSet(&consulta);
-    QWidget ventana;
-    ventana.setObjectName(QStringLiteral("FormDocumentos"));
-    auto* rejilla = new TkvDBGrid(&ventana);
-    rejilla->setObjectName(QStringLiteral("kvDBGridLista"));
-    rejilla->setSelected(
-        {QStringLiteral("TITULO\t30\tTítulo"), QStringLiteral("IMPORTE\t10\tImporte")});
-    rejilla->setDataSource(&fuente);
-    rejilla->resize(500, 300);
-    consulta.open();
-    ventana.resize(520, 320);
-    ventana.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-    QCoreApplication::processEvents();
+    ListaLarga lista;
+    TkvIBQuery& consulta = lista.consulta;
+    TkvDBGrid* rejilla = lista.rejilla;
 
     // The first screen needs the first rows only.
     QCOMPARE(consulta.recordCount(), 100);
@@ -768,6 +786,47 @@ void TestRejilla::filasAlDesplazar()
     QCoreApplication::processEvents();
     QVERIFY2(consulta.recordCount() > 200 && consulta.recordCount() < 3000,
              qPrintable(QString::number(consulta.recordCount())));
+}
+
+// Ctrl+End is the dataset's last record, not the last row fetched so far,
+// and Ctrl+Home its first; the rest is fetched under the busy cursor and
+// the current row shown, in the column it was in.
+void TestRejilla::ctrlFinYCtrlInicio()
+{
+    ListaLarga lista;
+    TkvIBQuery& consulta = lista.consulta;
+    TkvDBGrid* rejilla = lista.rejilla;
+    bool esperaAlLlegar = false;
+    consulta.afterScroll = [&](db::DataSet&) {
+        esperaAlLlegar = QGuiApplication::overrideCursor() &&
+                         QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
+    rejilla->setFocus();
+    rejilla->setCurrentIndex(rejilla->model()->index(5, 1));
+    QCoreApplication::processEvents();
+    QCOMPARE(consulta.recNo(), 5);
+
+    QTest::keyClick(rejilla, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(consulta.allFetched());
+    QCOMPARE(consulta.recordCount(), ListaLarga::Filas);
+    QCOMPARE(consulta.recNo(), ListaLarga::Filas - 1);
+    QCOMPARE(consulta.fieldByName(QStringLiteral("ID")).asInteger(), ListaLarga::Filas);
+    QVERIFY(esperaAlLlegar);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(rejilla->currentIndex().row(), ListaLarga::Filas - 1);
+    QCOMPARE(rejilla->currentIndex().column(), 1);
+    QVERIFY(rejilla->viewport()->rect().intersects(rejilla->visualRect(rejilla->currentIndex())));
+
+    esperaAlLlegar = false;
+    QTest::keyClick(rejilla, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(consulta.recNo(), 0);
+    QCOMPARE(consulta.fieldByName(QStringLiteral("ID")).asInteger(), 1);
+    QVERIFY(esperaAlLlegar);
+    QCOMPARE(rejilla->currentIndex().row(), 0);
+    QCOMPARE(rejilla->currentIndex().column(), 1);
+    QVERIFY(rejilla->viewport()->rect().intersects(rejilla->visualRect(rejilla->currentIndex())));
 }
 
 QTEST_MAIN(TestRejilla)
