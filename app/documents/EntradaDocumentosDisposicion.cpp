@@ -23,6 +23,7 @@
 #include <kvDBComboBox.h>
 #include <kvDBDateTimePicker.h>
 #include <kvDBEdit.h>
+#include <screen/ScreenFit.h>
 
 namespace {
 
@@ -93,7 +94,7 @@ TkvBoton* Boton(const QString& caption, const QString& pista, QWidget* padre)
 
 void TFormEntradaDocumentos::CrearControles()
 {
-    resize(kAncho, kAlto);
+    screen::resizeToFit(*this, {kAncho, kAlto});
     auto* ventana = new QVBoxLayout(this);
     ventana->setContentsMargins(0, 0, 0, 0);
     ventana->setSpacing(0);
