@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <documents/DatosDeCuentas.h>
+#include <documents/EntradaDocumentos.h>
 #include <kvDBDateTimePicker.h>
 #include <maintenance/CrearCarpetas.h>
 #include <maintenance/DialogoFiltrar.h>
@@ -311,6 +312,7 @@ void TestPantallaVentanas::ventanaEnteraEnLaPantalla_data()
     QTest::newRow("vista previa") << "vista previa" << QStringList();
     QTest::newRow("filtro de la rejilla")
         << "filtro" << QStringList{QStringLiteral("&Aceptar"), QStringLiteral("&Cancelar")};
+    QTest::newRow("hoja de entrada") << "entrada" << QStringList();
 }
 
 namespace {
@@ -337,11 +339,25 @@ void TestPantallaVentanas::ventanaEnteraEnLaPantalla()
     QFETCH(QStringList, controles);
     std::unique_ptr<prueba::EntornoFiltros> entorno;
     std::unique_ptr<prueba::Sesion> sesion;
+    std::unique_ptr<prueba::EntornoArchivo> archivo;
+    std::unique_ptr<prueba::ModuloArchivo> modulo;
     std::unique_ptr<QWidget> w;
     if (ventana == QStringLiteral("diseñador")) {
         w = std::make_unique<report::Designer>();
     } else if (ventana == QLatin1String("vista previa")) {
         w = std::make_unique<report::PreviewWindow>();
+    } else if (ventana == QLatin1String("entrada")) {
+        ReiniciarSesion();
+        Sesion().NombreUsuario = QStringLiteral("ana");
+        Sesion().ProgramaOrigen = QStringLiteral("O");
+        Sesion().IdEmpresaAdministrador = 1;
+        archivo = prueba::EntornoActualizado();
+        modulo = std::make_unique<prueba::ModuloArchivo>(archivo->modulo, archivo->comercial,
+                                                         archivo->administracion);
+        prueba::AbrirDocumentos(modulo->datos);
+        auto hoja = std::make_unique<TFormEntradaDocumentos>(modulo->datos);
+        hoja->Preparar(QString());
+        w = std::move(hoja);
     } else {
         entorno = std::make_unique<prueba::EntornoFiltros>();
         sesion = std::make_unique<prueba::Sesion>(*entorno, QStringLiteral("ANA"));
@@ -367,7 +383,8 @@ void TestPantallaVentanas::ventanaEnteraEnLaPantalla()
                 if (!Dentro(ControlDeTexto(*p, texto), disponible))
                     fuera << texto;
         });
-        u.enVentanas([p] { p->close(); });
+        // Hidden, not closed: closing a window may ask first.
+        u.enVentanas([p] { p->hide(); });
     };
     GuionUsuario usuario(pantalla_);
     usuario.iniciar(guion);
