@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <kvDBDateTimePicker.h>
 #include <optional>
 
 class QBoxLayout;
@@ -17,7 +18,6 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QToolButton;
-class TkvDBDateTimePicker;
 class TkvDBEditLookup;
 class TkvDBGrid;
 class TFormInsertarFiltro;

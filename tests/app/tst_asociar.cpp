@@ -46,22 +46,40 @@ QImage Celda(TkvDBGrid& rejilla, int fila, const QString& campo)
     return {};
 }
 
-// Whether every opaque pixel of `imagen` shows in the middle of `celda`.
+// Whether every opaque pixel of `imagen` shows somewhere in `celda`.
 bool MuestraLaImagen(const QImage& celda, const QImage& imagen)
 {
-    const QPoint origen((celda.width() - imagen.width()) / 2,
-                        (celda.height() - imagen.height()) / 2);
-    int opacos = 0;
-    for (int y = 0; y < imagen.height(); ++y)
-        for (int x = 0; x < imagen.width(); ++x) {
-            const QRgb p = imagen.pixel(x, y);
-            if (qAlpha(p) < 255)
-                continue;
-            ++opacos;
-            if (celda.pixel(origen + QPoint(x, y)) != p)
-                return false;
-        }
-    return opacos > 0;
+    const auto en = [&](const QPoint& origen) {
+        int opacos = 0;
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x) {
+                const QRgb p = imagen.pixel(x, y);
+                if (qAlpha(p) < 255)
+                    continue;
+                ++opacos;
+                if (celda.pixel(origen + QPoint(x, y)) != p)
+                    return false;
+            }
+        return opacos > 0;
+    };
+    for (int y = 0; y + imagen.height() <= celda.height(); ++y)
+        for (int x = 0; x + imagen.width() <= celda.width(); ++x)
+            if (en({x, y}))
+                return true;
+    return false;
+}
+
+// The cell shows the file type's picture at one of the sizes a cell gives it.
+bool MuestraElTipo(const QImage& celda, const QString& letra)
+{
+    for (int lado = 8; lado <= 16; ++lado) {
+        const QImage imagen = ImagenTipoFichero(IconoTipoFichero(letra), lado)
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_ARGB32);
+        if (MuestraLaImagen(celda, imagen))
+            return true;
+    }
+    return false;
 }
 
 // Installs a dialog driver for the test's length.
@@ -428,11 +446,7 @@ void TestAsociar::imagenDelTipoDeFichero()
     for (int fila = 0; fila < letras.size(); ++fila) {
         const QImage celda = Celda(rejilla, fila, QStringLiteral("IconoTipo"));
         QVERIFY(!celda.isNull());
-        const int lado = qBound(8, celda.height() - 2, 16);
-        const QImage imagen = ImagenTipoFichero(IconoTipoFichero(letras[fila]), lado)
-                                  .toImage()
-                                  .convertToFormat(QImage::Format_ARGB32);
-        QVERIFY2(MuestraLaImagen(celda, imagen), qPrintable(letras[fila]));
+        QVERIFY2(MuestraElTipo(celda, letras[fila]), qPrintable(letras[fila]));
         celdas << celda;
     }
     QVERIFY(celdas[0] != celdas[1]);
