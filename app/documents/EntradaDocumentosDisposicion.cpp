@@ -23,7 +23,6 @@
 #include <kvDBComboBox.h>
 #include <kvDBDateTimePicker.h>
 #include <kvDBEdit.h>
-#include <screen/ScreenFit.h>
 
 namespace {
 
@@ -94,7 +93,7 @@ TkvBoton* Boton(const QString& caption, const QString& pista, QWidget* padre)
 
 void TFormEntradaDocumentos::CrearControles()
 {
-    screen::resizeToFit(*this, {kAncho, kAlto});
+    resize(kAncho, kAlto);
     auto* ventana = new QVBoxLayout(this);
     ventana->setContentsMargins(0, 0, 0, 0);
     ventana->setSpacing(0);
