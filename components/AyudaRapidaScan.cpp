@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <screen/ScreenFit.h>
 
 namespace {
 
@@ -142,7 +143,7 @@ TFormAyudaRapidaScan::TFormAyudaRapidaScan(QWidget* parent) : QDialog(parent)
     // The desktop's own program for the link, as the shell's "open" would.
     connect(texto_, &QTextBrowser::anchorClicked, this,
             [](const QUrl& enlace) { QDesktopServices::openUrl(enlace); });
-    resize(750, 560);
+    screen::resizeToFit(*this, {750, 560});
 }
 
 void TFormAyudaRapidaScan::setTitulo(const QString& titulo)

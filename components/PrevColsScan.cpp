@@ -16,6 +16,7 @@
 #include <db/UsageError.h>
 #include <files/IniFile.h>
 #include <files/ProgramFolder.h>
+#include <screen/ScreenFit.h>
 
 namespace {
 
@@ -262,7 +263,7 @@ TFormPrevColsScan::TFormPrevColsScan(const QString& tipo, QWidget* parent) : QDi
     connect(menuGuardar_->addAction(tipo), &QAction::triggered, this,
             [this] { GuardarEnPreferencias(false); });
     connect(guardar, &QPushButton::clicked, this, [this] { menuGuardar_->popup(QCursor::pos()); });
-    resize(460, 560);
+    screen::resizeToFit(*this, {460, 560});
 }
 
 void TFormPrevColsScan::marcar(const QList<bool>& marcas)

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <screen/ScreenFit.h>
 
 namespace {
 
@@ -255,7 +256,7 @@ QTextBlockFormat TFormParrafoRTF::Formato() const
 TwwRichEditForm::TwwRichEditForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Editor de texto"));
-    resize(760, 520);
+    screen::resizeToFit(*this, {760, 520});
     Construir();
 }
 

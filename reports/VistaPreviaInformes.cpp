@@ -21,6 +21,7 @@
 #include <report/Engine.h>
 #include <report/Export.h>
 #include <report/Template.h>
+#include <screen/ScreenFit.h>
 #include <vector>
 
 namespace {
@@ -334,9 +335,12 @@ bool PrevisualizarPlantilla(report::Engine& motor, const report::Template& plant
         // Without the fit the page starts at its own size.
         ventana->setZoomMode(report::PreviewWindow::ZoomMode::Actual);
     }
-    // Over the whole screen, also where no window manager maximises it.
-    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
-        ventana->setGeometry(pantalla->availableGeometry());
+    // Over the whole screen, title bar included, also where no window manager
+    // maximises it.
+    if (const QScreen* pantalla = QGuiApplication::primaryScreen()) {
+        ventana->move(pantalla->availableGeometry().topLeft());
+        ventana->resize(screen::room(*ventana));
+    }
     ventana->showMaximized();
     ventana->raise();
     ventana->activateWindow();

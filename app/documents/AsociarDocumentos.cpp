@@ -1,5 +1,7 @@
 #include "AsociarDocumentos.h"
 
+#include "ImagenTipoFichero.h"
+
 #include "data/Codigos.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
@@ -24,6 +26,7 @@
 #include <kvDBGrid.h>
 #include <kvIBDataSet.h>
 #include <kvIBQuery.h>
+#include <screen/ScreenFit.h>
 
 namespace {
 
@@ -59,7 +62,22 @@ bool EsColumnaImagen(const QString& campo)
     return campo == QLatin1String("IconoTipo") || campo == QLatin1String("IconoAsociados");
 }
 
-// The file-type and association pictures; the origin code by its name.
+// A picture centred on the cell's background.
+void PintarImagen(QPainter& pintor, const QStyleOptionViewItem& opcion, const QPixmap& imagen)
+{
+    QStyleOptionViewItem fondo = opcion;
+    fondo.text.clear();
+    const QStyle* estilo = opcion.widget ? opcion.widget->style() : QApplication::style();
+    estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &fondo, &pintor, opcion.widget);
+    if (imagen.isNull())
+        return;
+    const QSize lado = imagen.deviceIndependentSize().toSize();
+    pintor.drawPixmap(QStyle::alignedRect(opcion.direction, Qt::AlignCenter, lado, opcion.rect),
+                      imagen);
+}
+
+// The file type's own picture, as the browser's list shows it; the
+// association picture; the origin code by its name.
 bool PintarCelda(QPainter& pintor, QStyleOptionViewItem& opcion, const QModelIndex& celda,
                  db::Field* campo)
 {
@@ -75,22 +93,17 @@ bool PintarCelda(QPainter& pintor, QStyleOptionViewItem& opcion, const QModelInd
     if (!EsColumnaImagen(nombre))
         return false;
     const int indice = celda.data(Qt::DisplayRole).toInt();
-    QStyle::StandardPixmap imagen = QStyle::SP_FileIcon;
-    if (nombre == QLatin1String("IconoAsociados")) {
-        if (indice < IconoAsociadosEntrantes)
-            return true; // no association: an empty cell
-        imagen = QStyle::SP_FileLinkIcon;
-    } else if (indice == 4) {
-        imagen = QStyle::SP_DesktopIcon;
-    } else if (indice == 5) {
-        imagen = QStyle::SP_MediaPlay;
+    const int lado = qBound(8, opcion.rect.height() - 2, 16);
+    if (nombre == QLatin1String("IconoTipo")) {
+        PintarImagen(pintor, opcion, ImagenTipoFichero(indice, lado));
+        return true;
+    }
+    if (indice < IconoAsociadosEntrantes) {
+        PintarImagen(pintor, opcion, QPixmap()); // no association: an empty cell
+        return true;
     }
     const QStyle* estilo = opcion.widget ? opcion.widget->style() : QApplication::style();
-    estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &opcion, &pintor, opcion.widget);
-    const int lado = qMin(opcion.rect.height() - 2, 16);
-    const QRect zona(opcion.rect.center().x() - lado / 2, opcion.rect.center().y() - lado / 2, lado,
-                     lado);
-    estilo->standardIcon(imagen).paint(&pintor, zona);
+    PintarImagen(pintor, opcion, estilo->standardIcon(QStyle::SP_FileLinkIcon).pixmap(lado));
     return true;
 }
 
@@ -118,7 +131,7 @@ TFormAsociarDocumentos::~TFormAsociarDocumentos()
 
 void TFormAsociarDocumentos::CrearControles()
 {
-    resize(900, 520);
+    screen::resizeToFit(*this, {900, 520});
     auto* caja = new QVBoxLayout(this);
     auto* titulo = new QLabel(QStringLiteral(" Lista de Documentos a Asociar"), this);
     titulo->setObjectName(QStringLiteral("fcLabelTitulo"));

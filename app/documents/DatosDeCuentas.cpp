@@ -508,12 +508,16 @@ void TFormDatosDeCuentas::ConstruirArbol()
         }
     }
     // Each row added became the selected one: the last document row is, and
-    // stays so inside its collapsed group.
+    // stays so inside its collapsed group. The tree is hidden now; scrolled to
+    // when shown, the row would open its group again.
     if (const int grupos = arbol.topLevelItemCount(); grupos > 0) {
         QTreeWidgetItem* ultimo = arbol.topLevelItem(grupos - 1);
         if (ultimo->childCount() > 0)
             ultimo = ultimo->child(ultimo->childCount() - 1);
+        const bool desplazar = arbol.hasAutoScroll();
+        arbol.setAutoScroll(false);
         arbol.setCurrentItem(ultimo);
+        arbol.setAutoScroll(desplazar);
     }
     arbol.collapseAll();
 }

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <kvIconos.h>
+#include <screen/ScreenFit.h>
 
 namespace {
 
@@ -40,7 +41,7 @@ TFormSeleccionCarpetas::TFormSeleccionCarpetas(QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("FormSeleccionCarpetas"));
     setWindowTitle(QStringLiteral(" Selección Carpeta Contenedora"));
     setModal(true);
-    resize(420, 520);
+    screen::resizeToFit(*this, {420, 520});
     HTMLTreeListBalance = new QTreeWidget(this);
     HTMLTreeListBalance->setObjectName(QStringLiteral("HTMLTreeListBalance"));
     HTMLTreeListBalance->setHeaderLabels({QStringLiteral("Selección Tipo Documentos")});

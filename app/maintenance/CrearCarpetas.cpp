@@ -9,6 +9,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -95,9 +96,11 @@ void TFormCrearCarpetas::CrearControles()
     LabelClaveLectura = new QLabel(F("Clave Acceso de Lectura"), this);
     EditClaveLectura = EditClave(this);
     EditClaveLectura->setObjectName(F("EditClaveLectura"));
+    EditClaveLectura->installEventFilter(this);
     auto* filaLectura = new QHBoxLayout;
     filaLectura->addWidget(EditClaveLectura);
     BotonAyudaClaves = new QToolButton(this);
+    BotonAyudaClaves->setObjectName(F("BotonAyudaClaves"));
     BotonAyudaClaves->setText(F("?"));
     BotonAyudaClaves->setToolTip(F("Ayuda sobre las Claves de Acceso"));
     filaLectura->addWidget(BotonAyudaClaves);
@@ -108,6 +111,7 @@ void TFormCrearCarpetas::CrearControles()
     auto* botones = new QHBoxLayout;
     botones->addStretch();
     BotonAceptar = new QPushButton(F("&Aceptar"), this);
+    BotonAceptar->setObjectName(F("BotonAceptar"));
     BotonCancelar = new QPushButton(F("&Cancelar"), this);
     // Enter moves from box to box; only "&Aceptar" saves.
     SinBotonPorDefecto(*this);
@@ -120,6 +124,20 @@ void TFormCrearCarpetas::CrearControles()
     ConectarProtegido(BotonCancelar, &QPushButton::clicked, this, [this] { BotonCancelarClick(); });
     ConectarProtegido(BotonAyudaClaves, &QToolButton::clicked, this,
                       [this] { BotonAyudaClavesClick(); });
+}
+
+// Enter in the last key goes on to "&Aceptar": the keys' help button, next in
+// the tab order, takes no Enter and would end the keyboard's road there.
+bool TFormCrearCarpetas::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == EditClaveLectura && evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            BotonAceptar->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 TkvIBDataSet& TFormCrearCarpetas::Tipos() const

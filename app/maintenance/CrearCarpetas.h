@@ -65,6 +65,7 @@ public:
 
 protected:
     void reject() override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void CrearControles();

@@ -6,7 +6,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +26,7 @@
 #include <db/DatabaseError.h>
 #include <db/StatementHelpers.h>
 #include <kvControles.h>
+#include <kvDBDateTimePicker.h>
 #include <kvDBEditLookupSrc.h>
 #include <kvDBGrid.h>
 #include <kvIBDataSet.h>
@@ -35,6 +35,7 @@
 #include <messages/Guardia.h>
 #include <messages/Mensajes.h>
 #include <messages/TratamientoErrores.h>
+#include <screen/ScreenFit.h>
 #include <startup/ValoresSesion.h>
 
 namespace {
@@ -241,7 +242,7 @@ void TFormDialogoFiltrar::CrearControles()
     todo->addLayout(guardado, 5, 0, 1, 2);
     // Enter does what each box is for, once: never also the first button's click.
     SinBotonPorDefecto(*this);
-    resize(900, 560);
+    screen::resizeToFit(*this, {900, 560});
 }
 
 QWidget* TFormDialogoFiltrar::CrearPaginaTexto()
@@ -314,19 +315,24 @@ QWidget* TFormDialogoFiltrar::CrearPaginaFechas()
     auto* p = new QWidget(Paginas);
     auto* caja = new QVBoxLayout(p);
     caja->addWidget(new QLabel(QStringLiteral("Desde Fecha:"), p));
-    FechaDesde = new QDateEdit(p);
-    FechaDesde->setCalendarPopup(true);
-    FechaDesde->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    FechaDesde->installEventFilter(this);
+    FechaDesde = CrearFecha(*p, "FechaDesde");
     caja->addWidget(FechaDesde);
     caja->addWidget(new QLabel(QStringLiteral("Hasta Fecha:"), p));
-    FechaHasta = new QDateEdit(p);
-    FechaHasta->setCalendarPopup(true);
-    FechaHasta->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    FechaHasta->installEventFilter(this);
+    FechaHasta = CrearFecha(*p, "FechaHasta");
     caja->addWidget(FechaHasta);
     caja->addStretch();
     return p;
+}
+
+// The program's date picker, as the entry sheet places it: a date is typed
+// whole and Tab leaves the box.
+TkvDBDateTimePicker* TFormDialogoFiltrar::CrearFecha(QWidget& pagina, const char* nombre)
+{
+    auto* fecha = new TkvDBDateTimePicker(&pagina);
+    fecha->setObjectName(QLatin1String(nombre));
+    fecha->setEpoch(1950);
+    fecha->installEventFilter(this);
+    return fecha;
 }
 
 QWidget* TFormDialogoFiltrar::CrearPaginaLogico()
@@ -416,9 +422,10 @@ void TFormDialogoFiltrar::AbrirPagina(db::Field& campo)
         Paginas->setCurrentIndex(PaginaNumeros);
         break;
     case TTipoValorFiltro::Fecha: {
-        const QDate d = v.isNull() ? QDate::currentDate() : v.toDateTime().date();
-        FechaDesde->setDate(d);
-        FechaHasta->setDate(d);
+        const QDateTime d =
+            v.isNull() ? QDateTime(QDate::currentDate(), QTime(0, 0)) : v.toDateTime();
+        FechaDesde->setDateTime(d);
+        FechaHasta->setDateTime(d);
         Paginas->setCurrentIndex(PaginaFechas);
         break;
     }
@@ -464,6 +471,8 @@ bool TFormDialogoFiltrar::ElegirCampo(int indice)
 void TFormDialogoFiltrar::AnadirAlFiltro()
 {
     if (elegido_ < 0)
+        return;
+    if (tipo_ == TTipoValorFiltro::Fecha && !LeerFechas())
         return;
     TValorFiltro v;
     v.tipo = tipo_;
@@ -530,7 +539,7 @@ bool TFormDialogoFiltrar::eventFilter(QObject* objeto, QEvent* evento)
     if ((objeto == FechaDesde || objeto == FechaHasta) && evento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(evento)->key();
         if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            FechaIntro(*static_cast<QDateEdit*>(objeto));
+            FechaIntro(*static_cast<TkvDBDateTimePicker*>(objeto));
             return true;
         }
     }
@@ -542,14 +551,29 @@ bool TFormDialogoFiltrar::eventFilter(QObject* objeto, QEvent* evento)
     return QDialog::eventFilter(objeto, evento);
 }
 
-// "Desde Fecha:" goes on to "Hasta Fecha:"; there the range is added.
-void TFormDialogoFiltrar::FechaIntro(QDateEdit& fecha)
+// "Desde Fecha:" goes on to "Hasta Fecha:"; there the range is added. A text
+// the picker refuses keeps the focus in its box, to be typed again.
+void TFormDialogoFiltrar::FechaIntro(TkvDBDateTimePicker& fecha)
 {
-    fecha.interpretText();
+    if (!fecha.AplicarTexto())
+        return;
     if (&fecha == FechaDesde)
         FechaHasta->setFocus(Qt::TabFocusReason);
     else
         Proteger([this] { AnadirAlFiltro(); });
+}
+
+// A range is added only from dates the pickers have read; a refused one gets
+// the focus back.
+bool TFormDialogoFiltrar::LeerFechas()
+{
+    for (TkvDBDateTimePicker* fecha : {FechaDesde, FechaHasta}) {
+        if (!fecha->AplicarTexto()) {
+            fecha->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
 }
 
 void TFormDialogoFiltrar::PrepararBusquedaFiltros()

@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <kvDBDateTimePicker.h>
 #include <optional>
 
 class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -80,8 +80,8 @@ public:
     QRadioButton* RadioDistinto = nullptr;
     QLineEdit* EditDesde = nullptr;
     QLineEdit* EditHasta = nullptr;
-    QDateEdit* FechaDesde = nullptr;
-    QDateEdit* FechaHasta = nullptr;
+    TkvDBDateTimePicker* FechaDesde = nullptr;
+    TkvDBDateTimePicker* FechaHasta = nullptr;
     QComboBox* ComboLogico = nullptr;
     // The eraser buttons of "Información a Buscar", "Desde Valor:" and
     // "Hasta Valor:": each clears its box and focuses it.
@@ -110,7 +110,10 @@ private:
     void LlenarCampos();
     void AbrirPagina(db::Field& campo);
     void OcultarPaginas();
-    void FechaIntro(QDateEdit& fecha);
+    TkvDBDateTimePicker* CrearFecha(QWidget& pagina, const char* nombre);
+    void FechaIntro(TkvDBDateTimePicker& fecha);
+    // Reads what is typed in both date boxes; false when one refused it.
+    bool LeerFechas();
     void Refrescar();
     void SeleccionarFiltroGuardado();
     void PrepararBusquedaFiltros();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <ShellTree.h>
+#include <screen/ScreenFit.h>
 
 TFormSeleccionarDirectorio::TFormSeleccionarDirectorio(QWidget* parent) : QDialog(parent)
 {
@@ -50,7 +51,7 @@ void TFormSeleccionarDirectorio::CrearControles()
     botones->addWidget(BotonAceptar);
     botones->addWidget(BotonSalir);
     raiz->addLayout(botones);
-    resize(420, 520);
+    screen::resizeToFit(*this, {420, 520});
 
     ConectarProtegido(Direccion, &QTreeWidget::currentItemChanged, this,
                       [this] { DireccionClick(); });

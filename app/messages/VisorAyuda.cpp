@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <screen/ScreenFit.h>
 
 namespace {
 
@@ -31,7 +32,7 @@ TFormVisorAyuda::TFormVisorAyuda(QWidget* parent) : QWidget(parent, Qt::Window)
     setAttribute(Qt::WA_QuitOnClose, false);
     documento_ = new QPdfDocument(this);
     CrearControles();
-    resize(900, 700);
+    screen::resizeToFit(*this, {900, 700});
 }
 
 TFormVisorAyuda::~TFormVisorAyuda() = default;

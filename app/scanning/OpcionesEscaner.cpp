@@ -20,6 +20,7 @@
 #include <limits>
 #include <scan/Device.h>
 #include <scan/Error.h>
+#include <screen/ScreenFit.h>
 
 namespace {
 
@@ -64,7 +65,7 @@ TFormOpcionesEscaner::TFormOpcionesEscaner(scan::Device& dispositivo, QWidget* p
 {
     setObjectName(QStringLiteral("FormOpcionesEscaner"));
     setWindowTitle(QStringLiteral("  Configuración del Escáner"));
-    resize(500, 540);
+    screen::resizeToFit(*this, {500, 540});
 
     Opciones = new QScrollArea(this);
     Opciones->setWidgetResizable(true);

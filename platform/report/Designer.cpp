@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <screen/ScreenFit.h>
 
 namespace report {
 
@@ -53,7 +54,7 @@ Designer::Designer(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Diseño de informe[*]"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1200, 800);
+    screen::resizeToFit(*this, {1200, 800});
     buildLayout();
     // Enter ends an edit in the panels; it must not press a button as well.
     for (QPushButton* button : findChildren<QPushButton*>()) {

@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <screen/ScreenFit.h>
 
 namespace report {
 
@@ -178,7 +179,7 @@ PreviewWindow::PreviewWindow(QWidget* parent)
     statusBar()->addWidget(zoomLabel_);
     statusBar()->addWidget(pageLabel_, 1);
     buildActions();
-    resize(900, 1000);
+    screen::resizeToFit(*this, {900, 1000});
     updateState();
 }
 

@@ -7,14 +7,18 @@
 #include <PresentadorPrueba.h>
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <data/ReglasArchivo.h>
 #include <documents/AsociarDocumentos.h>
+#include <documents/ImagenTipoFichero.h>
 #include <documents/MantenimientoDocumentos.h>
 #include <documents/ReglasNavegador.h>
 #include <kvDBGrid.h>
+#include <kvModeloColumnas.h>
 #include <maintenance/EjecucionDialogos.h>
 #include <memory>
 
@@ -26,6 +30,57 @@ using Tipo = TPresentadorPrueba::Tipo;
 
 const QString kYaAsociado =
     QStringLiteral("\t\n\t\nEl documento ya se encuentra Asociado a la Ficha.");
+
+// The grid's cell of `campo` in row `fila`, as it is painted.
+QImage Celda(TkvDBGrid& rejilla, int fila, const QString& campo)
+{
+    const auto* modelo = qobject_cast<const TkvModeloColumnas*>(rejilla.model());
+    for (int c = 0; modelo && c < modelo->columnCount(); ++c) {
+        const db::Field* f = modelo->Campo(c);
+        if (f && f->fieldName() == campo)
+            return rejilla.viewport()
+                ->grab(rejilla.visualRect(modelo->index(fila, c)))
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32);
+    }
+    return {};
+}
+
+// Whether every opaque pixel of `imagen` shows somewhere in `celda`.
+bool MuestraLaImagen(const QImage& celda, const QImage& imagen)
+{
+    const auto en = [&](const QPoint& origen) {
+        int opacos = 0;
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x) {
+                const QRgb p = imagen.pixel(x, y);
+                if (qAlpha(p) < 255)
+                    continue;
+                ++opacos;
+                if (celda.pixel(origen + QPoint(x, y)) != p)
+                    return false;
+            }
+        return opacos > 0;
+    };
+    for (int y = 0; y + imagen.height() <= celda.height(); ++y)
+        for (int x = 0; x + imagen.width() <= celda.width(); ++x)
+            if (en({x, y}))
+                return true;
+    return false;
+}
+
+// The cell shows the file type's picture at one of the sizes a cell gives it.
+bool MuestraElTipo(const QImage& celda, const QString& letra)
+{
+    for (int lado = 8; lado <= 16; ++lado) {
+        const QImage imagen = ImagenTipoFichero(IconoTipoFichero(letra), lado)
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_ARGB32);
+        if (MuestraLaImagen(celda, imagen))
+            return true;
+    }
+    return false;
+}
 
 // Installs a dialog driver for the test's length.
 struct Conductor
@@ -57,6 +112,7 @@ private Q_SLOTS:
     void aceptarCierraSiempre_data();
     void aceptarCierraSiempre();
     void columnasDeImagenNoOrdenan();
+    void imagenDelTipoDeFichero();
     void ordenarSinCampo();
     void enlaceDelNavegador_data();
     void enlaceDelNavegador();
@@ -368,6 +424,33 @@ void TestAsociar::columnasDeImagenNoOrdenan()
                                 "ordenarse por este tipo de Campo."));
         QCOMPARE(ventana.CampoOrdenacion, QStringLiteral("CUENTA"));
     }
+}
+
+// The first column shows each file type's own picture, the one the
+// browser's list shows.
+void TestAsociar::imagenDelTipoDeFichero()
+{
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET TIPO_FICHERO = 'W' WHERE "
+                                    "IDDOCUMENTOS = 1002"));
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET TIPO_FICHERO = 'E' WHERE "
+                                    "IDDOCUMENTOS = 1004"));
+    AbrirDocumentos(datos(), 1001);
+    TFormAsociarDocumentos ventana;
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    ventana.FormShow();
+    TkvDBGrid& rejilla = *ventana.kvDBGridAsociadosExpand;
+    QCOMPARE(listados(), (QList<int>{1004, 1003, 1002}));
+    const QStringList letras{QStringLiteral("E"), QStringLiteral("P"), QStringLiteral("W")};
+    QList<QImage> celdas;
+    for (int fila = 0; fila < letras.size(); ++fila) {
+        const QImage celda = Celda(rejilla, fila, QStringLiteral("IconoTipo"));
+        QVERIFY(!celda.isNull());
+        QVERIFY2(MuestraElTipo(celda, letras[fila]), qPrintable(letras[fila]));
+        celdas << celda;
+    }
+    QVERIFY(celdas[0] != celdas[1]);
+    QVERIFY(celdas[1] != celdas[2]);
 }
 
 void TestAsociar::ordenarSinCampo()

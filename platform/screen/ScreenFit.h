@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMargins>
+#include <QSize>
+
+class QWidget;
+
+namespace screen {
+
+// The window manager's frame around a top-level window: as it put it around
+// a window already shown (the window itself, else the largest of the shown
+// ones); before any window was shown, the style's title bar and frame.
+QMargins windowFrame(const QWidget& window);
+
+// The largest size of the window's client area whose frame still fits the
+// available area of the screen the window shows on (no limit without one).
+QSize room(const QWidget& window);
+
+// `size` bounded to room(window).
+QSize fitted(const QWidget& window, QSize size);
+
+// Resizes the window to `size`, bounded to what the screen holds with its
+// title bar; a size read back from a settings file goes through here too.
+void resizeToFit(QWidget& window, QSize size);
+
+} // namespace screen
