@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <db/Statement.h>
 #include <memory>
 
@@ -74,11 +75,13 @@ int contarTipos()
     return total;
 }
 
-// Unattended, nobody would see a window: the run ends with a failure and
-// says, on standard error, that nothing was filed and why.
+// Unattended, nobody would see a window: say on standard error that nothing
+// was filed and why, and end with a failure once the event loop runs.
 void terminarArranque(const QString& motivo)
 {
-    PedirFinPrograma(1, QString::fromUtf8(kTextoNoArchivado) + motivo);
+    std::fprintf(stderr, "legajario: %s%s\n", kTextoNoArchivado, motivo.toLocal8Bit().constData());
+    std::fflush(stderr);
+    PedirFinPrograma(1);
 }
 
 } // namespace
