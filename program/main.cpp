@@ -14,12 +14,32 @@
 #include <AbridoresListados.h>
 #include <ModuloDatosInformes.h>
 #include <QApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
+
+// A caller may start the program with standard input, output or error
+// closed: the next file opened would take that number, and Qt's warnings or
+// our messages would land in the signal pipe or a database. /dev/null keeps
+// the three numbers taken.
+void AbrirDescriptoresEstandar()
+{
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int nulo = ::open("/dev/null", O_RDWR);
+        if (nulo >= 0 && nulo != descriptor) {
+            ::dup2(nulo, descriptor);
+            ::close(nulo);
+        }
+    }
+}
 
 // The caller's positional arguments, taken from the process's own vector
 // before Qt sees it: an account name such as "-reverse" or "-platform" is the
@@ -47,13 +67,51 @@ void InformarSinVentana(const QString& error)
     EscribirEnConsola(QStringLiteral("legajario: ") + error.trimmed());
 }
 
+// A filing nobody sees: argument 14 true with a filing start mode, or with a
+// start mode that is not even an integer (nobody is there to see why such a
+// start cannot go on either).
+bool EsDesatendido(const QStringList& argumentos)
+{
+    if (AltaDesatendidaPedida(argumentos))
+        return true;
+    bool automatico = false;
+    if (argumentos.size() < 14 || !LeerBooleano(argumentos.at(13), automatico) || !automatico)
+        return false;
+    bool entero = false;
+    argumentos.at(9).trimmed().toInt(&entero);
+    return !entero;
+}
+
+// An unattended start that cannot go on says that nothing was filed; the
+// line of a database that cannot be used says so already.
+QString NoArchivado(const QString& error, bool dichoYa)
+{
+    return dichoYa ? error : QString::fromUtf8(kTextoNoArchivado) + error.trimmed();
+}
+
+// How a signal weighed on the end: the run ended by it, or the document was
+// filed before it and the run went on to its own end.
+void InformarSenal(int senal, bool decidido)
+{
+    if (!decidido)
+        InformarSinVentana(QStringLiteral("terminado por la señal %1").arg(senal));
+    else if (EstadoAlta() == TEstadoAlta::Comprometida)
+        InformarSinVentana(QString::fromUtf8(kTextoArchivadoPeroDespues) +
+                           QStringLiteral("se ha recibido la señal %1.").arg(senal));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    AbrirDescriptoresEstandar();
     TSenalesTerminacion::Instalar();
     const QStringList argumentos = ArgumentosDelLlamador(argc, argv);
     BorrarClaves(argc, argv);
+    // A filing nobody sees: from before the first attachment to the end of the
+    // process, every message goes to standard error and every question is a
+    // no, so that no window can wait for an answer nobody gives.
+    const bool desatendido = EsDesatendido(argumentos);
 
     // Qt gets the program name only (the platform plugin still comes from
     // QT_QPA_PLATFORM); it must outlive the application object.
@@ -61,14 +119,10 @@ int main(int argc, char** argv)
     int argcQt = 1;
     // Before the application object: an unattended filing shows no window
     // and runs without a display.
-    TEleccionPantalla pantalla;
+    TEleccionPantalla pantalla(desatendido);
     TAplicacionLegajario aplicacion(argcQt, argvQt);
     MarcarFase("start-up to the application object");
     TSenalesTerminacion senales;
-    // A filing nobody sees: from before the first attachment to the end of the
-    // process, every message goes to standard error and every question is a
-    // no, so that no window can wait for an answer nobody gives.
-    const bool desatendido = AltaDesatendidaPedida(argumentos);
     if (desatendido) {
         EstablecerPresentador(nullptr);
         MarcarAltaDesatendida();
@@ -98,9 +152,9 @@ int main(int argc, char** argv)
         // Asked to end while starting; the end below is the same.
     } else if (principal->SinParametros()) {
         resultado = 1;
-    } else if (principal->FalloArranque() && Sesion().ModoAutomatico) {
-        // Unattended: nobody would see a window; say why and end.
-        InformarSinVentana(principal->ErrorArranque());
+    } else if (principal->FalloArranque() && desatendido) {
+        // Nobody would see a window; say why and end.
+        InformarSinVentana(NoArchivado(principal->ErrorArranque(), principal->FalloDeBase()));
         resultado = 1;
     } else {
         // An unattended filing shows no window at all.
@@ -110,7 +164,8 @@ int main(int argc, char** argv)
         else
             principal->show();
         if (alta && !FinProgramaPedido())
-            PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento."));
+            PedirFinPrograma(1, QString::fromUtf8(kTextoNoArchivado) +
+                                    QStringLiteral("el arranque ha terminado antes del alta."));
         // Run outside the loop: a signal during the filing still waits in
         // the pipe.
         senales.Comprobar();
@@ -146,6 +201,7 @@ int main(int argc, char** argv)
         return resultado;
     if (!decidido)
         resultado = senales.CodigoSalida();
+    InformarSenal(senales.Senal(), decidido);
     // Not through exit(): a signal during the first attachment set the client
     // library's own shutdown going on a thread of its own, and exit() would
     // unload the library under it.

@@ -6,17 +6,17 @@
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
 #include "messages/TratamientoErrores.h"
+#include "startup/DesenlaceAlta.h"
+#include "startup/FinPrograma.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <db/Statement.h>
@@ -75,13 +75,13 @@ int contarTipos()
     return total;
 }
 
-// Unattended, nobody would see a window: say why on standard error and end
-// with a failure once the event loop runs.
+// Unattended, nobody would see a window: say on standard error that nothing
+// was filed and why, and end with a failure once the event loop runs.
 void terminarArranque(const QString& motivo)
 {
-    std::fprintf(stderr, "legajario: %s\n", motivo.toLocal8Bit().constData());
+    std::fprintf(stderr, "legajario: %s%s\n", kTextoNoArchivado, motivo.toLocal8Bit().constData());
     std::fflush(stderr);
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+    PedirFinPrograma(1);
 }
 
 } // namespace

@@ -41,6 +41,7 @@
 #include <kvDBDateTimePicker.h>
 #include <kvPreguntas.h>
 #include <stdexcept>
+#include <sys/resource.h>
 
 namespace {
 TFormPrincipalLegajario* instancia = nullptr;
@@ -50,30 +51,68 @@ void aviso(const QString& texto)
     MensajeAviso(texto);
 }
 
-const QString kNadaArchivado = QStringLiteral(": no se ha archivado ningún documento.");
-
 QString NoSeAbre(const QString& base, const QString& ruta)
 {
-    return QStringLiteral("No se ha podido abrir la base de datos %1 «%2»").arg(base, ruta) +
-           kNadaArchivado;
+    return QStringLiteral("No se ha podido abrir la base de datos %1 «%2»").arg(base, ruta);
 }
 
 QString NoEsLaEsperada(const QString& base, const QString& ruta, const QString& tipo = {})
 {
     return QStringLiteral("La base de datos %1 «%2» no es %3 o no se puede leer")
-               .arg(base, ruta, tipo.isEmpty() ? QStringLiteral("del tipo esperado") : tipo) +
-           kNadaArchivado;
+        .arg(base, ruta, tipo.isEmpty() ? QStringLiteral("del tipo esperado") : tipo);
 }
 
+// A database that start-up cannot use, named on the first line of the error.
+class EBaseDeArranque : public ELegajario
+{
+public:
+    using ELegajario::ELegajario;
+};
+
 // A step of the start-up on one database: its failure says first, in a line
-// of its own, which database and why, then the engine's text.
+// of its own, which database and why, then the engine's text. Only an
+// unattended filing's caller reads there that nothing was filed.
 void PasoDeBase(const QString& explicacion, const std::function<void()>& paso)
 {
     try {
         paso();
     } catch (const db::DatabaseError& e) {
-        throw ELegajario(explicacion + QLatin1Char('\n') + e.message());
+        const QString fin = EsAltaDesatendida()
+                                ? QStringLiteral(": no se ha archivado ningún documento.")
+                                : QStringLiteral(".");
+        throw EBaseDeArranque(explicacion + fin + QLatin1Char('\n') + e.message());
     }
+}
+
+// The embedded engine grows its lock file to 1 MiB at the first attachment
+// and dies of SIGBUS when a file-size limit stops it: such a start ends
+// before it, with its reason.
+constexpr rlim_t kTamanoBloqueoMotor = rlim_t(1) << 20;
+
+// A connection string the client library hands to a server: "host:/path",
+// "host/port:/path" or a protocol's URL; any other path opens the engine here.
+bool EsEmbebida(const QString& ruta)
+{
+    const QString r = ruta.trimmed();
+    if (r.isEmpty() || r.contains(QStringLiteral("://")))
+        return false;
+    return r.indexOf(QLatin1Char(':')) <= 0 || r.startsWith(QLatin1Char('/'));
+}
+
+void ComprobarLimiteTamano(const TValoresSesion& s)
+{
+    rlimit limite{};
+    if (::getrlimit(RLIMIT_FSIZE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY ||
+        limite.rlim_cur >= kTamanoBloqueoMotor)
+        return;
+    if (!EsEmbebida(s.RutaBaseDatos) && !EsEmbebida(s.RutaBaseDatosPrograma) &&
+        !EsEmbebida(s.RutaBaseDatosAdministracion))
+        return;
+    throw ELegajario(QStringLiteral("el límite de tamaño de fichero del proceso (%1 bytes) es "
+                                    "menor que 1 MiB, el fichero de bloqueos que necesita el "
+                                    "motor de base de datos local; amplíe el límite (ulimit -f) "
+                                    "o use un servidor Firebird.")
+                         .arg(qulonglong(limite.rlim_cur)));
 }
 } // namespace
 
@@ -132,6 +171,9 @@ void TFormPrincipalLegajario::FormCreate()
     try {
         LeerArgumentosSesion(argumentos_, Sesion());
         AbrirBasesDeDatos();
+    } catch (const EBaseDeArranque& e) {
+        errorArranque_ = e.Mensaje();
+        falloDeBase_ = true;
     } catch (const db::DatabaseError& e) {
         errorArranque_ = e.message();
     } catch (const files::FileError& e) {
@@ -143,7 +185,9 @@ void TFormPrincipalLegajario::FormCreate()
     }
     // Also when an attachment failed: the client library's handlers went in.
     TSenalesTerminacion::Reinstalar();
-    if (FalloArranque() && !Sesion().ModoAutomatico)
+    // Only an unattended filing ends on its error (main() says it); any other
+    // start shows it and goes on to the main window.
+    if (FalloArranque() && !EsAltaDesatendida())
         Presentador().Mensaje(errorArranque_);
 }
 
@@ -157,6 +201,7 @@ void TFormPrincipalLegajario::AbrirBasesDeDatos()
                                  QStringLiteral("lc_ctype=ISO8859_1")};
     const QString modulo = QStringLiteral("del módulo");
     const QString empresa = QStringLiteral("de la empresa del programa que llama");
+    ComprobarLimiteTamano(s);
     sesion.BaseDatos.close();
     sesion.BaseDatos.setParams(parametros);
     sesion.BaseDatos.setDatabaseName(s.RutaBaseDatos);
@@ -364,7 +409,8 @@ void TFormPrincipalLegajario::PrepararNavegadorAutomatico(int modoApertura, int 
                                            "y no se ha elegido ninguna carpeta.")
                                 .arg(origen));
     else
-        PedirFinPrograma(1, QStringLiteral("No se ha archivado el documento."));
+        PedirFinPrograma(1, QString::fromUtf8(kTextoNoArchivado) +
+                                QStringLiteral("el alta no ha llegado a confirmarse."));
 }
 
 void TFormPrincipalLegajario::AbrirDatosDeCuentas()

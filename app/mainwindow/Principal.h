@@ -46,6 +46,8 @@ public:
     bool FalloArranque() const { return !errorArranque_.isEmpty(); }
     QString ErrorArranque() const { return errorArranque_; }
     bool SinParametros() const { return sinParametros_; }
+    // The error names a database that start-up could not use.
+    bool FalloDeBase() const { return falloDeBase_; }
 
     // The common steps of every opener: a window already in front is left as
     // it is; otherwise the class's window (its process-wide `variable`) is
@@ -191,6 +193,7 @@ private:
     QStringList argumentos_;
     QString errorArranque_;
     bool sinParametros_ = false;
+    bool falloDeBase_ = false;
     bool mostrada_ = false;
     bool cerrada_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ModuloSesion.h"
 
 #include "messages/Excepciones.h"
+#include "messages/Mensajes.h"
 #include "messages/Presentador.h"
 #include "startup/SenalesTerminacion.h"
 
@@ -396,7 +397,16 @@ void TDatosSesion::ActualizarBaseDatos()
     CrearTipoSAT();
     RellenarProgramaOrigen();
     // Recorded only now: a start that fails part-way upgrades again next time.
-    GuardarVersionIni();
+    // A record that cannot be written leaves the database upgraded all the
+    // same: it is said, as a Temp folder that cannot be created is, and the
+    // next start upgrades again.
+    try {
+        GuardarVersionIni();
+    } catch (const files::FileError& e) {
+        MensajeAviso(e.message() + QStringLiteral(" El arranque sigue; sin ese fichero, el "
+                                                  "próximo volverá a actualizar la base de "
+                                                  "datos."));
+    }
 }
 
 // An index made by the creation script on an empty table keeps the figures of

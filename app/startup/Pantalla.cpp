@@ -36,9 +36,16 @@ bool WaylandAlcanzable()
 
 } // namespace
 
-TEleccionPantalla::TEleccionPantalla()
+TEleccionPantalla::TEleccionPantalla(bool desatendido) : desatendido_(desatendido)
 {
-    if (qEnvironmentVariableIsSet(kPlataforma) || WaylandAlcanzable())
+    habiaPlataforma_ = qEnvironmentVariableIsSet(kPlataforma);
+    plataforma_ = qgetenv(kPlataforma);
+    if (desatendido_) {
+        elegida_ = true;
+        qputenv(kPlataforma, kFueraDePantalla);
+        return;
+    }
+    if (habiaPlataforma_ || WaylandAlcanzable())
         return;
     elegida_ = true;
     pantalla_ = qEnvironmentVariable("DISPLAY");
@@ -50,9 +57,14 @@ TEleccionPantalla::TEleccionPantalla()
 
 QString TEleccionPantalla::Comprobar()
 {
-    if (elegida_)
-        qunsetenv(kPlataforma);
-    if (!elegida_ || QGuiApplication::platformName() != QLatin1String(kFueraDePantalla))
+    if (elegida_) {
+        if (habiaPlataforma_)
+            qputenv(kPlataforma, plataforma_);
+        else
+            qunsetenv(kPlataforma);
+    }
+    if (!elegida_ || desatendido_ ||
+        QGuiApplication::platformName() != QLatin1String(kFueraDePantalla))
         return {};
     if (pantalla_.isEmpty())
         return QStringLiteral("no hay ninguna pantalla donde mostrar las ventanas (no se han "

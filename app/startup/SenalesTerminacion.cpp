@@ -7,11 +7,13 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -167,12 +169,17 @@ void TSenalesTerminacion::LeerTuberia()
 
 void TSenalesTerminacion::Atender(int senal)
 {
+    // Only the handler writes to the pipe; anything else read there is no
+    // request to end.
+    if (std::find(std::begin(kSenales), std::end(kSenales), senal) == std::end(kSenales))
+        return;
     if (senal_ != 0) {
         // Two signals that reached the handler together.
         TerminarYa(senal_);
     }
+    // Said by main() once the end is known: an unattended filing committed
+    // before it is filed, and its run was not ended by the signal.
     senal_ = senal;
-    std::fprintf(stderr, "legajario: terminado por la señal %d\n", senal);
     IntentarTerminar();
 }
 

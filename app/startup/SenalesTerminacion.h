@@ -39,7 +39,8 @@ public:
 
     // Takes a signal still in the pipe, for a caller outside the event loop.
     void Comprobar() { LeerTuberia(); }
-    // The signal that asked the end, 0 when none did.
+    // The signal that asked the end, 0 when none did. Nothing is written
+    // for it here: whoever ends the program says how it weighed on the end.
     int Senal() const { return senal_; }
     int CodigoSalida() const { return 128 + senal_; }
     // Set while the main event loop runs: only there can the end leave

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void actualizacionDeBaseAntigua();
     void dosModulosDeUnaCarpeta();
     void sentenciaQueFallaNoDetieneElResto();
+    void versionQueNoSePuedeGuardar();
     void arranqueContable();
     void carpetaDeEmpresaPeligrosa();
     void sinArgumentos();
@@ -467,6 +468,28 @@ void TestArranque::sentenciaQueFallaNoDetieneElResto()
     for (const char* c : {"DOCUMENTOS.PLATAFORMAWEB_VISIBLESN", "DOCUMENTOS.FAROL_VISIBLESN",
                           "PREFERENCIAS.CONRP_SUBCARPETA", "DATOSPLATAFORMACLIENTES.IDCLIENTE"})
         QVERIFY2(reales.contains(QLatin1String(c)), c);
+}
+
+// A version record that cannot be written (here its name leads into a file)
+// is said in a notice; start-up goes on with the upgraded database, and the
+// next start upgrades again.
+void TestArranque::versionQueNoSePuedeGuardar()
+{
+    Entorno e(true);
+    const QString estorbo = e.carpeta.ruta(QStringLiteral("estorbo"));
+    QFile(estorbo).open(QIODevice::WriteOnly);
+    QVERIFY(QFile::link(estorbo + QStringLiteral("/VersionLegajario.ini"),
+                        TDatosSesion::RutaVersionIni()));
+    TPresentadorPrueba presentador;
+    Programa p(e.argumentos());
+    QVERIFY2(!p.principal->FalloArranque(), qPrintable(p.principal->ErrorArranque()));
+    QVERIFY(p.sesion->BaseDatos_OR3.isOpen());
+    QVERIFY(p.sesion->Actualizar());
+    const auto avisos = presentador.De(TPresentadorPrueba::Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY2(avisos.first().aviso.Texto.contains(TDatosSesion::RutaVersionIni()),
+             qPrintable(avisos.first().aviso.Texto));
+    QVERIFY(!QFile::exists(TDatosSesion::RutaVersionIni()));
 }
 
 void TestArranque::arranqueContable()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <db/Statement.h>
 #include <db/StatementHelpers.h>
@@ -21,7 +22,7 @@ using prueba::Entorno;
 namespace {
 
 // A guard against a program that waits for ever, not a measure of speed.
-constexpr int kGuarda = 20000;
+constexpr int kGuarda = 60000;
 
 void Lanzar(QProcess& programa, const QStringList& argumentos)
 {
@@ -86,6 +87,7 @@ private Q_SLOTS:
     // Start-up on databases it cannot use or that others upgrade at once.
     void falloDeBaseDiceCual_data();
     void falloDeBaseDiceCual();
+    void versionQueNoSePuedeGuardar();
     void primerosArranquesALaVez();
 };
 
@@ -99,11 +101,26 @@ void TestArranqueProceso::automaticoQueNoPuedeSeguirTermina_data()
 
     QTest::newRow("module database missing")
         << 3 << "no-existe.fdb" << 0 << false << "no-existe.fdb";
+    // Every integer argument, with what a caller may put there instead.
+    const QString largo(10240, QLatin1Char('7'));
+    const std::pair<const char*, QString> malos[] = {{"empty", QString()},
+                                                     {"text", QStringLiteral("abc")},
+                                                     {"2147483648", QStringLiteral("2147483648")},
+                                                     {"nan", QStringLiteral("nan")},
+                                                     {"10 kB", largo}};
+    for (const int n : {1, 10, 11, 16}) {
+        for (const auto& [nombre, malo] : malos) {
+            const QString motivo = malo.size() > 100 ? QStringLiteral("no es un valor entero")
+                                                     : QLatin1Char('\'') + malo + QLatin1Char('\'');
+            QTest::addRow("argument %d %s", n, nombre) << n << malo << 0 << false << motivo;
+        }
+    }
     QTest::newRow("argument 1 not an integer") << 1 << "uno" << 0 << false << "'uno'";
     QTest::newRow("argument 10 not an integer") << 10 << "dos" << 0 << false << "'dos'";
     QTest::newRow("argument 11 not an integer") << 11 << "x1" << 0 << false << "'x1'";
     QTest::newRow("argument 16 not an integer") << 16 << "1.5" << 0 << false << "'1.5'";
     QTest::newRow("14 arguments") << 0 << "" << 14 << false << "faltan parametros";
+    QTest::newRow("15 arguments") << 0 << "" << 15 << false << "faltan parametros";
     QTest::newRow("Temp cannot be created") << 0 << "" << 0 << true << "Temp";
     // Each of these once waited on a message box nobody could see.
     QTest::newRow("accounting caller on a commercial database")
@@ -117,6 +134,8 @@ void TestArranqueProceso::automaticoQueNoPuedeSeguirTermina_data()
         << 1 << "uno\x1b[2J\r" << 0 << false << "uno\\x1b[2J\\x0d";
 }
 
+// Nothing is filed, and standard error says so: in the words of a filing
+// that failed, or on the line of the database that start-up could not use.
 void TestArranqueProceso::automaticoQueNoPuedeSeguirTermina()
 {
     QFETCH(int, cambiado);
@@ -147,9 +166,17 @@ void TestArranqueProceso::automaticoQueNoPuedeSeguirTermina()
     Lanzar(programa, argumentos);
     QVERIFY2(programa.waitForFinished(kGuarda), "the unattended run is waiting for something");
     QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
-    QVERIFY(programa.exitCode() != 0);
     const QString error = QString::fromLocal8Bit(programa.readAllStandardError());
+    QVERIFY2(programa.exitCode() == 1,
+             qPrintable(QString::number(programa.exitCode()) + QLatin1Char(' ') + error));
     QVERIFY2(error.contains(motivo), qPrintable(error));
+    const QStringList lineas = error.split(QLatin1Char('\n'));
+    const bool dicho = std::any_of(lineas.cbegin(), lineas.cend(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("legajario: No se ha archivado el documento: ")) ||
+               (l.startsWith(QStringLiteral("legajario: ")) &&
+                l.endsWith(QStringLiteral(": no se ha archivado ningún documento.")));
+    });
+    QVERIFY2(dicho, qPrintable(error));
     QVERIFY2(!error.contains(QChar(0x1b)) && !error.contains(QChar(u'\r')), qPrintable(error));
     if (tempBloqueado)
         QVERIFY2(error.contains(e.carpeta.ruta(QStringLiteral("Temp"))), qPrintable(error));
@@ -297,6 +324,36 @@ void TestArranqueProceso::falloDeBaseDiceCual()
     // The engine's text follows on lines of its own.
     const QString resto = lineas.mid(n + 1).join(QLatin1Char('\n'));
     QVERIFY2(!resto.trimmed().isEmpty() && resto.contains(motor), qPrintable(error));
+}
+
+// Unattended, a version record that cannot be written is said on standard
+// error and the run goes on to its own end (here: no folder for the origin).
+void TestArranqueProceso::versionQueNoSePuedeGuardar()
+{
+    Entorno e(true);
+    const QString estorbo = e.carpeta.ruta(QStringLiteral("estorbo"));
+    QFile(estorbo).open(QIODevice::WriteOnly);
+    QVERIFY(QFile::link(estorbo + QStringLiteral("/VersionLegajario.ini"), VersionIni(e)));
+    const QString fichero = e.carpeta.ruta(QStringLiteral("factura.pdf"));
+    {
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n%%EOF\n");
+    }
+    QProcess programa;
+    Parar parar{programa};
+    Lanzar(programa, e.argumentos({{10, QStringLiteral("2")},
+                                   {11, QStringLiteral("101")},
+                                   {12, QStringLiteral("ZZ")},
+                                   {13, fichero},
+                                   {14, QStringLiteral("1")}}));
+    QVERIFY2(programa.waitForFinished(kGuarda), "the unattended run is waiting for something");
+    const QString error = QString::fromLocal8Bit(programa.readAllStandardError());
+    QVERIFY2(programa.exitStatus() == QProcess::NormalExit && programa.exitCode() == 2,
+             qPrintable(QString::number(programa.exitCode()) + QLatin1Char(' ') + error));
+    QVERIFY2(error.contains(QStringLiteral("No se puede guardar el fichero \"") + VersionIni(e)),
+             qPrintable(error));
+    QVERIFY(!QFile::exists(VersionIni(e)));
 }
 
 // Several first starts of a new version on a module database not yet

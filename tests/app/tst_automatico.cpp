@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <db/Database.h>
 #include <db/StatementHelpers.h>
@@ -35,7 +37,7 @@ using prueba::Entorno;
 namespace {
 
 // A guard against a program that waits for ever, not a measure of speed.
-constexpr int kGuarda = 20000;
+constexpr int kGuarda = 60000;
 // Longer than a loaded machine takes to end a process, far shorter than the
 // frozen server's wait.
 constexpr int kGuardaSegundaSenal = 10000;
@@ -383,6 +385,7 @@ private Q_SLOTS:
     void rutaConBarraInvertida();
     void senalDuranteElArchivo_data();
     void senalDuranteElArchivo();
+    void limiteDeTamanoDeFichero_data();
     void limiteDeTamanoDeFichero();
     void restosDeUnArchivoMatado_data();
     void restosDeUnArchivoMatado();
@@ -393,6 +396,7 @@ private Q_SLOTS:
     void respuestaDelCommitPerdida();
     void dosSenalesTrasElCommit_data();
     void dosSenalesTrasElCommit();
+    void unaSenalTrasElCommit();
     void servidorCongelado_data();
     void servidorCongelado();
 
@@ -1205,20 +1209,53 @@ void TestAutomatico::senalDuranteElArchivo()
     QCOMPARE(QDir(carpetaLinea()).entryList({temporal}, QDir::Files | QDir::Hidden), QStringList());
 }
 
-// A file-size limit below the document's size: the copy fails with its error
-// and nothing is filed, instead of the program dying without a word.
+void TestAutomatico::limiteDeTamanoDeFichero_data()
+{
+    QTest::addColumn<qint64>("limite"); // the soft and hard RLIMIT_FSIZE
+    QTest::addColumn<qint64>("tamano"); // of the document, 0: the small one
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("below the document's size") << (qint64(32) << 20) << (qint64(64) << 20) << "";
+    // Below the 1 MiB the embedded engine's lock file grows to: a lock folder
+    // of its own, so that no earlier run left that file grown already.
+    QTest::newRow("below the engine's lock file") << (qint64(100) << 10) << qint64(0) << "límite";
+}
+
+// A file-size limit below what the run must write: nothing is filed and the
+// run says why, instead of dying without a word.
 void TestAutomatico::limiteDeTamanoDeFichero()
 {
-    const QString grande = entorno_->carpeta.ruta(QStringLiteral("entrada/grande.pdf"));
-    CrearDisperso(grande, qint64(64) << 20);
-    Programa programa(argumentos(QStringLiteral("FV"), grande), [] {
-        const rlimit limite{rlim_t(32) << 20, rlim_t(32) << 20};
-        ::setrlimit(RLIMIT_FSIZE, &limite);
+    QFETCH(qint64, limite);
+    QFETCH(qint64, tamano);
+    QFETCH(QString, motivo);
+    // Through the server no database of the run is embedded: the limit is
+    // below nothing it writes.
+    if (!motivo.isEmpty() && prueba::ModoServidor())
+        QSKIP("the engine's lock file is the server's");
+    QString fichero = pdf_;
+    if (tamano > 0) {
+        fichero = entorno_->carpeta.ruta(QStringLiteral("entrada/grande.pdf"));
+        CrearDisperso(fichero, tamano);
+    }
+    // The program takes the environment as it starts; the test process's own
+    // engine keeps the lock folder it started with.
+    const bool conBloqueos = qEnvironmentVariableIsSet("FIREBIRD_LOCK");
+    const QByteArray bloqueos = qgetenv("FIREBIRD_LOCK");
+    const QString propios = entorno_->carpeta.ruta(QStringLiteral("bloqueos"));
+    QVERIFY(QDir().mkpath(propios));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(propios));
+    Programa programa(argumentos(QStringLiteral("FV"), fichero), [limite] {
+        const rlimit r{rlim_t(limite), rlim_t(limite)};
+        ::setrlimit(RLIMIT_FSIZE, &r);
     });
+    if (conBloqueos)
+        qputenv("FIREBIRD_LOCK", bloqueos);
+    else
+        qunsetenv("FIREBIRD_LOCK");
     const Resultado r = programa.esperar();
     QVERIFY2(r.codigo == 1, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
-    QVERIFY2(r.error.contains(QStringLiteral("No se ha archivado el documento")),
+    QVERIFY2(r.error.contains(QStringLiteral("No se ha archivado el documento: ")),
              qPrintable(r.error));
+    QVERIFY2(r.error.contains(motivo), qPrintable(r.error));
     nadaArchivado();
 }
 
@@ -1402,6 +1439,50 @@ void TestAutomatico::dosSenalesTrasElCommit()
         // The relay goes: whatever still waits on it fails now.
     }
     QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    QCOMPARE(filasConFichero(1), QStringList(QStringLiteral("factura.pdf")));
+}
+
+// One signal once the commit has answered, while the server is slow to answer
+// what follows: the run goes on to its own end, the document is filed, and
+// standard error says the signal came after it, not that it ended the run.
+void TestAutomatico::unaSenalTrasElCommit()
+{
+    if (!prueba::ModoServidor())
+        QSKIP("needs the Firebird server");
+    Resultado r;
+    {
+        std::unique_ptr<Conexion> vigia;
+        const std::function<bool()> comprometido = documentoComprometido(vigia);
+        // 0 until the commit's answer has passed, 1 once it has, 2 while the
+        // next answer is held, 3 once everything passes on.
+        std::atomic<int> fase{0};
+        std::atomic<bool> soltar{false};
+        // Asked by the relay before each answer; never "committed", so that the
+        // relay itself holds nothing: the next answer waits here instead.
+        auto retener = [&] {
+            if (fase == 0 && comprometido()) {
+                fase = 1;
+            } else if (fase == 1) {
+                fase = 2;
+                while (!soltar)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                fase = 3;
+            }
+            return false;
+        };
+        Relevo relevo(PuertoServidor(), Relevo::Modo::Retener, retener);
+        auto alSalir = qScopeGuard([&] { soltar = true; });
+        Programa programa(porRelevo(argumentos(QStringLiteral("FV"), pdf_), relevo.puerto()));
+        QVERIFY(EsperarA(programa, [&] { return fase == 2; }));
+        QVERIFY(programa.senal(SIGTERM));
+        QVERIFY(programa.senalTomada(SIGTERM));
+        soltar = true;
+        r = programa.esperar();
+    }
+    QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    QVERIFY2(r.error.contains(QStringLiteral("El documento se ha archivado, pero después:")),
+             qPrintable(r.error));
+    QVERIFY2(!r.error.contains(QStringLiteral("terminado por la señal")), qPrintable(r.error));
     QCOMPARE(filasConFichero(1), QStringList(QStringLiteral("factura.pdf")));
 }
 
@@ -1907,25 +1988,47 @@ void TestAutomatico::sinNadieQueLeaLosErrores_data()
     QTest::addColumn<QString>("origen");
     QTest::addColumn<bool>("conFichero");
     QTest::addColumn<int>("codigo");
+    // Descriptors the caller closed; none: standard error is a pipe whose
+    // reading end is closed.
+    QTest::addColumn<QString>("cerrados");
     // Without XDG_RUNTIME_DIR Qt warns at start-up: the first write to the
     // closed standard error comes before anything is filed.
-    QTest::newRow("filed after Qt's warning") << "FV" << true << 0;
-    QTest::newRow("missing file") << "FV" << false << 1;
-    QTest::newRow("no folder") << "FY" << true << 2;
+    QTest::newRow("filed after Qt's warning") << "FV" << true << 0 << "";
+    QTest::newRow("missing file") << "FV" << false << 1 << "";
+    QTest::newRow("no folder") << "FY" << true << 2 << "";
+    // Closed, not redirected: the first file opened would take their numbers.
+    QTest::newRow("1>&- 2>&-, filed") << "FV" << true << 0 << "12";
+    QTest::newRow("1>&- 2>&-, missing file") << "FV" << false << 1 << "12";
+    QTest::newRow("0<&- 1>&- 2>&-, filed") << "FV" << true << 0 << "012";
+    QTest::newRow("0<&- 1>&- 2>&-, missing file") << "FV" << false << 1 << "012";
+    QTest::newRow("2>&-, filed") << "FV" << true << 0 << "2";
+    QTest::newRow("2>&-, missing file") << "FV" << false << 1 << "2";
 }
 
-// A caller that closed its end of standard error gets the run's own status,
-// not a death by SIGPIPE.
+// A caller that closed its end of standard error, or closed the program's
+// standard descriptors, gets the run's own status, not a death by SIGPIPE or
+// a message read as a signal.
 void TestAutomatico::sinNadieQueLeaLosErrores()
 {
     QFETCH(QString, origen);
     QFETCH(bool, conFichero);
     QFETCH(int, codigo);
+    QFETCH(QString, cerrados);
     QProcessEnvironment env = EntornoFueraDePantalla();
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     const QString fichero =
         conFichero ? pdf_ : entorno_->carpeta.ruta(QStringLiteral("entrada/no_existe.pdf"));
-    const Resultado r = EjecutarEn(argumentos(origen, fichero), env, ErroresSinLector);
+    std::vector<int> descriptores;
+    for (const QChar c : cerrados)
+        descriptores.push_back(c.digitValue());
+    std::function<void()> enElHijo = ErroresSinLector;
+    if (!descriptores.empty()) {
+        enElHijo = [descriptores] {
+            for (const int d : descriptores)
+                ::close(d);
+        };
+    }
+    const Resultado r = EjecutarEn(argumentos(origen, fichero), env, enElHijo);
     QCOMPARE(r.codigo, codigo);
     if (codigo == 0)
         unoArchivado();
@@ -1935,23 +2038,39 @@ void TestAutomatico::sinNadieQueLeaLosErrores()
 
 void TestAutomatico::sinPantalla_data()
 {
-    QTest::addColumn<QString>("display"); // empty: none named
+    QTest::addColumn<QString>("display");    // empty: none named
+    QTest::addColumn<QString>("plataforma"); // QT_QPA_PLATFORM, empty: not set
     QTest::addColumn<bool>("desatendido");
     QTest::addColumn<QString>("aviso"); // for a start that cannot go on
     // Display 97 is no server's: nothing listens on its socket.
-    QTest::newRow("unattended, no display") << "" << true << "";
-    QTest::newRow("unattended, display out of reach") << ":97" << true << "";
-    QTest::newRow("interactive, no display") << "" << false << "no hay ninguna pantalla";
+    QTest::newRow("unattended, no display") << ""
+                                            << "" << true << "";
+    QTest::newRow("unattended, display out of reach") << ":97"
+                                                      << "" << true << "";
+    // A platform the caller chose that cannot start: an unattended filing
+    // shows no window, whatever the platform.
+    QTest::newRow("unattended, xcb, display out of reach") << ":97"
+                                                           << "xcb" << true << "";
+    QTest::newRow("unattended, xcb, no display") << ""
+                                                 << "xcb" << true << "";
+    QTest::newRow("unattended, wayland without a compositor") << ""
+                                                              << "wayland" << true << "";
+    QTest::newRow("unattended, misspelt platform") << ""
+                                                   << "ofscreen" << true << "";
+    QTest::newRow("interactive, no display") << ""
+                                             << "" << false << "no hay ninguna pantalla";
     QTest::newRow("interactive, display out of reach")
-        << ":97" << false << "no se puede conectar con la pantalla «:97»";
+        << ":97"
+        << "" << false << "no se puede conectar con la pantalla «:97»";
 }
 
-// With neither a platform nor a display that can be reached, an unattended
-// filing files all the same, and an interactive start says why it cannot
-// show its windows.
+// With neither a platform nor a display that can be reached, or a platform
+// that cannot start, an unattended filing files all the same; an interactive
+// start without a display says why it cannot show its windows.
 void TestAutomatico::sinPantalla()
 {
     QFETCH(QString, display);
+    QFETCH(QString, plataforma);
     QFETCH(bool, desatendido);
     QFETCH(QString, aviso);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1959,6 +2078,8 @@ void TestAutomatico::sinPantalla()
         env.remove(QLatin1String(nombre));
     if (!display.isEmpty())
         env.insert(QStringLiteral("DISPLAY"), display);
+    if (!plataforma.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), plataforma);
     QStringList linea = argumentos(QStringLiteral("FV"), pdf_);
     if (!desatendido)
         linea[13] = QStringLiteral("0");

@@ -130,6 +130,8 @@ private Q_SLOTS:
     void cleanup();
 
     void ventanaPrincipalSeCierraDesdeElGestor();
+    void errorDeArranqueYVentanaPrincipal_data();
+    void errorDeArranqueYVentanaPrincipal();
     void fechaDeTrabajo_data();
     void fechaDeTrabajo();
     void fechaDelDocumentoArchivada_data();
@@ -299,6 +301,61 @@ void TestPantallaReal::ventanaPrincipalSeCierraDesdeElGestor()
         qInfo("a second Alt+F4 %s", programa.termina() ? "ended it" : "did not end it either");
     }
     QVERIFY2(termino, "the program did not end on the window manager's close");
+    QCOMPARE(programa.codigo(), 0);
+}
+
+void TestPantallaReal::errorDeArranqueYVentanaPrincipal_data()
+{
+    QTest::addColumn<QString>("modo"); // argument 10
+    // The account view needs the module database: it says so, over the main
+    // window, as any window opened without it does.
+    QTest::addColumn<bool>("avisoDeLaVista");
+    QTest::newRow("mode 1, automatic") << "1" << true;
+    QTest::newRow("mode 3, automatic") << "3" << false;
+}
+
+// Automatic mode that files nothing, on a module database that does not
+// exist: the start-up's error in its window, then the main window, as on any
+// start that is not an unattended filing.
+void TestPantallaReal::errorDeArranqueYVentanaPrincipal()
+{
+    QFETCH(QString, modo);
+    QFETCH(bool, avisoDeLaVista);
+    const QString falta = entorno_->carpeta.ruta(QStringLiteral("no-existe.fdb"));
+    Programa programa(pantalla_,
+                      entorno_->argumentos(
+                          {{3, prueba::Conexion(falta)}, {10, modo}, {14, QStringLiteral("1")}}));
+    const QString error = pantalla_.esperarVentana(programa.pid(), QString(), kGuarda);
+    QVERIFY2(!error.isEmpty(), qPrintable(programa.errores()));
+    QCOMPARE(pantalla_.esperarActiva(QStringLiteral("^Legajario$"), kGuarda), error);
+    QVERIFY(!captura(qPrintable(QStringLiteral("error-modo-") + modo)).isEmpty());
+    pantalla_.teclas({QStringLiteral("Return")});
+
+    const QString ventana =
+        pantalla_.esperarVentana(programa.pid(), QStringLiteral("Usuario:"), kGuarda);
+    QVERIFY2(!ventana.isEmpty(), qPrintable(programa.errores()));
+    QVERIFY(!pantalla_.visible(error));
+    // Each notice over the main window is read and accepted, as a user does.
+    int avisos = 0;
+    for (QString aviso; avisos < 5; ++avisos) {
+        aviso = pantalla_.esperarVentana(programa.pid(), QStringLiteral("^(Legajario|Aviso)$"),
+                                         avisos == 0 && avisoDeLaVista ? kGuarda : 3000);
+        if (aviso.isEmpty())
+            break;
+        pantalla_.activar(aviso);
+        QCOMPARE(pantalla_.esperarActiva(QStringLiteral("^(Legajario|Aviso)$"), kGuarda), aviso);
+        QVERIFY(!captura(qPrintable(QStringLiteral("aviso-%1-modo-%2").arg(avisos).arg(modo)))
+                     .isEmpty());
+        pantalla_.teclas({QStringLiteral("Return")});
+        QVERIFY(QTest::qWaitFor([&] { return !pantalla_.visible(aviso); }, kGuarda));
+    }
+    QCOMPARE(avisos > 0, avisoDeLaVista);
+    QVERIFY(!captura(qPrintable(QStringLiteral("principal-modo-") + modo)).isEmpty());
+    const QString errores = programa.errores();
+    QVERIFY2(!errores.contains(QStringLiteral("no-existe.fdb")), qPrintable(errores));
+    pantalla_.activar(ventana);
+    pantalla_.teclas({QStringLiteral("alt+F4")});
+    QVERIFY2(programa.termina(), "the program did not end on the window manager's close");
     QCOMPARE(programa.codigo(), 0);
 }
 
