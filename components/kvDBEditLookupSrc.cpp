@@ -18,6 +18,7 @@
 #include <db/SqlScanner.h>
 #include <exception>
 #include <files/IniFile.h>
+#include <screen/ScreenFit.h>
 
 namespace {
 
@@ -307,7 +308,9 @@ void TkvDBEditLookup::AbrirVentanaBusqueda(int modo)
         ancho = ini.readInteger(seccion, QStringLiteral("AnchoVenta"), ancho);
     }
     QPointer<TkvScanArticulo> scan = new TkvScanArticulo(window());
-    scan->resize(ancho, alto);
+    // A size saved on a larger screen is trimmed to this one's.
+    screen::resizeToFit(*scan, QSize(ancho, alto));
+    const QSize colocado = scan->size();
     scan->ConfigurarBusqueda(c, esFicha_);
     if (OnBotonF6Click)
         scan->OnBotonF6Click = OnBotonF6Click;
@@ -315,8 +318,8 @@ void TkvDBEditLookup::AbrirVentanaBusqueda(int modo)
     if (!scan)
         return;
     // Qt sizes the client area exactly: a size differs only when the user
-    // changed it.
-    if (scan->height() != alto || scan->width() != ancho) {
+    // changed it (a trimmed one is not written back as if chosen).
+    if (scan->size() != colocado) {
         try {
             files::IniFile ini(FicheroBusquedasScan());
             ini.setWriteThrough(false);

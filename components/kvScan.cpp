@@ -30,6 +30,7 @@
 #include <db/SqlScanner.h>
 #include <db/StatementHelpers.h>
 #include <exception>
+#include <screen/ScreenFit.h>
 
 namespace {
 
@@ -397,8 +398,10 @@ void TkvScan::mostrarPorPrimeraVez()
         int alto = height();
         if (config_.caption == QLatin1String("TPV"))
             alto -= 40;
-        resize(width(), alto);
-        QPoint centro = zona.center() - QPoint(width() / 2, alto / 2);
+        // The caller's height may come from a larger screen.
+        const QSize tam = screen::fitted(*this, QSize(width(), alto));
+        resize(tam);
+        QPoint centro = zona.center() - QPoint(tam.width() / 2, tam.height() / 2);
         if (config_.caption == QLatin1String("TPV"))
             centro.ry() += 80;
         move(centro);

@@ -40,6 +40,7 @@
 #include <files/ProgramFolder.h>
 #include <kvDBDateTimePicker.h>
 #include <kvPreguntas.h>
+#include <screen/ScreenFit.h>
 #include <stdexcept>
 #include <sys/resource.h>
 
@@ -621,7 +622,8 @@ void TFormPrincipalLegajario::ColocarVistaPrevia(QWidget& ventana)
         return;
     const QRect zona = pantalla->availableGeometry();
     ventana.move(zona.topLeft()); // the frame's corner
-    ventana.resize(zona.size());
+    // The whole screen, frame and title bar included.
+    ventana.resize(screen::room(ventana));
 }
 
 bool TFormPrincipalLegajario::eventFilter(QObject* objeto, QEvent* evento)

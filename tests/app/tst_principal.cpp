@@ -35,6 +35,7 @@
 #include <mainwindow/Principal.h>
 #include <memory>
 #include <messages/Abridores.h>
+#include <screen/ScreenFit.h>
 #include <startup/ModuloSesion.h>
 #include <startup/ValoresSesion.h>
 #include <stdexcept>
@@ -484,7 +485,11 @@ private Q_SLOTS:
         QCOMPARE(principal->BuscarFormularioPorClase(QStringLiteral("TQRStandardPreview")), &vista);
         QCOMPARE(principal->BuscarFormularioPorClase(QStringLiteral("TQRStandard")), nullptr);
         QCOMPARE(vista.pos(), vista.screen()->availableGeometry().topLeft());
-        QCOMPARE(vista.size(), vista.screen()->availableGeometry().size());
+        // The client area leaves room for the frame, so that the whole
+        // window, title bar included, covers the screen and no more.
+        QCOMPARE(vista.size(), screen::room(vista));
+        QVERIFY(vista.size().width() <= vista.screen()->availableGeometry().width());
+        QVERIFY(vista.size().height() <= vista.screen()->availableGeometry().height());
         // Embedded windows are found too.
         principal->AbrirFormulario(FormA);
         QCOMPARE(principal->BuscarFormularioPorClase(QStringLiteral("VentanaA")), FormA.data());

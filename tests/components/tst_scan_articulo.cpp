@@ -843,17 +843,33 @@ private Q_SLOTS:
         QCOMPARE(Codigos(scan).join(QLatin1Char(',')), antes);
     }
 
-    // The lookup editor opens the item search at the stored size, takes the
-    // row picked with Enter, and writes a changed size back.
+    // The lookup editor opens the item search at the stored size, trimmed to
+    // what the screen holds, takes the row picked with Enter, and writes a
+    // size back only when the user changed it.
+    void editorDeBusqueda_data()
+    {
+        QTest::addColumn<QSize>("guardado");
+        QTest::addColumn<bool>("cabe");
+        QTest::addColumn<QSize>("cambio");
+        QTest::newRow("stored size, changed") << QSize(780, 500) << true << QSize(790, 520);
+        QTest::newRow("stored size, unchanged") << QSize(780, 500) << true << QSize();
+        // Saved on a larger screen: shown whole here, and the stored size stays.
+        QTest::newRow("larger than the screen") << QSize(3000, 2000) << false << QSize();
+    }
     void editorDeBusqueda()
     {
+        QFETCH(QSize, guardado);
+        QFETCH(bool, cabe);
+        QFETCH(QSize, cambio);
         prueba::Comercial c;
         prueba::Guion guion;
         const QString fichero = c.ini(QStringLiteral("O3_BUSQUEDAS_SCAN.ini"));
         {
             files::IniFile ini(fichero);
-            ini.writeInteger(QStringLiteral("kvScanArticulos"), QStringLiteral("AltoVenta"), 500);
-            ini.writeInteger(QStringLiteral("kvScanArticulos"), QStringLiteral("AnchoVenta"), 900);
+            ini.writeInteger(QStringLiteral("kvScanArticulos"), QStringLiteral("AltoVenta"),
+                             guardado.height());
+            ini.writeInteger(QStringLiteral("kvScanArticulos"), QStringLiteral("AnchoVenta"),
+                             guardado.width());
         }
         TkvDBEditLookup editor;
         const TkvConfigScan config = Config(c.base.get());
@@ -865,12 +881,15 @@ private Q_SLOTS:
         editor.setSuperBusqueda_Articulos(true);
         editor.setText(QStringLiteral("H-"));
         QSize tamano;
+        QSize pantalla;
         guion.alEjecutar = [&](QDialog& ventana) {
             auto* scan = qobject_cast<TkvScanArticulo*>(&ventana);
             if (!scan)
                 return int(QDialog::Rejected);
             tamano = scan->size();
-            scan->resize(950, 520);
+            pantalla = scan->screen()->availableGeometry().size();
+            if (cambio.isValid())
+                scan->resize(cambio);
             QTest::keyClick(scan->Rejilla(), Qt::Key_Return);
             return scan->result();
         };
@@ -882,15 +901,26 @@ private Q_SLOTS:
         });
         editor.AbrirVentanaBusqueda(0);
         QCOMPARE(guion.ventanas, QStringList{QStringLiteral("TkvScanArticulo")});
-        QCOMPARE(tamano, QSize(900, 500));
+        if (cabe) {
+            QCOMPARE(tamano, guardado);
+        } else {
+            // Its frame around it, on this screen.
+            QVERIFY2(tamano.width() < pantalla.width() && tamano.height() < pantalla.height(),
+                     qPrintable(QStringLiteral("%1x%2 on a screen of %3x%4")
+                                    .arg(tamano.width())
+                                    .arg(tamano.height())
+                                    .arg(pantalla.width())
+                                    .arg(pantalla.height())));
+        }
         QCOMPARE(editor.text(), QStringLiteral("H-10"));
         QVERIFY(confirmado);
+        const QSize escrito = cambio.isValid() ? cambio : guardado;
         const files::IniFile ini(fichero);
         QCOMPARE(ini.readInteger(QStringLiteral("kvScanArticulos"), QStringLiteral("AltoVenta"), 0),
-                 520);
+                 escrito.height());
         QCOMPARE(
             ini.readInteger(QStringLiteral("kvScanArticulos"), QStringLiteral("AnchoVenta"), 0),
-            950);
+            escrito.width());
     }
 };
 
