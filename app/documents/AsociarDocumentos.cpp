@@ -62,20 +62,6 @@ bool EsColumnaImagen(const QString& campo)
     return campo == QLatin1String("IconoTipo") || campo == QLatin1String("IconoAsociados");
 }
 
-// A picture centred on the cell's background.
-void PintarImagen(QPainter& pintor, const QStyleOptionViewItem& opcion, const QPixmap& imagen)
-{
-    QStyleOptionViewItem fondo = opcion;
-    fondo.text.clear();
-    const QStyle* estilo = opcion.widget ? opcion.widget->style() : QApplication::style();
-    estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &fondo, &pintor, opcion.widget);
-    if (imagen.isNull())
-        return;
-    const QSize lado = imagen.deviceIndependentSize().toSize();
-    pintor.drawPixmap(QStyle::alignedRect(opcion.direction, Qt::AlignCenter, lado, opcion.rect),
-                      imagen);
-}
-
 // The file type's own picture, as the browser's list shows it; the
 // association picture; the origin code by its name.
 bool PintarCelda(QPainter& pintor, QStyleOptionViewItem& opcion, const QModelIndex& celda,
@@ -95,15 +81,15 @@ bool PintarCelda(QPainter& pintor, QStyleOptionViewItem& opcion, const QModelInd
     const int indice = celda.data(Qt::DisplayRole).toInt();
     const int lado = qBound(8, opcion.rect.height() - 2, 16);
     if (nombre == QLatin1String("IconoTipo")) {
-        PintarImagen(pintor, opcion, ImagenTipoFichero(indice, lado));
+        PintarImagenCelda(pintor, opcion, ImagenTipoFichero(indice, lado));
         return true;
     }
     if (indice < IconoAsociadosEntrantes) {
-        PintarImagen(pintor, opcion, QPixmap()); // no association: an empty cell
+        PintarImagenCelda(pintor, opcion, QPixmap()); // no association: an empty cell
         return true;
     }
     const QStyle* estilo = opcion.widget ? opcion.widget->style() : QApplication::style();
-    PintarImagen(pintor, opcion, estilo->standardIcon(QStyle::SP_FileLinkIcon).pixmap(lado));
+    PintarImagenCelda(pintor, opcion, estilo->standardIcon(QStyle::SP_FileLinkIcon).pixmap(lado));
     return true;
 }
 

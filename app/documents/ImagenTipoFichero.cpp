@@ -2,9 +2,12 @@
 
 #include "data/ReglasArchivo.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <iterator>
 #include <kvDBComboBox.h>
 
@@ -45,4 +48,17 @@ TkvDBComboBox* CrearComboTipoFichero(QWidget* padre)
     combo->setMapList(true);
     combo->setItems(tipos);
     return combo;
+}
+
+void PintarImagenCelda(QPainter& pintor, const QStyleOptionViewItem& opcion, const QPixmap& imagen)
+{
+    QStyleOptionViewItem fondo = opcion;
+    fondo.text.clear();
+    const QStyle* estilo = opcion.widget ? opcion.widget->style() : QApplication::style();
+    estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &fondo, &pintor, opcion.widget);
+    if (imagen.isNull())
+        return;
+    const QSize lado = imagen.deviceIndependentSize().toSize();
+    pintor.drawPixmap(QStyle::alignedRect(opcion.direction, Qt::AlignCenter, lado, opcion.rect),
+                      imagen);
 }

@@ -2,6 +2,8 @@
 
 #include <QPixmap>
 
+class QPainter;
+class QStyleOptionViewItem;
 class QWidget;
 class TkvDBComboBox;
 
@@ -14,3 +16,7 @@ QPixmap ImagenTipoFichero(int indice, int lado = 48);
 // The combo of the file types ("kvDBComboBoxTipoFichero"): each type's name,
 // storing its letter.
 TkvDBComboBox* CrearComboTipoFichero(QWidget* padre);
+
+// A grid cell holding only `imagen`, centred on the cell's background; a null
+// picture gives the bare background.
+void PintarImagenCelda(QPainter& pintor, const QStyleOptionViewItem& opcion, const QPixmap& imagen);

@@ -213,20 +213,6 @@ int LadoImagen(const QStyleOptionViewItem& opcion)
     return qBound(8, opcion.rect.height() - 2, 16);
 }
 
-// A cell holding only a picture, centred on the cell's background.
-void PintarImagenCelda(QPainter& pintor, const QStyleOptionViewItem& opcion, const QPixmap& imagen)
-{
-    QStyleOptionViewItem fondo = opcion;
-    fondo.text.clear();
-    const QStyle* estilo = opcion.widget ? opcion.widget->style() : QApplication::style();
-    estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &fondo, &pintor, opcion.widget);
-    if (imagen.isNull())
-        return;
-    const QSize lado = imagen.deviceIndependentSize().toSize();
-    pintor.drawPixmap(QStyle::alignedRect(opcion.direction, Qt::AlignCenter, lado, opcion.rect),
-                      imagen);
-}
-
 QStringList Lineas(std::initializer_list<std::array<const char*, 3>> columnas)
 {
     QStringList lineas;

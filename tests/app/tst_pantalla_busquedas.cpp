@@ -4,6 +4,7 @@
 // the text; the entry sheet's large windows filter by what is searched; the
 // sort menu names the column by its title.
 
+#include "AyudasPantalla.h"
 #include "EntornoConfiguracion.h"
 
 #include <GuionUsuario.h>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <startup/AplicacionLegajario.h>
 
+using prueba::EsperarModal;
 using prueba::GuionUsuario;
 using prueba::PantallaX;
 
@@ -38,19 +40,6 @@ namespace {
 QString F(const char* texto)
 {
     return QString::fromUtf8(texto);
-}
-
-// The modal window of that class in front, once it has the focus.
-template <typename Ventana> QPointer<Ventana> EsperarModal(GuionUsuario& u, const QString& que)
-{
-    QPointer<Ventana> ventana;
-    u.esperarQue(
-        [&] {
-            ventana = qobject_cast<Ventana*>(QApplication::activeModalWidget());
-            return ventana && ventana->isActiveWindow();
-        },
-        que);
-    return ventana;
 }
 
 // What the window's list shows, top to bottom, and the code it stands on.

@@ -5,6 +5,7 @@
 // of a combo box or date picker that the user has not chosen, but scrolls
 // the page that holds it.
 
+#include "AyudasPantalla.h"
 #include "EntornoArranque.h"
 #include "ProgramaEnProceso.h"
 
@@ -32,37 +33,17 @@
 #include <thread>
 
 using prueba::Entorno;
+using prueba::EsperarModal;
 using prueba::GuionUsuario;
 using prueba::PantallaX;
 using prueba::ProgramaEnProceso;
+using prueba::Tarea;
 
 namespace {
 
 QString F(const char* texto)
 {
     return QString::fromUtf8(texto);
-}
-
-// The modal window of that class in front, once it has the focus.
-template <typename Ventana> QPointer<Ventana> EsperarModal(GuionUsuario& u, const QString& que)
-{
-    QPointer<Ventana> ventana;
-    u.esperarQue(
-        [&] {
-            ventana = qobject_cast<Ventana*>(QApplication::activeModalWidget());
-            return ventana && ventana->isActiveWindow();
-        },
-        que);
-    return ventana;
-}
-
-// The side-bar entry with that text.
-QPointer<QWidget> Tarea(TFormPrincipalLegajario& principal, const QString& texto)
-{
-    for (QToolButton* b : principal.findChildren<QToolButton*>())
-        if (b->text() == texto)
-            return b;
-    return nullptr;
 }
 
 // Turns of the wheel from the X server over `punto`: button 4 up, 5 down.

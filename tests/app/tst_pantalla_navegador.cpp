@@ -4,6 +4,7 @@
 // browser past the screen, and the tree opens at its top or on the folder it
 // was opened on.
 
+#include "AyudasPantalla.h"
 #include "EntornoArranque.h"
 #include "ProgramaEnProceso.h"
 
@@ -27,47 +28,17 @@
 #include <kvIBQuery.h>
 #include <startup/AplicacionLegajario.h>
 
+using prueba::Dentro;
 using prueba::Entorno;
 using prueba::GuionUsuario;
+using prueba::Marco;
 using prueba::PantallaX;
 using prueba::ProgramaEnProceso;
+using prueba::Tarea;
 
 namespace {
 
 const QSize kPantalla(1366, 768);
-
-// The window manager's frame around a client window (left, right, top,
-// bottom), as it tells it on the window itself.
-QMargins Marco(const PantallaX& pantalla, WId ventana)
-{
-    QProcess xprop;
-    xprop.setProcessEnvironment(pantalla.entorno());
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(ventana),
-                                          QStringLiteral("_NET_FRAME_EXTENTS")});
-    xprop.waitForFinished(30000);
-    const QStringList n = QString::fromLatin1(xprop.readAllStandardOutput())
-                              .section(QLatin1Char('='), 1)
-                              .split(QLatin1Char(','));
-    if (n.size() != 4)
-        return {-1, -1, -1, -1};
-    return {n[0].trimmed().toInt(), n[2].trimmed().toInt(), n[1].trimmed().toInt(),
-            n[3].trimmed().toInt()};
-}
-
-QPointer<QWidget> Tarea(TFormPrincipalLegajario& principal, const QString& texto)
-{
-    for (QToolButton* b : principal.PanelMenuBotones->findChildren<QToolButton*>()) {
-        if (b->text() == texto)
-            return b;
-    }
-    return nullptr;
-}
-
-// Whether the whole widget is inside the screen's rectangle `zona`.
-bool Dentro(const QWidget* w, const QRect& zona)
-{
-    return w && w->isVisible() && zona.contains(QRect(w->mapToGlobal(QPoint()), w->size()));
-}
 
 QTreeWidgetItem* Nodo(const TFormMantenimientoDocumentos& n, const QString& texto)
 {

@@ -8,6 +8,7 @@
 // fixtures' session.
 #include <ArchivoPrueba.h>
 
+#include "AyudasPantalla.h"
 #include "EntornoFiltros.h"
 #include <GuionUsuario.h>
 #include <PantallaX.h>
@@ -32,6 +33,7 @@
 #include <report/Preview.h>
 #include <startup/AplicacionLegajario.h>
 
+using prueba::Dentro;
 using prueba::GuionUsuario;
 using prueba::PantallaX;
 using Tipo = TPresentadorPrueba::Tipo;
@@ -90,12 +92,6 @@ int Contenedoras(db::Database& base, const QString& nombre)
                                     "CARPETACONTENEDORA = :N"),
                      {{QStringLiteral("N"), nombre}})
         .toInt();
-}
-
-// Whether the widget lies whole inside the screen's rectangle `zona`.
-bool Dentro(const QWidget* w, const QRect& zona)
-{
-    return w && w->isVisible() && zona.contains(QRect(w->mapToGlobal(QPoint()), w->size()));
 }
 
 QString Rectangulo(const QRect& r)
