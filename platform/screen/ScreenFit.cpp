@@ -1,9 +1,11 @@
 #include "ScreenFit.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <limits>
 
@@ -36,6 +38,59 @@ const QScreen* screenOf(const QWidget& window)
         return own;
     return QGuiApplication::primaryScreen();
 }
+
+// The frame guessed before the first show can be smaller than the one the
+// window manager then puts around the window (a maximised window's frame,
+// the one most often seen, has no bottom edge). Once the real frame is known,
+// a window that overflows the screen is brought back whole.
+class FitWhenFramed : public QObject
+{
+public:
+    explicit FitWhenFramed(QWidget& window) : QObject(&window), window_(window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [this] { check(0); });
+        return false;
+    }
+
+private:
+    // The window manager frames a window a little after it is shown.
+    static constexpr int kAttempts = 40;
+    static constexpr int kPauseMs = 25;
+
+    void check(int attempt)
+    {
+        if (!window_.isVisible() || window_.isMaximized() || window_.isFullScreen())
+            return;
+        const QMargins frame = frameOf(window_);
+        if (!hasFrame(frame)) {
+            if (attempt < kAttempts)
+                QTimer::singleShot(kPauseMs, this, [this, attempt] { check(attempt + 1); });
+            return;
+        }
+        const QScreen* where = screenOf(window_);
+        if (!where)
+            return;
+        const QRect area = where->availableGeometry();
+        if (area.contains(window_.frameGeometry()))
+            return;
+        const QSize client = window_.size().boundedTo(area.size().shrunkBy(frame));
+        window_.resize(client);
+        const QSize outer = client.grownBy(frame);
+        const QPoint corner = window_.frameGeometry().topLeft();
+        // A top-level window's position is its frame's.
+        window_.move(qBound(area.left(), corner.x(), area.right() + 1 - outer.width()),
+                     qBound(area.top(), corner.y(), area.bottom() + 1 - outer.height()));
+    }
+
+    QWidget& window_;
+};
 
 } // namespace
 
@@ -79,6 +134,8 @@ QSize fitted(const QWidget& window, QSize size)
 void resizeToFit(QWidget& window, QSize size)
 {
     window.resize(fitted(window, size));
+    if (!window.findChild<FitWhenFramed*>(QString(), Qt::FindDirectChildrenOnly))
+        new FitWhenFramed(window); // owned by the window
 }
 
 } // namespace screen

@@ -21,6 +21,8 @@ QSize fitted(const QWidget& window, QSize size);
 
 // Resizes the window to `size`, bounded to what the screen holds with its
 // title bar; a size read back from a settings file goes through here too.
+// Whenever the window is shown, once the window manager has framed it, a
+// window whose real frame overflows the screen is shrunk and moved back whole.
 void resizeToFit(QWidget& window, QSize size);
 
 } // namespace screen

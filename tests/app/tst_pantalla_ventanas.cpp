@@ -14,6 +14,7 @@
 #include <PantallaX.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <documents/DatosDeCuentas.h>
@@ -302,13 +305,18 @@ void TestPantallaVentanas::ventanaEnteraEnLaPantalla_data()
 {
     QTest::addColumn<QString>("ventana");
     QTest::addColumn<QStringList>("controles"); // texts of labels and buttons that must show
+    // A maximised window already on the screen, as the main window is: its
+    // frame, the first one seen, has no bottom edge.
+    QTest::addColumn<bool>("sobreMaximizada");
 
-    QTest::newRow("diseñador de listados")
-        << "diseñador" << QStringList{QStringLiteral("Zoom"), QStringLiteral("&Cerrar")};
-    QTest::newRow("vista previa") << "vista previa" << QStringList();
+    const QStringList diseno{QStringLiteral("Zoom"), QStringLiteral("&Cerrar")};
+    QTest::newRow("diseñador de listados") << "diseñador" << diseno << false;
+    QTest::newRow("diseñador sobre la ventana principal") << "diseñador" << diseno << true;
+    QTest::newRow("vista previa") << "vista previa" << QStringList() << false;
     QTest::newRow("filtro de la rejilla")
-        << "filtro" << QStringList{QStringLiteral("&Aceptar"), QStringLiteral("&Cancelar")};
-    QTest::newRow("hoja de entrada") << "entrada" << QStringList();
+        << "filtro" << QStringList{QStringLiteral("&Aceptar"), QStringLiteral("&Cancelar")}
+        << false;
+    QTest::newRow("hoja de entrada") << "entrada" << QStringList() << false;
 }
 
 namespace {
@@ -333,6 +341,16 @@ void TestPantallaVentanas::ventanaEnteraEnLaPantalla()
 {
     QFETCH(QString, ventana);
     QFETCH(QStringList, controles);
+    QFETCH(bool, sobreMaximizada);
+    QWidget principal;
+    if (sobreMaximizada) {
+        principal.setWindowTitle(QStringLiteral("Principal"));
+        principal.showMaximized();
+        QVERIFY(QTest::qWaitFor([&] {
+            return principal.isMaximized() &&
+                   principal.frameGeometry().height() > principal.height();
+        }));
+    }
     std::unique_ptr<prueba::EntornoFiltros> entorno;
     std::unique_ptr<prueba::Sesion> sesion;
     std::unique_ptr<prueba::EntornoArchivo> archivo;
@@ -369,6 +387,12 @@ void TestPantallaVentanas::ventanaEnteraEnLaPantalla()
         // The frame is the window manager's: known once it has framed it.
         u.esperarQue([p] { return p->frameGeometry().height() > p->height(); },
                      QStringLiteral("the window framed"));
+        // A window brought back whole is moved a moment after it is framed.
+        const QDeadlineTimer plazo(3000);
+        while (!plazo.hasExpired() && !u.enVentanas([p] {
+            return p->screen()->availableGeometry().contains(p->frameGeometry());
+        }))
+            QThread::msleep(20);
         captura(QStringLiteral("ventana"));
         u.enVentanas([&] {
             marco = p->frameGeometry();
