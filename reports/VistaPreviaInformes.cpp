@@ -5,10 +5,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
-#include <QScreen>
 #include <QTimer>
 #include <files/IniFile.h>
 #include <files/PathRules.h>
@@ -337,10 +335,7 @@ bool PrevisualizarPlantilla(report::Engine& motor, const report::Template& plant
     }
     // Over the whole screen, title bar included, also where no window manager
     // maximises it.
-    if (const QScreen* pantalla = QGuiApplication::primaryScreen()) {
-        ventana->move(pantalla->availableGeometry().topLeft());
-        ventana->resize(screen::room(*ventana));
-    }
+    screen::coverScreen(*ventana);
     ventana->showMaximized();
     ventana->raise();
     ventana->activateWindow();

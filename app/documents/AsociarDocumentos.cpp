@@ -79,7 +79,7 @@ bool PintarCelda(QPainter& pintor, QStyleOptionViewItem& opcion, const QModelInd
     if (!EsColumnaImagen(nombre))
         return false;
     const int indice = celda.data(Qt::DisplayRole).toInt();
-    const int lado = qBound(8, opcion.rect.height() - 2, 16);
+    const int lado = LadoImagenCelda(opcion);
     if (nombre == QLatin1String("IconoTipo")) {
         PintarImagenCelda(pintor, opcion, ImagenTipoFichero(indice, lado));
         return true;

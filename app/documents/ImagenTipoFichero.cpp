@@ -62,3 +62,8 @@ void PintarImagenCelda(QPainter& pintor, const QStyleOptionViewItem& opcion, con
     pintor.drawPixmap(QStyle::alignedRect(opcion.direction, Qt::AlignCenter, lado, opcion.rect),
                       imagen);
 }
+
+int LadoImagenCelda(const QStyleOptionViewItem& opcion)
+{
+    return qBound(8, opcion.rect.height() - 2, 16);
+}

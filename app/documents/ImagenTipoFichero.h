@@ -17,6 +17,9 @@ QPixmap ImagenTipoFichero(int indice, int lado = 48);
 // storing its letter.
 TkvDBComboBox* CrearComboTipoFichero(QWidget* padre);
 
+// The side of a picture in a grid cell of that height.
+int LadoImagenCelda(const QStyleOptionViewItem& opcion);
+
 // A grid cell holding only `imagen`, centred on the cell's background; a null
 // picture gives the bare background.
 void PintarImagenCelda(QPainter& pintor, const QStyleOptionViewItem& opcion, const QPixmap& imagen);

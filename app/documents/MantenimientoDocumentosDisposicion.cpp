@@ -208,11 +208,6 @@ QString TextoOrigenLista(const QString& codigo)
     return nombre.isEmpty() ? codigo : nombre;
 }
 
-int LadoImagen(const QStyleOptionViewItem& opcion)
-{
-    return qBound(8, opcion.rect.height() - 2, 16);
-}
-
 QStringList Lineas(std::initializer_list<std::array<const char*, 3>> columnas)
 {
     QStringList lineas;
@@ -605,7 +600,7 @@ bool TFormMantenimientoDocumentos::PintarCeldaLista(QPainter& pintor, QStyleOpti
     if (nombre == QLatin1String("IconoTipo")) {
         PintarImagenCelda(
             pintor, opcion,
-            ImagenTipoFichero(celda.data(Qt::DisplayRole).toInt(), LadoImagen(opcion)));
+            ImagenTipoFichero(celda.data(Qt::DisplayRole).toInt(), LadoImagenCelda(opcion)));
         return true;
     }
     if (nombre == QLatin1String("IconoAsociados")) {
@@ -615,7 +610,7 @@ bool TFormMantenimientoDocumentos::PintarCeldaLista(QPainter& pintor, QStyleOpti
         }
         PintarImagenCelda(
             pintor, opcion,
-            IconoEstandar(QStyle::SP_FileLinkIcon, opcion.widget).pixmap(LadoImagen(opcion)));
+            IconoEstandar(QStyle::SP_FileLinkIcon, opcion.widget).pixmap(LadoImagenCelda(opcion)));
         return true;
     }
     if (nombre == QLatin1String("PLATAFORMAWEB_VISIBLESN")) {
@@ -644,11 +639,10 @@ bool TFormMantenimientoDocumentos::PintarCeldaAsociados(QPainter& pintor,
     // Its type picture knows five types and "any other" (5).
     if (nombre == QLatin1String("IconoTipo")) {
         const int indice = celda.data(Qt::DisplayRole).toInt();
-        PintarImagenCelda(
-            pintor, opcion,
-            indice < 5
-                ? ImagenTipoFichero(indice, LadoImagen(opcion))
-                : IconoEstandar(QStyle::SP_FileIcon, opcion.widget).pixmap(LadoImagen(opcion)));
+        PintarImagenCelda(pintor, opcion,
+                          indice < 5 ? ImagenTipoFichero(indice, LadoImagenCelda(opcion))
+                                     : IconoEstandar(QStyle::SP_FileIcon, opcion.widget)
+                                           .pixmap(LadoImagenCelda(opcion)));
         return true;
     }
     if (nombre == QLatin1String("ORIGEN_DOCUMENTO"))

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
-#include <kvDBDateTimePicker.h>
 #include <optional>
 
 class QBoxLayout;
@@ -18,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QToolButton;
+class TkvDBDateTimePicker;
 class TkvDBEditLookup;
 class TkvDBGrid;
 class TFormInsertarFiltro;

@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <db/DatabaseError.h>
@@ -616,14 +615,7 @@ QWidget* TFormPrincipalLegajario::BuscarFormularioPorClase(const QString& clase)
 // The report preview comes up over the whole screen, wherever it was opened.
 void TFormPrincipalLegajario::ColocarVistaPrevia(QWidget& ventana)
 {
-    const QScreen* pantalla =
-        ventana.screen() ? ventana.screen() : QGuiApplication::primaryScreen();
-    if (!pantalla)
-        return;
-    const QRect zona = pantalla->availableGeometry();
-    ventana.move(zona.topLeft()); // the frame's corner
-    // The whole screen, frame and title bar included.
-    ventana.resize(screen::room(ventana));
+    screen::coverScreen(ventana);
 }
 
 bool TFormPrincipalLegajario::eventFilter(QObject* objeto, QEvent* evento)

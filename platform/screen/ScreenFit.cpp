@@ -138,4 +138,13 @@ void resizeToFit(QWidget& window, QSize size)
         new FitWhenFramed(window); // owned by the window
 }
 
+void coverScreen(QWidget& window)
+{
+    const QScreen* where = screenOf(window);
+    if (!where)
+        return;
+    window.move(where->availableGeometry().topLeft()); // the frame's corner
+    window.resize(room(window));
+}
+
 } // namespace screen

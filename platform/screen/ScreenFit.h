@@ -25,4 +25,9 @@ QSize fitted(const QWidget& window, QSize size);
 // window whose real frame overflows the screen is shrunk and moved back whole.
 void resizeToFit(QWidget& window, QSize size);
 
+// Lays the window over the whole available area of its screen, its frame and
+// title bar included (for a window that does so also where no window manager
+// maximises it).
+void coverScreen(QWidget& window);
+
 } // namespace screen

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 #include <QToolButton>
 #include <QWidget>
 #include <mainwindow/Principal.h>
@@ -48,6 +50,17 @@ inline QPointer<QWidget> Tarea(TFormPrincipalLegajario& principal, const QString
 inline bool Dentro(const QWidget* w, const QRect& zona)
 {
     return w && w->isVisible() && zona.contains(QRect(w->mapToGlobal(QPoint()), w->size()));
+}
+
+// A screenshot's name for the running test: its function, its row when it
+// has one, then `nombre`.
+inline QString NombreCaptura(const QString& nombre)
+{
+    QString fila = QString::fromUtf8(QTest::currentDataTag());
+    fila.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    return QStringLiteral("%1%2-%3").arg(QLatin1String(QTest::currentTestFunction()),
+                                         fila.isEmpty() ? QString() : QLatin1Char('-') + fila,
+                                         nombre);
 }
 
 // The modal window of that class in front, once it has the focus.

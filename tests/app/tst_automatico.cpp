@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -176,6 +177,45 @@ struct Conexion
 
 const QByteArray kPdf = "%PDF-1.4\n% factura de prueba\n" + QByteArray(30000, 'x') + "\n%%EOF\n";
 
+sockaddr_in DireccionLoopback(quint16 puerto)
+{
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    dir.sin_port = htons(puerto);
+    return dir;
+}
+
+// A listening socket on loopback at a free port, which `puerto` receives.
+int EscucharEnLoopback(quint16& puerto)
+{
+    const int escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in dir = DireccionLoopback(0);
+    ::bind(escucha, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
+    ::listen(escucha, 8);
+    socklen_t largo = sizeof dir;
+    ::getsockname(escucha, reinterpret_cast<sockaddr*>(&dir), &largo);
+    puerto = ntohs(dir.sin_port);
+    return escucha;
+}
+
+// The program's next connection and a new one of the relay's to the server;
+// nothing when either cannot be had.
+std::optional<std::pair<int, int>> AceptarPar(int escucha, quint16 puertoServidor)
+{
+    const int programa = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
+    if (programa < 0)
+        return std::nullopt;
+    const int servidor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in dir = DireccionLoopback(puertoServidor);
+    if (::connect(servidor, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) {
+        ::close(programa);
+        ::close(servidor);
+        return std::nullopt;
+    }
+    return std::pair{programa, servidor};
+}
+
 // A TCP relay on loopback between the program and the server that can lose or
 // hold the answer to the commit that files the document: before it passes an
 // answer of the server on, it asks `comprometido` whether the document is
@@ -195,13 +235,7 @@ public:
     Relevo(quint16 puertoServidor, Modo modo, std::function<bool()> comprometido)
         : puertoServidor_(puertoServidor), modo_(modo), comprometido_(std::move(comprometido))
     {
-        escucha_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in dir = direccion(0);
-        ::bind(escucha_, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
-        ::listen(escucha_, 8);
-        socklen_t largo = sizeof dir;
-        ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&dir), &largo);
-        puerto_ = ntohs(dir.sin_port);
+        escucha_ = EscucharEnLoopback(puerto_);
         [[maybe_unused]] const int r = ::pipe2(parar_, O_CLOEXEC);
         hilo_ = std::thread([this] { bucle(); });
     }
@@ -228,28 +262,10 @@ private:
         bool retenido = false;
     };
 
-    static sockaddr_in direccion(quint16 puerto)
-    {
-        sockaddr_in dir{};
-        dir.sin_family = AF_INET;
-        dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        dir.sin_port = htons(puerto);
-        return dir;
-    }
-
     void aceptar()
     {
-        const int programa = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (programa < 0)
-            return;
-        const int servidor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in dir = direccion(puertoServidor_);
-        if (::connect(servidor, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) {
-            ::close(programa);
-            ::close(servidor);
-            return;
-        }
-        pares_.push_back({programa, servidor});
+        if (const auto par = AceptarPar(escucha_, puertoServidor_))
+            pares_.push_back({par->first, par->second});
     }
 
     static bool pasar(int desde, int hacia)
@@ -673,13 +689,7 @@ public:
     RelevoQueRetiene(quint16 puertoServidor, Retener retener)
         : puertoServidor_(puertoServidor), retener_(std::move(retener))
     {
-        escucha_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in dir = direccion(0);
-        ::bind(escucha_, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
-        ::listen(escucha_, 8);
-        socklen_t largo = sizeof dir;
-        ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&dir), &largo);
-        puerto_ = ntohs(dir.sin_port);
+        escucha_ = EscucharEnLoopback(puerto_);
         [[maybe_unused]] const int r = ::pipe2(parar_, O_CLOEXEC);
         [[maybe_unused]] const int s = ::pipe2(soltar_, O_CLOEXEC);
         hilo_ = std::thread([this] { bucle(); });
@@ -711,15 +721,6 @@ private:
         QByteArray haciaPrograma; // held
     };
 
-    static sockaddr_in direccion(quint16 puerto)
-    {
-        sockaddr_in dir{};
-        dir.sin_family = AF_INET;
-        dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        dir.sin_port = htons(puerto);
-        return dir;
-    }
-
     static void escribir(int hacia, const QByteArray& datos)
     {
         for (qsizetype hecho = 0; hacia >= 0 && hecho < datos.size();) {
@@ -733,17 +734,8 @@ private:
 
     void aceptar()
     {
-        const int programa = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (programa < 0)
-            return;
-        const int servidor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in dir = direccion(puertoServidor_);
-        if (::connect(servidor, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) {
-            ::close(programa);
-            ::close(servidor);
-            return;
-        }
-        pares_.push_back({programa, servidor, {}, {}});
+        if (const auto par = AceptarPar(escucha_, puertoServidor_))
+            pares_.push_back({par->first, par->second, {}, {}});
     }
 
     void entregar(Par& par, bool delPrograma, const QByteArray& datos)

@@ -141,11 +141,7 @@ void TestPantallaComponentes::cleanup()
 
 QString TestPantallaComponentes::captura(const QString& nombre) const
 {
-    QString fila = QString::fromUtf8(QTest::currentDataTag());
-    fila.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-    return pantalla_.capturarEn(QStringLiteral("%1%2-%3").arg(
-        QLatin1String(QTest::currentTestFunction()),
-        fila.isEmpty() ? QString() : QLatin1Char('-') + fila, nombre));
+    return pantalla_.capturarEn(prueba::NombreCaptura(nombre));
 }
 
 void TestPantallaComponentes::Esperar(GuionUsuario& usuario)

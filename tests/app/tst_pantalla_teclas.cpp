@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <cstdio>
 #include <documents/MantenimientoDocumentos.h>
+#include <kvDBDateTimePicker.h>
 #include <maintenance/CrearCarpetas.h>
 #include <maintenance/DialogoFiltrar.h>
 #include <maintenance/InsertarFiltro.h>

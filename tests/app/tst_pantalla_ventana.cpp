@@ -101,14 +101,9 @@ void TestPantallaVentana::cleanup()
 
 QString TestPantallaVentana::captura(const QString& nombre) const
 {
-    QString fila = QString::fromUtf8(QTest::currentDataTag());
-    fila.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-    return pantalla_.capturarEn(QStringLiteral("%1x%2-%3%4-%5")
-                                    .arg(pantalla_.tamano().width())
-                                    .arg(pantalla_.tamano().height())
-                                    .arg(QLatin1String(QTest::currentTestFunction()),
-                                         fila.isEmpty() ? QString() : QLatin1Char('-') + fila,
-                                         nombre));
+    return pantalla_.capturarEn(
+        QStringLiteral("%1x%2-").arg(pantalla_.tamano().width()).arg(pantalla_.tamano().height()) +
+        prueba::NombreCaptura(nombre));
 }
 
 bool TestPantallaVentana::cabeElDiseno() const

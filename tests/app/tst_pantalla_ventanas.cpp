@@ -15,7 +15,6 @@
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -130,15 +129,11 @@ private:
     void conDialogo(QDialog& dialogo, std::function<void(GuionUsuario&)> guion);
 
     const PantallaX& pantalla_;
-    QString capturas_;
 };
 
 void TestPantallaVentanas::initTestCase()
 {
     prueba::PrepararProceso();
-    capturas_ = QDir(QCoreApplication::applicationDirPath())
-                    .filePath(QStringLiteral("capturas-tst_pantalla_ventanas"));
-    QDir().mkpath(capturas_);
     QCOMPARE(QGuiApplication::primaryScreen()->size(), kPantalla);
 }
 
@@ -150,12 +145,7 @@ void TestPantallaVentanas::cleanup()
 
 QString TestPantallaVentanas::captura(const QString& nombre) const
 {
-    QString fila = QString::fromUtf8(QTest::currentDataTag());
-    fila.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-    const QString ruta = QDir(capturas_).filePath(
-        QStringLiteral("%1-%2-%3.png")
-            .arg(QLatin1String(QTest::currentTestFunction()), fila, nombre));
-    return pantalla_.capturar(ruta) ? ruta : QString();
+    return pantalla_.capturarEn(prueba::NombreCaptura(nombre));
 }
 
 void TestPantallaVentanas::conDialogo(QDialog& dialogo, std::function<void(GuionUsuario&)> guion)
