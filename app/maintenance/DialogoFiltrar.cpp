@@ -564,11 +564,11 @@ void TFormDialogoFiltrar::FechaIntro(TkvDBDateTimePicker& fecha)
 }
 
 // A range is added only from dates the pickers have read; a refused one gets
-// the focus back.
+// the focus back, also one refused as the click took the focus from it.
 bool TFormDialogoFiltrar::LeerFechas()
 {
     for (TkvDBDateTimePicker* fecha : {FechaDesde, FechaHasta}) {
-        if (!fecha->AplicarTexto()) {
+        if (fecha->TextoRechazado() || !fecha->AplicarTexto()) {
             fecha->setFocus(Qt::OtherFocusReason);
             return false;
         }
