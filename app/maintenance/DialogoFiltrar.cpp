@@ -724,8 +724,8 @@ template <typename Accion> void conErrores(const QString& aviso, Accion accion)
 void TFormDialogoFiltrar::GuardarNuevo(TFormInsertarFiltro& d)
 {
     const QDateTime ahora = QDateTime::currentDateTime();
-    d.AsignarDatosFiltro(ColumnasDisponibles(),
-                         ColumnasRejilla.isEmpty() ? ColumnasDisponibles() : ColumnasRejilla, {});
+    // A new filter shows every column until the user takes some away.
+    d.AsignarDatosFiltro(ColumnasDisponibles(), ColumnasDisponibles(), {});
     if (EjecutarDialogo(d) != QDialog::Accepted) {
         MensajeAviso(kAvisoPrevio + QStringLiteral("No se guardó el filtro de busqueda."));
         return;
@@ -777,7 +777,6 @@ bool FiltrarRejilla(TkvDBGrid& rejilla, const QString& parametro, const QVariant
     }
     TFormDialogoFiltrar d(rejilla, rejilla.window());
     d.Asignar(lineasFiltro, lineasSql);
-    d.ColumnasRejilla = rejilla.Selected();
     d.EditNombreFiltro->setText(QStringLiteral("Nuevo Filtro"));
     if (EjecutarDialogo(d) != QDialog::Accepted)
         return false;

@@ -363,7 +363,6 @@ void TestDialogoFiltrar::guardarYCargar()
     });
     {
         TFormDialogoFiltrar d(*s.rejilla);
-        d.ColumnasRejilla = s.rejilla->Selected();
         d.AnadirAlFiltro();
         d.ElegirCampo(1);
         d.EditTexto->setText(QStringLiteral("Tol*"));
@@ -545,6 +544,8 @@ void TestDialogoFiltrar::cambioDelPropietarioTrasCargar()
     }
 }
 
+// A new filter's save dialog starts with every column to be shown, also the
+// ones the grid does not show now; the user takes away what is not wanted.
 void TestDialogoFiltrar::rejillaConMenosColumnas()
 {
     TPresentadorPrueba presentador;
@@ -555,25 +556,29 @@ void TestDialogoFiltrar::rejillaConMenosColumnas()
     s.Columna(1);
     presentador.Responder(Tipo::PreguntaSiNo, true);
     QStringList izquierda, derecha;
-    Conductor c([&](QDialog& d) {
-        auto* i = qobject_cast<TFormInsertarFiltro*>(&d);
-        if (!i)
-            return int(QDialog::Rejected);
-        for (int k = 0; k < i->Columnas->ListaDisponibles->count(); ++k)
-            izquierda << i->Columnas->ListaDisponibles->item(k)->text();
-        derecha = i->Columnas->TitulosElegidos();
-        i->Orden->ListaDisponibles->setCurrentRow(2); // Importe
-        i->Orden->Llevar();
-        return int(QDialog::Accepted);
-    });
-    TFormDialogoFiltrar d(*s.rejilla);
-    d.ColumnasRejilla = s.rejilla->Selected();
-    d.AnadirAlFiltro();
-    d.Guardar();
-    QCOMPARE(derecha, (QStringList{"Alta", "Nombre"}));
-    QCOMPARE(izquierda, (QStringList{"Código", "Importe"}));
+    // Through the builder as the grid opens it, with the grid's columns.
+    Conductor c(conBuilder(
+        [](TFormDialogoFiltrar& f) {
+            f.AnadirAlFiltro();
+            f.Guardar();
+        },
+        [&](QDialog& d) {
+            auto* i = qobject_cast<TFormInsertarFiltro*>(&d);
+            if (!i)
+                return int(QDialog::Rejected);
+            for (int k = 0; k < i->Columnas->ListaDisponibles->count(); ++k)
+                izquierda << i->Columnas->ListaDisponibles->item(k)->text();
+            derecha = i->Columnas->TitulosElegidos();
+            i->Orden->ListaDisponibles->setCurrentRow(2); // Importe
+            i->Orden->Llevar();
+            return int(QDialog::Accepted);
+        }));
+    QStringList sql, visual;
+    QVERIFY(FiltrarRejilla(*s.rejilla, {}, {}, sql, visual));
+    QCOMPARE(derecha, (QStringList{"Código", "Nombre", "Importe", "Alta"}));
+    QCOMPARE(izquierda, QStringList());
     const Fila f = leer(s.sesion.BaseDatos, ultimoId(s.sesion.BaseDatos));
-    QCOMPARE(f.columnas, todas[3] + "\r\n" + todas[1]);
+    QCOMPARE(f.columnas, todas.join("\r\n"));
     QCOMPARE(f.orden, QStringLiteral("IMPORTE"));
 }
 
