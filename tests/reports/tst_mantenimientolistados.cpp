@@ -16,11 +16,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <RespuestasGuion.h>
 #include <ShellTree.h>
 #include <kvDBEdit.h>
@@ -106,6 +111,7 @@ private Q_SLOTS:
     void nuevoCopiandoOtro_data();
     void nuevoCopiandoOtro();
     void nuevoEnTipoDeFilasOcultas();
+    void observacionesDelNuevo();
     void dialogoDeCopia_data();
     void dialogoDeCopia();
     void copiaBuscaEntreTodas();
@@ -533,6 +539,54 @@ void TestMantenimientoListados::nuevoEnTipoDeFilasOcultas()
     v.NuevoClick();
     QCOMPARE(tipo, 4010);
     QVERIFY(!datos().tListados->isEditing());
+}
+
+// The new template's notes as a user types them: a box of several lines on
+// OBSERVACIONES whose long text wraps at words with a vertical scroll bar,
+// its caption highlighted while it has the focus, Enter moving on.
+void TestMantenimientoListados::observacionesDelNuevo()
+{
+    crear(false, {{2, "Uno", 4000, "uno"}});
+    TFormMantenimientoListados v;
+    v.FormShow();
+    const QString texto =
+        QStringLiteral("Listado mensual de facturas de compra, agrupado por proveedor y ordenado "
+                       "por fecha de entrada, para la revision del departamento de contabilidad");
+    bool multilinea = false, barra = false, resaltada = false, sigue = false;
+    int lineas = 0;
+    QString enCaja, enCampo;
+    conductor_->nuevo = [&](TFormNuevo& n) {
+        n.show();
+        if (!QTest::qWaitForWindowActive(&n))
+            return int(QDialog::Rejected);
+        QTest::keyClicks(n.EditNombre, QStringLiteral("Mensual"));
+        QTest::keyClick(n.EditNombre, Qt::Key_Return);
+        auto* notas = qobject_cast<QPlainTextEdit*>(
+            n.findChild<QWidget*>(QStringLiteral("EditObservaciones")));
+        multilinea = notas && notas->hasFocus();
+        if (!multilinea)
+            return int(QDialog::Rejected);
+        QTest::keyClicks(notas, texto);
+        resaltada = n.LabelObservaciones->font().bold();
+        barra = notas->verticalScrollBar()->isVisible();
+        lineas = notas->document()->firstBlock().layout()->lineCount();
+        n.grab().save(QStringLiteral("/tmp/h2_nuevo_listado_observaciones.png"));
+        QTest::keyClick(notas, Qt::Key_Return);
+        sigue = !notas->hasFocus();
+        enCaja = notas->toPlainText();
+        enCampo =
+            n.FuentePlantilla->dataSet()->fieldByName(QStringLiteral("OBSERVACIONES")).asString();
+        return int(QDialog::Rejected);
+    };
+    presentador_->Responder(Tipo::Confirmacion, true); // cancel the new row
+    v.NuevoClick();
+    QVERIFY(multilinea);
+    QVERIFY(resaltada);
+    QVERIFY(barra);
+    QVERIFY2(lineas > 1, qPrintable(QString::number(lineas)));
+    QVERIFY(sigue);
+    QCOMPARE(enCaja, texto);
+    QCOMPARE(enCampo, texto);
 }
 
 void TestMantenimientoListados::dialogoDeCopia_data()
