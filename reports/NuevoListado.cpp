@@ -280,6 +280,9 @@ void TFormCopiarPlantillaBase::Confirmado()
 
 void TFormCopiarPlantillaBase::AceptarClick()
 {
+    // A shortcut leaves the focus in the box: a name typed there is chosen
+    // first, as leaving it would choose it.
+    EditPlantilla->ConfirmarPendiente();
     const bool si =
         ConfirmarProceso(QStringLiteral("Aviso"), QStringLiteral("¿ Confirma los cambios ?"));
     // Without a template chosen there is nothing to copy: the current one is

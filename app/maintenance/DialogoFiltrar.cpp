@@ -230,12 +230,20 @@ void TFormDialogoFiltrar::CrearControles()
     guardado->addWidget(seleccionar);
     BotonGuardar = new QPushButton(QStringLiteral("&Guardar"), this);
     BotonGuardar->setToolTip(QStringLiteral("Almacena las modificaciones del filtro"));
-    ConectarProtegido(BotonGuardar, &QPushButton::clicked, this, [this] { Guardar(); });
+    // A shortcut leaves the focus in the name box: a name typed there is
+    // first what leaving it makes of it (a saved one is loaded).
+    ConectarProtegido(BotonGuardar, &QPushButton::clicked, this, [this] {
+        EditNombreFiltro->ConfirmarPendiente();
+        Guardar();
+    });
     guardado->addWidget(BotonGuardar);
     guardado->addStretch();
     BotonAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     BotonCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    connect(BotonAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    ConectarProtegido(BotonAceptar, &QPushButton::clicked, this, [this] {
+        EditNombreFiltro->ConfirmarPendiente();
+        accept();
+    });
     connect(BotonCancelar, &QPushButton::clicked, this, &QDialog::reject);
     guardado->addWidget(BotonAceptar);
     guardado->addWidget(BotonCancelar);

@@ -7,6 +7,7 @@
 #include "MotorPrueba.h"
 
 #include <ArchivoPrueba.h>
+#include <BusquedaGuionada.h>
 #include <LecturaScan.h>
 #include <MantenimientoListados.h>
 #include <MantenimientoListadosMemo.h>
@@ -641,26 +642,8 @@ void TestMantenimientoListados::copiaBuscaEntreTodas()
                   {3, "Beta", 4000, "b"},
                   {-4, "Oculto", 4000, "o"},
                   {5, "Libre", 0, "l"}});
-    struct Busqueda : RespuestasGuion
-    {
-        prueba::LecturaScan vista;
-        int ventanas = 0;
-        int EjecutarVentana(QDialog& ventana) override
-        {
-            ++ventanas;
-            auto* scan = qobject_cast<TkvScan*>(&ventana);
-            if (!scan)
-                return QDialog::Rejected;
-            ventana.show();
-            vista = prueba::LeerScan(*scan);
-            ventana.done(QDialog::Rejected);
-            return QDialog::Rejected;
-        }
-    };
-    preguntas_.reset();
-    auto busqueda = std::make_unique<Busqueda>();
-    Busqueda& b = *busqueda;
-    preguntas_ = std::move(busqueda);
+    // Nothing is chosen: the window is only looked at.
+    prueba::BusquedaGuionada b;
     conductor_->copia = [](TFormCopiarPlantillaBase& c) {
         c.EditPlantilla->setText(QStringLiteral("oc"));
         QTest::keyClick(c.EditPlantilla, Qt::Key_F2);
