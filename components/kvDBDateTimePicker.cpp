@@ -171,6 +171,7 @@ void TkvDBDateTimePicker::MostrarCampo()
 
 void TkvDBDateTimePicker::alCambiar()
 {
+    rechazado_ = false;
     if (!Enlazada() || cargando_)
         return;
     if (!PonerEnEdicion()) {
@@ -307,6 +308,7 @@ bool TkvDBDateTimePicker::focusNextPrevChild(bool siguiente)
 
 void TkvDBDateTimePicker::focusInEvent(QFocusEvent* evento)
 {
+    rechazado_ = false;
     Entrar();
     QDateTimeEdit::focusInEvent(evento);
     // Entered by keyboard, the whole date is selected, so typing replaces it.
@@ -323,6 +325,7 @@ void TkvDBDateTimePicker::focusOutEvent(QFocusEvent* evento)
     Salir(*evento, [this, &error] { error = LeerTexto(); });
     QDateTimeEdit::focusOutEvent(evento);
     if (!error.isEmpty()) {
+        rechazado_ = true;
         QApplication::beep();
         QTimer::singleShot(0, this, [error] { PreguntasComponentes().MostrarMensaje(error); });
     }

@@ -51,6 +51,10 @@ public:
     // Reads what was typed into the picker's value. False when it was refused:
     // the message has been shown and the previous value is back.
     bool AplicarTexto();
+    // The text typed when the picker was last left was refused, and it has
+    // been neither entered nor given a value since: a click that took the
+    // focus from it must not act on the value put back.
+    bool TextoRechazado() const { return rechazado_; }
     // Whether the picker may be left blank: when its field takes a null.
     bool PermiteNula() const;
 
@@ -84,5 +88,6 @@ private:
     void VigilarCalendario();
 
     int epoca_ = 2015;
+    bool rechazado_ = false;
     QPointer<QCalendarWidget> calendario_;
 };

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
+#include <core/Error.h>
 #include <db/DataSet.h>
 #include <db/Database.h>
 #include <db/Field.h>
@@ -75,6 +76,17 @@ TkvDBEditLookup::TkvDBEditLookup(QWidget* parent)
     // A text the user changes after a pick is no longer the picked row's:
     // leaving validates it again. The editor's own setText does not count.
     connect(this, &QLineEdit::textEdited, this, [this] { filaEscogida_ = false; });
+    // A post while a typed code is unread reads it first; a refused one
+    // stops the post, and the poster tells why.
+    enlace_.commitPending = [this] {
+        if (!TextoPendiente())
+            return;
+        const QString rechazo = Confirmar();
+        if (!rechazo.isEmpty()) {
+            Cargar();
+            throw core::Error(rechazo);
+        }
+    };
     colocarBoton();
 }
 
@@ -126,11 +138,11 @@ void TkvDBEditLookup::MostrarCampo()
 
 // --- validation ---------------------------------------------------------------
 
-void TkvDBEditLookup::ValidarTexto(const QString& texto, bool parcial)
+bool TkvDBEditLookup::ValidarTexto(const QString& texto, bool parcial)
 {
     filaEscogida_ = false;
     if (!base_ || !base_->isOpen())
-        return;
+        return true;
     try {
         interna_->close();
         interna_->setObjectName(QStringLiteral("Q_") + objectName());
@@ -151,11 +163,13 @@ void TkvDBEditLookup::ValidarTexto(const QString& texto, bool parcial)
                              db::LocateCaseInsensitive | (parcial ? db::LocatePartialKey : 0)))
             CopiarFilaResultado(*interna_, false);
         interna_->close();
+        return true;
     } catch (const std::exception& e) {
         interna_->close();
         PreguntasComponentes().MostrarMensaje(
             QStringLiteral("Error al Cargar el DataSet Resultado \"Sin Ventana\":\n") +
             objectName() + QLatin1Char('\n') + TextoExcepcion(e));
+        return false;
     }
 }
 
@@ -203,26 +217,50 @@ void TkvDBEditLookup::CopiarFilaResultado(db::DataSet& origen, bool deVentana)
     }
 }
 
-void TkvDBEditLookup::RechazarTexto()
+QString TkvDBEditLookup::TextoRechazo() const
 {
-    PreguntasComponentes().MostrarMensaje(QStringLiteral("No existe \"") + text() +
-                                          QStringLiteral("\" en ") + NombreLista(formato_, sql_) +
-                                          QStringLiteral("."));
-    Cargar();
+    return QStringLiteral("No existe \"") + text() + QStringLiteral("\" en ") +
+           NombreLista(formato_, sql_) + QStringLiteral(".");
+}
+
+bool TkvDBEditLookup::TextoPendiente() const
+{
+    return ConFoco() && !filaEscogida_ && !text().isEmpty() && isModified();
 }
 
 void TkvDBEditLookup::ConfirmarCambios()
 {
+    const QString rechazo = Confirmar();
+    if (rechazo.isEmpty())
+        return;
+    PreguntasComponentes().MostrarMensaje(rechazo);
+    Cargar();
+}
+
+bool TkvDBEditLookup::ConfirmarPendiente()
+{
+    if (!TextoPendiente())
+        return true;
+    ConfirmarCambios();
+    return filaEscogida_ || !Enlazada() || !Conectada();
+}
+
+QString TkvDBEditLookup::Confirmar()
+{
+    QString rechazo;
     try {
-        if (!filaEscogida_)
-            ValidarTexto(text());
+        const bool consultada = filaEscogida_ || ValidarTexto(text());
         if (Enlazada()) {
             db::Field* campo = enlace_.field();
             db::DataSet* datos = DataSource() ? DataSource()->dataSet() : nullptr;
             if (!filaEscogida_) {
-                // A code that finds no row is no value for the field.
-                if (!text().isEmpty() && Conectada())
-                    RechazarTexto();
+                // A code that finds no row is no value for the field. After a
+                // failed statement its error is all that is told, and the
+                // editor shows what the field still holds.
+                if (!consultada)
+                    Cargar();
+                else if (!text().isEmpty() && Conectada())
+                    rechazo = TextoRechazo();
             } else if (campo && datos && !campo->isReadOnly()) {
                 const auto estado = datos->state();
                 if (estado == db::DataSetState::Edit || estado == db::DataSetState::Insert ||
@@ -245,6 +283,7 @@ void TkvDBEditLookup::ConfirmarCambios()
     }
     resultado_->close();
     interna_->close();
+    return rechazo;
 }
 
 // --- the search window -----------------------------------------------------------
@@ -434,6 +473,7 @@ void TkvDBEditLookup::focusInEvent(QFocusEvent* evento)
 {
     if (Entrar()) {
         filaEscogida_ = false;
+        setModified(false);
         Cargar();
         caret_ = static_cast<int>(text().size());
     }

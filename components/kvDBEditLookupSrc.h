@@ -95,9 +95,15 @@ public:
 
     // The validation without a window: the row whose first column is the
     // text, ignoring case (with `parcial`, the first that begins with it).
-    void ValidarTexto(const QString& texto, bool parcial = false);
+    // False when the statement failed (the error has been shown).
+    bool ValidarTexto(const QString& texto, bool parcial = false);
     void AbrirVentanaBusqueda(int modo);
     void ConfirmarCambios();
+    // A text typed since the editor was entered and not yet validated is
+    // confirmed as leaving would confirm it, for a window that acts without
+    // the focus moving (a shortcut). False when a bound editor kept its
+    // field's value instead: the text was refused or could not be validated.
+    bool ConfirmarPendiente();
     bool FilaEscogida() const { return filaEscogida_; }
     std::optional<QString> FilaElegida() const { return filaElegida_; }
 
@@ -127,7 +133,11 @@ private:
     // false for any other key.
     bool TeclaPropia(QKeyEvent& evento);
     void CopiarFilaResultado(db::DataSet& origen, bool deVentana);
-    void RechazarTexto();
+    bool TextoPendiente() const;
+    // Validates and writes the text; the refusal of a code that finds no row
+    // for a bound editor, to be told, or empty.
+    QString Confirmar();
+    QString TextoRechazo() const;
     void Autocompletar(const QKeyEvent& evento);
     void alPulsarBoton();
     void colocarBoton();

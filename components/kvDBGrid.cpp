@@ -62,8 +62,12 @@ public:
         editor->setTipoNumero(TipoNumeroDe(campo));
         if (campo && campo->dataType() == db::FieldType::String && campo->size() > 0)
             editor->setMaxLength(campo->size());
+        abierto_ = editor;
         return editor;
     }
+
+    // The cell's editor while one is open.
+    QWidget* Abierto() const { return abierto_; }
 
     void setEditorData(QWidget* editor, const QModelIndex& celda) const override
     {
@@ -109,6 +113,7 @@ protected:
 
 private:
     TkvDBGrid* rejilla_;
+    mutable QPointer<QWidget> abierto_;
 };
 
 TkvDBGrid::TkvDBGrid(QWidget* parent)
@@ -174,8 +179,20 @@ void TkvDBGrid::aplicarAspecto()
 
 void TkvDBGrid::setDataSource(db::DataSource* fuente)
 {
+    disconnect(escritura_);
     fuente_ = fuente;
     filas_->setDataSource(fuente);
+    // A post that comes while a cell is open (a button's shortcut leaves the
+    // focus where it is) stores what the cell shows.
+    if (fuente)
+        escritura_ = connect(fuente, &db::DataSource::updateRecordRequested, this,
+                             &TkvDBGrid::escribirCeldaAbierta);
+}
+
+void TkvDBGrid::escribirCeldaAbierta()
+{
+    if (state() == EditingState && delegado_->Abierto())
+        commitData(delegado_->Abierto());
 }
 
 db::DataSet* TkvDBGrid::DataSet() const

@@ -100,6 +100,7 @@ private:
     friend class TkvDelegadoRejilla;
 
     void aplicarAspecto();
+    void escribirCeldaAbierta();
     void aplicarAnchos();
     void alReiniciarModelo();
     void alCambiarFoco(QWidget* antes, QWidget* ahora);
@@ -122,6 +123,7 @@ private:
     bool datasetAbierto() const;
 
     QPointer<db::DataSource> fuente_;
+    QMetaObject::Connection escritura_;
     db::DataSetModel* filas_;
     TkvModeloColumnas* columnas_;
     TkvDelegadoRejilla* delegado_;

@@ -1,20 +1,27 @@
 #pragma once
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <db/DataSource.h>
 #include <db/Field.h>
+#include <kvControles.h>
 #include <kvEtiquetas.h>
 #include <messages/Guardia.h>
 
 // The notes editor: a memo on its field, its caption red and bold while it
 // has the focus; what was typed goes into the field when it is left or the
-// record is posted.
+// record is posted. The text wraps at words and scrolls up and down; with
+// EnterToTab, Enter moves on instead of breaking the line.
 class TMemoPlantilla : public QPlainTextEdit
 {
 public:
     explicit TMemoPlantilla(QWidget* parent) : QPlainTextEdit(parent)
     {
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         enlace_.updateData = [this](db::Field& campo) { campo.setValue(toPlainText()); };
         connect(&enlace_, &db::FieldLink::dataChanged, this, [this] { Mostrar(); });
         connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -42,8 +49,19 @@ public:
         enlace_.setFieldName(campo);
     }
     TkvEtiquetas& Etiquetas() { return etiquetas_; }
+    void setEnterToTab(bool on) { enterToTab_ = on; }
 
 protected:
+    void keyPressEvent(QKeyEvent* evento) override
+    {
+        const bool intro = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+        if (enterToTab_ && intro && !(evento->modifiers() & Qt::ShiftModifier)) {
+            evento->accept();
+            EnviarTabulador(*this, true);
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(evento);
+    }
     void focusInEvent(QFocusEvent* evento) override
     {
         etiquetas_.Resaltar();
@@ -68,4 +86,5 @@ private:
     db::FieldLink enlace_;
     TkvEtiquetas etiquetas_;
     bool cargando_ = false;
+    bool enterToTab_ = false;
 };

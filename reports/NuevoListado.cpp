@@ -1,6 +1,7 @@
 #include "NuevoListado.h"
 
 #include "MantenimientoListados.h"
+#include "MantenimientoListadosMemo.h"
 #include "ModuloDatosInformes.h"
 
 #include <QGridLayout>
@@ -91,12 +92,13 @@ void TFormNuevo::CrearControles(const QString& etiquetaTipo, const QString& text
     rejilla->addWidget(LabelNombre, 1, 0);
     rejilla->addWidget(EditNombre, 1, 1);
     LabelObservaciones = new QLabel(QStringLiteral("Observaciones"), this);
-    EditObservaciones = new TkvDBEdit(this);
+    EditObservaciones = new TMemoPlantilla(this);
     EditObservaciones->setObjectName(QStringLiteral("EditObservaciones"));
-    EditObservaciones->setEtiqueta1(LabelObservaciones);
-    EditObservaciones->setEtiqueta(true);
-    EditObservaciones->setMaxLength(1024);
-    EditObservaciones->setMinimumHeight(EditObservaciones->sizeHint().height() * 2);
+    EditObservaciones->Etiquetas().setEtiqueta1(LabelObservaciones);
+    EditObservaciones->Etiquetas().setEtiqueta(true);
+    EditObservaciones->setEnterToTab(true);
+    EditObservaciones->setTabChangesFocus(true);
+    EditObservaciones->setMinimumHeight(EditNombre->sizeHint().height() * 3);
     rejilla->addWidget(LabelObservaciones, 2, 0, Qt::AlignTop);
     rejilla->addWidget(EditObservaciones, 2, 1);
     rejilla->setColumnStretch(1, 1);
@@ -140,8 +142,7 @@ void TFormNuevo::Preparar()
     }
     EditNombre->setDataSource(FuentePlantilla);
     EditNombre->setDataField(QStringLiteral("NOMBRE"));
-    EditObservaciones->setDataSource(FuentePlantilla);
-    EditObservaciones->setDataField(QStringLiteral("OBSERVACIONES"));
+    EditObservaciones->Enlazar(FuentePlantilla, QStringLiteral("OBSERVACIONES"));
     db::DataSet& tabla = *FuentePlantilla->dataSet();
     tabla.insert();
     tabla.fieldByName(CampoTipo()).setValue(TipoNuevo);
@@ -279,6 +280,9 @@ void TFormCopiarPlantillaBase::Confirmado()
 
 void TFormCopiarPlantillaBase::AceptarClick()
 {
+    // A shortcut leaves the focus in the box: a name typed there is chosen
+    // first, as leaving it would choose it.
+    EditPlantilla->ConfirmarPendiente();
     const bool si =
         ConfirmarProceso(QStringLiteral("Aviso"), QStringLiteral("¿ Confirma los cambios ?"));
     // Without a template chosen there is nothing to copy: the current one is

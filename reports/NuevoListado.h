@@ -9,6 +9,7 @@ class QPushButton;
 class TFormMantenimientoPlantillas;
 class TkvDBEdit;
 class TkvDBEditLookup;
+class TMemoPlantilla;
 
 namespace db {
 class DataSource;
@@ -43,7 +44,7 @@ public:
     QLabel* LabelNombre = nullptr;
     TkvDBEdit* EditNombre = nullptr;
     QLabel* LabelObservaciones = nullptr;
-    TkvDBEdit* EditObservaciones = nullptr;
+    TMemoPlantilla* EditObservaciones = nullptr;
     QPushButton* BotonFichero = nullptr;
     QPushButton* BotonCopiar = nullptr;
     QPushButton* BotonCerrar = nullptr;

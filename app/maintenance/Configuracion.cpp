@@ -718,6 +718,11 @@ void TFormConfiguracion::BotonAceptarClick()
         reject();
         return;
     }
+    // A shortcut leaves the focus in its editor: a code typed there is read
+    // first, and a refused one keeps the window open on it.
+    for (TkvDBEditLookup* editor : std::as_const(editores_))
+        if (!editor->ConfirmarPendiente())
+            return;
     const int id = Grabar();
     // From here the stored row is the data module's; the buffer is done.
     aceptada_ = true;

@@ -230,12 +230,20 @@ void TFormDialogoFiltrar::CrearControles()
     guardado->addWidget(seleccionar);
     BotonGuardar = new QPushButton(QStringLiteral("&Guardar"), this);
     BotonGuardar->setToolTip(QStringLiteral("Almacena las modificaciones del filtro"));
-    ConectarProtegido(BotonGuardar, &QPushButton::clicked, this, [this] { Guardar(); });
+    // A shortcut leaves the focus in the name box: a name typed there is
+    // first what leaving it makes of it (a saved one is loaded).
+    ConectarProtegido(BotonGuardar, &QPushButton::clicked, this, [this] {
+        EditNombreFiltro->ConfirmarPendiente();
+        Guardar();
+    });
     guardado->addWidget(BotonGuardar);
     guardado->addStretch();
     BotonAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     BotonCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    connect(BotonAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    ConectarProtegido(BotonAceptar, &QPushButton::clicked, this, [this] {
+        EditNombreFiltro->ConfirmarPendiente();
+        accept();
+    });
     connect(BotonCancelar, &QPushButton::clicked, this, &QDialog::reject);
     guardado->addWidget(BotonAceptar);
     guardado->addWidget(BotonCancelar);
@@ -564,11 +572,11 @@ void TFormDialogoFiltrar::FechaIntro(TkvDBDateTimePicker& fecha)
 }
 
 // A range is added only from dates the pickers have read; a refused one gets
-// the focus back.
+// the focus back, also one refused as the click took the focus from it.
 bool TFormDialogoFiltrar::LeerFechas()
 {
     for (TkvDBDateTimePicker* fecha : {FechaDesde, FechaHasta}) {
-        if (!fecha->AplicarTexto()) {
+        if (fecha->TextoRechazado() || !fecha->AplicarTexto()) {
             fecha->setFocus(Qt::OtherFocusReason);
             return false;
         }
@@ -724,8 +732,8 @@ template <typename Accion> void conErrores(const QString& aviso, Accion accion)
 void TFormDialogoFiltrar::GuardarNuevo(TFormInsertarFiltro& d)
 {
     const QDateTime ahora = QDateTime::currentDateTime();
-    d.AsignarDatosFiltro(ColumnasDisponibles(),
-                         ColumnasRejilla.isEmpty() ? ColumnasDisponibles() : ColumnasRejilla, {});
+    // A new filter shows every column until the user takes some away.
+    d.AsignarDatosFiltro(ColumnasDisponibles(), ColumnasDisponibles(), {});
     if (EjecutarDialogo(d) != QDialog::Accepted) {
         MensajeAviso(kAvisoPrevio + QStringLiteral("No se guardó el filtro de busqueda."));
         return;
@@ -777,7 +785,6 @@ bool FiltrarRejilla(TkvDBGrid& rejilla, const QString& parametro, const QVariant
     }
     TFormDialogoFiltrar d(rejilla, rejilla.window());
     d.Asignar(lineasFiltro, lineasSql);
-    d.ColumnasRejilla = rejilla.Selected();
     d.EditNombreFiltro->setText(QStringLiteral("Nuevo Filtro"));
     if (EjecutarDialogo(d) != QDialog::Accepted)
         return false;

@@ -42,7 +42,6 @@ public:
     QStringList LineasSQL() const { return composicion_.LineasSql(); }
     QStringList ColumnasFiltro;
     QStringList OrdenFiltro;
-    QStringList ColumnasRejilla;
     int IdFiltroCargado = -1;
     bool FiltroNuevo = true;
 

@@ -87,6 +87,8 @@ bool FieldLink::edit()
 
 void FieldLink::updateRecord()
 {
+    if (commitPending)
+        commitPending();
     if (!modified_)
         return;
     Field* f = field();

@@ -65,6 +65,9 @@ public:
     void updateRecord();
 
     std::function<void(Field&)> updateData;
+    // Runs first whenever the record is updated: an editor whose shown text
+    // is not yet its value settles it here, and may throw to refuse it.
+    std::function<void()> commitPending;
 
 Q_SIGNALS:
     void dataChanged();

@@ -3,6 +3,7 @@
 // another user works on the same row.
 
 #include "EntornoConfiguracion.h"
+#include <BusquedaGuionada.h>
 
 #include <QLabel>
 #include <QTabWidget>
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void primerasAperturasSimultaneas();
     void aceptarFallidoNoDejaFilaEnEdicion();
     void ejecutarDesdeElMenu();
+    void aceptarConAtajo_data();
+    void aceptarConAtajo();
 
 private:
     TFormConfiguracion& Abrir()
@@ -543,6 +546,71 @@ void TestConfiguracion::ejecutarDesdeElMenu()
     QVERIFY(enEdicion);
     QVERIFY(!e.FilaEnEdicion());
     QCOMPARE(e.Preferencias(), 0);
+}
+
+void TestConfiguracion::aceptarConAtajo_data()
+{
+    QTest::addColumn<bool>("elegir"); // ALBARANES picked with F2 first
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("guardado"); // empty: refused, nothing stored
+    QTest::addColumn<int>("linea");
+    QTest::newRow("tecleado sobre una elección") << true << "FACTURAS"
+                                                 << "FACTURAS" << 41;
+    QTest::newRow("código inexistente") << true << "ZZ9" << QString() << 0;
+    QTest::newRow("tecleado sin elección") << false << "facturas"
+                                           << "FACTURAS" << 41;
+}
+
+// Alt+A leaves the focus in the container editor: the code typed there is
+// the one stored, and an unknown one is refused with the window kept open.
+void TestConfiguracion::aceptarConAtajo()
+{
+    QFETCH(bool, elegir);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, guardado);
+    QFETCH(int, linea);
+    CrearCompras();
+    e.CrearLinea(61, 7, QStringLiteral("ALBARANES"));
+    TFormConfiguracion& v = Abrir();
+    v.PageControlConfiguracion->setCurrentWidget(v.TabSheetCompras);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowActive(&v));
+    TkvDBEditLookup& contenedora = *v.EditorContenedora(QStringLiteral("CPE"));
+    prueba::BusquedaGuionada busqueda;
+    busqueda.elegir = QStringLiteral("ALBARANES");
+    contenedora.setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(contenedora.hasFocus());
+    if (elegir) {
+        QTest::keyClick(&contenedora, Qt::Key_F2);
+        QCOMPARE(busqueda.ventanas, 1);
+        QCOMPARE(Buffer(QStringLiteral("CPE_CARPETACONTENEDORA")).toString(),
+                 QStringLiteral("ALBARANES"));
+        // The search window has gone: the keys come back to this window.
+        v.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        QTRY_VERIFY(contenedora.hasFocus());
+    }
+    contenedora.selectAll();
+    QTest::keyClicks(&contenedora, tecleado);
+    QTest::keyClick(&contenedora, Qt::Key_A, Qt::AltModifier);
+    // A shortcut's click is an animated one: it ends once the button is up.
+    QTRY_VERIFY(!v.BotonAceptar->isDown());
+    const auto mensajes = e.presentador->De(Tipo::Mensaje);
+    if (guardado.isEmpty()) {
+        QCOMPARE(mensajes.size(), 1);
+        QVERIFY2(mensajes.first().texto.startsWith(QStringLiteral("No existe \"ZZ9\"")),
+                 qPrintable(mensajes.first().texto));
+        QVERIFY(v.isVisible());
+        QVERIFY(contenedora.hasFocus());
+        QCOMPARE(e.Preferencias(), 0);
+        QCOMPARE(contenedora.text(), QStringLiteral("ALBARANES"));
+        return;
+    }
+    QCOMPARE(mensajes.size(), 0);
+    QVERIFY(!v.isVisible());
+    QCOMPARE(v.result(), int(QDialog::Accepted));
+    QCOMPARE(e.Guardado(QStringLiteral("CPE_CARPETACONTENEDORA")).toString(), guardado);
+    QCOMPARE(e.Guardado(QStringLiteral("CPE_ID_LINEASTIPODOCUMENTOS")).toInt(), linea);
 }
 
 QTEST_MAIN(TestConfiguracion)

@@ -3,6 +3,7 @@
 // columns and the column choosers.
 
 #include "EntornoFiltros.h"
+#include <BusquedaGuionada.h>
 
 #include <LecturaScan.h>
 #include <QCheckBox>
@@ -70,39 +71,6 @@ TEjecutorDialogo conBuilder(std::function<void(TFormDialogoFiltrar&)> pasos,
     };
 }
 
-// The search window as a user meets it: notes the names it lists, then
-// accepts the row named `elegir`, or cancels.
-class BusquedaFiltros : public TkvPreguntas
-{
-public:
-    BusquedaFiltros() { EstablecerPreguntasComponentes(this); }
-    ~BusquedaFiltros() override { EstablecerPreguntasComponentes(nullptr); }
-    BusquedaFiltros(const BusquedaFiltros&) = delete;
-    BusquedaFiltros& operator=(const BusquedaFiltros&) = delete;
-
-    QString elegir;
-    prueba::LecturaScan vista;
-    int ventanas = 0;
-
-    bool PreguntarSiNo(const QString& texto) override { return Presentador().PreguntaSiNo(texto); }
-    void MostrarMensaje(const QString& texto) override { Presentador().Mensaje(texto); }
-    int EjecutarVentana(QDialog& ventana) override
-    {
-        ++ventanas;
-        auto* scan = qobject_cast<TkvScan*>(&ventana);
-        if (!scan)
-            return QDialog::Rejected;
-        ventana.show();
-        db::DataSet& lista = scan->Consulta();
-        vista = prueba::LeerScan(*scan);
-        const bool hallada =
-            lista.isActive() && lista.locate(lista.field(0).fieldName(), QVariantList{elegir});
-        const int resultado = hallada ? QDialog::Accepted : QDialog::Rejected;
-        ventana.done(resultado);
-        return resultado;
-    }
-};
-
 void insertarFiltro(db::Database& base, int id, const QString& nombre, const QString& usuario,
                     int privado, const QString& visual, const QString& where)
 {
@@ -164,6 +132,8 @@ private Q_SLOTS:
     void filtroPorSuNombre_data();
     void filtroPorSuNombre();
     void busquedaDeUnNombreListaTodos();
+    void atajoConNombreTecleado_data();
+    void atajoConNombreTecleado();
 
 private:
     std::unique_ptr<prueba::EntornoFiltros> entorno_;
@@ -363,7 +333,6 @@ void TestDialogoFiltrar::guardarYCargar()
     });
     {
         TFormDialogoFiltrar d(*s.rejilla);
-        d.ColumnasRejilla = s.rejilla->Selected();
         d.AnadirAlFiltro();
         d.ElegirCampo(1);
         d.EditTexto->setText(QStringLiteral("Tol*"));
@@ -545,6 +514,8 @@ void TestDialogoFiltrar::cambioDelPropietarioTrasCargar()
     }
 }
 
+// A new filter's save dialog starts with every column to be shown, also the
+// ones the grid does not show now; the user takes away what is not wanted.
 void TestDialogoFiltrar::rejillaConMenosColumnas()
 {
     TPresentadorPrueba presentador;
@@ -555,25 +526,29 @@ void TestDialogoFiltrar::rejillaConMenosColumnas()
     s.Columna(1);
     presentador.Responder(Tipo::PreguntaSiNo, true);
     QStringList izquierda, derecha;
-    Conductor c([&](QDialog& d) {
-        auto* i = qobject_cast<TFormInsertarFiltro*>(&d);
-        if (!i)
-            return int(QDialog::Rejected);
-        for (int k = 0; k < i->Columnas->ListaDisponibles->count(); ++k)
-            izquierda << i->Columnas->ListaDisponibles->item(k)->text();
-        derecha = i->Columnas->TitulosElegidos();
-        i->Orden->ListaDisponibles->setCurrentRow(2); // Importe
-        i->Orden->Llevar();
-        return int(QDialog::Accepted);
-    });
-    TFormDialogoFiltrar d(*s.rejilla);
-    d.ColumnasRejilla = s.rejilla->Selected();
-    d.AnadirAlFiltro();
-    d.Guardar();
-    QCOMPARE(derecha, (QStringList{"Alta", "Nombre"}));
-    QCOMPARE(izquierda, (QStringList{"Código", "Importe"}));
+    // Through the builder as the grid opens it, with the grid's columns.
+    Conductor c(conBuilder(
+        [](TFormDialogoFiltrar& f) {
+            f.AnadirAlFiltro();
+            f.Guardar();
+        },
+        [&](QDialog& d) {
+            auto* i = qobject_cast<TFormInsertarFiltro*>(&d);
+            if (!i)
+                return int(QDialog::Rejected);
+            for (int k = 0; k < i->Columnas->ListaDisponibles->count(); ++k)
+                izquierda << i->Columnas->ListaDisponibles->item(k)->text();
+            derecha = i->Columnas->TitulosElegidos();
+            i->Orden->ListaDisponibles->setCurrentRow(2); // Importe
+            i->Orden->Llevar();
+            return int(QDialog::Accepted);
+        }));
+    QStringList sql, visual;
+    QVERIFY(FiltrarRejilla(*s.rejilla, {}, {}, sql, visual));
+    QCOMPARE(derecha, (QStringList{"Código", "Nombre", "Importe", "Alta"}));
+    QCOMPARE(izquierda, QStringList());
     const Fila f = leer(s.sesion.BaseDatos, ultimoId(s.sesion.BaseDatos));
-    QCOMPARE(f.columnas, todas[3] + "\r\n" + todas[1]);
+    QCOMPARE(f.columnas, todas.join("\r\n"));
     QCOMPARE(f.orden, QStringLiteral("IMPORTE"));
 }
 
@@ -765,7 +740,7 @@ void TestDialogoFiltrar::filtroPorSuNombre()
     TPresentadorPrueba presentador;
     prueba::Sesion s(*entorno_, QStringLiteral("ana"));
     insertarFiltrosDeNombre(s.sesion.BaseDatos);
-    BusquedaFiltros busqueda;
+    prueba::BusquedaGuionada busqueda;
     busqueda.elegir = tecleado;
     TFormDialogoFiltrar d(*s.rejilla);
     d.show();
@@ -801,7 +776,7 @@ void TestDialogoFiltrar::busquedaDeUnNombreListaTodos()
     TPresentadorPrueba presentador;
     prueba::Sesion s(*entorno_, QStringLiteral("ana"));
     insertarFiltrosDeNombre(s.sesion.BaseDatos);
-    BusquedaFiltros busqueda;
+    prueba::BusquedaGuionada busqueda;
     TFormDialogoFiltrar d(*s.rejilla);
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -813,6 +788,66 @@ void TestDialogoFiltrar::busquedaDeUnNombreListaTodos()
     QCOMPARE(busqueda.vista.listados, (QStringList{"Madrileños", "Toledanos"}));
     QCOMPARE(busqueda.vista.actual, QStringLiteral("Toledanos"));
     QVERIFY(!busqueda.vista.otras);
+    QVERIFY(presentador.inesperadas.isEmpty());
+}
+
+// "&Aceptar" or "&Guardar" by their shortcut leave the focus in the name
+// box: a saved filter's name typed there is loaded before the button acts,
+// a new name is the one saved.
+void TestDialogoFiltrar::atajoConNombreTecleado_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<bool>("cargado");
+    QTest::addColumn<QString>("nombreAlGuardar"); // empty: no save dialog
+    QTest::newRow("Aceptar, un filtro guardado")
+        << int(Qt::Key_A) << "toledanos" << true << QString();
+    QTest::newRow("Guardar, un filtro guardado")
+        << int(Qt::Key_G) << "Toledanos" << true << "Toledanos";
+    QTest::newRow("Guardar, un nombre nuevo")
+        << int(Qt::Key_G) << "Conquenses" << false << "Conquenses";
+}
+
+void TestDialogoFiltrar::atajoConNombreTecleado()
+{
+    QFETCH(int, tecla);
+    QFETCH(QString, tecleado);
+    QFETCH(bool, cargado);
+    QFETCH(QString, nombreAlGuardar);
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    insertarFiltrosDeNombre(s.sesion.BaseDatos);
+    // The inserts' commit closed the list.
+    s.consulta->open();
+    s.Columna(1);
+    prueba::BusquedaGuionada busqueda;
+    QString nombreVisto;
+    Conductor c([&](QDialog& d) {
+        if (auto* i = qobject_cast<TFormInsertarFiltro*>(&d))
+            nombreVisto = i->EditNombre->text();
+        return int(QDialog::Rejected);
+    });
+    TFormDialogoFiltrar d(*s.rejilla);
+    d.AnadirAlFiltro();
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.EditNombreFiltro->setFocus();
+    QTRY_VERIFY(d.EditNombreFiltro->hasFocus());
+    d.EditNombreFiltro->selectAll();
+    QTest::keyClicks(d.EditNombreFiltro, tecleado);
+    QTest::keyClick(d.EditNombreFiltro, Qt::Key(tecla), Qt::AltModifier);
+    // A shortcut's click is an animated one: it ends once the button is up.
+    QPushButton* boton = tecla == Qt::Key_A ? d.BotonAceptar : d.BotonGuardar;
+    QTRY_VERIFY(!boton->isDown());
+    QCOMPARE(d.IdFiltroCargado, cargado ? 1 : -1);
+    QCOMPARE(d.LineasFiltro(),
+             cargado ? QStringList{"Nombre (Tol*) "} : QStringList{"Nombre (Madrid) "});
+    QCOMPARE(nombreVisto, nombreAlGuardar);
+    if (tecla == Qt::Key_A) {
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(busqueda.ventanas, 0);
     QVERIFY(presentador.inesperadas.isEmpty());
 }
 

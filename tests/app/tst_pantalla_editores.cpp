@@ -4,15 +4,18 @@
 // browser then offer.
 
 #include "EntornoArranque.h"
+#include "EntornoFiltros.h"
 #include "ProgramaEnProceso.h"
 
 #include <GuionUsuario.h>
 #include <ModuloDatosInformes.h>
 #include <PantallaX.h>
+#include <PresentadorPrueba.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -22,7 +25,9 @@
 #include <documents/EntradaDocumentos.h>
 #include <documents/MantenimientoDocumentos.h>
 #include <documents/SeleccionCarpetas.h>
+#include <kvDBDateTimePicker.h>
 #include <maintenance/CrearEstructuraCarpetas.h>
+#include <maintenance/DialogoFiltrar.h>
 #include <mainwindow/Principal.h>
 #include <memory>
 #include <messages/DialogoAviso.h>
@@ -65,6 +70,8 @@ private Q_SLOTS:
     void cleanup();
 
     void sinEstructuraDeCarpetas();
+    void fechaRechazadaNoAnadeRango_data();
+    void fechaRechazadaNoAnadeRango();
 
 private:
     QString captura(const char* nombre) const;
@@ -166,6 +173,73 @@ void TestPantallaEditores::sinEstructuraDeCarpetas()
     QCOMPARE(avisosTrasGrabar, 0);
     auto modulo = prueba::Conectar(entorno_->modulo);
     QCOMPARE(db::value(*modulo, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt(), 0);
+}
+
+void TestPantallaEditores::fechaRechazadaNoAnadeRango_data()
+{
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<bool>("raton"); // the add button clicked; else Enter in the box
+    QTest::newRow("Desde Fecha y el botón") << "FechaDesde" << true;
+    QTest::newRow("Hasta Fecha y el botón") << "FechaHasta" << true;
+    QTest::newRow("Hasta Fecha y Enter") << "FechaHasta" << false;
+}
+
+// The filter builder on the grid's date column: a date the box refuses adds
+// no range, whether the range is asked for with the mouse on "Aplicar Campo
+// Seleccionado al Filtro" (the click takes the focus from the box first) or
+// with Enter; the refusal is told once and the box gets the focus back.
+void TestPantallaEditores::fechaRechazadaNoAnadeRango()
+{
+    QFETCH(QString, caja);
+    QFETCH(bool, raton);
+    prueba::EntornoFiltros filtros;
+    prueba::Sesion sesion(filtros, QStringLiteral("ANA"));
+    TPresentadorPrueba presentador;
+    sesion.Columna(3);
+    TFormDialogoFiltrar d(*sesion.rejilla);
+    QPointer<QWidget> fecha = d.findChild<TkvDBDateTimePicker*>(caja);
+    QPointer<QWidget> aplicar;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Aplicar Campo Seleccionado al Filtro"))
+            aplicar = b;
+    QVERIFY(fecha && aplicar);
+    QStringList sql, mensajes;
+    QString foco;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        u.esperarQue([&] { return fecha->isVisible() && d.isActiveWindow(); },
+                     QStringLiteral("the date page on the active builder"));
+        u.clic(fecha);
+        u.esperarQue([&] { return fecha->hasFocus(); }, QStringLiteral("the date box focused"));
+        u.teclas({QStringLiteral("ctrl+a")});
+        u.teclear(QStringLiteral("31/02/2024"));
+        if (raton)
+            u.clic(aplicar);
+        else
+            u.teclas({QStringLiteral("Return")});
+        u.esperarQue(
+            [&] {
+                return !presentador.De(TPresentadorPrueba::Tipo::Mensaje).isEmpty() &&
+                       !static_cast<QPushButton*>(aplicar.data())->isDown();
+            },
+            QStringLiteral("the refusal told"));
+        captura("rechazo");
+        u.enVentanas([&] {
+            for (const auto& l : presentador.De(TPresentadorPrueba::Tipo::Mensaje))
+                mensajes << l.texto;
+            sql = d.LineasSQL();
+            const QWidget* actual = QApplication::focusWidget();
+            foco = actual ? actual->objectName() : QString();
+        });
+        u.teclas({QStringLiteral("Escape")});
+    });
+    d.exec();
+    QVERIFY2(usuario.esperar(), "the user's script is still running");
+    QVERIFY2(usuario.fallo().isEmpty(), qPrintable(usuario.fallo()));
+    QVERIFY2(sql.isEmpty(), qPrintable(sql.join(QLatin1Char('|'))));
+    QCOMPARE(mensajes,
+             QStringList{QStringLiteral("\"31/02/2024\" no es una fecha válida (día/mes/año).")});
+    QCOMPARE(foco, caja);
 }
 
 // The display comes first: the application opens its connection to it.

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <RespuestasGuion.h>
+#include <core/Error.h>
 #include <db/DataSource.h>
 #include <db/StatementHelpers.h>
 #include <db/UsageError.h>
@@ -273,6 +274,69 @@ private Q_SLOTS:
                         : QStringList{QStringLiteral("Error en ConfirmarCambios\nsin cliente")});
         QCOMPARE(f.campo(), QStringLiteral("B2"));
         QVERIFY(!f.editor->DataSetResultado()->isActive());
+    }
+
+    // A statement the database refuses: its error is all that is told, and
+    // the field and the editor keep the stored value.
+    void errorDeLaConsulta()
+    {
+        Ficha f;
+        f.editor->setSQL({QStringLiteral("SELECT CODIGO,"), QStringLiteral("NOMBRE, NO_HAY_TAL"),
+                          QStringLiteral("FROM CARPETAS")});
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.datos.edit();
+        f.teclearYSalir(QStringLiteral("b2"));
+        QCOMPARE(f.guion.mensajes.size(), 1);
+        QVERIFY2(f.guion.mensajes.first().startsWith(QStringLiteral(
+                     "Error al Cargar el DataSet Resultado \"Sin Ventana\":\neCarpeta\n")),
+                 qPrintable(f.guion.mensajes.first()));
+        QCOMPARE(f.nombresEnEvento, QStringList());
+        QCOMPARE(f.campo(), QStringLiteral("A1"));
+        QCOMPARE(f.editor->text(), QStringLiteral("A1"));
+    }
+
+    // A post while the focus is still in the editor (a button's shortcut)
+    // reads the typed code first: a known one is posted, an unknown one stops
+    // the post with the refusal for the poster to tell.
+    void grabarConTextoSinLeer_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<QStringList>("eventos");
+        QTest::addColumn<QString>("rechazo");
+        QTest::newRow("conocido") << "b2"
+                                  << "B2" << QStringList{"Dos"} << QString();
+        QTest::newRow("desconocido")
+            << "zz9"
+            << "A1" << QStringList() << QStringLiteral("No existe \"zz9\" en Código.");
+    }
+
+    void grabarConTextoSinLeer()
+    {
+        QFETCH(QString, tecleado);
+        QFETCH(QString, guardado);
+        QFETCH(QStringList, eventos);
+        QFETCH(QString, rechazo);
+        Ficha f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.datos.edit();
+        f.editor->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(f.editor->hasFocus());
+        f.editor->selectAll();
+        QTest::keyClicks(f.editor, tecleado);
+        QString error;
+        try {
+            f.datos.post();
+        } catch (const core::Error& e) {
+            error = e.message();
+        }
+        QCOMPARE(error, rechazo);
+        QCOMPARE(f.datos.isEditing(), !rechazo.isEmpty());
+        QCOMPARE(f.campo(), guardado);
+        QCOMPARE(f.editor->text(), guardado);
+        QCOMPARE(f.nombresEnEvento, eventos);
+        QCOMPARE(f.guion.mensajes, QStringList());
+        QVERIFY(f.editor->hasFocus());
     }
 
     void paramByName()

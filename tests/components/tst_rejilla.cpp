@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -212,6 +213,7 @@ private Q_SLOTS:
     void abajoEnLaUltimaFilaAnade();
     void filasAlDesplazar();
     void ctrlFinYCtrlInicio();
+    void celdaAbiertaAlGrabarConAtajo();
 
 private:
     std::unique_ptr<RespuestasGuion> respuestas_;
@@ -827,6 +829,29 @@ void TestRejilla::ctrlFinYCtrlInicio()
     QCOMPARE(rejilla->currentIndex().row(), 0);
     QCOMPARE(rejilla->currentIndex().column(), 1);
     QVERIFY(rejilla->viewport()->rect().intersects(rejilla->visualRect(rejilla->currentIndex())));
+}
+
+// A post from a button's shortcut leaves the focus in the open cell: what the
+// cell shows is what is posted.
+void TestRejilla::celdaAbiertaAlGrabarConAtajo()
+{
+    Carpeta carpeta;
+    Lista lista;
+    auto* grabar = new QPushButton(QStringLiteral("&Grabar"), &lista.ventana);
+    lista.ventana.layout()->addWidget(grabar);
+    QObject::connect(grabar, &QPushButton::clicked, &lista.datos, [&lista] { lista.datos.post(); });
+    QVERIFY(QTest::qWaitForWindowActive(&lista.ventana));
+    lista.entrar();
+    lista.celda(1, 0);
+    teclearEnRejilla(lista.rejilla, QStringLiteral("C9"));
+    QWidget* celda = QApplication::focusWidget();
+    QVERIFY(qobject_cast<TkvDBEdit*>(celda));
+    QTest::keyClick(celda, Qt::Key_G, Qt::AltModifier);
+    // A shortcut's click is an animated one: it ends once the button is up.
+    QTRY_VERIFY(!grabar->isDown());
+    QCOMPARE(lista.datos.state(), db::DataSetState::Browse);
+    QCOMPARE(lista.datos.recNo(), 1);
+    QCOMPARE(lista.datos.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("C9"));
 }
 
 QTEST_MAIN(TestRejilla)

@@ -7,6 +7,7 @@
 #include "MotorPrueba.h"
 
 #include <ArchivoPrueba.h>
+#include <BusquedaGuionada.h>
 #include <LecturaScan.h>
 #include <MantenimientoListados.h>
 #include <MantenimientoListadosMemo.h>
@@ -16,11 +17,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <RespuestasGuion.h>
 #include <ShellTree.h>
 #include <kvDBEdit.h>
@@ -106,6 +112,7 @@ private Q_SLOTS:
     void nuevoCopiandoOtro_data();
     void nuevoCopiandoOtro();
     void nuevoEnTipoDeFilasOcultas();
+    void observacionesDelNuevo();
     void dialogoDeCopia_data();
     void dialogoDeCopia();
     void copiaBuscaEntreTodas();
@@ -535,6 +542,54 @@ void TestMantenimientoListados::nuevoEnTipoDeFilasOcultas()
     QVERIFY(!datos().tListados->isEditing());
 }
 
+// The new template's notes as a user types them: a box of several lines on
+// OBSERVACIONES whose long text wraps at words with a vertical scroll bar,
+// its caption highlighted while it has the focus, Enter moving on.
+void TestMantenimientoListados::observacionesDelNuevo()
+{
+    crear(false, {{2, "Uno", 4000, "uno"}});
+    TFormMantenimientoListados v;
+    v.FormShow();
+    const QString texto =
+        QStringLiteral("Listado mensual de facturas de compra, agrupado por proveedor y ordenado "
+                       "por fecha de entrada, para la revision del departamento de contabilidad");
+    bool multilinea = false, barra = false, resaltada = false, sigue = false;
+    int lineas = 0;
+    QString enCaja, enCampo;
+    conductor_->nuevo = [&](TFormNuevo& n) {
+        n.show();
+        if (!QTest::qWaitForWindowActive(&n))
+            return int(QDialog::Rejected);
+        QTest::keyClicks(n.EditNombre, QStringLiteral("Mensual"));
+        QTest::keyClick(n.EditNombre, Qt::Key_Return);
+        auto* notas = qobject_cast<QPlainTextEdit*>(
+            n.findChild<QWidget*>(QStringLiteral("EditObservaciones")));
+        multilinea = notas && notas->hasFocus();
+        if (!multilinea)
+            return int(QDialog::Rejected);
+        QTest::keyClicks(notas, texto);
+        resaltada = n.LabelObservaciones->font().bold();
+        barra = notas->verticalScrollBar()->isVisible();
+        lineas = notas->document()->firstBlock().layout()->lineCount();
+        n.grab().save(QStringLiteral("/tmp/h2_nuevo_listado_observaciones.png"));
+        QTest::keyClick(notas, Qt::Key_Return);
+        sigue = !notas->hasFocus();
+        enCaja = notas->toPlainText();
+        enCampo =
+            n.FuentePlantilla->dataSet()->fieldByName(QStringLiteral("OBSERVACIONES")).asString();
+        return int(QDialog::Rejected);
+    };
+    presentador_->Responder(Tipo::Confirmacion, true); // cancel the new row
+    v.NuevoClick();
+    QVERIFY(multilinea);
+    QVERIFY(resaltada);
+    QVERIFY(barra);
+    QVERIFY2(lineas > 1, qPrintable(QString::number(lineas)));
+    QVERIFY(sigue);
+    QCOMPARE(enCaja, texto);
+    QCOMPARE(enCampo, texto);
+}
+
 void TestMantenimientoListados::dialogoDeCopia_data()
 {
     QTest::addColumn<bool>("formulario");
@@ -587,26 +642,8 @@ void TestMantenimientoListados::copiaBuscaEntreTodas()
                   {3, "Beta", 4000, "b"},
                   {-4, "Oculto", 4000, "o"},
                   {5, "Libre", 0, "l"}});
-    struct Busqueda : RespuestasGuion
-    {
-        prueba::LecturaScan vista;
-        int ventanas = 0;
-        int EjecutarVentana(QDialog& ventana) override
-        {
-            ++ventanas;
-            auto* scan = qobject_cast<TkvScan*>(&ventana);
-            if (!scan)
-                return QDialog::Rejected;
-            ventana.show();
-            vista = prueba::LeerScan(*scan);
-            ventana.done(QDialog::Rejected);
-            return QDialog::Rejected;
-        }
-    };
-    preguntas_.reset();
-    auto busqueda = std::make_unique<Busqueda>();
-    Busqueda& b = *busqueda;
-    preguntas_ = std::move(busqueda);
+    // Nothing is chosen: the window is only looked at.
+    prueba::BusquedaGuionada b;
     conductor_->copia = [](TFormCopiarPlantillaBase& c) {
         c.EditPlantilla->setText(QStringLiteral("oc"));
         QTest::keyClick(c.EditPlantilla, Qt::Key_F2);
