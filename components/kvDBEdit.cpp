@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <db/DataSet.h>
 #include <db/Field.h>
+#include <db/ZeroDate.h>
 
 TkvDBEdit::TkvDBEdit(QWidget* parent) : QLineEdit(parent), validador_(new TkvValidadorNumero(this))
 {
@@ -33,7 +34,7 @@ void TkvDBEdit::MostrarCampo()
     if (!tipoFijo_)
         aplicarTipo(TipoNumeroDe(campo));
     QString texto;
-    if (campo && enlace_.isActive())
+    if (campo && enlace_.isActive() && !SinFechaQueMostrar(*campo))
         texto = ConFoco() ? TextoEdicion(*campo) : campo->displayText();
     const int longitud = campo && campo->dataType() == db::FieldType::String && campo->size() > 0
                              ? campo->size()
@@ -42,6 +43,14 @@ void TkvDBEdit::MostrarCampo()
         setMaxLength(longitud);
     if (texto != QLineEdit::text())
         setText(texto);
+}
+
+// The zero date stands for no date: a view shows it blank, while an edit that
+// can write it back keeps it as it is.
+bool TkvDBEdit::SinFechaQueMostrar(const db::Field& campo) const
+{
+    return isReadOnly() && campo.dataType() == db::FieldType::DateTime &&
+           db::isZeroDate(campo.value());
 }
 
 void TkvDBEdit::alEditarTexto()

@@ -32,6 +32,7 @@ protected:
 
 private:
     void MostrarCampo() override;
+    bool SinFechaQueMostrar(const db::Field& campo) const;
     void alEditarTexto();
     void aplicarTipo(TipoNumero tipo);
     bool refusaCaracter(const QKeyEvent& evento) const;

@@ -5,8 +5,12 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <algorithm>
 #include <cstdio>
 #include <db/DatabaseError.h>
+#include <vector>
 
 namespace {
 
@@ -48,6 +52,91 @@ public:
 
 TkvPreguntas* instalada = nullptr;
 
+// The waits alive. A modal dialog waits for the user, not for the program:
+// while it is up, the waits begun before it are put aside, and they come back
+// as it goes. A progress window is the program at work and puts nothing aside.
+class TEsperas : public QObject
+{
+public:
+    static TEsperas& Una()
+    {
+        static QPointer<TEsperas> una;
+        if (!una)
+            una = new TEsperas(*QCoreApplication::instance());
+        return *una;
+    }
+
+    void Empezar(const TkvCursorEspera* espera)
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        esperas_.push_back({espera, nullptr});
+    }
+
+    void Terminar(const TkvCursorEspera* espera)
+    {
+        const auto it = std::find_if(esperas_.begin(), esperas_.end(),
+                                     [espera](const TEspera& e) { return e.espera == espera; });
+        if (it == esperas_.end())
+            return;
+        if (!it->apartadaPor)
+            QGuiApplication::restoreOverrideCursor();
+        esperas_.erase(it);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->spontaneous())
+            return false;
+        if (evento->type() == QEvent::Show && EsperaAlUsuario(*objeto))
+            Apartar(objeto);
+        else if (evento->type() == QEvent::Hide)
+            Devolver(objeto);
+        return false;
+    }
+
+private:
+    struct TEspera
+    {
+        const TkvCursorEspera* espera;
+        const QObject* apartadaPor; // the dialog that put it aside; none while shown
+    };
+
+    explicit TEsperas(QCoreApplication& aplicacion) : QObject(&aplicacion)
+    {
+        aplicacion.installEventFilter(this);
+    }
+
+    static bool EsperaAlUsuario(const QObject& objeto)
+    {
+        const auto* dialogo = qobject_cast<const QDialog*>(&objeto);
+        return dialogo && dialogo->isWindow() && dialogo->isModal() &&
+               !qobject_cast<const QProgressDialog*>(dialogo);
+    }
+
+    void Apartar(const QObject* dialogo)
+    {
+        for (TEspera& e : esperas_) {
+            if (e.apartadaPor)
+                continue;
+            e.apartadaPor = dialogo;
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+
+    void Devolver(const QObject* dialogo)
+    {
+        for (TEspera& e : esperas_) {
+            if (e.apartadaPor != dialogo)
+                continue;
+            e.apartadaPor = nullptr;
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+    }
+
+    std::vector<TEspera> esperas_;
+};
+
 } // namespace
 
 int TkvPreguntas::EjecutarVentana(QDialog& ventana)
@@ -71,15 +160,15 @@ void EstablecerPreguntasComponentes(TkvPreguntas* preguntas)
 TkvCursorEspera::TkvCursorEspera()
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        TEsperas::Una().Empezar(this);
         activo_ = true;
     }
 }
 
 TkvCursorEspera::~TkvCursorEspera()
 {
-    if (activo_)
-        QGuiApplication::restoreOverrideCursor();
+    if (activo_ && QCoreApplication::instance())
+        TEsperas::Una().Terminar(this);
 }
 
 QString TextoExcepcion(const std::exception& e)

@@ -47,7 +47,8 @@ void EstablecerPreguntasComponentes(TkvPreguntas* preguntas);
 // database error, what() for any other.
 QString TextoExcepcion(const std::exception& e);
 
-// The SQL wait cursor while it lives.
+// The SQL wait cursor while it lives, put aside while a modal dialog begun
+// after it waits for the user.
 class TkvCursorEspera
 {
 public:

@@ -382,7 +382,8 @@ TFormBuscarIncidencias::LeerFaltan(TTrabajoLargo& trabajo)
             alcanzables << raiz;
         }
         const QString ruta = lista.value(columnas.ruta).toString();
-        if (!ruta.isEmpty() && QFileInfo::exists(files::toNative(ruta)))
+        // A folder standing at the path is not the document's file.
+        if (!ruta.isEmpty() && QFileInfo(files::toNative(ruta)).isFile())
             continue;
         faltan.append(LeerFila(lista, columnas));
     }

@@ -1,5 +1,6 @@
 #include "MantenimientoHistorico.h"
 
+#include "ImagenTipoFichero.h"
 #include "data/Codigos.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +31,8 @@
 #include <kvIBQuery.h>
 
 namespace {
+
+constexpr int kLadoImagenTipo = 32;
 
 QString F(const char* nombre)
 {
@@ -487,17 +489,11 @@ TFormVerMasDatosFichaDocumento::TFormVerMasDatosFichaDocumento(QWidget* parent) 
     kvDBComboBoxTipoFicheroChange();
 }
 
+// The picture the browser shows for the type; none for a letter out of the list.
 void TFormVerMasDatosFichaDocumento::kvDBComboBoxTipoFicheroChange()
 {
     const int indice = kvDBComboBoxTipoFichero->currentIndex();
-    QStyle::StandardPixmap imagen = QStyle::SP_FileIcon;
-    if (indice == 4)
-        imagen = QStyle::SP_DesktopIcon;
-    else if (indice == 5)
-        imagen = QStyle::SP_MediaPlay;
-    else if (indice < 0)
-        imagen = QStyle::SP_MessageBoxQuestion;
-    ImagenTipoFichero->setPixmap(style()->standardIcon(imagen).pixmap(24, 24));
+    ImagenTipoFichero->setPixmap(::ImagenTipoFichero(indice, kLadoImagenTipo));
     ImagenTipoFichero->setProperty("indice", indice);
 }
 

@@ -293,8 +293,6 @@ void TFormCrearCarpetas::BotonAceptarClick()
         return;
     }
     EscribirCampos();
-    EditClaveEscritura->clear();
-    EditClaveLectura->clear();
     TkvIBDataSet& tipos = Tipos();
     if (EnEdicion(tipos))
         tipos.post();
@@ -315,6 +313,9 @@ void TFormCrearCarpetas::BotonAceptarClick()
     } else if (!Nuevo) {
         RenombrarSubCarpetaEnPreferencias(base, IdLinea, nombreAnterior_, nombre);
     }
+    // Only now that it is saved: a refused save leaves the boxes for the retry.
+    EditClaveEscritura->clear();
+    EditClaveLectura->clear();
     accept();
 }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <kvControles.h>
 
 namespace {
 
@@ -111,9 +113,10 @@ void TFormSeleccionSubCarpetasDeEjercicios::CrearControles()
     botones->addStretch();
     BotonAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     BotonCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    // Enter in the folder box must not close the page behind the check.
-    BotonAceptar->setAutoDefault(false);
-    BotonCancelar->setAutoDefault(false);
+    // Enter moves on from box to box and only a focused button takes it.
+    SinBotonPorDefecto(*this);
+    SpinEditEjercicio->installEventFilter(this);
+    EditRutaCompartida->installEventFilter(this);
     botones->addWidget(BotonAceptar);
     botones->addWidget(BotonCancelar);
     principal->addLayout(botones);
@@ -121,6 +124,25 @@ void TFormSeleccionSubCarpetasDeEjercicios::CrearControles()
     ConectarProtegido(BotonExaminar, &QToolButton::clicked, this, [this] { BotonExaminarClick(); });
     ConectarProtegido(BotonAceptar, &QPushButton::clicked, this, [this] { BotonAceptarClick(); });
     ConectarProtegido(BotonCancelar, &QPushButton::clicked, this, [this] { BotonCancelarClick(); });
+}
+
+// Enter in the year goes on to the folder box, and in the folder box on to
+// "&Aceptar": the browse button between them takes no Enter.
+bool TFormSeleccionSubCarpetasDeEjercicios::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        const bool intro = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+        if (intro && objeto == SpinEditEjercicio) {
+            EditRutaCompartida->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (intro && objeto == EditRutaCompartida) {
+            BotonAceptar->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void TFormSeleccionSubCarpetasDeEjercicios::showEvent(QShowEvent* event)

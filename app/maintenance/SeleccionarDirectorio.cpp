@@ -3,6 +3,7 @@
 #include "messages/Guardia.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,7 +57,17 @@ void TFormSeleccionarDirectorio::CrearControles()
     ConectarProtegido(Direccion, &QTreeWidget::currentItemChanged, this,
                       [this] { DireccionClick(); });
     connect(BotonAceptar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BotonSalir, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BotonSalir, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+// Esc leaves as "&Salir" does: with OK, the caller taking the folder shown.
+void TFormSeleccionarDirectorio::keyPressEvent(QKeyEvent* evento)
+{
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
 }
 
 void TFormSeleccionarDirectorio::DireccionClick()

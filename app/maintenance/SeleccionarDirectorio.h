@@ -8,8 +8,8 @@ class QPushButton;
 class TShellTree;
 
 // The folder picker: the shell folder tree rooted at the places of the
-// machine, folders only. "&Aceptar" closes with OK; "&Salir" and Esc cancel.
-// The caller reads Direccion->Path() once it closed with OK.
+// machine, folders only. "&Aceptar", "&Salir" and Esc all close it with OK;
+// the caller then reads Direccion->Path(), empty when nothing is selected.
 class TFormSeleccionarDirectorio : public QDialog
 {
     Q_OBJECT
@@ -26,6 +26,9 @@ public:
     QLineEdit* EditDirectorio = nullptr;
     QPushButton* BotonAceptar = nullptr;
     QPushButton* BotonSalir = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     void CrearControles();

@@ -160,6 +160,8 @@ private Q_SLOTS:
     void rutaNoValidaMantieneLaPagina_data();
     void rutaNoValidaMantieneLaPagina();
     void cancelarSegundaPagina();
+    void segundaPaginaConIntro_data();
+    void segundaPaginaConIntro();
 
     void asistenteCreaSoloSiAmbasAceptan_data();
     void asistenteCreaSoloSiAmbasAceptan();
@@ -385,6 +387,53 @@ void TestAsistente::cancelarSegundaPagina()
     QVERIFY(!pagina.Aceptado());
     QCOMPARE(pagina.result(), int(QDialog::Rejected));
     QVERIFY(presentador_->llamadas.isEmpty());
+}
+
+void TestAsistente::segundaPaginaConIntro_data()
+{
+    QTest::addColumn<QString>("desde"); // the box with the focus: year, folder or button
+    QTest::addColumn<bool>("teclado");  // keypad Enter, else Return
+    for (const char* desde : {"year", "folder", "button"}) {
+        QTest::addRow("%s, Return", desde) << desde << false;
+        QTest::addRow("%s, keypad Enter", desde) << desde << true;
+    }
+}
+
+// Enter goes from the year to the folder box and on to "&Aceptar", which
+// takes it, in the page's own exec().
+void TestAsistente::segundaPaginaConIntro()
+{
+    QFETCH(QString, desde);
+    QFETCH(bool, teclado);
+    const QString buena = carpeta_->ruta(QStringLiteral("archivo/a"));
+    Pagina2 pagina;
+    QStringList focos;
+    QTimer::singleShot(0, &pagina, [&] {
+        pagina.EditRutaCompartida->setText(buena);
+        QWidget* primero = pagina.BotonAceptar;
+        if (desde == QLatin1String("year"))
+            primero = pagina.SpinEditEjercicio;
+        else if (desde == QLatin1String("folder"))
+            primero = pagina.EditRutaCompartida;
+        primero->setFocus(Qt::OtherFocusReason);
+        for (int vez = 0; vez < 4 && pagina.isVisible(); ++vez) {
+            QWidget* foco = pagina.focusWidget();
+            focos << (foco == pagina.SpinEditEjercicio    ? QStringLiteral("year")
+                      : foco == pagina.EditRutaCompartida ? QStringLiteral("folder")
+                      : foco == pagina.BotonAceptar       ? QStringLiteral("button")
+                                                          : QStringLiteral("other"));
+            QTest::keyClick(foco, teclado ? Qt::Key_Enter : Qt::Key_Return,
+                            teclado ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        if (pagina.isVisible())
+            pagina.reject();
+    });
+    const int resultado = pagina.exec();
+    const QStringList camino{"year", "folder", "button"};
+    QCOMPARE(focos, camino.mid(camino.indexOf(desde)));
+    QCOMPARE(resultado, int(QDialog::Accepted));
+    QVERIFY(pagina.Aceptado());
+    QCOMPARE(pagina.RutaCompartida(), buena);
 }
 
 // ---- the protocol ----------------------------------------------------------

@@ -1,18 +1,24 @@
 // The default folder structure against a real module database: the template
 // per calling program, the lines per fiscal year, the preferences, what it
 // does with types that still have documents, and that a failure leaves the
-// database as it was.
+// database as it was; and the folder edit dialog's keys when its save is
+// refused.
 
 #include <ArchivoPrueba.h>
 #include <BaseDatosPrueba.h>
 #include <PresentadorPrueba.h>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <data/ClavesCarpeta.h>
 #include <data/ModuloDatos.h>
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
+#include <db/StatementHelpers.h>
 #include <documents/ReglasNavegador.h>
+#include <maintenance/CrearCarpetas.h>
 #include <memory>
 #include <messages/Excepciones.h>
 #include <startup/ModuloSesion.h>
@@ -21,6 +27,8 @@
 namespace {
 
 const QString kRaiz = QStringLiteral("/srv/archivo");
+const QString kLectura = QStringLiteral("lee");
+const QString kEscritura = QStringLiteral("escribe");
 
 struct Modulo
 {
@@ -112,6 +120,8 @@ private Q_SLOTS:
     void falloDejaLaBaseComoEstaba();
     void datosNoValidos_data();
     void datosNoValidos();
+    void guardadoFallidoConservaLasClaves_data();
+    void guardadoFallidoConservaLasClaves();
 
 private:
     db::Database& base() { return modulo_->sesion.BaseDatos; }
@@ -594,6 +604,75 @@ void TestEstructura::datosNoValidos()
     QVERIFY_THROWS_EXCEPTION(ELegajario, datos().CrearEstructuraPorDefecto(raiz, ejercicio));
     QCOMPARE(contar(base(), QStringLiteral("TIPOSDOCUMENTOS")), 0);
     QCOMPARE(contar(base(), QStringLiteral("PREFERENCIAS")), 0);
+}
+
+void TestEstructura::guardadoFallidoConservaLasClaves_data()
+{
+    QTest::addColumn<int>("nivel");     // 2 the container, 3 its subfolder 2023
+    QTest::addColumn<QString>("nueva"); // typed into both key boxes; empty: untouched
+    QTest::newRow("container, keys untouched") << 2 << "";
+    QTest::newRow("container, new keys") << 2 << "otra";
+    QTest::newRow("subfolder, keys untouched") << 3 << "";
+    QTest::newRow("subfolder, new keys") << 3 << "otra";
+}
+
+// The folder edit dialog: the first "&Aceptar" meets the line held by another attachment's
+// uncommitted update; once that one rolls back, "&Aceptar" again saves.
+void TestEstructura::guardadoFallidoConservaLasClaves()
+{
+    QFETCH(int, nivel);
+    QFETCH(QString, nueva);
+    tipo(1, QStringLiteral("0001"), QStringLiteral("COMPRAS"));
+    linea(11, 1, QStringLiteral("FACTURAS"), QStringLiteral("2023"));
+    linea(12, 1, QStringLiteral("FACTURAS"), QStringLiteral("2024"));
+    prueba::Ejecutar(base(),
+                     QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET CLAVE_LECTURA = :L, "
+                                    "CLAVE_ESCRITURA = :E"),
+                     {HashClaveCarpeta(kLectura), HashClaveCarpeta(kEscritura)});
+    db::Database otra;
+    prueba::ConectarBase(otra, ruta_);
+    TFormCrearCarpetas dialogo;
+    dialogo.IdTipo = 1;
+    dialogo.IdLinea = 11;
+    dialogo.Nuevo = false;
+    dialogo.ConfigurarNivel(nivel);
+
+    QStringList antes, trasElFallo;
+    bool abiertaTrasElFallo = false;
+    QTimer::singleShot(0, &dialogo, [&] {
+        for (QLineEdit* caja : {dialogo.EditClaveEscritura, dialogo.EditClaveLectura}) {
+            if (nueva.isEmpty())
+                continue;
+            caja->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(caja, nueva);
+        }
+        antes = QStringList{dialogo.EditClaveEscritura->text(), dialogo.EditClaveLectura->text()};
+        db::execute(otra, QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET SUBCARPETA = "
+                                         "SUBCARPETA WHERE IDLINEASTIPODOCUMENTOS = 11"));
+        QTest::mouseClick(dialogo.BotonAceptar, Qt::LeftButton);
+        abiertaTrasElFallo = dialogo.isVisible();
+        trasElFallo =
+            QStringList{dialogo.EditClaveEscritura->text(), dialogo.EditClaveLectura->text()};
+        otra.transaction().rollback();
+        QTest::mouseClick(dialogo.BotonAceptar, Qt::LeftButton);
+        if (dialogo.isVisible())
+            QTest::mouseClick(dialogo.BotonCancelar, Qt::LeftButton);
+    });
+    const int resultado = dialogo.exec();
+
+    QVERIFY(abiertaTrasElFallo);
+    QCOMPARE(presentador_->De(Tipo::AvisoError).size(), 1);
+    QCOMPARE(trasElFallo, antes);
+    QCOMPARE(resultado, int(QDialog::Accepted));
+    const QString lectura = nueva.isEmpty() ? kLectura : nueva;
+    const QString escritura = nueva.isEmpty() ? kEscritura : nueva;
+    const auto claves = prueba::Filas(
+        otra, QStringLiteral("SELECT CLAVE_LECTURA, CLAVE_ESCRITURA FROM "
+                             "LINEASTIPODOCUMENTOS WHERE IDLINEASTIPODOCUMENTOS = 11"));
+    QCOMPARE(claves.size(), 1);
+    QVERIFY2(ClaveCarpetaCorrecta(lectura, claves[0][0].toString()), "read key");
+    QVERIFY2(ClaveCarpetaCorrecta(escritura, claves[0][1].toString()), "write key");
 }
 
 QTEST_MAIN(TestEstructura)

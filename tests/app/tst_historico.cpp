@@ -10,6 +10,7 @@
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,9 +19,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <data/ReglasArchivo.h>
 #include <db/TransactionUnit.h>
+#include <documents/ImagenTipoFichero.h>
 #include <documents/MantenimientoDocumentos.h>
 #include <documents/MantenimientoHistorico.h>
+#include <functional>
 #include <kvDBCheckBox.h>
 #include <kvDBComboBox.h>
 #include <kvDBEdit.h>
@@ -68,6 +72,10 @@ private Q_SLOTS:
     void empresa_data();
     void empresa();
     void masDatos();
+    void masDatosFechaCeroEnBlanco_data();
+    void masDatosFechaCeroEnBlanco();
+    void masDatosImagenDeCadaTipo_data();
+    void masDatosImagenDeCadaTipo();
     void fechaCeroEnBlanco();
     void codigosPorNombre_data();
     void codigosPorNombre();
@@ -82,6 +90,8 @@ private:
     QList<int> listados();
     int actual();
     QList<int> historicoActual();
+    // "Mas  >>>" clicked on document `id`; `mirar` sees the dialog shown.
+    void masDatosDe(int id, const std::function<void(TFormVerMasDatosFichaDocumento&)>& mirar);
 
     std::unique_ptr<EntornoArchivo> entorno_;
     std::unique_ptr<ModuloArchivo> modulo_;
@@ -428,6 +438,89 @@ void TestHistorico::masDatos()
     QCOMPARE(tipo, QStringLiteral("Microsoft Excel (*.xls)"));
     QCOMPARE(notas, QStringLiteral("Notas"));
     QVERIFY(presentador_->llamadas.isEmpty());
+}
+
+void TestHistorico::masDatosDe(int id,
+                               const std::function<void(TFormVerMasDatosFichaDocumento&)>& mirar)
+{
+    TFormMantenimientoHistorico ventana;
+    ventana.IdDocumentoPosicionar = id;
+    ventana.show();
+    bool visto = false;
+    Conductor conductor([&](QDialog& d) {
+        auto& mas = static_cast<TFormVerMasDatosFichaDocumento&>(d);
+        mas.show();
+        mirar(mas);
+        visto = true;
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(ventana.kvBoton1, Qt::LeftButton);
+    QVERIFY(visto);
+}
+
+void TestHistorico::masDatosFechaCeroEnBlanco_data()
+{
+    QTest::addColumn<QDateTime>("fecha");
+    QTest::addColumn<QString>("vista");
+    QTest::newRow("zero date") << QDateTime(QDate(1899, 12, 30), QTime(0, 0)) << "";
+    QTest::newRow("a real date") << QDateTime(QDate(2024, 3, 15), QTime(0, 0)) << "15/03/2024";
+}
+
+// The dialog only shows: the zero date that stands for no date is blank, as
+// in the grids, beside a document with its date.
+void TestHistorico::masDatosFechaCeroEnBlanco()
+{
+    QFETCH(QDateTime, fecha);
+    QFETCH(QString, vista);
+    Ejecutar(base(),
+             QStringLiteral("UPDATE DOCUMENTOS SET FECHA_DOCUMENTO = :F WHERE IDDOCUMENTOS = 1002"),
+             {fecha});
+    Ejecutar(base(),
+             QStringLiteral("UPDATE DOCUMENTOS SET FECHA_DOCUMENTO = :F WHERE IDDOCUMENTOS = 1001"),
+             {QDateTime(QDate(2024, 3, 15), QTime(0, 0))});
+    for (int id : {1002, 1001}) {
+        QString mostrada;
+        masDatosDe(id, [&](TFormVerMasDatosFichaDocumento& mas) {
+            auto* caja = mas.findChild<TkvDBEdit*>(QStringLiteral("kvDBEditFECHA_DOCUMENTO"));
+            QVERIFY(caja);
+            mostrada = caja->text();
+            if (id == 1002 && vista.isEmpty())
+                mas.grab().save(QDir::temp().filePath(QStringLiteral("historico-mas-cero.png")));
+        });
+        QCOMPARE(mostrada, id == 1002 ? vista : QStringLiteral("15/03/2024"));
+    }
+    // Only shown blank: the stored value stays.
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT FECHA_DOCUMENTO FROM DOCUMENTOS WHERE "
+                                          "IDDOCUMENTOS = 1002"))
+                 .toDateTime(),
+             fecha);
+}
+
+void TestHistorico::masDatosImagenDeCadaTipo_data()
+{
+    QTest::addColumn<QString>("letra");
+    QTest::addColumn<int>("indice");
+    for (const TipoFichero& t : TiposFichero)
+        QTest::newRow(qPrintable(QString(t.letra))) << QString(t.letra) << t.icono;
+    QTest::newRow("unknown letter") << "Z" << -1;
+}
+
+// Each file type has its own picture, the one the browser shows for it; an
+// unknown letter none.
+void TestHistorico::masDatosImagenDeCadaTipo()
+{
+    QFETCH(QString, letra);
+    QFETCH(int, indice);
+    Ejecutar(base(),
+             QStringLiteral("UPDATE DOCUMENTOS SET TIPO_FICHERO = :T WHERE IDDOCUMENTOS = 1002"),
+             {letra});
+    masDatosDe(1002, [&](TFormVerMasDatosFichaDocumento& mas) {
+        const QPixmap imagen = mas.ImagenTipoFichero->pixmap();
+        QVERIFY(!imagen.isNull());
+        QCOMPARE(imagen.toImage(), ::ImagenTipoFichero(indice, imagen.width()).toImage());
+        if (letra == QLatin1String("W"))
+            mas.grab().save(QDir::temp().filePath(QStringLiteral("historico-mas-datos-W.png")));
+    });
 }
 
 void TestHistorico::codigosPorNombre_data()

@@ -8,6 +8,7 @@
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void enOrdenConMuchasFilas();
     void noTocaLaListaDelNavegador();
     void raizInaccesibleNoLista();
+    void soloUnFicheroEsSuFichero_data();
+    void soloUnFicheroEsSuFichero();
     void clicEnLaCasillaLaCambia();
     void laCuentaAvanzaAlRevisar();
     void eliminarSoloLaMarcada_data();
@@ -304,6 +307,36 @@ void TestIncidencias::raizInaccesibleNoLista()
     const auto avisos = presentador_->De(Tipo::Aviso);
     QCOMPARE(avisos.size(), 1);
     QVERIFY2(avisos.first().aviso.Texto.contains(ausente), qPrintable(avisos.first().aviso.Texto));
+}
+
+void TestIncidencias::soloUnFicheroEsSuFichero_data()
+{
+    QTest::addColumn<QString>("enSuRuta"); // what stands at 1001's archive path
+    QTest::addColumn<bool>("listada");
+    QTest::newRow("a folder") << "folder" << true;
+    QTest::newRow("a link to a folder") << "link to folder" << true;
+    QTest::newRow("a dangling link") << "dangling link" << true;
+    QTest::newRow("a link to a file") << "link to file" << false;
+}
+
+// A folder left where the file was is not the document's file.
+void TestIncidencias::soloUnFicheroEsSuFichero()
+{
+    QFETCH(QString, enSuRuta);
+    QFETCH(bool, listada);
+    const QString carpeta = archivo_->filePath(QStringLiteral("otra"));
+    QVERIFY(QDir().mkpath(carpeta));
+    if (enSuRuta == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(ruta(1001)));
+    else if (enSuRuta == QLatin1String("link to folder"))
+        QVERIFY(QFile::link(carpeta, ruta(1001)));
+    else if (enSuRuta == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(carpeta + QStringLiteral("/nada.pdf"), ruta(1001)));
+    else
+        QVERIFY(QFile::link(ruta(1002), ruta(1001)));
+    TFormBuscarIncidencias ventana;
+    ventana.FormShow();
+    QCOMPARE(Listadas(), listada ? (QList<int>{1001, 1003}) : (QList<int>{1003}));
 }
 
 void TestIncidencias::clicEnLaCasillaLaCambia()

@@ -343,16 +343,20 @@ void TestPermisoAcceso::selectorDeCarpetas()
     QCOMPARE(selector.Direccion->Path(), uno);
     QCOMPARE(selector.EditDirectorio->text(), uno);
 
-    selector.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&selector));
-    QTest::keyClick(&selector, Qt::Key_Escape);
-    QCOMPARE(selector.result(), int(QDialog::Rejected));
-    selector.show();
-    selector.BotonSalir->click();
-    QCOMPARE(selector.result(), int(QDialog::Rejected));
-    selector.show();
-    selector.BotonAceptar->click();
-    QCOMPARE(selector.result(), int(QDialog::Accepted));
+    // Each way out leaves with OK, so that the caller takes the folder.
+    for (const char* salida : {"Escape", "Salir", "Aceptar"}) {
+        QTimer::singleShot(0, &selector, [&selector, salida] {
+            if (qstrcmp(salida, "Escape") == 0)
+                QTest::keyClick(selector.focusWidget() ? selector.focusWidget() : &selector,
+                                Qt::Key_Escape);
+            else
+                QTest::mouseClick(qstrcmp(salida, "Salir") == 0 ? selector.BotonSalir
+                                                                : selector.BotonAceptar,
+                                  Qt::LeftButton);
+        });
+        QVERIFY2(selector.exec() == QDialog::Accepted, salida);
+        QCOMPARE(selector.Direccion->Path(), uno);
+    }
 }
 
 void TestPermisoAcceso::selectorNoCambiaCarpetasDelArchivo_data()
@@ -431,7 +435,7 @@ void TestPermisoAcceso::examinarTomaLaCarpetaElegida_data()
     QTest::addColumn<bool>("elegir");
     QTest::addColumn<bool>("cambia");
     QTest::newRow("accepted with a folder") << true << true << true;
-    QTest::newRow("Salir") << false << true << false;
+    QTest::newRow("Salir") << false << true << true;
     QTest::newRow("accepted with nothing chosen") << true << false << false;
 }
 
