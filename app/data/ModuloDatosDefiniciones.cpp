@@ -5,6 +5,7 @@
 
 #include "ModuloDatos.h"
 
+#include "ReglasArchivo.h"
 #include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
@@ -253,6 +254,13 @@ void TDatos::CrearDocumentos(db::Database& base)
     tDocumentos->afterPost = [this](db::DataSet& ds) { tDocumentosAfterPost(ds); };
     tDocumentos->onPostError = [this](db::DataSet&) { DeshacerAltaTrasError(); };
     tDocumentos->afterDelete = [this](db::DataSet& ds) { tDocumentosAfterDelete(ds); };
+    // A message about a field names it as the entry sheet labels it.
+    tDocumentos->afterOpen = [](db::DataSet& ds) {
+        for (const TEtiquetaDocumento& e : EtiquetasDocumento()) {
+            if (db::Field* campo = ds.findField(QLatin1String(e.columna)))
+                campo->setDisplayLabel(QString::fromUtf8(e.etiqueta));
+        }
+    };
     dsDocumentos = nuevoOrigen(QStringLiteral("dsDocumentos"), tDocumentos, false);
 }
 

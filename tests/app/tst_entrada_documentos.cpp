@@ -16,6 +16,7 @@
 #include <db/Transaction.h>
 #include <documents/EntradaDocumentos.h>
 #include <documents/EntradaDocumentosReglas.h>
+#include <documents/GrabacionDocumento.h>
 #include <files/Errors.h>
 #include <kvBoton.h>
 #include <kvDBEdit.h>
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void variosFicherosConUnoQueFalta();
     void variosFicherosMarcaFallida();
     void edicionFallidaSinFM();
+    void sinFicheroNombraElCampoComoLaFicha();
 
 private:
     db::Database& base() { return f_.base(); }
@@ -968,6 +970,29 @@ void TestEntradaDocumentos::edicionFallidaSinFM()
     datos().tDocumentos->edit();
     QCOMPARE(operaciones(), QStringList{QStringLiteral("FM")});
     QCOMPARE(datos().tDocumentos->state(), db::DataSetState::Browse);
+}
+
+// Confirmed with no file chosen, through the browser's post as the program
+// does: the refusal names the field by the sheet's caption, and nothing is
+// filed.
+void TestEntradaDocumentos::sinFicheroNombraElCampoComoLaFicha()
+{
+    datos().PulsarGrabarDocumento = [this] { GrabarDocumento(datos()); };
+    presentador_->Responder(Tipo::AvisoError, true);
+    alta([](TFormEntradaDocumentos& f) {
+        QTest::mousePress(f.kvBotonConfirmar, Qt::LeftButton);
+        QTest::mouseRelease(f.kvBotonConfirmar, Qt::LeftButton);
+        QVERIFY(f.isVisible());
+        QCOMPARE(Datos().tDocumentos->state(), db::DataSetState::Insert);
+        Datos().tDocumentos->cancel();
+    });
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY2(avisos[0].aviso.Texto.endsWith(
+                 QStringLiteral("El campo 'Nombre del Fichero' debe tener un valor.")),
+             qPrintable(avisos[0].aviso.Texto));
+    QCOMPARE(filasDe("DOCUMENTOS"), 0);
+    QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
 }
 
 QTEST_MAIN(TestEntradaDocumentos)
