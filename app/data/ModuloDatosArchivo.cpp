@@ -57,6 +57,39 @@ void asignarCortado(db::Field& campo, const QVariant& valor)
     campo.setValue(valor.toString().left(campo.size()));
 }
 
+// A history row that stands for nothing any more, committed gone; the
+// history dataset is read again.
+void quitarHistorico(db::Database& base, TkvIBDataSet& historico, const QVariant& idHistorico)
+{
+    db::execute(base,
+                QStringLiteral("DELETE FROM HISTORICODOCUMENTOS WHERE IDHISTORICODOCUMENTOS = "
+                               ":ParIdHistorico"),
+                {{QStringLiteral("ParIdHistorico"), idHistorico}});
+    base.transaction().commitRetaining();
+    if (historico.isActive()) {
+        historico.close();
+        historico.open();
+    }
+}
+
+// Runs `paso` after the history's current row was written; when it fails,
+// the row goes and the error goes on.
+void conHistoricoRetirable(db::Database& base, TkvIBDataSet& historico,
+                           const std::function<void()>& paso)
+{
+    const QVariant fila = historico.fieldByName(F("IDHISTORICODOCUMENTOS")).value();
+    try {
+        paso();
+    } catch (...) {
+        try {
+            quitarHistorico(base, historico, fila);
+        } catch (const std::exception& e) {
+            qWarning("%s", e.what());
+        }
+        throw;
+    }
+}
+
 // A column of the source document's row into a field of the new document.
 void copiarCortado(db::DataSet& ds, const char* destino, db::DataSet& fila, const char* columna)
 {
@@ -764,16 +797,7 @@ void TDatos::DeshacerAlta()
         tDocumentos->CancelarTransaccion(false);
     if (alta.idHistorico.isNull())
         return;
-    db::Database& base = sesion_.BaseDatos;
-    db::execute(base,
-                QStringLiteral("DELETE FROM HISTORICODOCUMENTOS WHERE IDHISTORICODOCUMENTOS = "
-                               ":ParIdHistorico"),
-                {{QStringLiteral("ParIdHistorico"), alta.idHistorico}});
-    base.transaction().commitRetaining();
-    if (tHistorico->isActive()) {
-        tHistorico->close();
-        tHistorico->open();
-    }
+    quitarHistorico(sesion_.BaseDatos, *tHistorico, alta.idHistorico);
 }
 
 // The commit of the filing went out and no answer came: the row may be
@@ -830,10 +854,18 @@ void TDatos::SubirVersion(int idDocumento, int version)
     }
     EdicionInterna = true;
     auto fin = qScopeGuard([this] { EdicionInterna = false; });
-    if (!tDocumentos->isEditing())
+    const bool propia = !tDocumentos->isEditing();
+    if (propia)
         tDocumentos->edit();
     tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(version + 1);
-    tDocumentos->post();
+    try {
+        tDocumentos->post();
+    } catch (...) {
+        // A refused raise leaves the record as it was read.
+        if (propia)
+            tDocumentos->cancel();
+        throw;
+    }
 }
 
 void TDatos::AnadirHistorico(int idDocumento, const QString& operacion, const QString& ruta,
@@ -970,9 +1002,12 @@ void TDatos::RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistor
         id, cambiado ? QString(OperacionFicheroModificado) : QString(OperacionFicheroConsultado),
         RutaFicheroActual, versionCopia,
         FechaFichero(RutaFicheroActual, TFechaFichero::UltimoAcceso), FechaDespuesVisor);
-    quitar.dismiss();
+    // The "DM" row and its copy stand only with the raised version: a raise
+    // that another user's change or deletion refuses takes both back.
     if (cambiado)
-        SubirVersion(id, versionCopia);
+        conHistoricoRetirable(sesion_.BaseDatos, *tHistorico,
+                              [&] { SubirVersion(id, versionCopia); });
+    quitar.dismiss();
 }
 
 // The version copy: the archive path + "." + the version, or the next free

@@ -5,6 +5,7 @@
 
 #include "ModuloDatos.h"
 
+#include "ReglasArchivo.h"
 #include "startup/SenalesTerminacion.h"
 #include "startup/ValoresSesion.h"
 
@@ -87,10 +88,24 @@ QString condicionClaves(const QStringList& claves, const QString& prefijo)
     return QStringLiteral("WHERE ") + partes.join(QStringLiteral(" AND "));
 }
 
+// The row still carries the stamp it was read with. The engine keeps a tenth
+// of a millisecond and the program reads milliseconds: a stamp written by
+// another program matches the millisecond it was read as.
+QString condicionSello(const QString& sello)
+{
+    return QStringLiteral("AND ((%1 IS NULL AND CAST(:OLD_%1 AS TIMESTAMP) IS NULL) OR "
+                          "(%1 >= CAST(:OLD_%1 AS TIMESTAMP) AND "
+                          "%1 < DATEADD(1 MILLISECOND TO CAST(:OLD_%1 AS TIMESTAMP))))")
+        .arg(sello);
+}
+
 // Insert, modify and delete of every column of `tabla` by its key, and a
 // refresh that reads the row again with `seleccion` (columns and FROM lines).
+// With a `sello`, the column every edit stamps, the modify and the delete
+// also ask for the stamp the row was read with, so that neither overwrites
+// another user's save.
 void sentenciasPorClave(TkvIBDataSet& ds, const QString& tabla, const QStringList& columnas,
-                        const QStringList& claves, QStringList seleccion)
+                        const QStringList& claves, QStringList seleccion, const QString& sello = {})
 {
     QStringList valores;
     QStringList modificar{QStringLiteral("UPDATE %1 SET").arg(tabla)};
@@ -101,10 +116,12 @@ void sentenciasPorClave(TkvIBDataSet& ds, const QString& tabla, const QStringLis
     }
     ds.setInsertSql({QStringLiteral("INSERT INTO %1 (").arg(tabla) + columnas.join(", ") + ')',
                      QStringLiteral("VALUES (") + valores.join(", ") + ')'});
-    modificar << condicionClaves(claves, QStringLiteral("OLD_"));
+    QStringList donde{condicionClaves(claves, QStringLiteral("OLD_"))};
+    if (!sello.isEmpty())
+        donde << condicionSello(sello);
+    modificar << donde;
     ds.setModifySql(modificar);
-    ds.setDeleteSql({QStringLiteral("DELETE FROM %1").arg(tabla),
-                     condicionClaves(claves, QStringLiteral("OLD_"))});
+    ds.setDeleteSql(QStringList{QStringLiteral("DELETE FROM %1").arg(tabla)} + donde);
     seleccion << condicionClaves(claves, QString());
     ds.setRefreshSql(seleccion);
 }
@@ -228,7 +245,8 @@ void TDatos::CrearDocumentos(db::Database& base)
     tDocumentos->setSelectSql(seleccion);
     // The refresh reads the type's code and name too.
     sentenciasPorClave(*tDocumentos, QStringLiteral("DOCUMENTOS"), kColumnasDocumentos,
-                       {QStringLiteral("IDDOCUMENTOS")}, desde);
+                       {QStringLiteral("IDDOCUMENTOS")}, desde,
+                       QStringLiteral("FECHAMODIFICACION"));
     tDocumentos->setGenerator(QStringLiteral("GENIDDOCUMENTOS"), QStringLiteral("IDDOCUMENTOS"));
     tDocumentos->onNewRecord = [this](db::DataSet& ds) { tDocumentosNewRecord(ds); };
     tDocumentos->afterEdit = [this](db::DataSet& ds) { tDocumentosAfterEdit(ds); };
@@ -236,6 +254,13 @@ void TDatos::CrearDocumentos(db::Database& base)
     tDocumentos->afterPost = [this](db::DataSet& ds) { tDocumentosAfterPost(ds); };
     tDocumentos->onPostError = [this](db::DataSet&) { DeshacerAltaTrasError(); };
     tDocumentos->afterDelete = [this](db::DataSet& ds) { tDocumentosAfterDelete(ds); };
+    // A message about a field names it as the entry sheet labels it.
+    tDocumentos->afterOpen = [](db::DataSet& ds) {
+        for (const TEtiquetaDocumento& e : EtiquetasDocumento()) {
+            if (db::Field* campo = ds.findField(QLatin1String(e.columna)))
+                campo->setDisplayLabel(QString::fromUtf8(e.etiqueta));
+        }
+    };
     dsDocumentos = nuevoOrigen(QStringLiteral("dsDocumentos"), tDocumentos, false);
 }
 

@@ -320,6 +320,48 @@ QString LetraTipoFichero(const QString& nombre)
 
 // ---- origin codes ------------------------------------------------------------
 
+namespace {
+
+// NOMBRETIPODOCUMENTO is the type name beside the code; CUENTA's caption is
+// the one shown before an origin is chosen.
+constexpr TEtiquetaDocumento kEtiquetas[] = {
+    {"NUMERO_REGISTRO", "Registro Nº."},
+    {"NOMBRETIPODOCUMENTO", "Tipo de Documento"},
+    {"TITULO_FICHERO", "Título del Documento"},
+    {"NOMBRE_FICHERO", "Nombre del Fichero"},
+    {"OBSERVACIONES", "Observaciones"},
+    {"PALABRAS_CLAVE", "Palabras Clave"},
+    {"TIPO_FICHERO", "Tipo de Fichero"},
+    {"ORIGEN_DOCUMENTO", "Origen"},
+    {"RUTAFICHERO_ORIGINAL", "Ruta Fichero Original"},
+    {"RUTAFICHERO_SERVIDOR", "Ruta Fichero en Servidor"},
+    {"NUMERO_DOCUMENTO", "Número Documento"},
+    {"FECHA_DOCUMENTO", "Fecha Documento"},
+    {"CUENTA", "Cód. Cliente / Proveedor"},
+    {"NOMBRECUENTA", "Nombre"},
+    {"NIF", "N.I.F."},
+    {"TELEFONO", "Teléfono"},
+    {"FAX", "Fax."},
+    {"PLATAFORMAWEB_VISIBLESN", "Visible Plataforma WEB"},
+    {"FAROL_VISIBLESN", "Visible Farol8"},
+};
+
+} // namespace
+
+std::span<const TEtiquetaDocumento> EtiquetasDocumento()
+{
+    return kEtiquetas;
+}
+
+QString EtiquetaDocumento(const char* columna)
+{
+    for (const TEtiquetaDocumento& e : kEtiquetas) {
+        if (qstrcmp(e.columna, columna) == 0)
+            return QString::fromUtf8(e.etiqueta);
+    }
+    return QLatin1String(columna);
+}
+
 std::span<const TOrigenDocumento> OrigenesDocumento()
 {
     return kOrigenes;

@@ -102,6 +102,18 @@ QStringList SentenciaDocumentoOrigen(bool comercial, const QString& codigo);
 // database; empty when the code's rows get no mark.
 QString SentenciaMarcaArchivado(bool comercial, const QString& codigo, qint64 idDocumento);
 
+// ---- the entry sheet's captions ----------------------------------------------------
+
+// A DOCUMENTOS column and the caption the entry sheet gives it.
+struct TEtiquetaDocumento
+{
+    const char* columna;
+    const char* etiqueta; // UTF-8
+};
+std::span<const TEtiquetaDocumento> EtiquetasDocumento();
+// The caption of a column; the column's own name for one the sheet does not show.
+QString EtiquetaDocumento(const char* columna);
+
 // ---- files and paths -------------------------------------------------------------
 
 // The text after the last separator ("\" of a stored path, or "/").

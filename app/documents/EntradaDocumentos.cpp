@@ -28,6 +28,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <core/Error.h>
+#include <db/RecordChangedError.h>
 #include <db/StatementHelpers.h>
 #include <files/PathRules.h>
 #include <kvBoton.h>
@@ -486,7 +487,7 @@ void TFormEntradaDocumentos::ConfirmarUnFichero()
     if (editando) {
         if (!EraAlta)
             ArchivarFicheroDeLaEdicion();
-        PulsarGrabar();
+        GrabarFicha();
         // The post button may report its failure itself and leave the record
         // as it was: then nothing is filed, and nothing may refer to it.
         if (ds.isEditing())
@@ -500,11 +501,25 @@ void TFormEntradaDocumentos::ConfirmarUnFichero()
     done(QDialog::Accepted);
 }
 
+// Another user changed or deleted the row since the sheet read it: nothing
+// is stored, and the sheet stays open with what the clerk typed.
+void TFormEntradaDocumentos::GrabarFicha()
+{
+    try {
+        PulsarGrabar();
+    } catch (const db::RecordChangedError&) {
+        registroAjeno_ = true;
+        throw;
+    }
+}
+
 void TFormEntradaDocumentos::NoConfirmar()
 {
     db::DataSet& ds = Documento();
     if (ds.state() == db::DataSetState::Edit) {
-        datos_.RegistrarHistorico(IdDocumento, 0, TOperacionHistorico::FichaConsultada);
+        // The history does not record a sheet that shows what is no longer stored.
+        if (!registroAjeno_)
+            datos_.RegistrarHistorico(IdDocumento, 0, TOperacionHistorico::FichaConsultada);
         ds.cancel();
     }
     Sesion().AsociandoDocumento = false;
@@ -566,13 +581,20 @@ void TFormEntradaDocumentos::AsociarPorNombre(const QString& nombreFichero, cons
                 .toInt();
         if (total != 0)
             return;
-        db::execute(base,
-                    QStringLiteral("INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, "
-                                   "ID_DOCUMENTOASOCIADO) VALUES (:ID_DOCUMENTO, "
-                                   ":ID_DOCUMENTOASOCIADO)"),
-                    pareja);
+        // Both ends stay until the pair is committed, or nothing is linked;
+        // the commit frees the locks either way.
+        const bool ambos =
+            BloquearDocumento(base, *encontrado) && BloquearDocumento(base, IdDocumento);
+        if (ambos)
+            db::execute(base,
+                        QStringLiteral("INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, "
+                                       "ID_DOCUMENTOASOCIADO) VALUES (:ID_DOCUMENTO, "
+                                       ":ID_DOCUMENTOASOCIADO)"),
+                        pareja);
         base.transaction().commitRetaining();
-        datos_.RegistrarHistorico(*encontrado, IdDocumento, TOperacionHistorico::DocumentoAsociado);
+        if (ambos)
+            datos_.RegistrarHistorico(*encontrado, IdDocumento,
+                                      TOperacionHistorico::DocumentoAsociado);
     } catch (const std::exception& e) {
         qWarning("No se ha asociado el documento: %s", e.what());
     }
@@ -716,6 +738,12 @@ void TFormEntradaDocumentos::keyPressEvent(QKeyEvent* evento)
 void TFormEntradaDocumentos::AlCerrar()
 {
     datos_.AltaSinDialogo = false;
+    // The record is read again: it shows what the other user stored, or
+    // nothing when the document is gone.
+    if (registroAjeno_ && !Documento().isEditing()) {
+        Documento().close();
+        Documento().open();
+    }
     const int id = Documento().isActive() && !Documento().isEmpty()
                        ? Campo("IDDOCUMENTOS").asInteger()
                        : IdDocumento;

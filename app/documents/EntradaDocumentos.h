@@ -183,6 +183,7 @@ private:
     void MarcarDocumentoOrigen();
     void ArchivarFicheroDeLaEdicion();
     void PulsarGrabar();
+    void GrabarFicha();
     void AsociarPorNombre(const QString& nombreFichero, const QString& tipo);
 
     TDatos& datos_;
@@ -190,6 +191,8 @@ private:
     // A file picked on this sheet: an edit copies it into the archive on
     // confirmation, so the record never names a file the archive lacks.
     bool ficheroElegido_ = false;
+    // A save was refused: another user changed or deleted the row.
+    bool registroAjeno_ = false;
     // The archive path the record had when the sheet opened.
     QString rutaArchivadaAlAbrir_;
     // What every file of a several-files entry takes from the sheet's record.

@@ -204,27 +204,27 @@ QWidget* TFormEntradaDocumentos::CrearCampos()
     kvDBEditCodigoTipo->setMaximumWidth(70);
     kvDBEditNombreTipo = edit("kvDBEditNombreTipo");
     kvDBEditNombreTipo->setReadOnly(true);
-    campo(0, 0, QStringLiteral("Registro Nº."), kvDBEditNumeroRegistro);
+    campo(0, 0, EtiquetaDocumento("NUMERO_REGISTRO"), kvDBEditNumeroRegistro);
     auto* tipo = new QHBoxLayout;
     tipo->addWidget(kvDBEditCodigoTipo);
     tipo->addWidget(kvDBEditNombreTipo, 1);
-    rejilla->addWidget(Etiqueta(QStringLiteral("Tipo de Documento"), zona), 0, 2);
+    rejilla->addWidget(Etiqueta(EtiquetaDocumento("NOMBRETIPODOCUMENTO"), zona), 0, 2);
     rejilla->addLayout(tipo, 0, 3);
 
     kvDBEditTitulo = edit("kvDBEditTitulo");
-    LabelTituloFichero = campo(1, 0, QStringLiteral("Título del Documento"), kvDBEditTitulo, 3);
+    LabelTituloFichero = campo(1, 0, EtiquetaDocumento("TITULO_FICHERO"), kvDBEditTitulo, 3);
     kvDBEditNombreFichero = edit("kvDBEditNombreFichero");
-    campo(2, 0, QStringLiteral("Nombre del Fichero"), kvDBEditNombreFichero, 3);
+    campo(2, 0, EtiquetaDocumento("NOMBRE_FICHERO"), kvDBEditNombreFichero, 3);
 
     kvDBMemoObservaciones = new TMemoDocumento(zona);
     kvDBMemoObservaciones->setObjectName(QStringLiteral("kvDBMemoObservaciones"));
     kvDBMemoObservaciones->setFixedHeight(56);
-    LabelObservaciones = campo(3, 0, QStringLiteral("Observaciones"), kvDBMemoObservaciones, 3);
+    LabelObservaciones = campo(3, 0, EtiquetaDocumento("OBSERVACIONES"), kvDBMemoObservaciones, 3);
     kvDBMemoObservaciones->setEtiqueta(LabelObservaciones);
     kvDBMemoPalabrasClave = new TMemoDocumento(zona);
     kvDBMemoPalabrasClave->setObjectName(QStringLiteral("kvDBMemoPalabrasClave"));
     kvDBMemoPalabrasClave->setFixedHeight(56);
-    LabelPalabrasClave = campo(4, 0, QStringLiteral("Palabras Clave"), kvDBMemoPalabrasClave, 2);
+    LabelPalabrasClave = campo(4, 0, EtiquetaDocumento("PALABRAS_CLAVE"), kvDBMemoPalabrasClave, 2);
     kvDBMemoPalabrasClave->setEtiqueta(LabelPalabrasClave);
     auto* nota = Etiqueta(QStringLiteral("Solo mayúsculas o solo minúsculas"), zona);
     nota->setWordWrap(true);
@@ -237,7 +237,7 @@ QWidget* TFormEntradaDocumentos::CrearCampos()
     JvImageSquare1 = new QLabel(zona);
     JvImageSquare1->setObjectName(QStringLiteral("JvImageSquare1"));
     JvImageSquare1->setFixedSize(48, 48);
-    campo(5, 0, QStringLiteral("Tipo de Fichero"), kvDBComboBoxTipoFichero);
+    campo(5, 0, EtiquetaDocumento("TIPO_FICHERO"), kvDBComboBoxTipoFichero);
     rejilla->addWidget(JvImageSquare1, 5, 2, 2, 1, Qt::AlignCenter);
 
     kvDBComboBoxOrigen = new TkvDBComboBox(zona);
@@ -250,30 +250,30 @@ QWidget* TFormEntradaDocumentos::CrearCampos()
     QFont negrita = kvDBComboBoxOrigen->font();
     negrita.setBold(true);
     kvDBComboBoxOrigen->setFont(negrita);
-    campo(6, 0, QStringLiteral("Origen"), kvDBComboBoxOrigen);
+    campo(6, 0, EtiquetaDocumento("ORIGEN_DOCUMENTO"), kvDBComboBoxOrigen);
 
     kvDBEditRutaOriginal = edit("kvDBEditRutaOriginal");
-    campo(7, 0, QStringLiteral("Ruta Fichero Original"), kvDBEditRutaOriginal, 3);
+    campo(7, 0, EtiquetaDocumento("RUTAFICHERO_ORIGINAL"), kvDBEditRutaOriginal, 3);
     kvDBEditRutaServidor = edit("kvDBEditRutaServidor");
-    campo(8, 0, QStringLiteral("Ruta Fichero en Servidor"), kvDBEditRutaServidor, 3);
+    campo(8, 0, EtiquetaDocumento("RUTAFICHERO_SERVIDOR"), kvDBEditRutaServidor, 3);
 
     kvDBEditNumeroDocumento = edit("kvDBEditNumeroDocumento");
-    campo(9, 0, QStringLiteral("Número Documento"), kvDBEditNumeroDocumento);
+    campo(9, 0, EtiquetaDocumento("NUMERO_DOCUMENTO"), kvDBEditNumeroDocumento);
     kvDBDateTimePickerFecha = new TkvDBDateTimePicker(zona);
     kvDBDateTimePickerFecha->setObjectName(QStringLiteral("kvDBDateTimePickerFecha"));
     kvDBDateTimePickerFecha->setEpoch(1950);
-    campo(9, 2, QStringLiteral("Fecha Documento"), kvDBDateTimePickerFecha);
+    campo(9, 2, EtiquetaDocumento("FECHA_DOCUMENTO"), kvDBDateTimePickerFecha);
 
     kvDBEditCuenta = edit("kvDBEditCuenta");
-    LabelTipoCuenta = campo(10, 0, QStringLiteral("Cód. Cliente / Proveedor"), kvDBEditCuenta);
+    LabelTipoCuenta = campo(10, 0, EtiquetaDocumento("CUENTA"), kvDBEditCuenta);
     kvDBEditNombreCuenta = edit("kvDBEditNombreCuenta");
-    campo(10, 2, QStringLiteral("Nombre"), kvDBEditNombreCuenta);
+    campo(10, 2, EtiquetaDocumento("NOMBRECUENTA"), kvDBEditNombreCuenta);
     kvDBEditNif = edit("kvDBEditNif");
-    campo(11, 0, QStringLiteral("N.I.F."), kvDBEditNif);
+    campo(11, 0, EtiquetaDocumento("NIF"), kvDBEditNif);
     kvDBEditTelefono = edit("kvDBEditTelefono");
-    campo(11, 2, QStringLiteral("Teléfono"), kvDBEditTelefono);
+    campo(11, 2, EtiquetaDocumento("TELEFONO"), kvDBEditTelefono);
     kvDBEditFax = edit("kvDBEditFax");
-    campo(12, 0, QStringLiteral("Fax."), kvDBEditFax);
+    campo(12, 0, EtiquetaDocumento("FAX"), kvDBEditFax);
 
     ComboBoxEmpresa = new QComboBox(zona);
     ComboBoxEmpresa->setObjectName(QStringLiteral("ComboBoxEmpresa"));
@@ -281,9 +281,10 @@ QWidget* TFormEntradaDocumentos::CrearCampos()
     ComboBoxEmpresa->setInsertPolicy(QComboBox::NoInsert);
     LabelEmpresa = campo(12, 2, QStringLiteral("Empresa"), ComboBoxEmpresa);
 
-    kvDBCheckBoxPlataformaWeb = new TkvDBCheckBox(QStringLiteral("Visible Plataforma WEB"), zona);
+    kvDBCheckBoxPlataformaWeb =
+        new TkvDBCheckBox(EtiquetaDocumento("PLATAFORMAWEB_VISIBLESN"), zona);
     kvDBCheckBoxPlataformaWeb->setObjectName(QStringLiteral("kvDBCheckBoxPlataformaWeb"));
-    kvDBCheckBoxFarol = new TkvDBCheckBox(QStringLiteral("Visible Farol8"), zona);
+    kvDBCheckBoxFarol = new TkvDBCheckBox(EtiquetaDocumento("FAROL_VISIBLESN"), zona);
     kvDBCheckBoxFarol->setObjectName(QStringLiteral("kvDBCheckBoxFarol"));
     rejilla->addWidget(kvDBCheckBoxPlataformaWeb, 13, 1);
     rejilla->addWidget(kvDBCheckBoxFarol, 13, 3);

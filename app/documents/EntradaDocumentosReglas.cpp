@@ -116,6 +116,15 @@ std::optional<TDocumentoAsociable> LeerDocumentoAsociable(db::Database& base, in
     return TDocumentoAsociable{idDocumento, fila->at(0), fila->at(1), fila->at(2)};
 }
 
+bool BloquearDocumento(db::Database& base, int idDocumento)
+{
+    return !db::rows(base,
+                     QStringLiteral("SELECT IDDOCUMENTOS FROM DOCUMENTOS WHERE IDDOCUMENTOS = "
+                                    ":ParIdDocumento WITH LOCK"),
+                     {{QStringLiteral("ParIdDocumento"), idDocumento}})
+                .isEmpty();
+}
+
 namespace {
 
 QString Condicion(const char* columna, const QVariant& valor, const char* parametro)

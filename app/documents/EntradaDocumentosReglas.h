@@ -55,6 +55,11 @@ struct TDocumentoAsociable
 };
 // The filing place of a stored document; nothing when it does not exist.
 std::optional<TDocumentoAsociable> LeerDocumentoAsociable(db::Database& base, int idDocumento);
+// Locks a document's row in the connection's transaction until it ends, so
+// that another user's delete cannot land before what is written for it is
+// committed; false when the row is gone. Another user's uncommitted change of
+// the row is a lock conflict.
+bool BloquearDocumento(db::Database& base, int idDocumento);
 // The statement that finds the companion; a null value of the document is
 // matched as null.
 QString SentenciaBuscarAsociable(const TDocumentoAsociable& nuevo);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <db/DatabaseError.h>
+#include <db/RecordChangedError.h>
 #include <files/IniFile.h>
 #include <files/ProgramFolder.h>
 #include <new>
@@ -95,6 +96,15 @@ void ErrorDeSistema(const QString& explicacion, const QString& mensaje)
 
 void InformarExcepcion(const std::exception& e)
 {
+    // A save that met another user's change: the engine's "record changed
+    // meanwhile".
+    if (dynamic_cast<const db::RecordChangedError*>(&e)) {
+        MensajeAvisoError(QStringLiteral("Error BDE"),
+                          QStringLiteral("Otro usuario ha modificado o borrado el registro "
+                                         "mientras usted lo editaba."),
+                          0);
+        return;
+    }
     const QString mensaje = OcultarClaves(MensajeExcepcion(e));
     // Firebird 3 reports a no-wait update conflict as deadlock / update
     // conflict, not as the lock conflict 335544345 of older servers: ask the

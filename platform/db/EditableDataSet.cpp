@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DatabaseError.h"
 #include "NamedParams.h"
+#include "RecordChangedError.h"
 #include "UsageError.h"
 
 namespace db {
@@ -106,17 +107,31 @@ void EditableDataSet::run(std::unique_ptr<Statement>& statement, const QStringLi
     }
 }
 
+// The row is written back only where it still is as it was read: an update or
+// delete that meets no row has stored nothing and must not pass for a save.
+void EditableDataSet::runOnOldRow(std::unique_ptr<Statement>& statement, const QStringList& sql,
+                                  const Record& record, const Record& old, const char* what)
+{
+    run(statement, sql, record, &old, what);
+    const StatementType type = statement->type();
+    if ((type == StatementType::Update || type == StatementType::Delete) &&
+        statement->rowsAffected() == 0)
+        throw RecordChangedError(QStringLiteral("El registro ya no está como se leyó: otro "
+                                                "usuario lo ha modificado o borrado."),
+                                 contextName(), statement->sql());
+}
+
 void EditableDataSet::internalPost(const Record& record, const Record* old, bool inserting)
 {
     if (inserting)
         run(insert_, insertSql_, record, nullptr, "inserción");
     else
-        run(modify_, modifySql_, record, old, "modificación");
+        runOnOldRow(modify_, modifySql_, record, old ? *old : record, "modificación");
 }
 
 void EditableDataSet::internalDelete(const Record& record)
 {
-    run(delete_, deleteSql_, record, &record, "borrado");
+    runOnOldRow(delete_, deleteSql_, record, record, "borrado");
 }
 
 void EditableDataSet::internalRefresh(Record& record)

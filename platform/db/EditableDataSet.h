@@ -9,7 +9,8 @@ namespace db {
 // A SELECT plus the statements that write a row back: insert, modify, delete
 // and refresh, whose ":FIELD" parameters take the row's values and
 // ":OLD_FIELD" the values it had before the edit. A post or a delete writes at
-// once, in the connection's transaction. A generator fills a key field on each
+// once, in the connection's transaction; a modify or delete that changes no
+// row throws RecordChangedError. A generator fills a key field on each
 // new record.
 class EditableDataSet : public SqlDataSet
 {
@@ -47,6 +48,9 @@ protected:
 private:
     void run(std::unique_ptr<Statement>& statement, const QStringList& sql, const Record& record,
              const Record* old, const char* what);
+    // Throws RecordChangedError when an update or delete changed no row.
+    void runOnOldRow(std::unique_ptr<Statement>& statement, const QStringList& sql,
+                     const Record& record, const Record& old, const char* what);
     void bindRecord(Statement& statement, const Record& record, const Record* old);
 
     QStringList insertSql_, modifySql_, deleteSql_, refreshSql_;

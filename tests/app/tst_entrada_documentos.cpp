@@ -3,8 +3,8 @@
 // questions answered by the test presenter and its modal loop replaced by a
 // function that drives it.
 
-#include <ArchivoPrueba.h>
-#include <PresentadorPrueba.h>
+#include "FichaEnArchivo.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +16,7 @@
 #include <db/Transaction.h>
 #include <documents/EntradaDocumentos.h>
 #include <documents/EntradaDocumentosReglas.h>
+#include <documents/GrabacionDocumento.h>
 #include <files/Errors.h>
 #include <kvBoton.h>
 #include <kvDBEdit.h>
@@ -97,40 +98,27 @@ private Q_SLOTS:
     void variosFicherosConUnoQueFalta();
     void variosFicherosMarcaFallida();
     void edicionFallidaSinFM();
+    void sinFicheroNombraElCampoComoLaFicha();
 
 private:
-    db::Database& base() { return modulo_->sesion.BaseDatos; }
-    db::Database& llamante() { return modulo_->sesion.BaseDatos_OR3; }
-    TDatos& datos() { return modulo_->datos; }
-    QString carpetaLinea() const
-    {
-        return archivo_->filePath(QStringLiteral("archivo/VENTAS/FACTURAS/2024/"));
-    }
+    db::Database& base() { return f_.base(); }
+    db::Database& llamante() { return f_.modulo->sesion.BaseDatos_OR3; }
+    TDatos& datos() { return f_.datos(); }
+    QString carpetaLinea() const { return f_.carpetaLinea(); }
     QString original(const QString& nombre, const QByteArray& contenido = "%PDF-1.4\n");
     int filasDe(const char* tabla)
     {
         return Valor(base(), QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla))
             .toInt();
     }
-    QStringList operaciones()
-    {
-        QStringList ops;
-        for (const auto& f : Filas(base(), QStringLiteral("SELECT TIPOOPERACION FROM "
-                                                          "HISTORICODOCUMENTOS ORDER BY "
-                                                          "IDHISTORICODOCUMENTOS")))
-            ops << f[0].toString();
-        return ops;
-    }
+    QStringList operaciones() { return f_.operaciones(); }
     void documento(int id, const QString& nombre, int empresa = 1, const QString& programa = "O",
                    int linea = 10);
-    // A new record on the real sheet; `conducir` runs while it is open.
-    void alta(const std::function<void(TFormEntradaDocumentos&)>& conducir);
+    void alta(const std::function<void(TFormEntradaDocumentos&)>& conducir) { f_.alta(conducir); }
 
     std::unique_ptr<EntornoArchivo> entorno_;
     std::unique_ptr<PresentadorFicheros> presentador_;
-    std::unique_ptr<ModuloArchivo> modulo_;
-    std::unique_ptr<QTemporaryDir> archivo_;
-    std::unique_ptr<TFichaEntradaVentana> ficha_;
+    FichaEnArchivo f_;
 };
 
 void TestEntradaDocumentos::initTestCase()
@@ -142,46 +130,20 @@ void TestEntradaDocumentos::initTestCase()
 
 void TestEntradaDocumentos::init()
 {
-    ReiniciarSesion();
-    Sesion().NombreUsuario = QStringLiteral("ana");
-    Sesion().ProgramaOrigen = QStringLiteral("O");
-    Sesion().IdEmpresaAdministrador = 1;
-    Sesion().IdEmpresaPrograma = 1;
     presentador_ = std::make_unique<PresentadorFicheros>();
-    ficha_.reset();
-    modulo_.reset();
-    modulo_ = std::make_unique<ModuloArchivo>(entorno_->modulo, entorno_->comercial,
-                                              entorno_->administracion);
-    for (const char* tabla : {"DOCUMENTOSASOCIADOS", "DOCUMENTOS", "LINEASTIPODOCUMENTOS",
-                              "TIPOSDOCUMENTOS", "HISTORICODOCUMENTOS"})
-        Ejecutar(base(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
+    f_.preparar(*entorno_);
     Ejecutar(llamante(), QStringLiteral("UPDATE MANDATOS_ADEUDOS_SEPA SET LEGAJARIOSN = 0"));
     Ejecutar(llamante(), QStringLiteral("UPDATE FACTURASVENTA SET LEGAJARIOSN = 0"));
-    archivo_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(archivo_->isValid());
-    CrearLinea(datos(), base(), archivo_->filePath(QStringLiteral("archivo")));
-    QDir().mkpath(carpetaLinea());
-    datos().Copiador->Progress = false;
-    ficha_ = std::make_unique<TFichaEntradaVentana>(datos());
 }
 
 void TestEntradaDocumentos::cleanup()
 {
-    ficha_.reset();
-    modulo_.reset();
-    if (presentador_) {
-        for (const auto& l : presentador_->inesperadas)
-            qWarning("unexpected %s: %s %s", NombreTipo(l.tipo), qPrintable(l.texto),
-                     qPrintable(l.aviso.Texto));
-        QVERIFY(presentador_->inesperadas.isEmpty());
-        QCOMPARE(presentador_->Pendientes(), 0);
-    }
-    presentador_.reset();
+    f_.terminar(presentador_);
 }
 
 QString TestEntradaDocumentos::original(const QString& nombre, const QByteArray& contenido)
 {
-    const QString ruta = archivo_->filePath(QStringLiteral("escaneos/") + nombre);
+    const QString ruta = f_.archivo->filePath(QStringLiteral("escaneos/") + nombre);
     EscribirFichero(ruta, contenido);
     return ruta;
 }
@@ -196,13 +158,6 @@ void TestEntradaDocumentos::documento(int id, const QString& nombre, int empresa
                             "VERSION_DOCUMENTO) VALUES (:ID, :LINEA, :NOMBRE, 'P', '2024-03-01', "
                             "'ana', :EMPRESA, :PROGRAMA, :NUMERO, 1)"),
              {id, linea, nombre, empresa, programa, id});
-}
-
-void TestEntradaDocumentos::alta(const std::function<void(TFormEntradaDocumentos&)>& conducir)
-{
-    ficha_->Ejecutar = conducir;
-    AbrirDocumentos(datos());
-    datos().tDocumentos->insert();
 }
 
 // ---- rules -----------------------------------------------------------------
@@ -473,7 +428,7 @@ void TestEntradaDocumentos::noConfirmarUnaEdicionRegistraFC()
     documento(9001, QStringLiteral("viejo_1.pdf"));
     AbrirDocumentos(datos(), 9001);
     presentador_->Responder(Tipo::AvisoError, false);
-    ficha_->Ejecutar = [](TFormEntradaDocumentos& f) {
+    f_.ficha->Ejecutar = [](TFormEntradaDocumentos& f) {
         f.kvDBEditTitulo->setText(QStringLiteral("cambiado"));
         f.Confirmar();
     };
@@ -533,7 +488,7 @@ void TestEntradaDocumentos::automaticoSinPreguntas()
     Sesion().IdDocumentoOrigen = 1;
     bool terminado = false;
     datos().TerminarModoAutomatico = [&] { terminado = true; };
-    ficha_->Ejecutar = [](TFormEntradaDocumentos&) { QFAIL("the sheet must not be shown"); };
+    f_.ficha->Ejecutar = [](TFormEntradaDocumentos&) { QFAIL("the sheet must not be shown"); };
     AbrirDocumentos(datos());
     datos().tDocumentos->insert();
     QVERIFY(terminado);
@@ -562,7 +517,7 @@ void TestEntradaDocumentos::edicionConFicheroNuevoLoArchiva()
     AbrirDocumentos(datos(), 9001);
     presentador_->ResponderTexto(Tipo::Fichero, nuevo);
     presentador_->Responder(Tipo::AvisoError, true);
-    ficha_->Ejecutar = [](TFormEntradaDocumentos& f) {
+    f_.ficha->Ejecutar = [](TFormEntradaDocumentos& f) {
         f.kvDBEditTitulo->setText(QStringLiteral("con fichero"));
         Datos().tDocumentos->fieldByName(F("TITULO_FICHERO")).setValue(QStringLiteral("t"));
         f.SeleccionarUnFichero();
@@ -586,7 +541,7 @@ void TestEntradaDocumentos::edicionQueRenombraConservaElFichero()
     Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET RUTAFICHERO_SERVIDOR = :R"), {viejo});
     AbrirDocumentos(datos(), 9001);
     presentador_->Responder(Tipo::AvisoError, true);
-    ficha_->Ejecutar = [](TFormEntradaDocumentos& f) {
+    f_.ficha->Ejecutar = [](TFormEntradaDocumentos& f) {
         // Typed, not yet left: the confirmation takes it as it is.
         f.kvDBEditNombreFichero->setFocus();
         f.kvDBEditNombreFichero->setText(QStringLiteral("renombrado.pdf"));
@@ -611,7 +566,7 @@ void TestEntradaDocumentos::edicionSinLineaConservaLaCarpeta()
     AbrirDocumentos(datos(), 9001);
     datos().CarpetaActual = {};
     presentador_->Responder(Tipo::AvisoError, true);
-    ficha_->Ejecutar = [](TFormEntradaDocumentos& f) {
+    f_.ficha->Ejecutar = [](TFormEntradaDocumentos& f) {
         f.kvDBEditNombreFichero->setFocus();
         f.kvDBEditNombreFichero->setText(QStringLiteral("renombrado.pdf"));
         f.Confirmar();
@@ -741,7 +696,7 @@ void TestEntradaDocumentos::nombreTecleadoNoSaleDelArchivo()
     });
     QCOMPARE(filasDe("DOCUMENTOS"), 0);
     QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
-    QVERIFY(QDir(archivo_->path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+    QVERIFY(QDir(f_.archivo->path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
 }
 
 void TestEntradaDocumentos::escaneoConNombreQueSaleSeRechaza()
@@ -756,7 +711,7 @@ void TestEntradaDocumentos::escaneoConNombreQueSaleSeRechaza()
         QVERIFY(Datos().tDocumentos->fieldByName(F("NOMBRE_FICHERO")).isNull());
         f.Cerrar();
     });
-    QVERIFY(!QFileInfo::exists(archivo_->filePath(QStringLiteral("escapado.pdf"))));
+    QVERIFY(!QFileInfo::exists(f_.archivo->filePath(QStringLiteral("escapado.pdf"))));
     QVERIFY(QDir(carpetaLinea()).isEmpty());
     QFile::remove(escaneo);
 }
@@ -1003,7 +958,7 @@ void TestEntradaDocumentos::edicionFallidaSinFM()
     // The question, the lock conflict's report, the question again.
     for (int i = 0; i < 3; ++i)
         presentador_->Responder(Tipo::AvisoError, true);
-    ficha_->Ejecutar = [&](TFormEntradaDocumentos& f) {
+    f_.ficha->Ejecutar = [&](TFormEntradaDocumentos& f) {
         f.kvDBEditTitulo->setText(QStringLiteral("cambiado"));
         QVERIFY(!Proteger([&] { f.Confirmar(); }));
         QVERIFY(f.isVisible());
@@ -1015,6 +970,29 @@ void TestEntradaDocumentos::edicionFallidaSinFM()
     datos().tDocumentos->edit();
     QCOMPARE(operaciones(), QStringList{QStringLiteral("FM")});
     QCOMPARE(datos().tDocumentos->state(), db::DataSetState::Browse);
+}
+
+// Confirmed with no file chosen, through the browser's post as the program
+// does: the refusal names the field by the sheet's caption, and nothing is
+// filed.
+void TestEntradaDocumentos::sinFicheroNombraElCampoComoLaFicha()
+{
+    datos().PulsarGrabarDocumento = [this] { GrabarDocumento(datos()); };
+    presentador_->Responder(Tipo::AvisoError, true);
+    alta([](TFormEntradaDocumentos& f) {
+        QTest::mousePress(f.kvBotonConfirmar, Qt::LeftButton);
+        QTest::mouseRelease(f.kvBotonConfirmar, Qt::LeftButton);
+        QVERIFY(f.isVisible());
+        QCOMPARE(Datos().tDocumentos->state(), db::DataSetState::Insert);
+        Datos().tDocumentos->cancel();
+    });
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY2(avisos[0].aviso.Texto.endsWith(
+                 QStringLiteral("El campo 'Nombre del Fichero' debe tener un valor.")),
+             qPrintable(avisos[0].aviso.Texto));
+    QCOMPARE(filasDe("DOCUMENTOS"), 0);
+    QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
 }
 
 QTEST_MAIN(TestEntradaDocumentos)
