@@ -5,11 +5,12 @@
 // "Refrescar Datos" reads again the list it shows. Also what the browser's
 // views show of a zero date, and the busy cursor over a whole re-sorting.
 
+#include "OrdenPorTitulo.h"
+
 #include <ArchivoPrueba.h>
 #include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QDialog>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -554,23 +555,10 @@ void TestPuestos::ordenarConCursorDeEspera()
         ocupado << (QGuiApplication::overrideCursor() != nullptr);
     };
     auto restaurar = qScopeGuard([&q] { q.afterScroll = nullptr; });
-    TkvDBGrid& lista = *v.kvDBGridLista;
-    const auto* modelo = qobject_cast<const TkvModeloColumnas*>(lista.model());
-    int columna = -1;
-    for (int i = 0; modelo && i < modelo->columnCount(); ++i)
-        if (modelo->Campo(i) && modelo->Campo(i)->fieldName() == QLatin1String("NOMBRECUENTA"))
-            columna = i;
-    QVERIFY(columna >= 0);
-    QHeaderView& cabecera = *lista.horizontalHeader();
-    QTest::mouseClick(cabecera.viewport(), Qt::LeftButton, {},
-                      QPoint(cabecera.sectionViewportPosition(columna) + 5, cabecera.height() / 2));
-    QMenu& menu = *v.PopupMenuOrdenar;
-    QTRY_VERIFY(menu.isVisible());
-    QAction* ascendente = menu.actions().at(0);
-    QCOMPARE(ascendente->text(),
+    QVERIFY(
+        OrdenarPorTitulo(*v.kvDBGridLista, QStringLiteral("NOMBRECUENTA"), *v.PopupMenuOrdenar, 0));
+    QCOMPARE(v.PopupMenuOrdenar->actions().at(0)->text(),
              QStringLiteral("Ordenar Ascendente por el Campo:   Nombre Cuenta"));
-    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(ascendente).center());
-    QTRY_VERIFY(!menu.isVisible());
     QVERIFY(!ocupado.isEmpty());
     QVERIFY(!ocupado.contains(false));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
