@@ -1,5 +1,7 @@
 #include "ClavesCarpeta.h"
 
+#include "startup/ValoresSesion.h"
+
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -196,4 +198,35 @@ int InsertarLineaConClaves(db::Database& base, int idTipo, const QString& conten
                  {QStringLiteral("ParLectura"), claves.lectura},
                  {QStringLiteral("ParEscritura"), claves.escritura}});
     return id;
+}
+
+std::optional<TDocumentoAbrir> LeerDocumentoAbrir(db::Database& base, const TValoresSesion& sesion,
+                                                  int idDocumento)
+{
+    const std::optional<QVariantList> fila = db::row(
+        base,
+        QStringLiteral("SELECT D.IDDOCUMENTOS, D.ID_LINEATIPODOCUMENTO, D.RUTAFICHERO_SERVIDOR, "
+                       "L.CLAVE_LECTURA, L.CLAVE_ESCRITURA FROM DOCUMENTOS D LEFT OUTER JOIN "
+                       "LINEASTIPODOCUMENTOS L ON (L.IDLINEASTIPODOCUMENTOS = "
+                       "D.ID_LINEATIPODOCUMENTO) WHERE (D.IDDOCUMENTOS = :ParIdDocumento) AND "
+                       "(D.ID_EMPRESAADMINISTRADOR = :ParIdAdministrador) AND (D.PROGRAMAORIGEN = "
+                       ":ParProgramaOrigen)"),
+        {{QStringLiteral("ParIdDocumento"), idDocumento},
+         {QStringLiteral("ParIdAdministrador"), sesion.IdEmpresaAdministrador},
+         {QStringLiteral("ParProgramaOrigen"), sesion.ProgramaOrigen}});
+    if (!fila)
+        return std::nullopt;
+    TDocumentoAbrir documento;
+    documento.idDocumento = fila->at(0).toInt();
+    documento.idLinea = fila->at(1).toInt();
+    documento.rutaServidor = fila->at(2).toString();
+    documento.claveLectura = fila->at(3).toString();
+    documento.claveEscritura = fila->at(4).toString();
+    return documento;
+}
+
+QString TextoDocumentoInexistente()
+{
+    return QStringLiteral("\t\n\t\nEl documento ya no existe: se ha eliminado después de cargar "
+                          "la lista.");
 }

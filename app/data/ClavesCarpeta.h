@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
+
+struct TValoresSesion;
 
 namespace db {
 class Database;
@@ -54,3 +57,21 @@ void PropagarClaveContenedora(db::Database& base, int idTipo, const QString& con
 // container's keys. Not committed here. Its id.
 int InsertarLineaConClaves(db::Database& base, int idTipo, const QString& contenedora,
                            const QString& subcarpeta);
+
+// What opening or changing a document needs of its row and of its folder
+// line, read at the moment it is needed: another clerk may have changed the
+// folder's keys, or deleted the document, since a list showed it.
+struct TDocumentoAbrir
+{
+    int idDocumento = 0;
+    int idLinea = 0;
+    QString rutaServidor;
+    QString claveLectura;
+    QString claveEscritura;
+};
+// The document of the session's company and calling program with this id, as
+// stored now; none when it is not there (deleted since the list was read).
+std::optional<TDocumentoAbrir> LeerDocumentoAbrir(db::Database& base, const TValoresSesion& sesion,
+                                                  int idDocumento);
+// What the user is told when a listed document is no longer stored.
+QString TextoDocumentoInexistente();

@@ -1,12 +1,15 @@
 #include "AsociarDocumentos.h"
 
 #include "ImagenTipoFichero.h"
+#include "ReglasNavegador.h"
 
+#include "data/ClavesCarpeta.h"
 #include "data/Codigos.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
 #include "maintenance/EjecucionDialogos.h"
 #include "maintenance/FiltrosRejilla.h"
+#include "messages/Excepciones.h"
 #include "messages/Guardia.h"
 #include "messages/Mensajes.h"
 #include "startup/ValoresSesion.h"
@@ -26,6 +29,7 @@
 #include <kvDBGrid.h>
 #include <kvIBDataSet.h>
 #include <kvIBQuery.h>
+#include <kvPreguntas.h>
 #include <screen/ScreenFit.h>
 
 namespace {
@@ -237,11 +241,20 @@ void TFormAsociarDocumentos::kvDBGridAsociadosExpandDblClick()
             return;
         }
     }
-    a.append();
-    a.fieldByName(F("ID_DOCUMENTO")).setValue(idDocumento_);
-    a.fieldByName(F("ID_DOCUMENTOASOCIADO")).setValue(candidato);
-    a.post();
-    datos.RegistrarHistorico(idDocumento_, candidato, TOperacionHistorico::DocumentoAsociado);
+    if (AnadirAsociacion(datos, idDocumento_, candidato))
+        return;
+    // Another clerk deleted one of the two: the candidates as stored now.
+    ReabrirCandidatos(candidato);
+    throw ELegajario(TextoDocumentoInexistente());
+}
+
+void TFormAsociarDocumentos::ReabrirCandidatos(int candidato)
+{
+    TkvIBQuery& q = *Datos().qListaDocumentos;
+    q.close();
+    q.open();
+    if (candidato > 0)
+        q.locate(F("IDDOCUMENTOS"), candidato);
 }
 
 void TFormAsociarDocumentos::kvBotonAceptarClick()
@@ -279,6 +292,8 @@ void TFormAsociarDocumentos::kvDBGridAsociadosExpandTitleButtonClick(const QStri
 
 void TFormAsociarDocumentos::OrdenarLista(bool ascendente)
 {
+    // Up to the candidate found again, not only while the list reopens.
+    const TkvCursorEspera espera;
     TkvIBQuery& q = *Datos().qListaDocumentos;
     const int candidato = IdActual(q);
     // The column as the statement names it; the current document stays

@@ -51,6 +51,8 @@ public:
 private:
     void CrearControles();
     void PosicionarEnCuenta(const QString& cuenta);
+    // The candidates again, on `candidato` when it is still there.
+    void ReabrirCandidatos(int candidato);
 
     int idDocumento_ = 0;
 };

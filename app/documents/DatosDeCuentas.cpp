@@ -48,9 +48,6 @@ enum TDatoFila
 
 const QString kEsperaVisor =
     QStringLiteral("\t\n\t\nAntes de visualizar otro documento debe cerrar el Documento: \t\n");
-const QString kDocumentoInexistente =
-    QStringLiteral("\t\n\t\nEl documento ya no existe: se ha eliminado después de cargar la "
-                   "lista.");
 const QString kCargando = QStringLiteral("Cargando los Datos , espere ...");
 
 struct TColumna
@@ -583,7 +580,7 @@ void TFormDatosDeCuentas::AbrirDocumento()
     const std::optional<TDocumentoAbrir> documento =
         LeerDocumentoAbrir(DatosSesion().BaseDatos, Sesion(), id);
     if (!documento)
-        throw ELegajario(kDocumentoInexistente);
+        throw ELegajario(TextoDocumentoInexistente());
     RutaUltimoDocumento = documento->rutaServidor;
     const QString fichero = files::toNative(documento->rutaServidor);
     if (documento->rutaServidor.isEmpty() || !QFileInfo(fichero).isFile())
@@ -602,7 +599,7 @@ void TFormDatosDeCuentas::VerFicha()
     if (id <= 0)
         return;
     if (!LeerDocumentoAbrir(DatosSesion().BaseDatos, Sesion(), id))
-        throw ELegajario(kDocumentoInexistente);
+        throw ELegajario(TextoDocumentoInexistente());
     const auto& abrir = Abridores().AbrirMantenimientoHistorico;
     if (!abrir || !abrir(id))
         throw ELegajario(QStringLiteral("No se puede abrir la ficha del documento: no hay "
@@ -615,7 +612,7 @@ void TFormDatosDeCuentas::BusquedaTotal()
     if (id <= 0)
         return;
     if (!CargarReferenciaDocumento(DatosSesion().BaseDatos, Sesion(), id))
-        throw ELegajario(kDocumentoInexistente);
+        throw ELegajario(TextoDocumentoInexistente());
     AbrirNavegador(2, 0, false);
 }
 
@@ -630,7 +627,7 @@ void TFormDatosDeCuentas::AnadirDocumento()
     int linea = 0;
     if (id > 0) {
         if (!CargarReferenciaDocumento(DatosSesion().BaseDatos, Sesion(), id))
-            throw ELegajario(kDocumentoInexistente);
+            throw ELegajario(TextoDocumentoInexistente());
         linea = fila->data(0, RolLinea).toInt();
     } else {
         linea = LineaPorDefectoDeOrigen(fila->data(0, RolOrigen).toString());

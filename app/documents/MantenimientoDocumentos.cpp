@@ -3,6 +3,7 @@
 #include "AsociarDocumentos.h"
 #include "GrabacionDocumento.h"
 #include "SeleccionCarpetas.h"
+#include "data/ClavesCarpeta.h"
 #include "data/ModuloDatos.h"
 #include "data/ReglasArchivo.h"
 #include "messages/Abridores.h"
@@ -25,10 +26,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <db/StatementHelpers.h>
+#include <db/ZeroDate.h>
 #include <files/PathRules.h>
 #include <kvDBGrid.h>
 #include <kvIBQuery.h>
 #include <kvIconos.h>
+#include <kvPreguntas.h>
 
 namespace {
 
@@ -403,22 +406,50 @@ bool TFormMantenimientoDocumentos::wwDBNavigator1EditClick()
     TCarpetaActual& c = Datos().CarpetaActual;
     c.TextoDireccion = LabelDireccion->text();
     const int linea = c.IdLineaActual != 0 ? c.IdLineaActual : EnteroLista("ID_LINEATIPODOCUMENTO");
-    if (linea == 0)
+    const int id = EnteroLista("IDDOCUMENTOS");
+    if (linea == 0 || id <= 0)
         return false;
-    return PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
-                                EnteroLista("ID_LINEATIPODOCUMENTO"));
+    const TDocumentoAbrir documento = DocumentoListado(id);
+    return PedirAccesoModificar(documento.claveLectura, documento.claveEscritura,
+                                documento.idLinea);
 }
 
 void TFormMantenimientoDocumentos::PulsarModificar()
 {
     if (!wwDBNavigator1EditClick())
         return;
-    TkvIBDataSet& t = *Datos().tDocumentos;
-    if (!t.isActive() || t.isEmpty())
-        return;
-    const int id = t.fieldByName(F("IDDOCUMENTOS")).asInteger();
-    t.edit();
+    const int id = EnteroLista("IDDOCUMENTOS");
+    ReleerDocumento(id);
+    Datos().tDocumentos->edit();
     ReabrirLista(id);
+}
+
+// The sheet starts from the row as stored now, not as it was read when the
+// list reached it; a row gone stops here, before an edit of nothing could
+// start a filing.
+void TFormMantenimientoDocumentos::ReleerDocumento(int idDocumento)
+{
+    TkvIBDataSet& t = *Datos().tDocumentos;
+    if (t.isEditing())
+        return;
+    AbrirDocumentoActual(idDocumento);
+    if (t.isEmpty())
+        DocumentoDesaparecido();
+}
+
+TDocumentoAbrir TFormMantenimientoDocumentos::DocumentoListado(int idDocumento)
+{
+    std::optional<TDocumentoAbrir> documento =
+        LeerDocumentoAbrir(DatosSesion().BaseDatos, Sesion(), idDocumento);
+    if (!documento)
+        DocumentoDesaparecido();
+    return *documento;
+}
+
+void TFormMantenimientoDocumentos::DocumentoDesaparecido()
+{
+    ReabrirLista(EnteroLista("IDDOCUMENTOS"));
+    throw ELegajario(TextoDocumentoInexistente());
 }
 
 bool TFormMantenimientoDocumentos::wwDBNavigator1DeleteClick()
@@ -426,10 +457,11 @@ bool TFormMantenimientoDocumentos::wwDBNavigator1DeleteClick()
     const TCarpetaActual& c = Datos().CarpetaActual;
     const int linea =
         c.IdLineaActual != 0 ? c.IdLineaActual : EnteroLista("IDLINEASTIPODOCUMENTOS");
-    if (linea == 0)
+    const int id = EnteroLista("IDDOCUMENTOS");
+    if (linea == 0 || id <= 0)
         return false;
-    if (!PedirAccesoModificar(CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
-                              EnteroLista("ID_LINEATIPODOCUMENTO")))
+    const TDocumentoAbrir documento = DocumentoListado(id);
+    if (!PedirAccesoModificar(documento.claveLectura, documento.claveEscritura, documento.idLinea))
         return false;
     MensajeAviso(QStringLiteral("\t\n\t\nEsta opción, solamente elimina la ficha y el enlace al "
                                 "fichero, en ningún momento se eliminará el fichero externo "
@@ -439,12 +471,12 @@ bool TFormMantenimientoDocumentos::wwDBNavigator1DeleteClick()
 
 void TFormMantenimientoDocumentos::PulsarEliminar()
 {
-    TkvIBDataSet& t = *Datos().tDocumentos;
-    if (!t.isActive() || t.isEmpty() || !wwDBNavigator1DeleteClick())
+    if (!wwDBNavigator1DeleteClick())
         return;
     if (!MensajeAvisoError(QStringLiteral("¿ Desea eliminar el registro ?"), QString(), 1))
         return;
-    t.remove();
+    ReleerDocumento(EnteroLista("IDDOCUMENTOS"));
+    Datos().tDocumentos->remove();
     kvDBEditIdDocumentoChange();
 }
 
@@ -458,6 +490,16 @@ void TFormMantenimientoDocumentos::PulsarCancelar()
     TkvIBDataSet& t = *Datos().tDocumentos;
     if (t.isEditing())
         t.cancel();
+}
+
+// The search page's list was built by its own statement and values, which
+// the folder refresh would replace by the folder statement.
+void TFormMantenimientoDocumentos::PulsarRefrescar()
+{
+    if (PageControlPrincipal->currentIndex() == 1)
+        ReabrirLista(EnteroLista("IDDOCUMENTOS"));
+    else
+        RefrescarCarpetaSeleccionada();
 }
 
 // The list again on its folder, on the given document when it is there.
@@ -544,7 +586,8 @@ QString TFormMantenimientoDocumentos::CampoVista(const QString& campo, bool deLa
     if (!ds.isActive() || ds.isEmpty())
         return {};
     const db::Field* f = ds.findField(campo);
-    return f ? f->asString() : QString();
+    // A zero date stands for none.
+    return f && !db::isZeroDate(f->value()) ? f->asString() : QString();
 }
 
 void TFormMantenimientoDocumentos::EnlazarFuenteDatos(int fuente)
@@ -624,6 +667,9 @@ void TFormMantenimientoDocumentos::OrdenarLista(bool ascendente)
         MensajeAviso(QStringLiteral("\t\n\t\nDebe seleccionar antes el campo por el que ordenar."));
         return;
     }
+    // Until the window answers again: the list is reopened, read up to the
+    // document and followed.
+    const TkvCursorEspera espera;
     TkvIBQuery& q = *Datos().qDocumentos;
     const int id = EnteroLista("IDDOCUMENTOS");
     // Every value bound now is bound again: the sorted list holds the same rows.
@@ -684,18 +730,18 @@ void TFormMantenimientoDocumentos::BitBtnVerDocumentoClick()
             RutaFicheroVisor);
         return;
     }
-    TkvIBDataSet& t = *datos.tDocumentos;
-    if (!t.isActive() || t.isEmpty())
+    const int id = EnteroLista("IDDOCUMENTOS");
+    if (id <= 0)
         return;
-    RutaFicheroVisor = t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+    const TDocumentoAbrir documento = DocumentoListado(id);
+    RutaFicheroVisor = documento.rutaServidor;
     const QString fichero = files::toNative(RutaFicheroVisor);
     // A record whose file is gone says so: a double click that does nothing
     // looks like a program that froze.
     if (!QFileInfo(fichero).isFile())
         throw ELegajario(TDatos::TextoFicheroNoEncontrado(RutaFicheroVisor));
-    PrepararFicheroParaVer(fichero, CampoLista("CLAVE_LECTURA"), CampoLista("CLAVE_ESCRITURA"),
-                           EnteroLista("ID_LINEATIPODOCUMENTO"));
-    const int id = EnteroLista("IDDOCUMENTOS");
+    PrepararFicheroParaVer(fichero, documento.claveLectura, documento.claveEscritura,
+                           documento.idLinea);
     datos.AbrirFichero(id, RutaFicheroVisor, QString(), true);
     datos.RegistrarHistorico(id, 0, TOperacionHistorico::FicheroVisto);
     datos.qHistorico->close();
@@ -707,16 +753,16 @@ void TFormMantenimientoDocumentos::kvDBGridAsociadosDblClick()
 {
     if (!qAsociados->isActive() || qAsociados->isEmpty())
         return;
-    const QString ruta = qAsociados->fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
-    const QString fichero = files::toNative(ruta);
-    if (!QFileInfo(fichero).isFile())
-        throw ELegajario(TDatos::TextoFicheroNoEncontrado(ruta));
-    FijarSoloLectura(fichero, true);
-    const QString lectura = qAsociados->fieldByName(F("CLAVE_LECTURA")).asString();
-    if (!lectura.isEmpty() && PedirAccesoVer(lectura, QString()) == TAccesoDocumento::Denegado)
-        throw EAbort();
     // The history and the version belong to the associated document viewed.
     const int id = qAsociados->fieldByName(F("IDDOCUMENTOS")).asInteger();
+    const TDocumentoAbrir documento = DocumentoListado(id);
+    const QString fichero = files::toNative(documento.rutaServidor);
+    if (!QFileInfo(fichero).isFile())
+        throw ELegajario(TDatos::TextoFicheroNoEncontrado(documento.rutaServidor));
+    FijarSoloLectura(fichero, true);
+    const QString& lectura = documento.claveLectura;
+    if (!lectura.isEmpty() && PedirAccesoVer(lectura, QString()) == TAccesoDocumento::Denegado)
+        throw EAbort();
     Datos().AbrirFichero(id, fichero, QString(), true);
     Datos().RegistrarHistorico(id, 0, TOperacionHistorico::FicheroVisto);
 }
@@ -734,6 +780,7 @@ void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()
         MensajeAviso(kSinNivel);
         return;
     }
+    DocumentoListado(documento);
     if (s.CodigoOrigenDocumento.isEmpty()) {
         s.CodigoOrigenDocumento = QStringLiteral("CL");
         s.CodigoCuenta = CampoLista("CUENTA");
@@ -745,26 +792,23 @@ void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()
     if (!t.isActive())
         AbrirDocumentoActual(-1);
     t.insert();
-    if (s.AsociandoDocumento && s.IdDocumentoInsertado > 0) {
-        TkvIBDataSet& a = *datos.tAsociados;
-        a.close();
-        a.setParam(F("ParIdDocumento"), documento);
-        a.open();
-        a.append();
-        a.fieldByName(F("ID_DOCUMENTO")).setValue(documento);
-        a.fieldByName(F("ID_DOCUMENTOASOCIADO")).setValue(s.IdDocumentoInsertado);
-        a.post();
-        datos.RegistrarHistorico(documento, s.IdDocumentoInsertado,
-                                 TOperacionHistorico::DocumentoAsociado);
+    const bool asociar = s.AsociandoDocumento && s.IdDocumentoInsertado > 0;
+    s.AsociandoDocumento = false;
+    // The new document stays filed even when the one it was to join is gone.
+    const bool asociado = asociar && AnadirAsociacion(datos, documento, s.IdDocumentoInsertado);
+    if (asociado) {
         s.IdDocumentoOrigen = idOrigen;
         s.CodigoOrigenDocumento = codigoOrigen;
     }
-    s.AsociandoDocumento = false;
     ReabrirLista(documento);
+    if (asociar && !asociado)
+        throw ELegajario(TextoDocumentoInexistente());
 }
 
 void TFormMantenimientoDocumentos::Label16Click()
 {
+    if (const int id = EnteroLista("IDDOCUMENTOS"); id > 0)
+        DocumentoListado(id);
     TFormAsociarDocumentos::Asociar(this);
     ReabrirLista(EnteroLista("IDDOCUMENTOS"));
 }

@@ -26,6 +26,7 @@ class TkvDBCheckBox;
 class TkvDBComboBox;
 class TkvDBGrid;
 class TkvIBQuery;
+struct TDocumentoAbrir;
 namespace db {
 class DataSource;
 class Field;
@@ -71,6 +72,8 @@ public:
     void PulsarModificar();
     void PulsarEliminar();
     void PulsarCancelar();
+    // "Refrescar Datos": the list it shows read again.
+    void PulsarRefrescar();
     // Guards; false stops the action.
     bool wwDBNavigator1InsertClick();
     bool wwDBNavigator1EditClick();
@@ -224,6 +227,12 @@ private:
     void MostrarPropiedades();
     void ActualizarBotones();
     void ReabrirLista(int idDocumento);
+    // The list's document as stored now, else the list without it and the
+    // notice that it was deleted.
+    TDocumentoAbrir DocumentoListado(int idDocumento);
+    // tDocumentos read again for the list's document before it is changed.
+    void ReleerDocumento(int idDocumento);
+    [[noreturn]] void DocumentoDesaparecido();
     void FijarDireccion(const QString& texto);
     void MostrarCarpetaSeleccionada();
     QString NombreEmpresaDocumento() const;

@@ -689,8 +689,7 @@ void TFormMantenimientoDocumentos::ConectarControles()
     ConectarProtegido(BotonGrabar, &QToolButton::clicked, this,
                       [this] { wwDBNavigator1PostClick(); });
     ConectarProtegido(BotonCancelar, &QToolButton::clicked, this, [this] { PulsarCancelar(); });
-    ConectarProtegido(BotonRefrescar, &QToolButton::clicked, this,
-                      [this] { RefrescarCarpetaSeleccionada(); });
+    ConectarProtegido(BotonRefrescar, &QToolButton::clicked, this, [this] { PulsarRefrescar(); });
     ConectarProtegido(BotonImprimir, &QToolButton::clicked, this,
                       [this] { wwDBNavegadorImprimirClick(); });
     ConectarProtegido(BotonAyuda, &QToolButton::clicked, this,

@@ -162,29 +162,6 @@ QString SentenciaDocumentosCuenta()
         "DOCUMENTOS.FECHA_DOCUMENTO DESC, DOCUMENTOS.IDDOCUMENTOS");
 }
 
-std::optional<TDocumentoAbrir> LeerDocumentoAbrir(db::Database& base, const TValoresSesion& sesion,
-                                                  int idDocumento)
-{
-    const std::optional<QVariantList> fila = db::row(
-        base,
-        QStringLiteral("SELECT D.IDDOCUMENTOS, D.RUTAFICHERO_SERVIDOR, L.CLAVE_LECTURA, "
-                       "L.CLAVE_ESCRITURA FROM DOCUMENTOS D LEFT OUTER JOIN LINEASTIPODOCUMENTOS "
-                       "L ON (L.IDLINEASTIPODOCUMENTOS = D.ID_LINEATIPODOCUMENTO) WHERE "
-                       "(D.IDDOCUMENTOS = :ParIdDocumento) AND (D.ID_EMPRESAADMINISTRADOR = "
-                       ":ParIdAdministrador) AND (D.PROGRAMAORIGEN = :ParProgramaOrigen)"),
-        {{QStringLiteral("ParIdDocumento"), idDocumento},
-         {QStringLiteral("ParIdAdministrador"), sesion.IdEmpresaAdministrador},
-         {QStringLiteral("ParProgramaOrigen"), sesion.ProgramaOrigen}});
-    if (!fila)
-        return std::nullopt;
-    TDocumentoAbrir documento;
-    documento.idDocumento = fila->at(0).toInt();
-    documento.rutaServidor = fila->at(1).toString();
-    documento.claveLectura = fila->at(2).toString();
-    documento.claveEscritura = fila->at(3).toString();
-    return documento;
-}
-
 bool CargarReferenciaDocumento(db::Database& base, const TValoresSesion& sesion, int idDocumento)
 {
     const std::optional<QVariantList> fila = db::row(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ClavesCarpeta.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -78,18 +80,6 @@ QString MascaraContrasenia(const QString& clave);
 // The statement of the account's documents, by origin and newest date first.
 QString SentenciaDocumentosCuenta();
 
-// What opening a document needs of it and of its folder line.
-struct TDocumentoAbrir
-{
-    int idDocumento = 0;
-    QString rutaServidor;
-    QString claveLectura;
-    QString claveEscritura;
-};
-// The document of the session's company and calling program with this id;
-// none when it is not there (deleted since the list was read).
-std::optional<TDocumentoAbrir> LeerDocumentoAbrir(db::Database& base, const TValoresSesion& sesion,
-                                                  int idDocumento);
 // Fills the shared reference record from the document with this id of the
 // session's company and calling program; false, and the record untouched,
 // when it is not there.

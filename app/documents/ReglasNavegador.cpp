@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHash>
 #include <db/StatementHelpers.h>
+#include <db/TransactionUnit.h>
 #include <db/ZeroDate.h>
 
 namespace {
@@ -539,6 +540,34 @@ bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscri
                                 "Documento de SOLO LECTURA.\t\n\t\nPonerse en contacto con su "
                                 "Administrador."));
     return false;
+}
+
+// ---- associations ----------------------------------------------------------
+
+bool AnadirAsociacion(TDatos& datos, int idDocumento, int idAsociado)
+{
+    TkvIBDataSet& a = *datos.tAsociados;
+    a.close();
+    a.setParam(F("ParIdDocumento"), idDocumento);
+    a.open();
+    db::Database& base = DatosSesion().BaseDatos;
+    // Unless the post commits, the rollback lets the locks go.
+    db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
+    const QList<QVariantList> guardados =
+        db::rows(base,
+                 QStringLiteral("SELECT IDDOCUMENTOS FROM DOCUMENTOS WHERE (IDDOCUMENTOS = "
+                                ":ParIdDocumento) OR (IDDOCUMENTOS = :ParIdAsociado) WITH LOCK"),
+                 {{QStringLiteral("ParIdDocumento"), idDocumento},
+                  {QStringLiteral("ParIdAsociado"), idAsociado}});
+    if (guardados.size() < 2)
+        return false;
+    a.append();
+    a.fieldByName(F("ID_DOCUMENTO")).setValue(idDocumento);
+    a.fieldByName(F("ID_DOCUMENTOASOCIADO")).setValue(idAsociado);
+    a.post();
+    unidad.commit();
+    datos.RegistrarHistorico(idDocumento, idAsociado, TOperacionHistorico::DocumentoAsociado);
+    return true;
 }
 
 // ---- marking of the source document ----------------------------------------

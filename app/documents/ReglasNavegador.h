@@ -126,6 +126,14 @@ void PrepararFicheroParaVer(const QString& fichero, const QString& claveLectura,
 bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscritura,
                           int idLinea = 0);
 
+// ---- associations ----------------------------------------------------------
+
+// Writes the association (idDocumento, idAsociado) and the document's history
+// row "DA". Both documents' rows are locked first, in the transaction of the
+// insert, so that another clerk's delete can neither pass unseen nor come in
+// between. False, and nothing written, when either is no longer stored.
+bool AnadirAsociacion(TDatos& datos, int idDocumento, int idAsociado);
+
 // ---- marking of the source document ----------------------------------------
 
 // The statement that marks the caller's source document after a new document

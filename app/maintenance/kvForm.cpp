@@ -33,6 +33,7 @@
 #include <kvDBLookupCombo.h>
 #include <kvIBDataSet.h>
 #include <kvIBQuery.h>
+#include <kvPreguntas.h>
 #include <messages/Abridores.h>
 #include <messages/Excepciones.h>
 #include <messages/ExportacionExcell.h>
@@ -807,6 +808,7 @@ void TFormMantenimiento::AplicarFilaFiltro(const FilaFiltro& fila, bool comproba
         EnlazarMaestro(*q, ParametroMaestro, ValorMaestro());
         bool ordenada = false;
         if (!CamposOrden.isEmpty()) {
+            const TkvCursorEspera espera;
             OrdenActual = OrigenesDe(CamposOrden);
             OrdenarRejilla(true, OrdenActual, q, ValorMaestro(), ParametroMaestro);
             ordenada = true;
@@ -874,6 +876,8 @@ void TFormMantenimiento::Reordenar()
     TkvIBQuery* q = ConsultaLista();
     if (CamposOrden.isEmpty() || !q)
         return;
+    // A re-sort reopens the list and reads it up to the record again.
+    const TkvCursorEspera espera;
     const QVariant clave =
         q->isActive() && !q->isEmpty() ? q->fieldByName(CampoClave).value() : QVariant();
     OrdenActual = OrigenesDe(CamposOrden);
@@ -887,6 +891,7 @@ void TFormMantenimiento::OrdenarPorColumna(bool ascendente)
     TkvIBQuery* q = ConsultaLista();
     if (!q || !q->isActive())
         return;
+    const TkvCursorEspera espera;
     if (db::Field* f = kvDBGridLista->CampoActual())
         OrdenActual = f->origin();
     const QVariant clave = q->isEmpty() ? QVariant() : q->fieldByName(CampoClave).value();
@@ -907,6 +912,7 @@ void TFormMantenimiento::ClickTitulo(const QString& campo)
                           QStringLiteral("\n\r¿ Desea Ordenar por el campo: ") + f->displayLabel() +
                               QStringLiteral(" Ascendentemente ?")))
         return;
+    const TkvCursorEspera espera;
     OrdenActual = f->origin();
     const QVariant clave = q->isEmpty() ? QVariant() : q->fieldByName(CampoClave).value();
     OrdenarRejilla(true, OrdenActual, q, ValorMaestro(), ParametroMaestro);
@@ -929,6 +935,7 @@ void TFormMantenimiento::ClickEsquina()
                        "\n\n- De MAYOR a menor (Descendente)"),
         QStringLiteral("Ascendente"), QStringLiteral("Descendente"), 32514, false, QString(),
         TAlineacion::Centro, true);
+    const TkvCursorEspera espera;
     const QVariant clave =
         q->isActive() && !q->isEmpty() ? q->fieldByName(CampoClave).value() : QVariant();
     OrdenarRejilla(ascendente, OrdenActual, q, ValorMaestro(), ParametroMaestro);

@@ -3,6 +3,8 @@
 // with its history row naming the associated document's own file, and the
 // browser's link that opens the dialog and shows the new association.
 
+#include "OrdenPorTitulo.h"
+
 #include <ArchivoPrueba.h>
 #include <PresentadorPrueba.h>
 #include <QAction>
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <data/ReglasArchivo.h>
@@ -114,6 +117,7 @@ private Q_SLOTS:
     void columnasDeImagenNoOrdenan();
     void imagenDelTipoDeFichero();
     void ordenarSinCampo();
+    void ordenarConCursorDeEspera();
     void enlaceDelNavegador_data();
     void enlaceDelNavegador();
     void sinDocumentoActualNoAbre();
@@ -464,6 +468,33 @@ void TestAsociar::ordenarSinCampo()
     QCOMPARE(avisos.size(), 1);
     QCOMPARE(avisos[0].aviso.Texto, QStringLiteral("Imposible Ordenar por Este Campo"));
     QCOMPARE(listados(), antes);
+}
+
+// Re-sorting from a title's menu in the shown dialog: the busy cursor stays
+// on while the candidates are read up to the one the grid stood on.
+void TestAsociar::ordenarConCursorDeEspera()
+{
+    AbrirDocumentos(datos(), 1001);
+    TFormAsociarDocumentos ventana;
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    ventana.FormShow();
+    TkvIBQuery& q = *datos().qListaDocumentos;
+    QVERIFY(q.locate(QStringLiteral("IDDOCUMENTOS"), 1002));
+    QList<bool> ocupado;
+    q.afterScroll = [&ocupado](db::DataSet&) {
+        ocupado << (QGuiApplication::overrideCursor() != nullptr);
+    };
+    auto restaurar = qScopeGuard([&q] { q.afterScroll = nullptr; });
+    QVERIFY(OrdenarPorTitulo(*ventana.kvDBGridAsociadosExpand, QStringLiteral("NUMERO_REGISTRO"),
+                             *ventana.PopupMenuOrdenar, 2));
+    QVERIFY(!ocupado.isEmpty());
+    QVERIFY(!ocupado.contains(false));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    restaurar.dismiss();
+    q.afterScroll = nullptr;
+    QCOMPARE(actual(), 1002);
+    QCOMPARE(listados(), (QList<int>{1004, 1003, 1002}));
 }
 
 // The link opens the dialog on the list's current document; once it closes

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
@@ -137,6 +138,7 @@ private Q_SLOTS:
     void comboListaYDobleClic();
     void filtroDeOtraLista();
     void ordenYEtiqueta();
+    void ordenarConCursorDeEspera();
     void inicialQuitaElFiltro();
     void cerrarConRegistroEnEdicion();
     void preguntaAlPulsarTitulo();
@@ -388,6 +390,39 @@ void TestMantenimiento::ordenYEtiqueta()
     // A sort over several fields names none of them.
     QCOMPARE(f.LabelOrdenacion->text(), QString());
     QCOMPARE(s.consulta->sql().last(), QStringLiteral("ORDER BY C.NOMBRE, C.ID ASC;"));
+}
+
+// "Desc." pressed over a cell of the shown list: the busy cursor stays on
+// while the list is read up to the record it stood on.
+void TestMantenimiento::ordenarConCursorDeEspera()
+{
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    TkvDBGrid& lista = *f.kvDBGridLista;
+    const QRect celda = lista.visualRect(lista.model()->index(1, 1));
+    QVERIFY(celda.isValid());
+    QTest::mouseClick(lista.viewport(), Qt::LeftButton, {}, celda.center());
+    const int actual = s.consulta->fieldByName(QStringLiteral("ID")).asInteger();
+    QList<bool> ocupado;
+    s.consulta->afterScroll = [&ocupado](db::DataSet&) {
+        ocupado << (QGuiApplication::overrideCursor() != nullptr);
+    };
+    auto restaurar = qScopeGuard([&s] { s.consulta->afterScroll = nullptr; });
+    QPushButton* descendente = nullptr;
+    for (QPushButton* b : f.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("  &Desc."))
+            descendente = b;
+    QVERIFY(descendente);
+    QTest::mouseClick(descendente, Qt::LeftButton);
+    QVERIFY(f.LabelOrdenacion->text().endsWith(QStringLiteral("Descendente")));
+    QVERIFY(!ocupado.isEmpty());
+    QVERIFY(!ocupado.contains(false));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(s.consulta->fieldByName(QStringLiteral("ID")).asInteger(), actual);
 }
 
 void TestMantenimiento::inicialQuitaElFiltro()
