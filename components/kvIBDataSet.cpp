@@ -108,8 +108,11 @@ void TkvIBDataSet::doBeforeOpen()
             CrearCompanerosCampos(*this, *lista_);
         }
     } catch (const std::exception& e) {
-        PreguntasComponentes().MostrarMensaje(TextoExcepcion(e));
         CursorPorDefecto();
+        // A lookup reopened over a connection that broke.
+        if (db::isConnectionLost(e))
+            throw;
+        PreguntasComponentes().MostrarMensaje(TextoExcepcion(e));
     }
     db::EditableDataSet::doBeforeOpen();
 }

@@ -32,6 +32,10 @@ void TkvIBQuery::doBeforeOpen()
         Preparar();
         db::Query::doBeforeOpen();
     } catch (const std::exception& e) {
+        // Nothing opens over a connection that broke: the program's reporter
+        // tells it, not a box with the engine's text.
+        if (db::isConnectionLost(e))
+            throw;
         PreguntasComponentes().MostrarMensaje(TextoExcepcion(e));
     }
 }

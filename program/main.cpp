@@ -1,4 +1,5 @@
 #include "data/ModuloDatos.h"
+#include "data/VigilanciaConexion.h"
 #include "documents/EntradaDocumentos.h"
 #include "mainwindow/Principal.h"
 #include "messages/Fases.h"
@@ -95,7 +96,8 @@ void InformarSenal(int senal, bool decidido)
 {
     if (!decidido)
         InformarSinVentana(QStringLiteral("terminado por la señal %1").arg(senal));
-    else if (EstadoAlta() == TEstadoAlta::Comprometida)
+    else if (EstadoAlta() == TEstadoAlta::Comprometida &&
+             TSenalesTerminacion::NombrarSenalTrasArchivar())
         InformarSinVentana(QString::fromUtf8(kTextoArchivadoPeroDespues) +
                            QStringLiteral("se ha recibido la señal %1.").arg(senal));
 }
@@ -135,6 +137,9 @@ int main(int argc, char** argv)
 
     auto sesion = std::make_unique<TDatosSesion>();
     auto datos = std::make_unique<TDatos>(*sesion);
+    // An unattended filing says its own outcome when the server is lost.
+    if (!desatendido)
+        VigilarConexionDeLaSesion(*datos);
     TFichaEntradaVentana fichaEntrada(*datos);
     auto informes = std::make_unique<TDatosInformes>();
     RegistrarAbridoresListados();
@@ -197,6 +202,7 @@ int main(int argc, char** argv)
     // A signal while the end was under way (a message of the shutdown that
     // waited for an answer) ends with its own status too.
     senales.Comprobar();
+    MarcarFase("last look at the signals");
     if (senales.Senal() == 0)
         return resultado;
     if (!decidido)

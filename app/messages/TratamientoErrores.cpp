@@ -3,6 +3,8 @@
 #include "Excepciones.h"
 #include "Mensajes.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <files/IniFile.h>
 #include <files/ProgramFolder.h>
 #include <new>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -152,9 +155,11 @@ void TerminarPrograma()
 constexpr long kErrorDeRed = 335544721L;      // isc_network_error
 constexpr long kConexionFallida = 335544722L; // isc_net_connect_err
 
+// A server that cannot be reached, or one whose connection broke under a
+// call: nothing that needs it can go on.
 bool ServidorParado(const db::DatabaseError& e)
 {
-    return e.hasCode(kErrorDeRed) && e.hasCode(kConexionFallida);
+    return (e.hasCode(kErrorDeRed) && e.hasCode(kConexionFallida)) || e.isConnectionLost();
 }
 
 void InformarServidorParado(const db::DatabaseError& e)
@@ -164,6 +169,71 @@ void InformarServidorParado(const db::DatabaseError& e)
                           CRLF + QStringLiteral("Error BDE: (") + QString::number(e.errorCode()) +
                           QStringLiteral(")") + CR + OcultarClaves(e.message()),
                       0);
+}
+
+// The first connection lost in this run: every later failure follows from it.
+struct TConexionPerdida
+{
+    std::function<QString()> avisoAntesDelFin;
+    std::optional<db::DatabaseError> error;
+    QString aviso;
+    bool informada = false;
+};
+
+TConexionPerdida& Perdida()
+{
+    static TConexionPerdida perdida;
+    return perdida;
+}
+
+// Taken when the loss happens: by the time it is reported, the work it broke
+// may have been undone.
+bool AnotarConexionPerdida(const db::DatabaseError& e) noexcept
+{
+    TConexionPerdida& p = Perdida();
+    if (p.error)
+        return false;
+    p.error = e;
+    try {
+        if (p.avisoAntesDelFin)
+            p.aviso = p.avisoAntesDelFin();
+    } catch (const std::exception& fallo) {
+        qWarning("%s", fallo.what());
+    }
+    return true;
+}
+
+// Once per run, whoever gets here first.
+void InformarConexionPerdida()
+{
+    TConexionPerdida& p = Perdida();
+    if (p.informada || !p.error)
+        return;
+    p.informada = true;
+    InformarServidorParado(*p.error);
+    if (!p.aviso.isEmpty())
+        MensajeAviso(p.aviso);
+    TerminarPrograma();
+}
+
+// In the event loop, not inside the call that failed: that call may be
+// painting, or undoing what it did.
+void InformarConexionPerdidaEnElBucle() noexcept
+{
+    try {
+        InformarConexionPerdida();
+    } catch (const std::exception& fallo) {
+        qWarning("%s", fallo.what());
+    }
+}
+
+void AlPerderLaConexion(const db::DatabaseError& e) noexcept
+{
+    if (!AnotarConexionPerdida(e))
+        return;
+    if (QCoreApplication* aplicacion = QCoreApplication::instance())
+        QMetaObject::invokeMethod(aplicacion, &InformarConexionPerdidaEnElBucle,
+                                  Qt::QueuedConnection);
 }
 
 } // namespace
@@ -188,8 +258,13 @@ void TratarErrorBaseDatos(const std::exception& e)
     const auto* datos = dynamic_cast<const db::DatabaseError*>(&e);
     if (!datos || !ServidorParado(*datos))
         TratarExcepcion(e);
-    InformarServidorParado(*datos);
-    TerminarPrograma();
+    if (datos->isConnectionLost()) {
+        AnotarConexionPerdida(*datos);
+        InformarConexionPerdida();
+    } else {
+        InformarServidorParado(*datos);
+        TerminarPrograma();
+    }
     throw EAbort(); // only when a test kept the program alive
 }
 
@@ -201,6 +276,17 @@ void EstablecerTextosOcultos(std::function<QStringList()> textos)
 void EstablecerFinPrograma(std::function<void(int)> fin)
 {
     FinPrograma() = std::move(fin);
+    // A test that keeps the program alive starts another run with it.
+    Perdida().error.reset();
+    Perdida().aviso.clear();
+    Perdida().informada = false;
+}
+
+void VigilarConexionPerdida(std::function<QString()> avisoAntesDelFin)
+{
+    Perdida() = {};
+    Perdida().avisoAntesDelFin = std::move(avisoAntesDelFin);
+    db::setConnectionLostHandler(&AlPerderLaConexion);
 }
 
 QString RutaConfiguracionPrograma()

@@ -15,8 +15,9 @@ QString MensajeExcepcion(const std::exception& e);
 // Reports an exception and ends the operation with the silent abort (EAbort);
 // the abort itself is not reported. Never returns normally.
 [[noreturn]] void TratarExcepcion(const std::exception& e);
-// A failure of a database operation. A server that is not running ends the
-// program after its window; every other error, the data layer's included,
+// A failure of a database operation. A server that is not running, or a
+// connection to it lost during work, ends the program after its window; every
+// other error, the data layer's included,
 // goes to TratarExcepcion (the lock-conflict text for a lock conflict, the
 // general notice for the rest) and ends the operation with the silent abort.
 // Never returns normally.
@@ -30,8 +31,17 @@ QString MensajeExcepcion(const std::exception& e);
 void EstablecerTextosOcultos(std::function<QStringList()> textos);
 
 // How the program ends after the server-not-running message; tests replace
-// it. Null restores the default (std::exit with 1).
+// it, and each call starts a run afresh (a lost connection is told again).
+// Null restores the default (std::exit with 1).
 void EstablecerFinPrograma(std::function<void(int)> fin);
+
+// From now on a connection lost under any call is told, once, even where the
+// caller swallows the error or shows it its own way: the server-not-running
+// window once the event under way is done (or at once when the error reaches
+// TratarErrorBaseDatos), then what `avisoAntesDelFin` said at the moment of
+// the loss (the outcome of a filing under way; nothing when empty), then the
+// end. Tests call it afresh for each program they start.
+void VigilarConexionPerdida(std::function<QString()> avisoAntesDelFin);
 
 // "Legajario.ini" of the program folder: the installation's settings.
 QString RutaConfiguracionPrograma();

@@ -43,3 +43,12 @@ int CodigoSalidaPorSenal(int senal) noexcept
     }
     return 128 + senal;
 }
+
+QString DesenlaceAltaInterrumpida(bool registroNuevoAbierto, const QString& motivo)
+{
+    if (EstadoAlta() == TEstadoAlta::CommitEnviado)
+        return QString::fromUtf8(kTextoAltaDudosa) + motivo;
+    if (registroNuevoAbierto)
+        return QString::fromUtf8(kTextoNoArchivado) + motivo;
+    return {};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // What an unattended filing tells its caller depends only on how far the
 // commit of its record got:
 //   not sent   - not filed: 128 + n for a signal, 1 for an error, with
@@ -20,6 +22,7 @@ inline constexpr char kTextoNoArchivado[] = "No se ha archivado el documento: ";
 inline constexpr char kTextoAltaDudosa[] =
     "No consta que se haya archivado el documento; puede que sí se haya archivado: ";
 inline constexpr char kTextoArchivadoPeroDespues[] = "El documento se ha archivado, pero después: ";
+inline constexpr char kTextoConexionPerdida[] = "se ha perdido la conexión con el servidor.";
 
 void FijarEstadoAlta(TEstadoAlta estado) noexcept;
 // Async-signal-safe.
@@ -32,3 +35,8 @@ bool EsAltaDesatendida() noexcept;
 
 // The exit status of a run ended by signal `senal`; async-signal-safe.
 int CodigoSalidaPorSenal(int senal) noexcept;
+
+// What an entry sheet says of its filing when the program must end in the
+// middle of it, with `motivo`: a commit sent with no answer may have filed it;
+// a new record still open was not filed. Empty when no filing is under way.
+QString DesenlaceAltaInterrumpida(bool registroNuevoAbierto, const QString& motivo);

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,8 @@ constexpr int kIntervaloEsperaMs = 50;
 int tuberia[2] = {-1, -1};
 // The first signal, for work that must stop before the loop reads the pipe.
 volatile std::sig_atomic_t senalRecibida = 0;
+// Set by whoever names a signal that came after the filing: said once.
+std::atomic_flag senalNombrada = ATOMIC_FLAG_INIT;
 
 void escribir(const char* texto)
 {
@@ -54,6 +57,31 @@ void escribir(const char* texto)
     std::_Exit(codigo);
 }
 
+// The signal number as text, without the allocator.
+void escribirNumero(int numero)
+{
+    char cifras[12];
+    char* p = cifras + sizeof cifras;
+    *--p = '\0';
+    do {
+        *--p = char('0' + numero % 10);
+        numero /= 10;
+    } while (numero > 0 && p > cifras);
+    escribir(p);
+}
+
+// Once the document is filed the run may be anywhere up to exit()'s own
+// teardown, past main's last look at the pipe: the signal is named here.
+void nombrarTrasArchivar(int senal)
+{
+    if (!EsAltaDesatendida() || EstadoAlta() != TEstadoAlta::Comprometida ||
+        senalNombrada.test_and_set())
+        return;
+    escribir("legajario: El documento se ha archivado, pero después: se ha recibido la señal ");
+    escribirNumero(senal);
+    escribir(".\n");
+}
+
 extern "C" void manejadorSenal(int senal)
 {
     const int guardado = errno;
@@ -61,6 +89,8 @@ extern "C" void manejadorSenal(int senal)
     // close, a call that does not return, a frozen server), so end now.
     if (senalRecibida != 0)
         terminarDesdeManejador(senalRecibida);
+    // Before the pipe: whoever reads the signal there finds it named.
+    nombrarTrasArchivar(senal);
     senalRecibida = senal;
     const unsigned char byte = static_cast<unsigned char>(senal);
     // A full pipe already holds a signal to act on; nothing is lost.
@@ -145,6 +175,11 @@ void TSenalesTerminacion::Reinstalar()
 int TSenalesTerminacion::SenalPendiente()
 {
     return senalRecibida;
+}
+
+bool TSenalesTerminacion::NombrarSenalTrasArchivar()
+{
+    return !senalNombrada.test_and_set();
 }
 
 TSenalesTerminacion::TSenalesTerminacion(QObject* parent) : QObject(parent)

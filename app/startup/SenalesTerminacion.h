@@ -32,6 +32,10 @@ public:
     // The first signal received, 0 when none: read by work that runs outside
     // the event loop and must stop at once (an unattended filing's copy).
     static int SenalPendiente();
+    // A signal that came once an unattended filing was committed is named
+    // once: by the handler when it came after the commit's answer, else by
+    // main. True when the caller is the one to name it.
+    static bool NombrarSenalTrasArchivar();
 
     // Reads the pipe; needs the application object.
     explicit TSenalesTerminacion(QObject* parent = nullptr);

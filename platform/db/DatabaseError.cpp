@@ -5,6 +5,13 @@
 namespace db {
 
 namespace {
+
+std::function<void(const DatabaseError&)>& connectionLostHandler()
+{
+    static std::function<void(const DatabaseError&)> handler;
+    return handler;
+}
+
 QString whatText(const QString& message, const QString& context)
 {
     return context.isEmpty() ? message : context + QStringLiteral(": ") + message;
@@ -44,12 +51,33 @@ DatabaseError DatabaseError::fromStatus(const long* status, const QString& conte
 
     const int sqlCode = isc_sqlcode(status);
     const long first = codes.isEmpty() ? 0 : codes.first();
-    return DatabaseError(lines.join(QLatin1Char('\n')), context, sql, first, sqlCode, codes);
+    DatabaseError error(lines.join(QLatin1Char('\n')), context, sql, first, sqlCode, codes);
+    // Every engine error is built here, whichever call failed and whoever
+    // catches it.
+    if (error.isConnectionLost() && connectionLostHandler())
+        connectionLostHandler()(error);
+    return error;
 }
 
 bool DatabaseError::isLockConflict() const
 {
     return hasCode(isc_lock_conflict) || hasCode(isc_update_conflict) || hasCode(isc_deadlock);
+}
+
+bool DatabaseError::isConnectionLost() const
+{
+    return hasCode(isc_net_read_err) || hasCode(isc_net_write_err);
+}
+
+bool isConnectionLost(const std::exception& e)
+{
+    const auto* error = dynamic_cast<const DatabaseError*>(&e);
+    return error && error->isConnectionLost();
+}
+
+void setConnectionLostHandler(std::function<void(const DatabaseError&)> handler)
+{
+    connectionLostHandler() = std::move(handler);
 }
 
 } // namespace db

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <core/Error.h>
+#include <functional>
 
 namespace db {
 
@@ -33,6 +34,9 @@ public:
     // deadlock / update conflict, older servers as lock conflict (335544345):
     // callers test this, not one code.
     bool isLockConflict() const;
+    // The connection to the server broke while in use: a read or a write on
+    // it failed, whatever else the status holds.
+    bool isConnectionLost() const;
 
 private:
     QString context_;
@@ -41,5 +45,13 @@ private:
     int sqlCode_ = 0;
     QList<long> codes_;
 };
+
+// Whether `e` is a DatabaseError of a lost connection.
+bool isConnectionLost(const std::exception& e);
+
+// Called with every lost connection the engine reports, before the error is
+// thrown, so that the program learns of it also where a caller swallows the
+// error. It must not throw. Empty clears it.
+void setConnectionLostHandler(std::function<void(const DatabaseError&)> handler);
 
 } // namespace db

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+#include <RelevoServidor.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -33,7 +34,11 @@
 #include <unistd.h>
 #include <vector>
 
+using prueba::AceptarPar;
 using prueba::Entorno;
+using prueba::EscucharEnLoopback;
+using prueba::PuertoServidor;
+using prueba::Relevo;
 
 namespace {
 
@@ -100,6 +105,7 @@ public:
         return false;
     }
     bool senal(int numero) { return ::kill(pid_t(proceso_.processId()), numero) == 0; }
+    qint64 pid() const { return proceso_.processId(); }
     // A second signal sent while the first is still pending is merged into
     // it by the kernel: the program would see one. Waits until the program
     // has taken `numero`, within the guard.
@@ -177,180 +183,6 @@ struct Conexion
 
 const QByteArray kPdf = "%PDF-1.4\n% factura de prueba\n" + QByteArray(30000, 'x') + "\n%%EOF\n";
 
-sockaddr_in DireccionLoopback(quint16 puerto)
-{
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    dir.sin_port = htons(puerto);
-    return dir;
-}
-
-// A listening socket on loopback at a free port, which `puerto` receives.
-int EscucharEnLoopback(quint16& puerto)
-{
-    const int escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in dir = DireccionLoopback(0);
-    ::bind(escucha, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
-    ::listen(escucha, 8);
-    socklen_t largo = sizeof dir;
-    ::getsockname(escucha, reinterpret_cast<sockaddr*>(&dir), &largo);
-    puerto = ntohs(dir.sin_port);
-    return escucha;
-}
-
-// The program's next connection and a new one of the relay's to the server;
-// nothing when either cannot be had.
-std::optional<std::pair<int, int>> AceptarPar(int escucha, quint16 puertoServidor)
-{
-    const int programa = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
-    if (programa < 0)
-        return std::nullopt;
-    const int servidor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in dir = DireccionLoopback(puertoServidor);
-    if (::connect(servidor, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) {
-        ::close(programa);
-        ::close(servidor);
-        return std::nullopt;
-    }
-    return std::pair{programa, servidor};
-}
-
-// A TCP relay on loopback between the program and the server that can lose or
-// hold the answer to the commit that files the document: before it passes an
-// answer of the server on, it asks `comprometido` whether the document is
-// committed; the first answer that finds it so is the commit's own (the one
-// before did not), and is cut, held for ever, or passed on with every answer
-// after it held.
-class Relevo
-{
-public:
-    enum class Modo
-    {
-        Cortar,
-        Retener,
-        RetenerDespues
-    };
-
-    Relevo(quint16 puertoServidor, Modo modo, std::function<bool()> comprometido)
-        : puertoServidor_(puertoServidor), modo_(modo), comprometido_(std::move(comprometido))
-    {
-        escucha_ = EscucharEnLoopback(puerto_);
-        [[maybe_unused]] const int r = ::pipe2(parar_, O_CLOEXEC);
-        hilo_ = std::thread([this] { bucle(); });
-    }
-    ~Relevo()
-    {
-        [[maybe_unused]] const ssize_t n = ::write(parar_[1], "x", 1);
-        hilo_.join();
-        for (const Par& par : pares_) {
-            ::close(par.programa);
-            ::close(par.servidor);
-        }
-        ::close(escucha_);
-        ::close(parar_[0]);
-        ::close(parar_[1]);
-    }
-    quint16 puerto() const { return puerto_; }
-    bool disparado() const { return disparado_; }
-
-private:
-    struct Par
-    {
-        int programa;
-        int servidor;
-        bool retenido = false;
-    };
-
-    void aceptar()
-    {
-        if (const auto par = AceptarPar(escucha_, puertoServidor_))
-            pares_.push_back({par->first, par->second});
-    }
-
-    static bool pasar(int desde, int hacia)
-    {
-        char bloque[65536];
-        const ssize_t n = ::read(desde, bloque, sizeof bloque);
-        if (n <= 0)
-            return false;
-        for (ssize_t hecho = 0; hecho < n;) {
-            const ssize_t w = ::write(hacia, bloque + hecho, size_t(n - hecho));
-            if (w <= 0)
-                return false;
-            hecho += w;
-        }
-        return true;
-    }
-
-    // False when the pair is done with.
-    bool respuesta(Par& par)
-    {
-        if (disparado_ || !comprometido_())
-            return pasar(par.servidor, par.programa);
-        disparado_ = true;
-        switch (modo_) {
-        case Modo::Cortar:
-            return false;
-        case Modo::Retener:
-            par.retenido = true;
-            return true;
-        case Modo::RetenerDespues:
-            par.retenido = true;
-            return pasar(par.servidor, par.programa);
-        }
-        return false;
-    }
-
-    void bucle()
-    {
-        for (;;) {
-            std::vector<pollfd> fds{{parar_[0], POLLIN, 0}, {escucha_, POLLIN, 0}};
-            for (const Par& par : pares_) {
-                fds.push_back({par.programa, POLLIN, 0});
-                fds.push_back({par.servidor, short(par.retenido ? 0 : POLLIN), 0});
-            }
-            if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0)
-                continue;
-            if (fds[0].revents)
-                return;
-            if (fds[1].revents & POLLIN)
-                aceptar();
-            for (size_t i = 0; i < pares_.size(); ++i) {
-                Par& par = pares_[i];
-                bool sigue = true;
-                if (fds[2 + 2 * i].revents)
-                    sigue = pasar(par.programa, par.servidor);
-                if (sigue && fds[3 + 2 * i].revents)
-                    sigue = respuesta(par);
-                if (!sigue) {
-                    ::shutdown(par.programa, SHUT_RDWR);
-                    ::shutdown(par.servidor, SHUT_RDWR);
-                    par.retenido = true;
-                }
-            }
-        }
-    }
-
-    quint16 puertoServidor_;
-    Modo modo_;
-    std::function<bool()> comprometido_;
-    int escucha_ = -1;
-    int parar_[2] = {-1, -1};
-    quint16 puerto_ = 0;
-    std::vector<Par> pares_;
-    std::atomic<bool> disparado_{false};
-    std::thread hilo_;
-};
-
-// The server's port in LEGAJARIO_TEST_SERVER ("127.0.0.1/3051:").
-quint16 PuertoServidor()
-{
-    const QString prefijo = qEnvironmentVariable("LEGAJARIO_TEST_SERVER");
-    const qsizetype barra = prefijo.indexOf(QLatin1Char('/'));
-    return quint16(prefijo.mid(barra + 1, prefijo.indexOf(QLatin1Char(':')) - barra - 1).toUInt());
-}
-
 // The test server's process, from the state file of scripts/firebird-server; 0
 // when unknown.
 pid_t ProcesoServidor()
@@ -375,6 +207,79 @@ public:
 private:
     pid_t pid_;
 };
+
+// The phase marks of a run (LEGAJARIO_FASES) through a FIFO: each mark waits
+// in its open() until the test opens the other end, so the test can hold the
+// run at a mark of its choice.
+class MarcasEnFifo
+{
+public:
+    explicit MarcasEnFifo(const QString& ruta) : ruta_(QFile::encodeName(ruta))
+    {
+        creada_ = ::mkfifo(ruta_.constData(), 0600) == 0;
+    }
+    bool creada() const { return creada_; }
+    // What the next mark writes; empty when none comes within the guard.
+    QByteArray leerUna() const
+    {
+        const int fd = ::open(ruta_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QByteArray datos;
+        const QDeadlineTimer guarda(kGuarda);
+        bool escritor = false;
+        while (fd >= 0 && !guarda.hasExpired()) {
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, 100);
+            char bloque[512];
+            const ssize_t n = ::read(fd, bloque, sizeof bloque);
+            if (n > 0) {
+                datos.append(bloque, n);
+                escritor = true;
+            } else if (n == 0 && (escritor || (p.revents & POLLHUP))) {
+                break;
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+        return datos;
+    }
+    // Lets a mark waiting in its open() go on with nothing read: its write
+    // finds no reader and is dropped.
+    void soltarSinLeer() const
+    {
+        const int fd = ::open(ruta_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+private:
+    QByteArray ruta_;
+    bool creada_ = false;
+};
+
+// The main thread of `pid` sleeps in openat(2), as a mark waiting for its
+// reader does; with how many times it has slept so far.
+std::optional<qint64> DurmiendoEnOpen(qint64 pid)
+{
+    QFile llamada(QStringLiteral("/proc/%1/task/%1/syscall").arg(pid));
+    if (!llamada.open(QIODevice::ReadOnly) || !llamada.readAll().startsWith("257 "))
+        return std::nullopt;
+    QFile estado(QStringLiteral("/proc/%1/task/%1/status").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& linea : estado.readAll().split('\n')) {
+        if (linea.startsWith("voluntary_ctxt_switches:"))
+            return linea.mid(24).trimmed().toLongLong();
+    }
+    return std::nullopt;
+}
+
+// As above, and still there a moment later.
+std::optional<qint64> EsperandoEnOpen(qint64 pid)
+{
+    const std::optional<qint64> antes = DurmiendoEnOpen(pid);
+    QThread::msleep(20);
+    return antes && DurmiendoEnOpen(pid) == antes ? antes : std::nullopt;
+}
 
 } // namespace
 
@@ -413,6 +318,7 @@ private Q_SLOTS:
     void dosSenalesTrasElCommit_data();
     void dosSenalesTrasElCommit();
     void unaSenalTrasElCommit();
+    void senalTrasLaUltimaMirada();
     void servidorCongelado_data();
     void servidorCongelado();
 
@@ -1475,6 +1381,45 @@ void TestAutomatico::unaSenalTrasElCommit()
     QVERIFY2(r.error.contains(QStringLiteral("El documento se ha archivado, pero después:")),
              qPrintable(r.error));
     QVERIFY2(!r.error.contains(QStringLiteral("terminado por la señal")), qPrintable(r.error));
+    QCOMPARE(filasConFichero(1), QStringList(QStringLiteral("factura.pdf")));
+}
+
+// One signal after main's last look at the signal pipe, the document filed:
+// the run still ends 0, and the signal is named once.
+void TestAutomatico::senalTrasLaUltimaMirada()
+{
+    const QString fifo = entorno_->carpeta.ruta(QStringLiteral("fases"));
+    const MarcasEnFifo marcas(fifo);
+    QVERIFY(marcas.creada());
+    qputenv("LEGAJARIO_FASES", QFile::encodeName(fifo));
+    Programa programa(argumentos(QStringLiteral("FV"), pdf_));
+    qunsetenv("LEGAJARIO_FASES");
+    QByteArray leidas;
+    while (!leidas.contains("after the commit: older filings")) {
+        const QByteArray una = marcas.leerUna();
+        QVERIFY2(!una.isEmpty(), leidas.constData());
+        leidas += una;
+    }
+    // The next mark comes after the teardown, right before the last look:
+    // it goes on unread.
+    std::optional<qint64> antes;
+    QVERIFY(
+        EsperarA(programa, [&] { return (antes = EsperandoEnOpen(programa.pid())).has_value(); }));
+    marcas.soltarSinLeer();
+    // Held at the mark after the last look.
+    QVERIFY(EsperarA(programa, [&] {
+        const std::optional<qint64> ahora = EsperandoEnOpen(programa.pid());
+        return ahora && *ahora > *antes;
+    }));
+    QVERIFY(programa.senal(SIGTERM));
+    QVERIFY(programa.senalTomada(SIGTERM));
+    QCOMPARE(marcas.leerUna().split('\t').value(0), QByteArray("last look at the signals"));
+    const Resultado r = programa.esperar();
+    QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+    QVERIFY2(r.error.count(QStringLiteral("El documento se ha archivado, pero después: se ha "
+                                          "recibido la señal %1.")
+                               .arg(SIGTERM)) == 1,
+             qPrintable(r.error));
     QCOMPARE(filasConFichero(1), QStringList(QStringLiteral("factura.pdf")));
 }
 
