@@ -270,6 +270,7 @@ public:
     Origen& operator=(const Origen&) = delete;
 
     qint64 Tamano() const { return tamano_; }
+    const struct stat& Identidad() const { return abierto_; }
     // Written to since it was opened: longer, shorter or with another
     // modification time. A file that cannot be asked counts as changed.
     bool Cambiado() const
@@ -364,13 +365,22 @@ QString TEnlaceTemporal::Ruta() const
     return QFile::decodeName(ruta_);
 }
 
-void TCustomCopyFile::LimpiarTemporales(
-    const QString& carpeta, const std::function<bool(const QString&)>& registrado,
-    const std::function<bool(const std::function<void()>&)>& turno)
+namespace {
+
+bool mismaIdentidad(const struct stat& a, const struct stat* b)
+{
+    return b && a.st_dev == b->st_dev && a.st_ino == b->st_ino;
+}
+
+// `archivando`: the file being filed, whatever names it has here; null: none.
+void limpiarTemporales(const QString& carpeta,
+                       const std::function<bool(const QString&)>& registrado,
+                       const std::function<bool(const std::function<void()>&)>& turno,
+                       const struct stat* archivando)
 {
     const QDir dir(carpeta);
-    const QStringList nombres =
-        dir.entryList({PrefijoTemporal + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    const QStringList nombres = dir.entryList({TCustomCopyFile::PrefijoTemporal + QLatin1Char('*')},
+                                              QDir::Files | QDir::Hidden);
     // Dead temporaries that share their file with a final name, their locks
     // held until the decision on them is taken.
     struct Muerto
@@ -397,7 +407,7 @@ void TCustomCopyFile::LimpiarTemporales(
         {
         };
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !mismoFichero(fd, ruta) ||
-            ::fstat(fd, &info) != 0) {
+            ::fstat(fd, &info) != 0 || mismaIdentidad(info, archivando)) {
             ::close(fd);
             continue;
         }
@@ -427,6 +437,21 @@ void TCustomCopyFile::LimpiarTemporales(
         turno(decidir);
     else
         decidir();
+}
+
+} // namespace
+
+void TCustomCopyFile::LimpiarTemporales(
+    const QString& carpeta, const std::function<bool(const QString&)>& registrado,
+    const std::function<bool(const std::function<void()>&)>& turno, const QString& archivando)
+{
+    // By its identity: a name of it here may be a link or a second name.
+    struct stat info
+    {
+    };
+    const bool conocido =
+        !archivando.isEmpty() && ::stat(QFile::encodeName(archivando).constData(), &info) == 0;
+    limpiarTemporales(carpeta, registrado, turno, conocido ? &info : nullptr);
 }
 
 bool TCustomCopyFile::Preparar(bool reemplaza)
@@ -485,7 +510,7 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
 
     Origen origen(CopyFrom);
     const QString carpeta = QFileInfo(CopyTo).absolutePath();
-    LimpiarTemporales(carpeta, NombreRegistrado, TurnoRegistro);
+    limpiarTemporales(carpeta, NombreRegistrado, TurnoRegistro, &origen.Identidad());
     Temporal destino(carpeta);
     auto fallo = [&](const QString& causa) {
         return ECopiaFichero(

@@ -156,11 +156,14 @@ public:
     // copier gives (the prefix and 1 to 16 hexadecimal digits), and one that
     // `registrado` says a record names is kept with its file. A temporary
     // with a final name is decided on only inside `turno` (see
-    // TurnoRegistro); refused, both names stay.
+    // TurnoRegistro); refused, both names stay. `archivando`, the file about
+    // to be filed, is never removed under any of its names here: it is told
+    // by its device and inode, not by its name.
     static void
     LimpiarTemporales(const QString& carpeta,
                       const std::function<bool(const QString&)>& registrado = {},
-                      const std::function<bool(const std::function<void()>&)>& turno = {});
+                      const std::function<bool(const std::function<void()>&)>& turno = {},
+                      const QString& archivando = {});
 
 private:
     bool Preparar(bool reemplaza);

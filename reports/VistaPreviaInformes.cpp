@@ -237,16 +237,25 @@ void OlvidarProgramaCorreo(QProcess* proceso)
     }
 }
 
-// Why the mail program ended without handing the message over: what it
-// wrote on its standard error, else how it ended.
+// Why the mail program ended without handing the message over, in a line or
+// two: its last word on its standard error, then how it ended. What it wrote
+// before (xdg-email lists every browser it looked for) goes to our own
+// standard error.
 QString MotivoFinCorreo(QProcess& proceso, int codigo, QProcess::ExitStatus estado)
 {
     const QString errores = QString::fromLocal8Bit(proceso.readAllStandardError()).trimmed();
-    if (!errores.isEmpty())
-        return errores;
-    if (estado == QProcess::CrashExit)
-        return QStringLiteral("El programa se ha interrumpido.");
-    return QStringLiteral("El programa ha terminado con el código %1.").arg(codigo);
+    const QString fin =
+        estado == QProcess::CrashExit
+            ? QStringLiteral("El programa se ha interrumpido.")
+            : QStringLiteral("El programa ha terminado con el código %1.").arg(codigo);
+    if (errores.isEmpty())
+        return fin;
+    qWarning("%s: %s", qPrintable(proceso.program()), qPrintable(errores));
+    constexpr qsizetype kLargoMotivo = 200;
+    QString ultima = errores.section(QLatin1Char('\n'), -1).trimmed();
+    if (ultima.size() > kLargoMotivo)
+        ultima = ultima.left(kLargoMotivo - 1) + QChar(0x2026);
+    return ultima + QLatin1Char('\n') + fin;
 }
 
 } // namespace

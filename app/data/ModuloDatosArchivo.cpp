@@ -683,7 +683,7 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
     // What a filing killed before its commit left goes first, and its name
     // is free again.
     TCustomCopyFile::LimpiarTemporales(QFileInfo(objetivo).absolutePath(),
-                                       Copiador->NombreRegistrado, Copiador->TurnoRegistro);
+                                       Copiador->NombreRegistrado, Copiador->TurnoRegistro, fuente);
     // A name that will not fit its column is refused before anything is copied.
     int libre = 1;
     while (ocupado(nombreCandidato(libre)))

@@ -2,13 +2,18 @@
 
 #include "Excepciones.h"
 #include "Presentador.h"
+#include "Varios.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
 #include <db/DataSet.h>
 #include <db/DataSource.h>
 #include <db/Field.h>
+#include <db/SqlDataSet.h>
+#include <db/SqlScanner.h>
+#include <db/StatementHelpers.h>
 #include <kvPreguntas.h>
+#include <optional>
 #include <report/XlsWriter.h>
 
 QList<db::Field*> CamposExportados(const db::DataSet& datos)
@@ -141,6 +146,32 @@ private:
     db::Bookmark marca_;
 };
 
+// The rows of the result before they are read: all fetched already, or a
+// count of the dataset's own statement. Nothing when a count cannot tell
+// (not a statement, or one whose rows are not those of its FROM and WHERE).
+std::optional<int> FilasSinLeer(db::DataSet& datos)
+{
+    if (datos.allFetched())
+        return datos.recordCount();
+    auto* consulta = qobject_cast<db::SqlDataSet*>(&datos);
+    if (!consulta || !consulta->database())
+        return std::nullopt;
+    const db::SqlClauses clausulas = db::findSqlClauses(consulta->selectSql().join(u'\n'));
+    for (db::SqlClause c : {db::SqlClause::First, db::SqlClause::Skip, db::SqlClause::Distinct,
+                            db::SqlClause::GroupBy, db::SqlClause::Having, db::SqlClause::Union,
+                            db::SqlClause::Rows}) {
+        if (clausulas.has(c))
+            return std::nullopt;
+    }
+    const QString cuenta = SentenciaCuenta(consulta->selectSql()).join(u'\n');
+    QVariantMap valores;
+    for (const QString& nombre : db::sqlParameterNames(cuenta)) {
+        if (consulta->hasParamValue(nombre))
+            valores.insert(nombre, consulta->param(nombre));
+    }
+    return db::value(*consulta->database(), cuenta, valores).toInt();
+}
+
 } // namespace
 
 void TFormExportacionExcell::ExportarDataSource(db::DataSource* origen, const QStringList& lineas)
@@ -174,6 +205,10 @@ void TFormExportacionExcell::Exportar(db::DataSet& datos, const QString& ruta,
         ~Cerrar() { ventana.hide(); }
     } cerrar{*progreso_};
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A result the sheet cannot hold is refused before its rows are read;
+    // the title row is one of the sheet's.
+    if (const std::optional<int> filas = FilasSinLeer(datos))
+        report::XlsWriter::checkRowCount(*filas + 1);
     LeerTodas(datos);
     progreso_->setRange(0, datos.recordCount());
 

@@ -130,7 +130,9 @@ public:
     virtual void first() = 0;
     virtual void next() = 0;
     virtual bool eof() = 0;
-    virtual int count() = 0;
+    // The rows, or -1 when `betweenChunks` (told the rows read so far) says
+    // to stop.
+    virtual int count(const std::function<bool(int)>& betweenChunks) = 0;
     Cell field(const QString& field)
     {
         const Row row = current();
@@ -177,11 +179,16 @@ public:
     }
     void next() override { dataSet_.next(); }
     bool eof() override { return !dataSet_.isActive() || dataSet_.isEmpty() || dataSet_.eof(); }
-    int count() override
+    // A chunk at a time: over a server, reading a long result takes a while.
+    int count(const std::function<bool(int)>& betweenChunks) override
     {
         if (!dataSet_.isActive())
             return 0;
-        dataSet_.fetchAll();
+        while (!dataSet_.allFetched()) {
+            dataSet_.fetchMore();
+            if (!betweenChunks(dataSet_.recordCount()))
+                return -1;
+        }
         return dataSet_.recordCount();
     }
 
@@ -266,7 +273,7 @@ struct Engine::Run : Expression::Scope
             load();
             return index_ >= rows_.size();
         }
-        int count() override
+        int count(const std::function<bool(int)>&) override
         {
             load();
             return static_cast<int>(rows_.size());
@@ -800,7 +807,13 @@ struct Engine::Run : Expression::Scope
         }
 
         if (report) {
-            recordCount = report->count();
+            recordCount = report->count([this](int records) {
+                if (progress.counting)
+                    progress.counting(records);
+                return !cancelled();
+            });
+            if (recordCount < 0)
+                return false;
             if (recordCount == 0 && !tpl.printIfEmpty) {
                 out.setComplete(true);
                 return true;

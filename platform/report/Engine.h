@@ -50,11 +50,14 @@ public:
     void setReportDataSet(db::DataSet* dataSet) { reportDataSet_ = dataSet; }
     db::DataSet* reportDataSet() const { return reportDataSet_; }
 
-    // Told after every finished page and asked whether to stop; both optional.
+    // Told after every finished page, and after every chunk read while the
+    // report's rows are counted before the first page; asked after every row
+    // and every chunk whether to stop. All optional.
     struct Progress
     {
         std::function<void(const PreparedReport& report, int records)> pageReady;
         std::function<bool()> cancelled;
+        std::function<void(int records)> counting;
     };
 
     // Fills `into` page by page. The result is complete unless cancelled;

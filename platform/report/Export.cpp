@@ -215,12 +215,13 @@ QByteArray toHtml(const PreparedReport& report)
                 const char* align = p.alignment == Alignment::Left     ? "left"
                                     : p.alignment == Alignment::Center ? "center"
                                                                        : "right";
-                QString style = place + QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;"
-                                                       "text-align:%4;white-space:%5;")
-                                            .arg(p.font.family, QString::number(p.font.pointSize),
-                                                 cssColor(p.color), QLatin1String(align),
-                                                 p.wordWrap ? QStringLiteral("normal")
-                                                            : QStringLiteral("nowrap"));
+                QString style =
+                    place + QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;"
+                                           "text-align:%4;white-space:%5;")
+                                .arg(p.font.family, QString::number(p.font.pointSize),
+                                     cssColor(p.color), QLatin1String(align),
+                                     p.wordWrap ? QStringLiteral("normal")
+                                                : QStringLiteral("nowrap;overflow:hidden"));
                 if (p.font.bold)
                     style += QStringLiteral("font-weight:bold;");
                 if (p.font.italic)

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFont>
 #include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <files/SaveFile.h>
 
 namespace report {
@@ -32,6 +34,57 @@ int textFlags(const Primitive& p)
     return flags;
 }
 
+// The part of one line that shows whole in `width`, where `alignment` puts
+// the line: its start, its end, or its middle. Qt's clip alone would cut a
+// letter at the edge, which then reads as the start of the next column, and
+// would keep the hidden rest in a PDF's text, over that column.
+QString visiblePart(const QString& line, const QFont& font, QPaintDevice* device, double width,
+                    Alignment alignment)
+{
+    QTextLayout layout(line, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine laid = layout.createLine();
+    layout.endLayout();
+    if (!laid.isValid())
+        return line;
+    const double whole = laid.naturalTextWidth();
+    if (whole <= width)
+        return line;
+    const double from = alignment == Alignment::Left    ? 0.0
+                        : alignment == Alignment::Right ? whole - width
+                                                        : (whole - width) / 2;
+    constexpr double kSlack = 0.01; // rounding of the glyph positions
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, line);
+    qsizetype first = -1;
+    qsizetype last = 0;
+    for (qsizetype at = 0; at < line.size();) {
+        letters.setPosition(at);
+        const qsizetype next = qMax(at + 1, letters.toNextBoundary());
+        if (laid.cursorToX(int(at)) >= from - kSlack &&
+            laid.cursorToX(int(next)) <= from + width + kSlack) {
+            if (first < 0)
+                first = at;
+            last = next;
+        }
+        at = next;
+    }
+    return first < 0 ? QString() : line.mid(first, last - first);
+}
+
+// A text that does not wrap shows only what its box holds, line by line.
+QString fittedText(const Primitive& p, const QFont& font, QPaintDevice* device, double width)
+{
+    if (p.wordWrap)
+        return p.text;
+    QStringList lines = p.text.split(u'\n');
+    for (QString& line : lines)
+        line = visiblePart(line, font, device, width, p.alignment);
+    return lines.join(u'\n');
+}
+
 QPen penFor(const Primitive& p, double scale)
 {
     QPen pen(p.color.isValid() ? p.color : QColor(Qt::black));
@@ -52,7 +105,7 @@ void drawPrimitive(QPainter& painter, const Primitive& p, const QPointF& origin,
         font.setUnderline(p.font.underline);
         painter.setFont(font);
         painter.setPen(p.color.isValid() ? p.color : QColor(Qt::black));
-        painter.drawText(r, textFlags(p), p.text);
+        painter.drawText(r, textFlags(p), fittedText(p, font, painter.device(), r.width()));
         break;
     }
     case Primitive::Kind::Line:

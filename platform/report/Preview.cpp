@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,10 +22,12 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <screen/ScreenFit.h>
+#include <utility>
 
 namespace report {
 
@@ -101,6 +104,31 @@ void ProgressWindow::setProgress(int pages, int records)
         text_->setText(QStringLiteral("Preparando el informe...\nPáginas: %1    Registros: %2")
                            .arg(pages)
                            .arg(records));
+}
+
+void ProgressWindow::setCounting(int records)
+{
+    if (!cancelled_)
+        text_->setText(
+            QStringLiteral("Preparando el informe...\nLeyendo registros: %1").arg(records));
+}
+
+void ProgressWindow::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!std::exchange(painted_, true))
+        emit firstPainted();
+}
+
+void ProgressWindow::waitUntilPainted()
+{
+    if (painted_ || !isVisible())
+        return;
+    constexpr int kMapWaitMs = 1000;
+    QEventLoop loop;
+    connect(this, &ProgressWindow::firstPainted, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kMapWaitMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 // ---------------------------------------------------------------------------
@@ -341,6 +369,10 @@ bool PreviewWindow::run(Engine& engine, const Template& report, bool showProgres
     running_ = true;
     cancelRequested_ = false;
     closeAfterRun_ = false;
+    // Drawn before the first row is read: the rows are counted first, and
+    // over a server that alone takes a while.
+    if (progress)
+        progress->waitUntilPainted();
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     // Pages appear and the buttons answer while the engine works.
@@ -351,6 +383,10 @@ bool PreviewWindow::run(Engine& engine, const Template& report, bool showProgres
         }
     };
     Engine::Progress steps;
+    steps.counting = [&](int records) {
+        if (progress)
+            progress->setCounting(records);
+    };
     steps.pageReady = [&](const PreparedReport& r, int records) {
         if (progress)
             progress->setProgress(r.pageCount(), records);

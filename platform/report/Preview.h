@@ -66,12 +66,25 @@ class ProgressWindow : public QDialog
 public:
     explicit ProgressWindow(QWidget* parent = nullptr);
     void setProgress(int pages, int records);
+    // The rows read so far while the report's rows are counted.
+    void setCounting(int records);
     bool isCancelled() const { return cancelled_; }
+    bool wasPainted() const { return painted_; }
+    // Returns once the window has been drawn on the screen; bounded for a
+    // window the window manager never maps.
+    void waitUntilPainted();
+
+signals:
+    void firstPainted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* text_;
     QPushButton* cancel_;
     bool cancelled_ = false;
+    bool painted_ = false;
 };
 
 // The preview of a prepared report: zoom modes, page navigation, printer

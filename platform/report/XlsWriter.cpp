@@ -501,15 +501,20 @@ void XlsWriter::setSheetName(const QString& name)
     sheetName_ = sanitizedSheetName(name);
 }
 
+void XlsWriter::checkRowCount(int rows)
+{
+    if (rows > MaxRows)
+        throw XlsError(QStringLiteral("La hoja no admite más de %1 filas, el máximo de un fichero "
+                                      "de Excel 97-2003 (.xls).")
+                           .arg(MaxRows));
+}
+
 void XlsWriter::checkPosition(int row, int column)
 {
     if (row < 0 || column < 0)
         throw XlsError(
             QStringLiteral("La posición de celda (%1, %2) no es válida.").arg(row).arg(column));
-    if (row >= MaxRows)
-        throw XlsError(QStringLiteral("La hoja no admite más de %1 filas, el máximo de un fichero "
-                                      "de Excel 97-2003 (.xls).")
-                           .arg(MaxRows));
+    checkRowCount(row + 1);
     if (column >= MaxColumns)
         throw XlsError(QStringLiteral("La hoja no admite más de %1 columnas, el máximo de un "
                                       "fichero de Excel 97-2003 (.xls).")

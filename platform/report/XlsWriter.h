@@ -48,6 +48,10 @@ public:
 
     XlsWriter();
 
+    // Throws XlsError when a sheet of `rows` rows is more than the format
+    // holds: for a caller that knows its count before it has the rows.
+    static void checkRowCount(int rows);
+
     // Excel refuses some characters and more than 31 of them in a sheet name;
     // those are replaced by '_' and the name is cut, so any caller's title
     // works. An empty name becomes "Hoja1".

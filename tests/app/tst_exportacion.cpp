@@ -160,6 +160,35 @@ protected:
     }
 };
 
+// Counts the rows it reads from its cursor.
+class ConsultaContada : public db::Query
+{
+public:
+    int leidas = 0;
+
+protected:
+    bool fetchRow(QVector<QVariant>& valores) override
+    {
+        const bool hay = db::Query::fetchRow(valores);
+        leidas += hay ? 1 : 0;
+        return hay;
+    }
+};
+
+// The rows xlrd finds in the first sheet; -1 when it cannot read it.
+int FilasDeLaHoja(const QString& ruta)
+{
+    QProcess python;
+    python.start(Python(), {QStringLiteral("-c"),
+                            QStringLiteral("import sys, xlrd\n"
+                                           "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)"
+                                           ".nrows)"),
+                            ruta});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0)
+        return -1;
+    return python.readAllStandardOutput().trimmed().toInt();
+}
+
 // Notes whether a window was shown.
 class Vigia : public QObject
 {
@@ -200,6 +229,8 @@ private Q_SLOTS:
     void progresoSoloTrasElegirElFichero_data();
     void progresoSoloTrasElegirElFichero();
     void progresoAntesDeLeerLasFilas();
+    void masFilasDeLasQueCabenSeRechazanAntesDeLeer_data();
+    void masFilasDeLasQueCabenSeRechazanAntesDeLeer();
 };
 
 void TestExportacion::exportaLasFilas()
@@ -593,6 +624,60 @@ void TestExportacion::progresoAntesDeLeerLasFilas()
     QVERIFY(espera);
     QCOMPARE(maximo, Base::Filas);
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestExportacion::masFilasDeLasQueCabenSeRechazanAntesDeLeer_data()
+{
+    QTest::addColumn<int>("filas"); // of the result; the sheet adds its title row
+    QTest::newRow("as many as the sheet holds") << report::XlsWriter::MaxRows - 1;
+    QTest::newRow("one more than the sheet holds") << report::XlsWriter::MaxRows;
+}
+
+// A result that a .xls sheet cannot hold is refused before its rows are read
+// (over a server, reading them all takes long) and no file is written; one
+// that fits is still read whole and exported.
+void TestExportacion::masFilasDeLasQueCabenSeRechazanAntesDeLeer()
+{
+    QFETCH(int, filas);
+    Base b;
+    b.base->executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN "
+                                            "WHILE (::I <= %2) DO BEGIN "
+                                            "INSERT INTO FICHAS (ID, NOMBRE) VALUES (::I, \"x\"); "
+                                            "I = ::I + 1; END END")
+                                 .arg(Base::Filas + 1)
+                                 .arg(filas));
+    b.base->transaction().commit();
+    auto q = b.Consulta<ConsultaContada>();
+    q->setBufferChunks(1000);
+    q->close();
+    q->leidas = 0;
+    q->open();
+    const int primerBloque = q->leidas;
+    QVERIFY(primerBloque <= 1000);
+    db::DataSource fuente;
+    fuente.setDataSet(q.get());
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("grande.xls"));
+    TPresentadorPrueba p;
+    p.ResponderTexto(Tipo::Fichero, ruta);
+    TFormExportacionExcell exportacion;
+    if (filas < report::XlsWriter::MaxRows) {
+        exportacion.ExportarDataSource(&fuente);
+        QCOMPARE(q->leidas, filas);
+        QCOMPARE(FilasDeLaHoja(ruta), filas + 1);
+        return;
+    }
+    try {
+        exportacion.ExportarDataSource(&fuente);
+        QFAIL("exported");
+    } catch (const report::XlsError& e) {
+        QCOMPARE(e.message(), QStringLiteral("La hoja no admite más de 65536 filas, el máximo de "
+                                             "un fichero de Excel 97-2003 (.xls)."));
+    }
+    QVERIFY2(q->leidas - primerBloque <= 1000, qPrintable(QString::number(q->leidas)));
+    QVERIFY(!QFileInfo::exists(ruta));
+    QVERIFY(!q->controlsDisabled());
+    QVERIFY(!exportacion.VentanaProgreso()->isVisible());
 }
 
 QTEST_MAIN(TestExportacion)

@@ -122,6 +122,8 @@ private Q_SLOTS:
     void copiaPendienteGuardaSuTemporal();
     void copiaMatadaAntesDeRegistrarse_data();
     void copiaMatadaAntesDeRegistrarse();
+    void elFicheroQueSeArchivaNoSeBorra_data();
+    void elFicheroQueSeArchivaNoSeBorra();
     void soloLosNombresDelCopiadorSonTemporales_data();
     void soloLosNombresDelCopiadorSonTemporales();
     void origenQueCambiaDuranteLaCopia_data();
@@ -529,6 +531,49 @@ void TestCopyFile::copiaMatadaAntesDeRegistrarse()
     QCOMPARE(todos(carpeta), esperados);
     if (quedaCopia)
         QCOMPARE(leer(copia), contenido(20000));
+}
+
+void TestCopyFile::elFicheroQueSeArchivaNoSeBorra_data()
+{
+    QTest::addColumn<bool>("esTemporal");     // the source has a temporary's name itself
+    QTest::addColumn<bool>("limpiezaPrevia"); // the data module's cleaning before the copy
+    QTest::newRow("beside a dead twin") << false << false;
+    QTest::newRow("beside a dead twin, cleaned first") << false << true;
+    QTest::newRow("a dead temporary itself") << true << false;
+    QTest::newRow("a dead temporary itself, cleaned first") << true << true;
+}
+
+// A caller files a file that stands unrecorded in the target folder, where a
+// killed filing left a temporary of the same data: whatever the cleaning
+// removes, it is never the file being filed, which is then filed whole.
+void TestCopyFile::elFicheroQueSeArchivaNoSeBorra()
+{
+    QFETCH(bool, esTemporal);
+    QFETCH(bool, limpiezaPrevia);
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("archivo"));
+    const QString muerto = carpeta + QLatin1Char('/') + TCustomCopyFile::PrefijoTemporal + "ab12";
+    const QString origen = esTemporal ? muerto : carpeta + QStringLiteral("/factura.pdf");
+    escribir(origen, contenido(20000));
+    if (!esTemporal)
+        QCOMPARE(
+            ::link(QFile::encodeName(origen).constData(), QFile::encodeName(muerto).constData()),
+            0);
+    auto nadieLoRegistra = [](const QString&) { return false; };
+    if (limpiezaPrevia)
+        TCustomCopyFile::LimpiarTemporales(carpeta, nadieLoRegistra, {}, origen);
+    QCOMPARE(leer(origen), contenido(20000));
+
+    TCopyFile c;
+    comoCopiador(c);
+    c.Progress = false;
+    c.NombreRegistrado = nadieLoRegistra;
+    c.CopyFrom = origen;
+    QCOMPARE(c.CopyNowToFreeName(
+                 [&](int n) { return carpeta + QStringLiteral("/factura_%1.pdf").arg(n); }),
+             1);
+    QCOMPARE(leer(origen), contenido(20000));
+    QCOMPARE(leer(carpeta + QStringLiteral("/factura_1.pdf")), contenido(20000));
 }
 
 void TestCopyFile::soloLosNombresDelCopiadorSonTemporales_data()

@@ -10,14 +10,15 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <VistaPreviaInformes.h>
 #include <files/IniFile.h>
-#include <report/Preview.h>
 #include <messages/PresentadorVentanas.h>
+#include <report/Preview.h>
 
 namespace {
 
@@ -373,13 +374,26 @@ void TestVistaPrevia::programaDeCorreoQueFalla_data()
 {
     QTest::addColumn<QByteArray>("guion"); // the mail program's body; empty: none there
     QTest::addColumn<QString>("motivo");   // what the notice gives; empty: no notice
+    QTest::addColumn<QString>("ruido");    // what only our standard error gets
     QTest::newRow("ends with an error")
         << QByteArray("echo 'no hay cliente de correo' >&2\nexit 3\n")
-        << QStringLiteral("no hay cliente de correo");
+        << QStringLiteral("no hay cliente de correo") << QString();
     QTest::newRow("ends with an error, silent")
-        << QByteArray("exit 4\n") << QStringLiteral("código 4");
-    QTest::newRow("hands the message over") << QByteArray("exit 0\n") << QString();
-    QTest::newRow("not there") << QByteArray() << QStringLiteral("correo.sh");
+        << QByteArray("exit 4\n") << QStringLiteral("código 4") << QString();
+    // As xdg-email ends on a desktop with no mail client.
+    QByteArray buscados = "echo \"grep: /usr/share/applications//: Is a directory\" >&2\n";
+    for (const char* navegador : {"www-browser", "links2", "elinks", "links", "lynx", "w3m"})
+        buscados +=
+            QByteArray("echo \"/usr/bin/xdg-open: 882: ") + navegador + ": not found\" >&2\n";
+    QTest::newRow("ends with an error after a long output")
+        << buscados + "echo \"xdg-email: no method available for opening "
+                      "'mailto:a@b.c?attach=/tmp/Listado.rtf'\" >&2\nexit 3\n"
+        << QStringLiteral("xdg-email: no method available for opening "
+                          "'mailto:a@b.c?attach=/tmp/Listado.rtf'\nEl programa ha terminado "
+                          "con el código 3.")
+        << QStringLiteral("www-browser: not found");
+    QTest::newRow("hands the message over") << QByteArray("exit 0\n") << QString() << QString();
+    QTest::newRow("not there") << QByteArray() << QStringLiteral("correo.sh") << QString();
 }
 
 // The real mail program: when it ends with an error the user is told why;
@@ -388,6 +402,9 @@ void TestVistaPrevia::programaDeCorreoQueFalla()
 {
     QFETCH(QByteArray, guion);
     QFETCH(QString, motivo);
+    QFETCH(QString, ruido);
+    if (!ruido.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(ruido)));
     EstablecerLanzadorCorreo({});
     const QString programa = carpeta_->filePath(QStringLiteral("correo.sh"));
     const QString hecho = carpeta_->filePath(QStringLiteral("hecho"));
@@ -420,6 +437,10 @@ void TestVistaPrevia::programaDeCorreoQueFalla()
                      QStringLiteral("No se puede iniciar el programa de correo ") + programa),
                  qPrintable(avisos[0].aviso.Texto));
         QVERIFY2(avisos[0].aviso.Texto.contains(motivo), qPrintable(avisos[0].aviso.Texto));
+        // The program and its reason in a line or two, whatever it wrote.
+        QVERIFY2(avisos[0].aviso.Texto.count(u'\n') <= 3, qPrintable(avisos[0].aviso.Texto));
+        if (!ruido.isEmpty())
+            QVERIFY2(!avisos[0].aviso.Texto.contains(ruido), qPrintable(avisos[0].aviso.Texto));
     }
     QVERIFY(QFileInfo(ruta).isFile());
 }

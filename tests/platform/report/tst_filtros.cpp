@@ -114,6 +114,19 @@ PreparedReport listado()
     return engine.prepare(t);
 }
 
+// The dark pixels of `imagen` inside `mm` (millimetres at `dpi`).
+int tinta(const QImage& imagen, const QRectF& mm, double dpi)
+{
+    const double k = dpi / 25.4;
+    const QRect r = QRectF(mm.topLeft() * k, mm.size() * k).toAlignedRect() & imagen.rect();
+    int oscuros = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(imagen.pixel(x, y)) < 160)
+                ++oscuros;
+    return oscuros;
+}
+
 } // namespace
 
 class TestExportacion : public QObject
@@ -131,6 +144,8 @@ private slots:
     void extensionExacta();
     void informeSinPaginas();
     void errorDeEscrituraNoDejaNada();
+    void textoQueNoCabeSeCortaEnSuCaja_data();
+    void textoQueNoCabeSeCortaEnSuCaja();
 
 private:
     QString convertirConLibreOffice(const QString& fichero, const QString& formato);
@@ -333,6 +348,82 @@ void TestExportacion::errorDeEscrituraNoDejaNada()
         QFAIL("se exportó");
     } catch (const ExportError& e) {
         QVERIFY2(e.message().contains(QStringLiteral("x.jpg")), qPrintable(e.message()));
+    }
+}
+
+void TestExportacion::textoQueNoCabeSeCortaEnSuCaja_data()
+{
+    QTest::addColumn<int>("alineacion");
+    QTest::newRow("left") << int(Alignment::Left);
+    QTest::newRow("right") << int(Alignment::Right);
+    QTest::newRow("centre") << int(Alignment::Center);
+}
+
+// A name longer than its column stops inside the column, in the preview and
+// in the PDF, the PDF's text included: nothing of it reaches the file name
+// one millimetre on ("José Muñoz Pérefactura_1.xml" was the two run
+// together).
+void TestExportacion::textoQueNoCabeSeCortaEnSuCaja()
+{
+    QFETCH(int, alineacion);
+    const QRectF caja(80, 20, 30, 5);
+    const QString largo = QStringLiteral("José Muñoz Pérez de Castellanos y Villalba del Río");
+    PreparedReport informe;
+    Primitive nombre;
+    nombre.rect = caja;
+    nombre.text = largo;
+    nombre.font.pointSize = 10;
+    nombre.alignment = static_cast<Alignment>(alineacion);
+    Primitive fichero;
+    fichero.rect = QRectF(caja.right() + 1, caja.top(), 40, caja.height());
+    fichero.text = QStringLiteral("factura_1.xml");
+    fichero.font.pointSize = 10;
+    informe.addPage().primitives = {nombre, fichero};
+    informe.setComplete(true);
+
+    // The preview's page: ink inside the box only, up to the next column.
+    constexpr double dpi = 150;
+    const QImage pagina = informe.image(0, dpi);
+    QVERIFY(tinta(pagina, caja, dpi) > 50);
+    QCOMPARE(tinta(pagina, QRectF(0, caja.top(), caja.left() - 0.3, caja.height()), dpi), 0);
+    QCOMPARE(tinta(pagina, QRectF(caja.right() + 0.3, caja.top(), 0.6, caja.height()), dpi), 0);
+
+    // The PDF: every word of the name within its box, and those words a part
+    // of the name as its alignment shows it.
+    QTemporaryDir carpeta;
+    const QString pdf = carpeta.filePath(QStringLiteral("nombre.pdf"));
+    exportReport(informe, findExportFilter(QStringLiteral("pdf")), pdf);
+    const QString cajas =
+        ejecutar(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpression palabra(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    constexpr double mmPorPunto = 25.4 / 72;
+    QStringList visto;
+    for (const QRegularExpressionMatch& m : palabra.globalMatch(cajas)) {
+        if (m.captured(3) == u"factura_1.xml")
+            continue;
+        const double desde = m.captured(1).toDouble() * mmPorPunto;
+        const double hasta = m.captured(2).toDouble() * mmPorPunto;
+        QVERIFY2(
+            desde >= caja.left() - 0.2 && hasta <= caja.right() + 0.2,
+            qPrintable(QStringLiteral("%1: %2-%3 mm").arg(m.captured(3)).arg(desde).arg(hasta)));
+        visto << m.captured(3);
+    }
+    const QString mostrado = visto.join(u' ');
+    QVERIFY(!mostrado.isEmpty());
+    QVERIFY(mostrado.size() < largo.size());
+    switch (static_cast<Alignment>(alineacion)) {
+    case Alignment::Left:
+        QVERIFY2(largo.startsWith(mostrado), qPrintable(mostrado));
+        break;
+    case Alignment::Right:
+        QVERIFY2(largo.endsWith(mostrado), qPrintable(mostrado));
+        break;
+    case Alignment::Center:
+        QVERIFY2(largo.contains(mostrado) && !largo.startsWith(mostrado) &&
+                     !largo.endsWith(mostrado),
+                 qPrintable(mostrado));
+        break;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <db/MemoryDataSet.h>
@@ -58,6 +59,59 @@ public:
     void sendEmail(PreviewWindow&) override { ++correos; }
 };
 
+// A long result as a server hands it over: rows come a chunk at a time, each
+// chunk after a wait, and the chunks read are counted.
+class FilasPorBloques : public db::DataSet
+{
+public:
+    static constexpr int Bloque = 100;
+    explicit FilasPorBloques(int filas) : filas_(filas) { setBufferChunks(Bloque); }
+    int bloques = 0;
+
+protected:
+    void openCursor() override
+    {
+        siguiente_ = 0;
+        db::ColumnInfo n;
+        n.name = QStringLiteral("N");
+        n.type = db::FieldType::Integer;
+        defineColumns({n});
+    }
+    bool fetchRow(QVector<QVariant>& valores) override
+    {
+        if (siguiente_ >= filas_)
+            return false;
+        if (siguiente_ % Bloque == 0) {
+            ++bloques;
+            QThread::msleep(15);
+        }
+        valores = {++siguiente_};
+        return true;
+    }
+    void closeCursor() override {}
+
+private:
+    int filas_;
+    int siguiente_ = 0;
+};
+
+// The chunks read when a window of class T is first painted.
+template <typename T> class PrimerPintado : public QObject
+{
+public:
+    explicit PrimerPintado(const FilasPorBloques& filas) : filas_(filas) {}
+    int bloques = -1;
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Paint && bloques < 0 && qobject_cast<T*>(objeto))
+            bloques = filas_.bloques;
+        return false;
+    }
+
+private:
+    const FilasPorBloques& filas_;
+};
+
 int paginasPdf(const QString& ruta)
 {
     QProcess p;
@@ -93,6 +147,8 @@ private slots:
     void imprimirEnPdfConCopias();
     void cerrarMientrasSePreparaCancela();
     void cancelarDesdeLaVentanaDeProgreso();
+    void contarLasFilasConLaVentanaPintada_data();
+    void contarLasFilasConLaVentanaPintada();
     void seActiva();
 
 private:
@@ -458,6 +514,65 @@ void TestPrevisualizacion::cancelarDesdeLaVentanaDeProgreso()
     QVERIFY(!ventana_->report()->isComplete());
     QVERIFY(!ventana_->findChild<ProgressWindow*>());
     QVERIFY(!ventana_->action(Accion::Print)->isEnabled());
+}
+
+void TestPrevisualizacion::contarLasFilasConLaVentanaPintada_data()
+{
+    QTest::addColumn<bool>("cancelar"); // "Cancelar" clicked while the rows are counted
+    QTest::newRow("counted") << false;
+    QTest::newRow("cancelled while counting") << true;
+}
+
+// The rows of a long report are counted before its first page: the preparing
+// window is drawn before that starts, answers meanwhile and its "Cancelar"
+// stops the count.
+void TestPrevisualizacion::contarLasFilasConLaVentanaPintada()
+{
+    QFETCH(bool, cancelar);
+    constexpr int bloquesTotales = 40;
+    FilasPorBloques filas(bloquesTotales * FilasPorBloques::Bloque);
+    filas.open();
+    QCOMPARE(filas.bloques, 1);
+    Template t = plantilla(0);
+    t.bands.front().height = 5;
+    engine_.setReportDataSet(&filas);
+
+    PrimerPintado<ProgressWindow> pintado(filas);
+    qApp->installEventFilter(&pintado);
+    QList<int> alContar; // the chunks read each time the window answered
+    QTimer vigia;
+    vigia.setInterval(0);
+    connect(&vigia, &QTimer::timeout, this, [&] {
+        auto* progreso = ventana_->findChild<ProgressWindow*>();
+        if (!progreso || !progreso->wasPainted() || filas.bloques >= bloquesTotales)
+            return;
+        alContar.append(filas.bloques);
+        if (cancelar && filas.bloques >= 3 && progreso->findChild<QPushButton*>()->isEnabled()) {
+            QPushButton* boton = progreso->findChild<QPushButton*>();
+            QTest::mouseClick(boton, Qt::LeftButton, {}, boton->rect().center());
+        }
+    });
+    vigia.start();
+    const bool hecho = ventana_->run(engine_, t, true);
+    vigia.stop();
+    qApp->removeEventFilter(&pintado);
+    engine_.setReportDataSet(filas_.get());
+
+    QVERIFY2(pintado.bloques >= 1 && pintado.bloques <= 2,
+             qPrintable(QString::number(pintado.bloques)));
+    // Between chunks, more than once.
+    const QSet<int> distintos(alContar.begin(), alContar.end());
+    QVERIFY2(distintos.size() >= (cancelar ? 1 : 3), qPrintable(QString::number(distintos.size())));
+    QCOMPARE(hecho, !cancelar);
+    if (cancelar) {
+        QVERIFY2(filas.bloques < bloquesTotales, qPrintable(QString::number(filas.bloques)));
+        QCOMPARE(ventana_->pageCount(), 0);
+        QVERIFY(!ventana_->report()->isComplete());
+    } else {
+        QCOMPARE(filas.bloques, bloquesTotales);
+        QVERIFY(ventana_->report()->isComplete());
+    }
+    QVERIFY(!ventana_->findChild<ProgressWindow*>());
 }
 
 void TestPrevisualizacion::seActiva()
