@@ -6,8 +6,6 @@
 // label is elided at its end, and the whole text is in its hint.
 class TkvEtiquetaRecortada : public QLabel
 {
-    Q_OBJECT
-
 public:
     using QLabel::QLabel;
 

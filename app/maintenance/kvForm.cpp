@@ -266,7 +266,8 @@ QWidget* TFormMantenimiento::CrearPaginaLista()
     caja->addWidget(CrearTitulo(p));
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(new QLabel(QStringLiteral("Ordenado Por:"), p));
-    LabelOrdenacion = new QLabel(p);
+    LabelOrdenacion = new TkvEtiquetaRecortada(p);
+    LabelOrdenacion->setObjectName(QStringLiteral("LabelOrdenacion"));
     arriba->addWidget(LabelOrdenacion, 1);
     auto* filtrado = new QLabel(QStringLiteral("Fil&trado Por:"), p);
     arriba->addWidget(filtrado);
@@ -945,7 +946,7 @@ void TFormMantenimiento::MostrarOrdenacion()
         return;
     const QString ultima = q->sql().isEmpty() ? QString() : q->sql().last();
     if (!ultima.contains(QStringLiteral("ORDER BY "))) {
-        LabelOrdenacion->setText(QStringLiteral("Información no Disponible"));
+        LabelOrdenacion->PonerTexto(QStringLiteral("Información no Disponible"));
         return;
     }
     const QStringList palabras = ultima.split(QLatin1Char(' '));
@@ -965,7 +966,7 @@ void TFormMantenimiento::MostrarOrdenacion()
         etiqueta += QStringLiteral(" Ascendente");
     else if (direccion == QLatin1String("DESC"))
         etiqueta += QStringLiteral(" Descendente");
-    LabelOrdenacion->setText(etiqueta);
+    LabelOrdenacion->PonerTexto(etiqueta);
 }
 
 void TFormMantenimiento::Buscar()
