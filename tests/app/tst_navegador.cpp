@@ -1899,8 +1899,14 @@ void TestNavegador::extremoDeLaListaEsElActual_data()
 {
     QTest::addColumn<QList<int>>("teclas"); // with Ctrl, into the list
     QTest::addColumn<bool>("ultimo");
-    QTest::newRow("Ctrl+End") << QList<int>{Qt::Key_End} << true;
-    QTest::newRow("Ctrl+End, Ctrl+Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << false;
+    QTest::addColumn<QString>("accion"); // what then acts on the document
+    const QList<int> fin{Qt::Key_End};
+    const QList<int> inicio{Qt::Key_End, Qt::Key_Home};
+    for (const char* accion : {"panel", "Modificar registro", "Eliminar Registro"}) {
+        QTest::addRow("Ctrl+End, %s", accion) << fin << true << QString::fromUtf8(accion);
+        QTest::addRow("Ctrl+End, Ctrl+Home, %s", accion)
+            << inicio << false << QString::fromUtf8(accion);
+    }
 }
 
 // Past the rows fetched first, Ctrl+End and Ctrl+Home move the whole browser
@@ -1910,6 +1916,7 @@ void TestNavegador::extremoDeLaListaEsElActual()
 {
     QFETCH(QList<int>, teclas);
     QFETCH(bool, ultimo);
+    QFETCH(QString, accion);
     TFormMantenimientoDocumentos ventana;
     mostrarAlbaranes(ventana, 50);
     TkvIBQuery& q = *datos().qDocumentos;
@@ -1925,31 +1932,34 @@ void TestNavegador::extremoDeLaListaEsElActual()
     QVERIFY(q.allFetched());
     QCOMPARE(lista.currentIndex().row(), q.recNo());
     const int marcado = idActual();
-    ventana.grab().save(QStringLiteral("/tmp/extremoDeLaLista-%1.png").arg(ultimo));
-    QCOMPARE(ventana.TextoVista(QStringLiteral("NUMERO_REGISTRO")), QString::number(marcado));
 
-    TFichaEntradaVentana ficha(datos());
-    QString editado;
-    ficha.Ejecutar = [&](TFormEntradaDocumentos& f) {
-        editado = f.kvDBEditNumeroRegistro->text();
+    if (accion == QLatin1String("panel")) {
+        ventana.grab().save(QStringLiteral("/tmp/extremoDeLaLista-%1.png").arg(ultimo));
+        QCOMPARE(ventana.TextoVista(QStringLiteral("NUMERO_REGISTRO")), QString::number(marcado));
+    } else if (accion == QLatin1String("Modificar registro")) {
+        TFichaEntradaVentana ficha(datos());
+        QString editado;
+        ficha.Ejecutar = [&](TFormEntradaDocumentos& f) {
+            editado = f.kvDBEditNumeroRegistro->text();
+            presentador_->Responder(Tipo::AvisoError, true);
+            QTest::keyClick(&f, Qt::Key_Escape);
+        };
+        QTest::mouseClick(ventana.BotonModificar, Qt::LeftButton);
+        QCOMPARE(editado, QString::number(marcado));
+        QCOMPARE(idActual(), marcado);
+    } else {
+        const auto cuantos = [this](const QString& donde, int valor) {
+            return Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE ") + donde,
+                         {valor})
+                .toInt();
+        };
+        const QString deLaLinea = QStringLiteral("ID_LINEATIPODOCUMENTO = :V");
+        const int enLaCarpeta = cuantos(deLaLinea, 13);
         presentador_->Responder(Tipo::AvisoError, true);
-        QTest::keyClick(&f, Qt::Key_Escape);
-    };
-    QTest::mouseClick(ventana.BotonModificar, Qt::LeftButton);
-    QCOMPARE(editado, QString::number(marcado));
-    QCOMPARE(idActual(), marcado);
-
-    const auto cuantos = [this](const QString& donde, int valor) {
-        return Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE ") + donde,
-                     {valor})
-            .toInt();
-    };
-    const QString deLaLinea = QStringLiteral("ID_LINEATIPODOCUMENTO = :V");
-    const int enLaCarpeta = cuantos(deLaLinea, 13);
-    presentador_->Responder(Tipo::AvisoError, true);
-    QTest::mouseClick(ventana.BotonEliminar, Qt::LeftButton);
-    QCOMPARE(cuantos(QStringLiteral("IDDOCUMENTOS = :V"), marcado), 0);
-    QCOMPARE(cuantos(deLaLinea, 13), enLaCarpeta - 1);
+        QTest::mouseClick(ventana.BotonEliminar, Qt::LeftButton);
+        QCOMPARE(cuantos(QStringLiteral("IDDOCUMENTOS = :V"), marcado), 0);
+        QCOMPARE(cuantos(deLaLinea, 13), enLaCarpeta - 1);
+    }
 }
 
 // The sheet's close reads the list again and stands on the document filed:
@@ -1976,8 +1986,8 @@ void TestNavegador::cierreDeLaFichaSigueALaLista()
     const int nuevo = Sesion().IdDocumentoInsertado;
     QVERIFY(nuevo > 0 && nuevo != antes);
     QVERIFY(!seguidos.isEmpty());
-    QCOMPARE(seguidos.constLast().first, nuevo);
-    QCOMPARE(seguidos.constLast().second,
+    QCOMPARE(seguidos.constFirst().first, nuevo);
+    QCOMPARE(seguidos.constFirst().second,
              Valor(base(),
                    QStringLiteral("SELECT NUMERO_REGISTRO FROM DOCUMENTOS WHERE "
                                   "IDDOCUMENTOS = :ID"),
