@@ -267,7 +267,8 @@ QWidget* TFormMantenimiento::CrearPaginaLista()
     caja->addWidget(CrearTitulo(p));
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(new QLabel(QStringLiteral("Ordenado Por:"), p));
-    LabelOrdenacion = new QLabel(p);
+    LabelOrdenacion = new TkvEtiquetaRecortada(p);
+    LabelOrdenacion->setObjectName(QStringLiteral("LabelOrdenacion"));
     arriba->addWidget(LabelOrdenacion, 1);
     auto* filtrado = new QLabel(QStringLiteral("Fil&trado Por:"), p);
     arriba->addWidget(filtrado);
@@ -952,7 +953,7 @@ void TFormMantenimiento::MostrarOrdenacion()
         return;
     const QString ultima = q->sql().isEmpty() ? QString() : q->sql().last();
     if (!ultima.contains(QStringLiteral("ORDER BY "))) {
-        LabelOrdenacion->setText(QStringLiteral("Información no Disponible"));
+        LabelOrdenacion->PonerTexto(QStringLiteral("Información no Disponible"));
         return;
     }
     const QStringList palabras = ultima.split(QLatin1Char(' '));
@@ -972,7 +973,7 @@ void TFormMantenimiento::MostrarOrdenacion()
         etiqueta += QStringLiteral(" Ascendente");
     else if (direccion == QLatin1String("DESC"))
         etiqueta += QStringLiteral(" Descendente");
-    LabelOrdenacion->setText(etiqueta);
+    LabelOrdenacion->PonerTexto(etiqueta);
 }
 
 void TFormMantenimiento::Buscar()

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <kvEtiquetaRecortada.h>
 #include <memory>
 
 class QAction;
@@ -117,7 +118,7 @@ public:
     QWidget* PaginaFicha = nullptr;
     QWidget* PanelFicha = nullptr;
     TkvDBGrid* kvDBGridLista = nullptr;
-    QLabel* LabelOrdenacion = nullptr;
+    TkvEtiquetaRecortada* LabelOrdenacion = nullptr;
     TkvDBLookupCombo* kvDBLookupComboFiltro = nullptr;
     QToolButton* BotonesNavegador[NavCuenta] = {};
     QMenu* MenuVentana = nullptr;

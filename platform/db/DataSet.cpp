@@ -902,18 +902,51 @@ void DataSet::internalRefresh(Record&) {}
 
 void DataSet::disableControls()
 {
-    ++disableCount_;
+    if (disableCount_++ == 0)
+        disabledOn_ = currentIdentity();
 }
 
+// Controls that come back on another record hear of it as of a move: the
+// moves made while they were off told nobody.
 void DataSet::enableControls()
 {
-    if (disableCount_ == 0)
+    if (disableCount_ == 0 || --disableCount_ > 0)
         return;
-    if (--disableCount_ == 0 && changedWhileDisabled_) {
+    const bool moved = movedFrom(disabledOn_);
+    disabledOn_ = {};
+    if (changedWhileDisabled_) {
         changedWhileDisabled_ = false;
         notifyStateChanged();
         notifyDataSetChanged();
     }
+    if (moved)
+        notifyScrolled();
+}
+
+DataSet::RecordIdentity DataSet::currentIdentity() const
+{
+    if (!isActive() || cur_ < 0 || cur_ >= recordCount())
+        return {};
+    const Record& record = rows_[static_cast<size_t>(cur_)];
+    RecordIdentity identity{record.id, {}};
+    for (const auto& field : fields_) {
+        if (field->kind() == FieldKind::Data)
+            identity.values.insert(field->fieldName(), record.value(field->index()));
+    }
+    return identity;
+}
+
+// A new row being inserted is no move, as with the controls on.
+bool DataSet::movedFrom(const RecordIdentity& identity) const
+{
+    if (state_ == DataSetState::Insert)
+        return false;
+    const RecordIdentity now = currentIdentity();
+    if (now.bookmark == 0 || now.bookmark == identity.bookmark)
+        return false;
+    if (bookmarkValid(identity.bookmark))
+        return true;
+    return now.values != identity.values;
 }
 
 void DataSet::addDataSource(DataSource* source)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 #include <deque>
 #include <functional>
@@ -232,6 +233,17 @@ private:
     void notifyScrolled();
     void notifyRowsFetched(int first, int count);
 
+    // The record the controls stood on when they went off: its bookmark, and
+    // its data values by field name for a row read again by a reopen, whose
+    // bookmark is new while the row number says nothing.
+    struct RecordIdentity
+    {
+        Bookmark bookmark = 0;
+        QVariantMap values;
+    };
+    RecordIdentity currentIdentity() const;
+    bool movedFrom(const RecordIdentity& identity) const;
+
     std::vector<std::unique_ptr<Field>> fields_;
     // A deque: a long list grows without copying every row it holds at each
     // doubling, and a row fetched later does not move the earlier ones.
@@ -251,6 +263,7 @@ private:
     int bufferChunks_ = 1000;
     int disableCount_ = 0;
     bool changedWhileDisabled_ = false;
+    RecordIdentity disabledOn_;
     Bookmark nextId_ = 1;
     QList<QPointer<DataSource>> sources_;
 };

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 #include <kvBoton.h>
 #include <kvDBCheckBox.h>
 #include <kvDBComboBox.h>
+#include <kvDBEdit.h>
 #include <kvDBGrid.h>
 #include <kvIBQuery.h>
 #include <kvModeloColumnas.h>
@@ -110,6 +112,9 @@ private Q_SLOTS:
     void vistasDelAsociado();
     void tipoYVisibilidad_data();
     void tipoYVisibilidad();
+    void extremoDeLaListaEsElActual_data();
+    void extremoDeLaListaEsElActual();
+    void cierreDeLaFichaSigueALaLista();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -126,6 +131,10 @@ private:
     // Start mode 2 from `origen`, the chooser double-clicking `nodo`.
     void arrancarEnModo2(const QString& origen, int idOrigen, const QString& nodo);
     QList<int> idsListados();
+    // The browser shown on ALBARANES, with `mas` more documents than the
+    // first fetch of its list.
+    void mostrarAlbaranes(TFormMantenimientoDocumentos& ventana, int mas = 0);
+    int idActual() const;
 
     std::unique_ptr<EntornoArchivo> entorno_;
     std::unique_ptr<ModuloArchivo> modulo_;
@@ -1864,6 +1873,127 @@ void TestNavegador::tipoYVisibilidad()
     QTest::mouseClick(ventana.kvDBCheckBoxFarol, Qt::LeftButton);
     QCOMPARE(ventana.kvDBCheckBoxFarol->isChecked(), farol == 1);
     QCOMPARE(datos().qDocumentos->state(), db::DataSetState::Browse);
+}
+
+// ---- the highlighted row is the one acted on ------------------------------------
+
+void TestNavegador::mostrarAlbaranes(TFormMantenimientoDocumentos& ventana, int mas)
+{
+    const int primera = datos().qDocumentos->bufferChunks();
+    for (int i = 1; i <= primera + mas; ++i)
+        crearDocumento(5000 + i, 13, QStringLiteral("Albarán %1").arg(i));
+    ventana.InicializarFormulario();
+    ventana.resize(1200, 800);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  ALBARANES;13")));
+    QVERIFY(!datos().qDocumentos->isEmpty());
+}
+
+int TestNavegador::idActual() const
+{
+    return modulo_->datos.qDocumentos->fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger();
+}
+
+void TestNavegador::extremoDeLaListaEsElActual_data()
+{
+    QTest::addColumn<QList<int>>("teclas"); // with Ctrl, into the list
+    QTest::addColumn<bool>("ultimo");
+    QTest::addColumn<QString>("accion"); // what then acts on the document
+    const QList<int> fin{Qt::Key_End};
+    const QList<int> inicio{Qt::Key_End, Qt::Key_Home};
+    for (const char* accion : {"panel", "Modificar registro", "Eliminar Registro"}) {
+        QTest::addRow("Ctrl+End, %s", accion) << fin << true << QString::fromUtf8(accion);
+        QTest::addRow("Ctrl+End, Ctrl+Home, %s", accion)
+            << inicio << false << QString::fromUtf8(accion);
+    }
+}
+
+// Past the rows fetched first, Ctrl+End and Ctrl+Home move the whole browser
+// with the highlight: the panel shows, "Modificar registro" edits and
+// "Eliminar Registro" deletes the highlighted document.
+void TestNavegador::extremoDeLaListaEsElActual()
+{
+    QFETCH(QList<int>, teclas);
+    QFETCH(bool, ultimo);
+    QFETCH(QString, accion);
+    TFormMantenimientoDocumentos ventana;
+    mostrarAlbaranes(ventana, 50);
+    TkvIBQuery& q = *datos().qDocumentos;
+    QVERIFY(!q.allFetched());
+    TkvDBGrid& lista = *ventana.kvDBGridLista;
+    const QModelIndex tercera = lista.model()->index(2, 1);
+    QTest::mouseClick(lista.viewport(), Qt::LeftButton, {}, lista.visualRect(tercera).center());
+    QCOMPARE(q.recNo(), 2);
+    QCOMPARE(ventana.TextoVista(QStringLiteral("NUMERO_REGISTRO")), QString::number(idActual()));
+    for (const int tecla : teclas)
+        QTest::keyClick(&lista, Qt::Key(tecla), Qt::ControlModifier);
+    QCOMPARE(q.recNo(), ultimo ? q.recordCount() - 1 : 0);
+    QVERIFY(q.allFetched());
+    QCOMPARE(lista.currentIndex().row(), q.recNo());
+    const int marcado = idActual();
+
+    if (accion == QLatin1String("panel")) {
+        ventana.grab().save(QStringLiteral("/tmp/extremoDeLaLista-%1.png").arg(ultimo));
+        QCOMPARE(ventana.TextoVista(QStringLiteral("NUMERO_REGISTRO")), QString::number(marcado));
+    } else if (accion == QLatin1String("Modificar registro")) {
+        TFichaEntradaVentana ficha(datos());
+        QString editado;
+        ficha.Ejecutar = [&](TFormEntradaDocumentos& f) {
+            editado = f.kvDBEditNumeroRegistro->text();
+            presentador_->Responder(Tipo::AvisoError, true);
+            QTest::keyClick(&f, Qt::Key_Escape);
+        };
+        QTest::mouseClick(ventana.BotonModificar, Qt::LeftButton);
+        QCOMPARE(editado, QString::number(marcado));
+        QCOMPARE(idActual(), marcado);
+    } else {
+        const auto cuantos = [this](const QString& donde, int valor) {
+            return Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE ") + donde,
+                         {valor})
+                .toInt();
+        };
+        const QString deLaLinea = QStringLiteral("ID_LINEATIPODOCUMENTO = :V");
+        const int enLaCarpeta = cuantos(deLaLinea, 13);
+        presentador_->Responder(Tipo::AvisoError, true);
+        QTest::mouseClick(ventana.BotonEliminar, Qt::LeftButton);
+        QCOMPARE(cuantos(QStringLiteral("IDDOCUMENTOS = :V"), marcado), 0);
+        QCOMPARE(cuantos(deLaLinea, 13), enLaCarpeta - 1);
+    }
+}
+
+// The sheet's close reads the list again and stands on the document filed:
+// the browser is told of it as the sheet closes, not at a later move.
+void TestNavegador::cierreDeLaFichaSigueALaLista()
+{
+    TFormMantenimientoDocumentos ventana;
+    mostrarAlbaranes(ventana);
+    const int antes = idActual();
+    bool cerrando = false;
+    QList<QPair<int, QString>> seguidos; // the list's document, the panel's
+    connect(datos().dsDocumentosQuery, &db::DataSource::scrolled, this, [&] {
+        if (cerrando)
+            seguidos.append({idActual(), ventana.TextoVista(QStringLiteral("NUMERO_REGISTRO"))});
+    });
+    TFichaEntradaVentana ficha(datos());
+    ficha.Ejecutar = [&](TFormEntradaDocumentos& f) {
+        Proteger([&] { f.Confirmar(); });
+        cerrando = true;
+    };
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
+    presentador_->Responder(Tipo::AvisoError, true);
+    QTest::mouseClick(ventana.BotonInsertar, Qt::LeftButton);
+    const int nuevo = Sesion().IdDocumentoInsertado;
+    QVERIFY(nuevo > 0 && nuevo != antes);
+    QVERIFY(!seguidos.isEmpty());
+    QCOMPARE(seguidos.constFirst().first, nuevo);
+    QCOMPARE(seguidos.constFirst().second,
+             Valor(base(),
+                   QStringLiteral("SELECT NUMERO_REGISTRO FROM DOCUMENTOS WHERE "
+                                  "IDDOCUMENTOS = :ID"),
+                   {nuevo})
+                 .toString());
+    QCOMPARE(idActual(), nuevo);
 }
 
 QTEST_MAIN(TestNavegador)

@@ -14,9 +14,11 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -24,7 +26,9 @@
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
 #include <documents/MantenimientoDocumentos.h>
+#include <documents/MantenimientoHistorico.h>
 #include <kvDBGrid.h>
+#include <kvEtiquetaRecortada.h>
 #include <kvIBQuery.h>
 #include <startup/AplicacionLegajario.h>
 
@@ -150,10 +154,14 @@ private Q_SLOTS:
     void valoresLargosCabenEnLaPantalla();
     void arbolEmpiezaArriba_data();
     void arbolEmpiezaArriba();
+    void ordenacionLargaCabeEnLaPantalla();
 
 private:
     // The main window shown maximised, in front and settled.
     void mostrar(ProgramaEnProceso& programa);
+    // The program started on the suite's databases and shown; null when it
+    // did not show.
+    std::unique_ptr<ProgramaEnProceso> arrancar();
     // The browser opened by a click on "Mto. Documentos", its tree loaded.
     QPointer<TFormMantenimientoDocumentos> abrirNavegador(GuionUsuario& u,
                                                           TFormPrincipalLegajario& principal);
@@ -218,6 +226,16 @@ void TestPantallaNavegador::mostrar(ProgramaEnProceso& programa)
     QTest::qWait(500);
 }
 
+std::unique_ptr<ProgramaEnProceso> TestPantallaNavegador::arrancar()
+{
+    modulo_.reset();
+    auto programa = std::make_unique<ProgramaEnProceso>(entorno_->argumentos());
+    mostrar(*programa);
+    if (QTest::currentTestFailed())
+        return nullptr;
+    return programa;
+}
+
 QPointer<TFormMantenimientoDocumentos>
 TestPantallaNavegador::abrirNavegador(GuionUsuario& u, TFormPrincipalLegajario& principal)
 {
@@ -236,12 +254,10 @@ TestPantallaNavegador::abrirNavegador(GuionUsuario& u, TFormPrincipalLegajario& 
 // Enter shows it at once; holding an arrow down ends on the last node passed.
 void TestPantallaNavegador::arbolSigueAlTeclado()
 {
-    modulo_.reset();
-    ProgramaEnProceso programa(entorno_->argumentos());
-    TFormPrincipalLegajario& principal = *programa.principal;
-    mostrar(programa);
-    if (QTest::currentTestFailed())
+    const std::unique_ptr<ProgramaEnProceso> programa = arrancar();
+    if (!programa)
         return;
+    TFormPrincipalLegajario& principal = *programa->principal;
     QPointer<TFormMantenimientoDocumentos> navegador;
     GuionUsuario usuario(pantalla_);
     usuario.iniciar([&](GuionUsuario& u) {
@@ -283,12 +299,10 @@ void TestPantallaNavegador::valoresLargosCabenEnLaPantalla()
     const QString notas = TextoLargo(250, QStringLiteral(" NOTAS"));
     Documento(*modulo_, 504, 12, TextoLargo(100, QStringLiteral(" TITULO")), claves, notas);
     modulo_->transaction().commit();
-    modulo_.reset();
-    ProgramaEnProceso programa(entorno_->argumentos());
-    TFormPrincipalLegajario& principal = *programa.principal;
-    mostrar(programa);
-    if (QTest::currentTestFailed())
+    const std::unique_ptr<ProgramaEnProceso> programa = arrancar();
+    if (!programa)
         return;
+    TFormPrincipalLegajario& principal = *programa->principal;
     QPointer<TFormMantenimientoDocumentos> navegador;
     QRect arbolAntes;
     QString copiado;
@@ -398,12 +412,10 @@ void TestPantallaNavegador::arbolEmpiezaArriba()
         Linea(m, 3000 + i, 2000 + i, carpeta.constData(), nullptr);
     }
     m.transaction().commit();
-    modulo_.reset();
-    ProgramaEnProceso programa(entorno_->argumentos());
-    TFormPrincipalLegajario& principal = *programa.principal;
-    mostrar(programa);
-    if (QTest::currentTestFailed())
+    const std::unique_ptr<ProgramaEnProceso> programa = arrancar();
+    if (!programa)
         return;
+    TFormPrincipalLegajario& principal = *programa->principal;
     QPointer<TFormMantenimientoDocumentos> navegador;
     GuionUsuario usuario(pantalla_);
     usuario.iniciar([&](GuionUsuario& u) {
@@ -433,6 +445,101 @@ void TestPantallaNavegador::arbolEmpiezaArriba()
     } else {
         QCOMPARE(navegador->Arbol().value(navegador->NodoSeleccionado()).texto, nodo);
         QCOMPARE(navegador->TextoLabelDireccion(), QStringLiteral("TIPO 20 / CARPETA 20"));
+    }
+}
+
+// The history window's list sorted descending by a column of a long title:
+// the sort label never widens the window, every button stays on the screen.
+void TestPantallaNavegador::ordenacionLargaCabeEnLaPantalla()
+{
+    for (const int documento : {501, 502, 503})
+        db::execute(
+            *modulo_,
+            QStringLiteral("INSERT INTO HISTORICODOCUMENTOS (IDHISTORICODOCUMENTOS, ID_DOCUMENTO, "
+                           "FECHAMOVIMIENTO, USUARIO, TIPOOPERACION, RUTADOCUMENTOVERSION, "
+                           "FECHACREACION, FECHAMODIFICACION, FECHAULTIMOACCESO) VALUES (:ID, :ID, "
+                           ":FECHA, 'ana', 'A', 'f.pdf', :FECHA, :FECHA, :FECHA)"),
+            {{QStringLiteral("ID"), documento},
+             {QStringLiteral("FECHA"), QDateTime(QDate(2024, 5, 1), QTime(10, 0))}});
+    modulo_->transaction().commit();
+    const QString titulo = QStringLiteral("Usuario Modificación");
+    const std::unique_ptr<ProgramaEnProceso> programa = arrancar();
+    if (!programa)
+        return;
+    TFormPrincipalLegajario& principal = *programa->principal;
+    QPointer<TFormMantenimientoHistorico> historico;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        u.clic(u.enVentanas([&] { return Tarea(principal, QStringLiteral("Ficha  Documento")); }));
+        u.esperarQue(
+            [&] {
+                historico = principal.FormMantenimientoHistorico;
+                return historico && historico->isVisible() && historico->ConsultaLista() &&
+                       historico->ConsultaLista()->isActive();
+            },
+            QStringLiteral("the history window"));
+        u.clicEn(u.enVentanas([&] {
+            QTabBar* pestanas = historico->PageControl->tabBar();
+            const int lista = historico->PageControl->indexOf(historico->PaginaLista);
+            return pestanas->mapToGlobal(pestanas->tabRect(lista).center());
+        }));
+        u.esperarQue([&] { return historico->PaginaLista->isVisible(); },
+                     QStringLiteral("the list page"));
+        // A cell of that column.
+        const QPoint celda = u.enVentanas([&] {
+            TkvDBGrid& g = *historico->kvDBGridLista;
+            const QAbstractItemModel& m = *g.model();
+            int columna = -1;
+            for (int c = 0; c < m.columnCount(); ++c)
+                if (m.headerData(c, Qt::Horizontal).toString() == titulo)
+                    columna = c;
+            if (columna < 0 || m.rowCount() == 0)
+                return QPoint();
+            g.scrollTo(m.index(0, columna));
+            return g.viewport()->mapToGlobal(g.visualRect(m.index(0, columna)).center());
+        });
+        u.comprobar(!celda.isNull(), QStringLiteral("a cell of ") + titulo);
+        u.clicEn(celda);
+        u.clic(u.enVentanas([&] {
+            for (QPushButton* b : historico->PaginaLista->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("  &Desc."))
+                    return QPointer<QWidget>(b);
+            return QPointer<QWidget>();
+        }));
+        u.esperarQue(
+            [&] {
+                return historico->LabelOrdenacion->text() ==
+                       titulo + QStringLiteral(" Descendente");
+            },
+            QStringLiteral("the sort shown"));
+        QTest::qWait(500);
+    });
+    Esperar(usuario);
+    const QString ruta = captura(QStringLiteral("ordenada"));
+    QVERIFY(!ruta.isEmpty());
+    qInfo("screenshot: %s", qPrintable(ruta));
+
+    QCOMPARE(historico->LabelOrdenacion->toolTip(), historico->LabelOrdenacion->text());
+    const QScrollArea& area = *principal.ScrollBoxContenedor;
+    QVERIFY2(!area.horizontalScrollBar()->isVisible(),
+             qPrintable(QStringLiteral("a history window %1 wide in a work area %2 wide")
+                            .arg(historico->width())
+                            .arg(area.viewport()->width())));
+    const QRect pantalla(QPoint(), kPantalla);
+    const QRect zona(area.viewport()->mapToGlobal(QPoint()), area.viewport()->size());
+    QList<QWidget*> botones;
+    for (QPushButton* b : historico->PaginaLista->findChildren<QPushButton*>())
+        botones << b;
+    for (QToolButton* b : historico->BotonesNavegador)
+        if (b && b->isVisible())
+            botones << b;
+    botones << historico->kvDBGridLista;
+    for (QWidget* b : botones) {
+        const QString nombre =
+            qobject_cast<QAbstractButton*>(b)
+                ? static_cast<QAbstractButton*>(b)->text() + QLatin1Char(' ') + b->toolTip()
+                : b->objectName();
+        QVERIFY2(Dentro(b, pantalla) && Dentro(b, zona), qPrintable(nombre));
     }
 }
 

@@ -13,6 +13,19 @@ namespace {
 
 constexpr int kFilas = 100000;
 
+// Rows `primera` to `ultima`; the cursor ends on the first.
+void anadirFilas(db::MemoryDataSet& m, int primera, int ultima)
+{
+    for (int i = primera; i <= ultima; ++i) {
+        m.append();
+        m.fieldByName(QStringLiteral("ID")).setValue(i);
+        m.fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("fila %1").arg(i));
+        m.fieldByName(QStringLiteral("PRECIO")).setValue(i + 0.5);
+        m.post();
+    }
+    m.first();
+}
+
 // Three rows in memory; PRECIO is a double, OCULTO is not shown.
 void llenar(db::MemoryDataSet& m)
 {
@@ -22,14 +35,7 @@ void llenar(db::MemoryDataSet& m)
     m.addField(QStringLiteral("PRECIO"), db::FieldType::Double);
     m.addField(QStringLiteral("OCULTO"), db::FieldType::Integer).setVisible(false);
     m.open();
-    for (int i = 1; i <= 3; ++i) {
-        m.append();
-        m.fieldByName(QStringLiteral("ID")).setValue(i);
-        m.fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("fila %1").arg(i));
-        m.fieldByName(QStringLiteral("PRECIO")).setValue(i + 0.5);
-        m.post();
-    }
-    m.first();
+    anadirFilas(m, 1, 3);
 }
 
 QStringList columna(const db::DataSetModel& modelo, int col)
@@ -221,19 +227,30 @@ void TstModelo::fechaCeroEnBlanco()
 void TstModelo::desactivarControles_data()
 {
     QTest::addColumn<int>("veces");
-    QTest::addColumn<bool>("cambiar");
+    QTest::addColumn<QString>("paso");
     QTest::addColumn<int>("reinicios");
+    QTest::addColumn<int>("desplazamientos");
+    QTest::addColumn<int>("filas");
 
-    QTest::newRow("cambios") << 1 << true << 1;
-    QTest::newRow("sin cambios") << 1 << false << 0;
-    QTest::newRow("anidado") << 2 << true << 1;
+    QTest::newRow("cambios") << 1 << "cambios" << 1 << 0 << 4;
+    QTest::newRow("sin cambios") << 1 << "" << 0 << 0 << 3;
+    QTest::newRow("anidado") << 2 << "cambios" << 1 << 0 << 4;
+    QTest::newRow("movimiento") << 1 << "siguiente" << 1 << 1 << 3;
+    QTest::newRow("movimiento anidado") << 2 << "siguiente" << 1 << 1 << 3;
+    QTest::newRow("ida y vuelta") << 1 << "ida y vuelta" << 1 << 0 << 3;
+    // The first row of the reopened rows is another record at the same row
+    // number; then the same record read again.
+    QTest::newRow("reapertura en otro registro") << 1 << "reabrir desde 2" << 1 << 1 << 2;
+    QTest::newRow("reapertura en el mismo registro") << 1 << "reabrir desde 1" << 1 << 0 << 3;
 }
 
 void TstModelo::desactivarControles()
 {
     QFETCH(int, veces);
-    QFETCH(bool, cambiar);
+    QFETCH(QString, paso);
     QFETCH(int, reinicios);
+    QFETCH(int, desplazamientos);
+    QFETCH(int, filas);
 
     db::MemoryDataSet m;
     llenar(m);
@@ -246,10 +263,11 @@ void TstModelo::desactivarControles()
     QSignalSpy registro(&fuente, &db::DataSource::recordChanged);
     QSignalSpy estado(&fuente, &db::DataSource::stateChanged);
     QSignalSpy reiniciado(&modelo, &QAbstractItemModel::modelReset);
+    QSignalSpy filaModelo(&modelo, &db::DataSetModel::currentRowChanged);
 
     for (int i = 0; i < veces; ++i)
         m.disableControls();
-    if (cambiar) {
+    if (paso == QLatin1String("cambios")) {
         m.next();
         m.edit();
         m.fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("cambiada"));
@@ -258,20 +276,34 @@ void TstModelo::desactivarControles()
         m.fieldByName(QStringLiteral("ID")).setValue(4);
         m.post();
         m.first();
+    } else if (paso == QLatin1String("siguiente")) {
+        m.next();
+    } else if (paso == QLatin1String("ida y vuelta")) {
+        m.next();
+        m.prior();
+    } else if (paso.startsWith(QLatin1String("reabrir desde "))) {
+        m.close();
+        m.open();
+        anadirFilas(m, paso.section(QLatin1Char(' '), -1).toInt(), 3);
     }
     for (int i = 0; i < veces; ++i) {
         QCOMPARE(cambiado.size(), 0);
+        QCOMPARE(desplazado.size(), 0);
         m.enableControls();
     }
 
     QCOMPARE(cambiado.size(), reinicios);
     QCOMPARE(reiniciado.size(), reinicios);
-    QCOMPARE(desplazado.size(), 0);
+    QCOMPARE(desplazado.size(), desplazamientos);
     QCOMPARE(registro.size(), 0);
     QVERIFY(estado.size() <= reinicios);
-    QCOMPARE(modelo.rowCount(), cambiar ? 4 : 3);
-    if (cambiar)
+    QCOMPARE(modelo.rowCount(), filas);
+    if (paso == QLatin1String("cambios"))
         QCOMPARE(columna(modelo, 1).at(1), QStringLiteral("cambiada"));
+    // Told of the move, a view follows to the row the dataset stands on.
+    QCOMPARE(filaModelo.size(), desplazamientos);
+    if (desplazamientos > 0)
+        QCOMPARE(filaModelo.constLast().at(0).toInt(), m.recNo());
 }
 
 void TstModelo::enlaceEdita_data()
