@@ -35,6 +35,7 @@
 #include <kvDBCheckBox.h>
 #include <kvDBComboBox.h>
 #include <kvDBGrid.h>
+#include <kvEtiquetaRecortada.h>
 #include <kvIBQuery.h>
 #include <kvIconos.h>
 #include <kvModeloColumnas.h>
@@ -117,26 +118,6 @@ protected:
     {
         QLineEdit::focusOutEvent(evento);
         setCursorPosition(0);
-    }
-};
-
-// The path of the folder shown: elided where the bar is narrower, so that a
-// long path never widens the window.
-class TEtiquetaRecortada : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter pintor(this);
-        const QRect zona = contentsRect();
-        pintor.setPen(palette().color(foregroundRole()));
-        pintor.drawText(zona, Qt::AlignLeft | Qt::AlignVCenter,
-                        fontMetrics().elidedText(text(), Qt::ElideRight, zona.width()));
     }
 };
 
@@ -298,7 +279,8 @@ QWidget* TFormMantenimientoDocumentos::CrearBarraSuperior()
     filas->setSpacing(2);
     // The path on a line of its own: beside the navigator a long one would
     // be cut or run under the users' caption.
-    LabelDireccion = new TEtiquetaRecortada(barra);
+    // Elided where the bar is narrower: a long path never widens the window.
+    LabelDireccion = new TkvEtiquetaRecortada(barra);
     LabelDireccion->setObjectName(QStringLiteral("LabelDireccion"));
     LabelDireccion->setStyleSheet(QStringLiteral("font-weight: bold; color: #000080;"));
     filas->addWidget(LabelDireccion);
