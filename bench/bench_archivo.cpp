@@ -1,15 +1,16 @@
 // Benchmarks of the filing road at office scale: automatic filing as a whole
 // process, opening a folder, the search page, the archive copy, the rows a
-// list keeps in memory and many users filing at once, each against a baseline
-// measured in the same run.
+// list keeps in memory, a whole folder list read over a server and many users
+// filing at once, each against a baseline measured in the same run.
 //
 //   bench_archivo [--data DIR] [--runs N] [--only a,b,...] [--server PREFIX]
 //
 // The databases are made once in DIR (default: a temporary folder) and reused.
 // Every measurement runs in a process of its own, so the peak memory belongs
 // to it alone. --server names a Firebird server ("127.0.0.1/3099:") for the
-// many-users figure, which is left out without it. Exits 0 whatever the
-// numbers say; only a failure to run returns non-zero.
+// figures over a server, which are left out without it; their socket writes
+// are counted with strace. Exits 0 whatever the numbers say; only a failure
+// to run returns non-zero.
 
 #include "BenchComun.h"
 #include "SembradoArchivo.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <malloc.h>
 #include <map>
 #include <optional>
@@ -395,6 +397,7 @@ public:
     bool BusquedaTexto();
     bool CopiaGrande();
     bool Memoria();
+    bool CarpetaServidor(const std::string& servidor);
     bool MuchosUsuarios(const std::string& servidor);
     void Informe() const;
 
@@ -405,7 +408,8 @@ private:
                                   std::string* salida = nullptr);
     std::optional<std::vector<double>> Hijo(const std::vector<std::string>& argumentos);
     std::optional<Spawned> Isql(const fs::path& base, const std::string& sql,
-                                const std::string& nombre);
+                                const std::string& nombre,
+                                const std::vector<std::string>& delante = {});
     std::string SalidaDe(const std::vector<std::string>& argumentos);
     std::vector<std::string> Legajario(const fs::path& modulo, const fs::path& comercial,
                                        int factura, const fs::path& fichero) const;
@@ -458,20 +462,53 @@ std::string Banco::SalidaDe(const std::vector<std::string>& argumentos)
 }
 
 // isql-fb reports a failed statement on standard error and still exits 0.
+// `delante` runs it under another program (strace).
 std::optional<Spawned> Banco::Isql(const fs::path& base, const std::string& sql,
-                                   const std::string& nombre)
+                                   const std::string& nombre,
+                                   const std::vector<std::string>& delante)
 {
     const fs::path guion = datos_ / (nombre + ".sql");
     std::ofstream(guion) << "SET HEADING OFF;\n" << sql << "\n";
     const fs::path err = datos_ / "isql.err";
-    Spawned r = spawn({"isql-fb", "-q", "-ch", "ISO8859_1", "-i", guion.string(), base.string()},
-                      "/dev/null", err);
+    std::vector<std::string> argv = delante;
+    argv.insert(argv.end(),
+                {"isql-fb", "-q", "-ch", "ISO8859_1", "-i", guion.string(), base.string()});
+    Spawned r = spawn(argv, "/dev/null", err);
     const std::string errores = r.ok ? readFile(err) : r.error;
     if (!errores.empty()) {
         std::fprintf(stderr, "isql-fb: %s\n", errores.c_str());
         return std::nullopt;
     }
     return r;
+}
+
+// The writes to sockets of one run of `argv` under strace: every request to
+// the server is one at least. Counted apart from the timed runs, which strace
+// would slow.
+std::vector<std::string> Traza(const fs::path& resumen)
+{
+    return {
+        "strace", "-f", "-qq", "-c", "-o", resumen.string(), "-e", "trace=sendto,sendmsg,sendmmsg"};
+}
+
+std::optional<double> Recuento(const fs::path& resumen)
+{
+    // "% time  seconds  usecs/call  calls  [errors]  syscall": the calls are
+    // the fourth column.
+    std::istringstream in(readFile(resumen));
+    double llamadas = 0;
+    bool alguna = false;
+    for (std::string linea; std::getline(in, linea);) {
+        std::istringstream campos(linea);
+        std::vector<std::string> c{std::istream_iterator<std::string>(campos), {}};
+        if (c.size() >= 5 && c.back().rfind("send", 0) == 0) {
+            llamadas += std::atof(c[3].c_str());
+            alguna = true;
+        }
+    }
+    if (!alguna)
+        std::fprintf(stderr, "strace counted no socket write in %s\n", resumen.c_str());
+    return alguna ? std::optional(llamadas) : std::nullopt;
 }
 
 bool Banco::Crear(const std::string& nombre, int documentos, int lineas)
@@ -771,6 +808,50 @@ bool Banco::Memoria()
     return true;
 }
 
+// Every row of the browser's folder list of 100,000 over the server, as the
+// program reads it, against isql-fb running the same statement there; then
+// the socket writes each needs for them.
+bool Banco::CarpetaServidor(const std::string& servidor)
+{
+    // The server opens the file itself: it must be readable by it.
+    const fs::path copia = Copia(Modulo("modulo-v3-100k-1linea"), datos_ / "trabajo-servidor.fdb");
+    fs::permissions(copia, fs::perms::all, fs::perm_options::add);
+    const std::string base = servidor + copia.string();
+    const std::string sql = SalidaDe({"--sql-carpeta", "1", "1", "O", "0"});
+    const std::vector<std::string> lista{yo_, "--carpeta", base, "1", "1", "O", "0"};
+    Serie proceso, entero, isql;
+    for (int r = 0; r <= rondas_; ++r) {
+        const double lanzado = Ms(Clock::now().time_since_epoch());
+        const auto v = Hijo({lista.begin() + 1, lista.end()});
+        const auto i = Isql(base, sql, "carpeta-servidor");
+        if (!v || !i || v->size() < 11 || (*v)[0] != 100000) {
+            std::fprintf(stderr, "folder list over the server failed\n");
+            return false;
+        }
+        if (r == 0)
+            continue;
+        proceso.Anadir((*v)[6] - lanzado, (*v)[10]);
+        entero.Anadir((*v)[9], (*v)[10]);
+        isql.Anadir(i->wallMs, double(i->maxRssKib));
+    }
+    const fs::path resumen = datos_ / "strace.txt";
+    std::vector<std::string> traza = Traza(resumen);
+    traza.insert(traza.end(), lista.begin(), lista.end());
+    const auto escrituras = Lanzar(traza) ? Recuento(resumen) : std::nullopt;
+    const auto escriturasIsql =
+        Isql(base, sql, "carpeta-servidor", Traza(resumen)) ? Recuento(resumen) : std::nullopt;
+    if (!escrituras || !escriturasIsql)
+        return false;
+    filas_.push_back({"Every row of a folder of 100,000, server", "folder list (process)",
+                      proceso.Ms(), "isql-fb, same statement", isql.Ms(),
+                      Formato("ms; to its exit %.1f ms; peak %.1f MiB vs %.1f MiB", entero.Ms(),
+                              proceso.Mib(), isql.Mib()),
+                      1.5});
+    filas_.push_back({"Socket writes for them, server", "folder list (process)", *escrituras,
+                      "isql-fb, same statement", *escriturasIsql, "sendto calls (strace -c)", 2.0});
+    return true;
+}
+
 bool Banco::MuchosUsuarios(const std::string& servidor)
 {
     // The server opens the files itself: they must be readable by it.
@@ -882,7 +963,7 @@ void Banco::Informe() const
 int Uso()
 {
     std::fprintf(stderr, "usage: bench_archivo [--data DIR] [--runs N] [--only LIST] [--server "
-                         "PREFIX]\n  LIST: filing,folder,search,copy,memory,users\n");
+                         "PREFIX]\n  LIST: filing,folder,search,copy,memory,server,users\n");
     return 2;
 }
 
@@ -901,7 +982,7 @@ int main(int argc, char** argv)
 
     std::optional<fs::path> datos;
     int rondas = 5;
-    std::string solo = "filing,folder,search,copy,memory,users", servidor;
+    std::string solo = "filing,folder,search,copy,memory,server,users", servidor;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--data" && i + 1 < args.size())
             datos = fs::absolute(args[++i]);
@@ -934,6 +1015,12 @@ int main(int argc, char** argv)
     ok = ok && (!quiere("search") || banco.BusquedaTexto());
     ok = ok && (!quiere("memory") || banco.Memoria());
     ok = ok && (!quiere("copy") || banco.CopiaGrande());
+    if (ok && quiere("server")) {
+        if (servidor.empty())
+            std::printf("Folder list over a server: left out, no --server given.\n");
+        else
+            ok = banco.CarpetaServidor(servidor);
+    }
     if (ok && quiere("users")) {
         if (servidor.empty())
             std::printf("Many users: left out, no --server given.\n");

@@ -11,8 +11,6 @@
 #include "startup/ValoresSesion.h"
 
 #include <db/DatabaseError.h>
-#include <db/Statement.h>
-#include <db/StatementHelpers.h>
 #include <db/UsageError.h>
 
 namespace {
@@ -26,12 +24,6 @@ void controlTransacciones(TkvIBDataSet& ds)
     ds.CommitOnDelete = true;
 }
 
-// Both association counts of a document in one round trip: the lists ask for
-// them on every row they fetch.
-const QString kAsociados = QStringLiteral(
-    "SELECT (SELECT COUNT(*) FROM DOCUMENTOSASOCIADOS WHERE ID_DOCUMENTO = :ParIdDocumento),\n"
-    "  (SELECT COUNT(*) FROM DOCUMENTOSASOCIADOS WHERE ID_DOCUMENTOASOCIADO = :ParIdDocumento)\n"
-    "FROM RDB$DATABASE");
 } // namespace
 
 TDatos& Datos()
@@ -182,34 +174,18 @@ void TDatos::RefrescarFormularios()
 
 // ---- document lists --------------------------------------------------------
 
-std::pair<int, int> TDatos::ContarAsociados(const QVariant& idDocumento)
-{
-    if (!asociados_) {
-        asociados_ = std::make_unique<db::Statement>(sesion_.BaseDatos);
-        asociados_->setSql(kAsociados);
-    }
-    ++consultasAsociados_;
-    const std::optional<QVariantList> fila =
-        db::row(*asociados_, {{QStringLiteral("ParIdDocumento"), idDocumento}});
-    if (!fila)
-        return {0, 0};
-    return {fila->value(0).toInt(), fila->value(1).toInt()};
-}
-
-// Runs once per row the list fetches; the dataset keeps the values, so
-// scrolling and painting cost no query. A dedicated statement is used instead
-// of the scratch queries: opening one of those would commit the connection and
-// overwrite the statement another routine may have left in it.
+// The counts come with the row from the list's statement: the dataset keeps
+// the values, so scrolling and painting cost no query.
 void TDatos::qDocumentosCalcFields(db::DataSet& ds)
 {
     ds.fieldByName(QStringLiteral("IconoTipo"))
         .setValue(IconoTipoFichero(ds.fieldByName(QStringLiteral("TIPO_FICHERO")).asString()));
-    const QVariant id = ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).value();
+    const int id = ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger();
+    const int salientes = ds.fieldByName(QLatin1String(kAsociadosSalientes)).asInteger();
+    const int entrantes = ds.fieldByName(QLatin1String(kAsociadosEntrantes)).asInteger();
     int icono = IconoSinAsociadosEntrantes;
-    // A row without a document has no association to look for.
-    const auto [salientes, entrantes] = id.isNull() ? std::pair{0, 0} : ContarAsociados(id);
     if (salientes == 0) {
-        if (id.toInt() > 0 && entrantes > 0)
+        if (id > 0 && entrantes > 0)
             icono = IconoAsociadosEntrantes;
     } else {
         db::Field& total = ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS"));

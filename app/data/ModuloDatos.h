@@ -9,14 +9,9 @@
 #include <kvIBQuery.h>
 #include <kvRxMemoryData.h>
 #include <memory>
-#include <utility>
 
 class TDatosSesion;
 class TFichaEntradaDocumentos;
-
-namespace db {
-class Statement;
-}
 
 // The folder the browser or the folder chooser is on, as they hand it to the
 // filing of a new document, the entry sheet and the scan.
@@ -154,9 +149,10 @@ public:
     // calling program there, by type and name; nothing a search restricts.
     static QStringList SentenciaCarpeta();
 
-    // Association queries run by the display fields of the document lists
-    // since the module was created (each list row costs two at most).
-    int ConsultasAsociados() const { return consultasAsociados_; }
+    // The columns of the document lists that count a row's associations:
+    // those it holds and those that point at it.
+    static constexpr char kAsociadosSalientes[] = "ASOCIADOS_SALIENTES";
+    static constexpr char kAsociadosEntrantes[] = "ASOCIADOS_ENTRANTES";
 
     // ---- filing, archive copy, history and viewing --------------------------
 
@@ -312,13 +308,9 @@ private:
     int VersionDocumento(int idDocumento);
     void SubirVersion(int idDocumento, int version);
 
-    // Associations of a document: outgoing (it holds them) and incoming.
-    std::pair<int, int> ContarAsociados(const QVariant& idDocumento);
     void Reabrir(db::DataSource& origen, const QString& textoError);
 
     TDatosSesion& sesion_;
-    std::unique_ptr<db::Statement> asociados_;
-    int consultasAsociados_ = 0;
     TFichaEntradaDocumentos* ficha_ = nullptr;
     // What the viewer was opened on, taken before the wait.
     struct TVisor

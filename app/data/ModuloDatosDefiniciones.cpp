@@ -179,9 +179,25 @@ const QString kWhereLinea =
 const QString kOrdenCarpeta = QStringLiteral(
     "ORDER BY DOCUMENTOS.TIPO_FICHERO, DOCUMENTOS.NOMBRE_FICHERO, DOCUMENTOS.IDDOCUMENTOS;");
 
+// The columns of DOCUMENTOS a document list reads, then the document's
+// association counts, read with the row: a statement per fetched row would
+// cost a round trip each over a server, and both columns are indexed. The
+// counts come before any column of the joined tables.
+QStringList columnasDeDocumento(const QStringList& columnas)
+{
+    QStringList lista = calificadas(QStringLiteral("DOCUMENTOS"), columnas);
+    lista << QStringLiteral("(SELECT COUNT(*) FROM DOCUMENTOSASOCIADOS SALIENTES WHERE "
+                            "SALIENTES.ID_DOCUMENTO = DOCUMENTOS.IDDOCUMENTOS) AS ") +
+                 QLatin1String(TDatos::kAsociadosSalientes)
+          << QStringLiteral("(SELECT COUNT(*) FROM DOCUMENTOSASOCIADOS ENTRANTES WHERE "
+                            "ENTRANTES.ID_DOCUMENTOASOCIADO = DOCUMENTOS.IDDOCUMENTOS) AS ") +
+                 QLatin1String(TDatos::kAsociadosEntrantes);
+    return lista;
+}
+
 QStringList columnasListaDocumentos()
 {
-    QStringList columnas = calificadas(QStringLiteral("DOCUMENTOS"), kColumnasDocumentos);
+    QStringList columnas = columnasDeDocumento(kColumnasDocumentos);
     columnas << kColumnasTipoDocumento << QStringLiteral("TIPOSDOCUMENTOS.RUTACARPETACOMPARTIDA")
              << calificadas(QStringLiteral("LINEASTIPODOCUMENTOS"), kColumnasLinea)
              << QStringLiteral("LINEASTIPODOCUMENTOS.IDLINEASTIPODOCUMENTOS");
@@ -223,6 +239,9 @@ void TDatos::enlazarCamposDocumento(TkvIBQuery& lista, bool conClaves)
     if (conClaves)
         enmascararClaves(lista,
                          {QStringLiteral("CLAVE_LECTURA"), QStringLiteral("CLAVE_ESCRITURA")});
+    // The counts the display fields are made of; no grid shows them.
+    for (const char* cuenta : {kAsociadosSalientes, kAsociadosEntrantes})
+        lista.addField(QLatin1String(cuenta), db::FieldType::Integer).setVisible(false);
     lista.addCalculatedField(QStringLiteral("IconoTipo"), db::FieldType::Integer);
     lista.addCalculatedField(QStringLiteral("IconoAsociados"), db::FieldType::Integer);
     lista.addCalculatedField(QStringLiteral("TOTALDOCASOCIADOS"), db::FieldType::String, 4);
@@ -275,12 +294,11 @@ void TDatos::CrearListasDocumentos(db::Database& base)
     qListaDocumentos = nuevaConsulta(QStringLiteral("qListaDocumentos"), base);
     QStringList asociables = lineasSeleccion(
         QStringLiteral("SELECT"),
-        calificadas(QStringLiteral("DOCUMENTOS"),
-                    {"TITULO_FICHERO", "NOMBRE_FICHERO", "VERSION_DOCUMENTO", "TIPO_FICHERO",
-                     "USUARIOALTA", "FECHAALTA", "RUTAFICHERO_ORIGINAL", "RUTAFICHERO_SERVIDOR",
-                     "CUENTA", "NOMBRECUENTA", "ID_LINEATIPODOCUMENTO", "NUMERO_REGISTRO",
-                     "NUMERO_DOCUMENTO", "FECHA_DOCUMENTO", "NIF", "TELEFONO", "FAX",
-                     "ORIGEN_DOCUMENTO", "IDDOCUMENTOS"}));
+        columnasDeDocumento(
+            {"TITULO_FICHERO", "NOMBRE_FICHERO", "VERSION_DOCUMENTO", "TIPO_FICHERO", "USUARIOALTA",
+             "FECHAALTA", "RUTAFICHERO_ORIGINAL", "RUTAFICHERO_SERVIDOR", "CUENTA", "NOMBRECUENTA",
+             "ID_LINEATIPODOCUMENTO", "NUMERO_REGISTRO", "NUMERO_DOCUMENTO", "FECHA_DOCUMENTO",
+             "NIF", "TELEFONO", "FAX", "ORIGEN_DOCUMENTO", "IDDOCUMENTOS"}));
     asociables << QStringLiteral("FROM DOCUMENTOS DOCUMENTOS")
                << QStringLiteral("WHERE (DOCUMENTOS.IDDOCUMENTOS <> :ParIdDocumento)")
                << kEmpresaYPrograma
@@ -294,7 +312,7 @@ void TDatos::CrearListasDocumentos(db::Database& base)
     QStringList columnas = kColumnasDocumentos;
     for (const char* fuera : {"ID_EMPRESA", "PLATAFORMAWEB_VISIBLESN", "FAROL_VISIBLESN"})
         columnas.removeOne(QLatin1String(fuera));
-    QStringList deCuenta = calificadas(QStringLiteral("DOCUMENTOS"), columnas);
+    QStringList deCuenta = columnasDeDocumento(columnas);
     deCuenta << kColumnasTipoDocumento << QStringLiteral("TIPOSDOCUMENTOS.RUTACARPETACOMPARTIDA")
              << calificadas(QStringLiteral("LINEASTIPODOCUMENTOS"), kColumnasLinea);
     QStringList cuenta = lineasSeleccion(QStringLiteral("SELECT"), deCuenta);

@@ -5,6 +5,7 @@
 #include <ArchivoPrueba.h>
 #include <BaseDatosPrueba.h>
 #include <PresentadorPrueba.h>
+#include <QDir>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
@@ -14,10 +15,14 @@
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
 #include <documents/ReglasBusqueda.h>
+#include <linux/tcp.h>
+#include <maintenance/FiltrosRejilla.h>
 #include <memory>
 #include <messages/Excepciones.h>
+#include <netinet/in.h>
 #include <startup/ModuloSesion.h>
 #include <startup/ValoresSesion.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -63,7 +68,12 @@ private Q_SLOTS:
 
     void iconosDeLasListas_data();
     void iconosDeLasListas();
-    void consultasDeAsociadosUnaVezPorFila();
+    void asociadosDeCadaFila_data();
+    void asociadosDeCadaFila();
+    void asociadosTrasReescribirLaLista_data();
+    void asociadosTrasReescribirLaLista();
+    void filaRefrescadaTrasAsociar_data();
+    void filaRefrescadaTrasAsociar();
     void listasFiltranEmpresaYPrograma_data();
     void listasFiltranEmpresaYPrograma();
     void carpetaVaciaNoDaFilas();
@@ -470,35 +480,252 @@ void TestModuloDatos::iconosDeLasListas()
     QCOMPARE(ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS")).displayText(), total);
 }
 
-// One small query at most per fetched row; scrolling and painting cost none.
-void TestModuloDatos::consultasDeAsociadosUnaVezPorFila()
+namespace {
+
+// Data segments this process has sent over TCP, on every socket it holds:
+// each request to a server takes one at least, so the difference over a piece
+// of work counts its round trips. Embedded there is no socket: it stays 0.
+quint64 SegmentosEnviados()
 {
+    quint64 total = 0;
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& fd : fds) {
+        tcp_info info{};
+        socklen_t largo = sizeof info;
+        if (getsockopt(fd.toInt(), IPPROTO_TCP, TCP_INFO, &info, &largo) == 0)
+            total += info.tcpi_data_segs_out;
+    }
+    return total;
+}
+
+// What each document has, outgoing and incoming.
+struct TAsociadosEsperados
+{
+    QHash<int, int> salientes, entrantes;
+};
+
+TAsociadosEsperados Esperados(const QList<std::pair<int, int>>& asociaciones)
+{
+    TAsociadosEsperados e;
+    for (const auto& [de, a] : asociaciones) {
+        ++e.salientes[de];
+        ++e.entrantes[a];
+    }
+    return e;
+}
+
+// The associations the large list holds: every 7th document points at the
+// next one, every 10th at the 3rd and 5th before it.
+TAsociadosEsperados AsociacionesDeLista(int documentos)
+{
+    QList<std::pair<int, int>> asociaciones;
+    for (int i = 1; i <= documentos; ++i) {
+        if (i % 7 == 0 && i < documentos)
+            asociaciones.append({i, i + 1});
+        if (i % 10 == 0)
+            asociaciones << std::pair{i, i - 3} << std::pair{i, i - 5};
+    }
+    return Esperados(asociaciones);
+}
+
+// Every row's association icon and count as its document's associations give
+// them; the rows with any association.
+int ComprobarAsociados(db::DataSet& ds, const TAsociadosEsperados& esperados)
+{
+    int conAsociados = 0;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        const int id = ds.fieldByName(QStringLiteral("IDDOCUMENTOS")).asInteger();
+        const int salientes = esperados.salientes.value(id);
+        const int entrantes = esperados.entrantes.value(id);
+        const int icono = entrantes == 0   ? IconoSinAsociadosEntrantes
+                          : salientes == 0 ? IconoAsociadosEntrantes
+                                           : IconoAsociadosEntrantesYSalientes;
+        const QString total = salientes ? QStringLiteral("+%1").arg(salientes) : QString();
+        const int iconoVisto = ds.fieldByName(QStringLiteral("IconoAsociados")).asInteger();
+        const QString totalVisto =
+            ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS")).displayText();
+        if (iconoVisto != icono || totalVisto != total) {
+            QTest::qFail(
+                qPrintable(QStringLiteral("document %1: icon %2 \"%3\", expected %4 \"%5\"")
+                               .arg(id)
+                               .arg(iconoVisto)
+                               .arg(totalVisto)
+                               .arg(icono)
+                               .arg(total)),
+                __FILE__, __LINE__);
+            return -1;
+        }
+        conAsociados += salientes + entrantes > 0;
+    }
+    return conAsociados;
+}
+
+// `documentos` documents of line 10 with the associations above.
+void SembrarLista(db::Database& base, int documentos)
+{
+    db::Statement bloque(base);
+    bloque.setParamCheck(false); // the block's own variables carry colons
+    bloque.setSql(
+        QStringLiteral(
+            "EXECUTE BLOCK AS\n"
+            "  DECLARE I INTEGER = 1;\n"
+            "BEGIN\n"
+            "  WHILE (I <= %1) DO BEGIN\n"
+            "    INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO,\n"
+            "      TIPO_FICHERO, FECHAALTA, USUARIOALTA, CUENTA, ORIGEN_DOCUMENTO,\n"
+            "      ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, NUMERO_REGISTRO)\n"
+            "    VALUES (:I, 10, 'doc' || :I || '.pdf', 'P', '2024-03-01', 'ana', '430001',\n"
+            "      'FV', 1, 'O', :I);\n"
+            "    IF (MOD(I, 7) = 0 AND I < %1) THEN\n"
+            "      INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, ID_DOCUMENTOASOCIADO)\n"
+            "      VALUES (:I, :I + 1);\n"
+            "    IF (MOD(I, 10) = 0) THEN BEGIN\n"
+            "      INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, ID_DOCUMENTOASOCIADO)\n"
+            "      VALUES (:I, :I - 3);\n"
+            "      INSERT INTO DOCUMENTOSASOCIADOS (ID_DOCUMENTO, ID_DOCUMENTOASOCIADO)\n"
+            "      VALUES (:I, :I - 5);\n"
+            "    END\n"
+            "    I = I + 1;\n"
+            "  END\n"
+            "END")
+            .arg(documentos));
+    bloque.execute();
+    base.transaction().commitRetaining();
+}
+
+} // namespace
+
+void TestModuloDatos::asociadosDeCadaFila_data()
+{
+    QTest::addColumn<QString>("lista");
+    QTest::newRow("folder list") << "qDocumentos";
+    QTest::newRow("associate list") << "qListaDocumentos";
+    QTest::newRow("account view") << "qDatosDeCuenta";
+}
+
+// Every row of a large list shows its own associations, and reading the list
+// whole costs a handful of round trips per thousand rows, not one per row;
+// scrolling and painting it cost none.
+void TestModuloDatos::asociadosDeCadaFila()
+{
+    QFETCH(QString, lista);
+    constexpr int kDocumentos = 3000;
     tipo(1, QStringLiteral("01"));
     linea(10, 1);
-    for (int id = 1; id <= 100; ++id) {
-        documento(id, 10);
-        if (id % 3 == 0)
-            asociar(id, id + 1);
-    }
-    const int antes = datos().ConsultasAsociados();
-    db::DataSet& ds = abrirLista(QStringLiteral("qDocumentos"));
-    ds.fetchAll();
-    QCOMPARE(ds.recordCount(), 100);
-    const int alAbrir = datos().ConsultasAsociados() - antes;
-    QVERIFY2(alAbrir > 0 && alAbrir <= 100, qPrintable(QString::number(alAbrir)));
+    SembrarLista(base(), kDocumentos);
+    const TAsociadosEsperados esperados = AsociacionesDeLista(kDocumentos);
 
-    ds.last();
-    for (ds.first(); !ds.eof(); ds.next()) {
-    }
+    const quint64 antes = SegmentosEnviados();
+    db::DataSet& ds = abrirLista(lista, 10, -1);
+    ds.fetchAll();
     for (ds.last(); !ds.bof(); ds.prior()) {
     }
     for (int fila = 0; fila < ds.recordCount(); ++fila) {
         for (db::Field* campo : ds.fieldList())
             ds.displayText(fila, *campo);
     }
-    QCOMPARE(datos().ConsultasAsociados() - antes, alAbrir);
-    QVERIFY(ds.locate(QStringLiteral("IDDOCUMENTOS"), 4));
-    QCOMPARE(ds.fieldByName(QStringLiteral("IconoAsociados")).asInteger(), 14);
+    const quint64 segmentos = SegmentosEnviados() - antes;
+    QCOMPARE(ds.recordCount(), kDocumentos);
+
+    const int conAsociados = ComprobarAsociados(ds, esperados);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(conAsociados > kDocumentos / 4);
+    const quint64 porMil = segmentos * 1000 / kDocumentos;
+    qInfo("%s: %llu data segments sent for %d rows", qPrintable(lista),
+          static_cast<unsigned long long>(segmentos), kDocumentos);
+    QVERIFY2(porMil < 20, qPrintable(QStringLiteral("%1 round trips per 1,000 rows").arg(porMil)));
+}
+
+void TestModuloDatos::asociadosTrasReescribirLaLista_data()
+{
+    QTest::addColumn<QString>("lista");
+    QTest::addColumn<QString>("reescritura");
+    QTest::addColumn<QList<int>>("vistos");
+    const QList<int> todos{1, 2, 3, 4, 5, 6};
+    QTest::newRow("search page") << "qDocumentos"
+                                 << "search page" << todos;
+    QTest::newRow("folder search") << "qDocumentos"
+                                   << "folder search" << todos;
+    QTest::newRow("filter taken off") << "qDocumentos"
+                                      << "filter taken off" << todos;
+    for (const char* lista : {"qDocumentos", "qListaDocumentos", "qDatosDeCuenta"}) {
+        QTest::addRow("%s, sorted", lista) << lista << "sorted" << QList<int>{6, 5, 4, 3, 2, 1};
+        QTest::addRow("%s, filtered", lista) << lista << "filtered" << QList<int>{1, 2, 3};
+    }
+}
+
+// The statements the search, the sorts and the grid and saved filters write
+// over a list keep its association counts, and their clauses act on the list,
+// not on the counts' own.
+void TestModuloDatos::asociadosTrasReescribirLaLista()
+{
+    QFETCH(QString, lista);
+    QFETCH(QString, reescritura);
+    QFETCH(QList<int>, vistos);
+    tipo(1, QStringLiteral("01"));
+    linea(10, 1);
+    for (int id = 1; id <= 6; ++id)
+        documento(id, 10);
+    const QList<std::pair<int, int>> asociaciones{{1, 2}, {3, 1}, {4, 5}, {4, 6}};
+    for (const auto& [de, a] : asociaciones)
+        asociar(de, a);
+    auto& q = static_cast<db::Query&>(abrirLista(lista, 10, -1));
+    q.close();
+    if (reescritura.contains(QLatin1String("search"))) {
+        TCriteriosBusqueda c;
+        const bool pagina = reescritura == QLatin1String("search page");
+        EscribirSentenciaBusqueda(*datos().qDocumentos, ConstruirSQLBusqueda(c, Sesion(), pagina));
+        q.setParam(QStringLiteral("ParIdLinea"), pagina ? 0 : 10);
+    } else if (reescritura == QLatin1String("sorted")) {
+        QVERIFY(CambiarOrden(q.sql(), QStringLiteral("DOCUMENTOS.NUMERO_REGISTRO"), false));
+    } else {
+        PonerLineasFiltro(q, {QStringLiteral("AND (DOCUMENTOS.NUMERO_REGISTRO <= 3)")});
+        if (reescritura == QLatin1String("filter taken off"))
+            QVERIFY(QuitarLineasFiltro(q.sql()));
+    }
+    q.open();
+    QCOMPARE(ids(q), vistos);
+    ComprobarAsociados(q, Esperados(asociaciones));
+}
+
+void TestModuloDatos::filaRefrescadaTrasAsociar_data()
+{
+    QTest::addColumn<QString>("lista");
+    QTest::addColumn<bool>("reabrir");
+    for (const char* lista : {"qDocumentos", "qListaDocumentos", "qDatosDeCuenta"}) {
+        QTest::addRow("%s, refreshed", lista) << lista << false;
+        QTest::addRow("%s, reopened", lista) << lista << true;
+    }
+}
+
+// The list read again after an association shows it on both documents.
+void TestModuloDatos::filaRefrescadaTrasAsociar()
+{
+    QFETCH(QString, lista);
+    QFETCH(bool, reabrir);
+    tipo(1, QStringLiteral("01"));
+    linea(10, 1);
+    documento(1, 10);
+    documento(2, 10);
+    db::DataSet& ds = abrirLista(lista, 10, -1);
+    QVERIFY(ds.locate(QStringLiteral("IDDOCUMENTOS"), 1));
+    QCOMPARE(ds.fieldByName(QStringLiteral("IconoAsociados")).asInteger(),
+             IconoSinAsociadosEntrantes);
+    asociar(1, 2);
+    if (reabrir) {
+        ds.close();
+        ds.open();
+    } else {
+        ds.refresh();
+    }
+    const auto ver = [&ds](int id, int icono, const QString& total) {
+        QVERIFY(ds.locate(QStringLiteral("IDDOCUMENTOS"), id));
+        QCOMPARE(ds.fieldByName(QStringLiteral("IconoAsociados")).asInteger(), icono);
+        QCOMPARE(ds.fieldByName(QStringLiteral("TOTALDOCASOCIADOS")).displayText(), total);
+    };
+    ver(1, IconoSinAsociadosEntrantes, QStringLiteral("+1"));
+    ver(2, IconoAsociadosEntrantes, QString());
 }
 
 void TestModuloDatos::listasFiltranEmpresaYPrograma_data()
