@@ -76,6 +76,9 @@ void TFormSeleccionSubCarpetasDeEjercicios::CrearControles()
 
     MemoExplicacion = new QPlainTextEdit(this);
     MemoExplicacion->setReadOnly(true);
+    // Not a stop for the focus: the page opens on the year, and Enter moves on
+    // from there.
+    MemoExplicacion->setFocusPolicy(Qt::NoFocus);
     MemoExplicacion->setPlainText(TextoExplicacion().join(QLatin1Char('\n')));
     MemoExplicacion->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoExplicacion->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -391,9 +391,11 @@ void TestAsistente::cancelarSegundaPagina()
 
 void TestAsistente::segundaPaginaConIntro_data()
 {
-    QTest::addColumn<QString>("desde"); // the box with the focus: year, folder or button
-    QTest::addColumn<bool>("teclado");  // keypad Enter, else Return
-    for (const char* desde : {"year", "folder", "button"}) {
+    // The box with the focus: year, folder or button; "shown": where the page
+    // puts it itself, which must be the year.
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<bool>("teclado"); // keypad Enter, else Return
+    for (const char* desde : {"shown", "year", "folder", "button"}) {
         QTest::addRow("%s, Return", desde) << desde << false;
         QTest::addRow("%s, keypad Enter", desde) << desde << true;
     }
@@ -415,9 +417,14 @@ void TestAsistente::segundaPaginaConIntro()
             primero = pagina.SpinEditEjercicio;
         else if (desde == QLatin1String("folder"))
             primero = pagina.EditRutaCompartida;
-        primero->setFocus(Qt::OtherFocusReason);
+        if (desde != QLatin1String("shown"))
+            primero->setFocus(Qt::OtherFocusReason);
+        else if (!QTest::qWaitForWindowActive(&pagina))
+            return pagina.reject();
         for (int vez = 0; vez < 4 && pagina.isVisible(); ++vez) {
             QWidget* foco = pagina.focusWidget();
+            if (!foco)
+                break;
             focos << (foco == pagina.SpinEditEjercicio    ? QStringLiteral("year")
                       : foco == pagina.EditRutaCompartida ? QStringLiteral("folder")
                       : foco == pagina.BotonAceptar       ? QStringLiteral("button")
@@ -430,7 +437,7 @@ void TestAsistente::segundaPaginaConIntro()
     });
     const int resultado = pagina.exec();
     const QStringList camino{"year", "folder", "button"};
-    QCOMPARE(focos, camino.mid(camino.indexOf(desde)));
+    QCOMPARE(focos, camino.mid(std::max(0, int(camino.indexOf(desde)))));
     QCOMPARE(resultado, int(QDialog::Accepted));
     QVERIFY(pagina.Aceptado());
     QCOMPARE(pagina.RutaCompartida(), buena);
