@@ -90,12 +90,22 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     buttons->addWidget(cancel_);
     layout->addLayout(buttons);
     setProgress(0, 0);
-    connect(cancel_, &QPushButton::clicked, this, [this] {
-        cancelled_ = true;
-        cancel_->setEnabled(false);
-        text_->setText(QStringLiteral("Cancelando..."));
-    });
+    connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
     setMinimumWidth(320);
+}
+
+void ProgressWindow::cancel()
+{
+    if (cancelled_)
+        return;
+    cancelled_ = true;
+    cancel_->setEnabled(false);
+    text_->setText(QStringLiteral("Cancelando..."));
+}
+
+void ProgressWindow::reject()
+{
+    cancel();
 }
 
 void ProgressWindow::setProgress(int pages, int records)

@@ -73,6 +73,9 @@ public:
     // Returns once the window has been drawn on the screen; bounded for a
     // window the window manager never maps.
     void waitUntilPainted();
+    // Esc and the close box ask for the same as "Cancelar"; the window stays
+    // until the preparation has stopped.
+    void reject() override;
 
 signals:
     void firstPainted();
@@ -81,6 +84,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void cancel();
+
     QLabel* text_;
     QPushButton* cancel_;
     bool cancelled_ = false;

@@ -518,9 +518,13 @@ void TestPrevisualizacion::cancelarDesdeLaVentanaDeProgreso()
 
 void TestPrevisualizacion::contarLasFilasConLaVentanaPintada_data()
 {
-    QTest::addColumn<bool>("cancelar"); // "Cancelar" clicked while the rows are counted
-    QTest::newRow("counted") << false;
-    QTest::newRow("cancelled while counting") << true;
+    // How the clerk stops the count, if at all: a click on "Cancelar", Esc,
+    // or the window's close box.
+    QTest::addColumn<QString>("como");
+    QTest::newRow("counted") << QString();
+    QTest::newRow("cancelled while counting") << QStringLiteral("button");
+    QTest::newRow("Esc while counting") << QStringLiteral("escape");
+    QTest::newRow("closed while counting") << QStringLiteral("close");
 }
 
 // The rows of a long report are counted before its first page: the preparing
@@ -528,7 +532,8 @@ void TestPrevisualizacion::contarLasFilasConLaVentanaPintada_data()
 // stops the count.
 void TestPrevisualizacion::contarLasFilasConLaVentanaPintada()
 {
-    QFETCH(bool, cancelar);
+    QFETCH(QString, como);
+    const bool cancelar = !como.isEmpty();
     constexpr int bloquesTotales = 40;
     FilasPorBloques filas(bloquesTotales * FilasPorBloques::Bloque);
     filas.open();
@@ -547,10 +552,15 @@ void TestPrevisualizacion::contarLasFilasConLaVentanaPintada()
         if (!progreso || !progreso->wasPainted() || filas.bloques >= bloquesTotales)
             return;
         alContar.append(filas.bloques);
-        if (cancelar && filas.bloques >= 3 && progreso->findChild<QPushButton*>()->isEnabled()) {
-            QPushButton* boton = progreso->findChild<QPushButton*>();
+        QPushButton* boton = progreso->findChild<QPushButton*>();
+        if (!cancelar || filas.bloques < 3 || !boton->isEnabled())
+            return;
+        if (como == QLatin1String("button"))
             QTest::mouseClick(boton, Qt::LeftButton, {}, boton->rect().center());
-        }
+        else if (como == QLatin1String("escape"))
+            QTest::keyClick(progreso, Qt::Key_Escape);
+        else
+            progreso->close();
     });
     vigia.start();
     const bool hecho = ventana_->run(engine_, t, true);
