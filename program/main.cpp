@@ -99,7 +99,7 @@ void InformarSenal(int senal, bool decidido)
     else if (EstadoAlta() == TEstadoAlta::Comprometida &&
              TSenalesTerminacion::NombrarSenalTrasArchivar())
         InformarSinVentana(QString::fromUtf8(kTextoArchivadoPeroDespues) +
-                           QStringLiteral("se ha recibido la señal %1.").arg(senal));
+                           QString::fromUtf8(kTextoSenalRecibida) + QString::number(senal) + u'.');
 }
 
 } // namespace

@@ -22,6 +22,7 @@ inline constexpr char kTextoNoArchivado[] = "No se ha archivado el documento: ";
 inline constexpr char kTextoAltaDudosa[] =
     "No consta que se haya archivado el documento; puede que sí se haya archivado: ";
 inline constexpr char kTextoArchivadoPeroDespues[] = "El documento se ha archivado, pero después: ";
+inline constexpr char kTextoSenalRecibida[] = "se ha recibido la señal ";
 inline constexpr char kTextoConexionPerdida[] = "se ha perdido la conexión con el servidor.";
 
 void FijarEstadoAlta(TEstadoAlta estado) noexcept;

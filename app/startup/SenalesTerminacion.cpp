@@ -77,7 +77,9 @@ void nombrarTrasArchivar(int senal)
     if (!EsAltaDesatendida() || EstadoAlta() != TEstadoAlta::Comprometida ||
         senalNombrada.test_and_set())
         return;
-    escribir("legajario: El documento se ha archivado, pero después: se ha recibido la señal ");
+    escribir("legajario: ");
+    escribir(kTextoArchivadoPeroDespues);
+    escribir(kTextoSenalRecibida);
     escribirNumero(senal);
     escribir(".\n");
 }
