@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <data/ModuloDatos.h>
 #include <db/DatabaseError.h>
+#include <db/RecordChangedError.h>
 #include <db/StatementHelpers.h>
 #include <kvControles.h>
 #include <kvDBDateTimePicker.h>
@@ -41,6 +42,8 @@
 namespace {
 
 const QString kAvisoPrevio = QStringLiteral("\t\n\t\n");
+const QString kTextoFiltroCambiado =
+    QStringLiteral("El filtro ya no está como se cargó: otro usuario lo ha modificado o borrado.");
 // The saved filters of one list that the user may see, by name: the name
 // twice (code and name of the search window), then the rest of the row.
 const QStringList kSqlNombresFiltro{
@@ -533,8 +536,28 @@ void TFormDialogoFiltrar::ModoExperto()
     Refrescar();
 }
 
+// A value the database cannot hold is refused here, by the column's title
+// and the character as typed, before the list's query is touched.
+bool TFormDialogoFiltrar::ValoresGuardables() const
+{
+    const std::optional<TCaracterNoGuardable> malo =
+        CaracterNoGuardable(composicion_.LineasSql(), origenes_);
+    if (!malo)
+        return true;
+    const qsizetype i = malo->columna.isEmpty() ? -1 : origenes_.indexOf(malo->columna);
+    const QString campo = i >= 0 ? titulos_[i] : QStringLiteral("Líneas del Filtro Actual");
+    MensajeAviso(kAvisoPrevio + QStringLiteral("El valor de \"%1\" contiene el carácter \"%2\", "
+                                               "que no se puede guardar en la base de datos "
+                                               "(juego de caracteres ISO8859_1).")
+                                    .arg(campo, malo->caracter));
+    return false;
+}
+
 void TFormDialogoFiltrar::done(int resultado)
 {
+    // The builder stays open, with what it holds, to mend the value.
+    if (resultado == QDialog::Accepted && !ValoresGuardables())
+        return;
     if (ExisteDatos() && Datos().tFiltrosBusquedas->isEditing())
         Datos().tFiltrosBusquedas->cancel();
     QDialog::done(resultado);
@@ -613,7 +636,8 @@ void TFormDialogoFiltrar::CargarFiltro(int id)
     const std::optional<QVariantList> fila = db::row(
         *Datos().tFiltrosBusquedas->database(),
         QStringLiteral("SELECT NOMBREFILTRO, NOMBREQUERY, COLUMNASGRIDVISUALIZAR, "
-                       "CAMPOSSELECCIONADOS, CLAUSULAWHERE, CAMPOSORDENACION FROM "
+                       "CAMPOSSELECCIONADOS, CLAUSULAWHERE, CAMPOSORDENACION, "
+                       "FECHAMODIFICACION FROM "
                        "FILTROSBUSQUEDAS WHERE IDFILTROSBUSQUEDAS = :Id And ( (Privado = 0) Or "
                        "( (Privado = 1) And (UsuarioAlta = :ParUsuarioAlta) ) )"),
         {{QStringLiteral("Id"), id}, {QStringLiteral("ParUsuarioAlta"), Sesion().NombreUsuario}});
@@ -631,6 +655,7 @@ void TFormDialogoFiltrar::CargarFiltro(int id)
     Refrescar();
     OrdenFiltro = PartirLineas((*fila)[5].toString());
     IdFiltroCargado = id;
+    selloCargado_ = (*fila)[6];
     TkvIBDataSet& t = *Datos().tFiltrosBusquedas;
     if (t.isActive())
         t.refresh();
@@ -648,6 +673,8 @@ void TFormDialogoFiltrar::Guardar()
         MensajeAviso(kAvisoPrevio + QStringLiteral("No se puede almacenar el filtro vacio."));
         return;
     }
+    if (!ValoresGuardables())
+        return;
     TkvIBDataSet& t = *Datos().tFiltrosBusquedas;
     if (!t.isActive())
         t.open();
@@ -659,6 +686,8 @@ void TFormDialogoFiltrar::Guardar()
     }
     if (!LocalizarFiltroCargado())
         return;
+    // Told before the dialog is filled in, not only when it is saved.
+    ComprobarSello(t.fieldByName(QStringLiteral("FECHAMODIFICACION")).value());
     OrdenFiltro = PartirLineas(t.fieldByName(QStringLiteral("CAMPOSORDENACION")).asString());
     d.AsignarDatosFiltro(
         ColumnasDisponibles(),
@@ -766,13 +795,50 @@ void TFormDialogoFiltrar::GuardarCargado(TFormInsertarFiltro& d)
         const bool propietario =
             t.fieldByName(QStringLiteral("USUARIOALTA")).asString() == Sesion().NombreUsuario;
         t.edit();
+        // A refused save leaves the stored row as it is, and no edit behind.
+        auto deshacer = qScopeGuard([&t] {
+            if (t.isEditing())
+                t.cancel();
+        });
         escribir(t, d, NombreQuery(), composicion_.LineasFiltro(), composicion_.LineasSql(),
                  propietario);
         t.fieldByName(QStringLiteral("FECHAMODIFICACION")).setValue(QDateTime::currentDateTime());
         t.fieldByName(QStringLiteral("USUARIOMODIFICACION")).setValue(Sesion().NombreUsuario);
+        // Checked in the post's own transaction, the row locked until its
+        // commit: another user's save cannot slip in between.
+        ComprobarSello(SelloAlmacenado(*t.database(), true));
         t.post();
+        deshacer.dismiss();
         t.refresh();
+        selloCargado_ = SelloAlmacenado(*t.database(), false);
     });
+}
+
+// The stored row's stamp; null also when the row is gone. `bloquear` locks
+// the row for this connection's transaction (a row another user holds
+// uncommitted is a lock conflict at once: the transactions do not wait).
+QVariant TFormDialogoFiltrar::SelloAlmacenado(db::Database& base, bool bloquear) const
+{
+    const std::optional<QVariantList> fila =
+        db::row(base,
+                QStringLiteral("SELECT IDFILTROSBUSQUEDAS, FECHAMODIFICACION FROM FILTROSBUSQUEDAS "
+                               "WHERE IDFILTROSBUSQUEDAS = :Id") +
+                    (bloquear ? QStringLiteral(" WITH LOCK") : QString()),
+                {{QStringLiteral("Id"), IdFiltroCargado}});
+    if (!fila)
+        throw db::RecordChangedError(kTextoFiltroCambiado, QStringLiteral("FILTROSBUSQUEDAS"));
+    return (*fila)[1];
+}
+
+// The loaded filter is written only over the row it was loaded from: a
+// change another user saved since is never overwritten unseen.
+void TFormDialogoFiltrar::ComprobarSello(const QVariant& almacenado) const
+{
+    const bool igual = almacenado.isNull() || selloCargado_.isNull()
+                           ? almacenado.isNull() == selloCargado_.isNull()
+                           : almacenado.toDateTime() == selloCargado_.toDateTime();
+    if (!igual)
+        throw db::RecordChangedError(kTextoFiltroCambiado, QStringLiteral("FILTROSBUSQUEDAS"));
 }
 
 bool FiltrarRejilla(TkvDBGrid& rejilla, const QString& parametro, const QVariant& valor,

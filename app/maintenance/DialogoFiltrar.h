@@ -22,8 +22,9 @@ class TkvDBEditLookup;
 class TkvDBGrid;
 class TFormInsertarFiltro;
 namespace db {
+class Database;
 class Field;
-}
+} // namespace db
 
 // The grid filter builder: the filterable columns of a grid, a value page
 // per column type, the conditions built so far with their display lines,
@@ -114,18 +115,23 @@ private:
     // Reads what is typed in both date boxes; false when one refused it.
     bool LeerFechas();
     void Refrescar();
+    bool ValoresGuardables() const;
     void SeleccionarFiltroGuardado();
     void PrepararBusquedaFiltros();
     void FiltroElegido();
     void GuardarNuevo(TFormInsertarFiltro& d);
     void GuardarCargado(TFormInsertarFiltro& d);
     bool LocalizarFiltroCargado();
+    QVariant SelloAlmacenado(db::Database& base, bool bloquear) const;
+    void ComprobarSello(const QVariant& almacenado) const;
     QStringList ColumnasDisponibles() const;
 
     TkvDBGrid& rejilla_;
     TComposicionFiltro composicion_;
     QStringList titulos_, campos_, origenes_, lineas_;
     int elegido_ = -1;
+    // FECHAMODIFICACION of the loaded filter as it was loaded.
+    QVariant selloCargado_;
     TTipoValorFiltro tipo_ = TTipoValorFiltro::Otro;
 };
 

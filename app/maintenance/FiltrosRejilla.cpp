@@ -538,6 +538,45 @@ void ComprobarCondicion(const QStringList& lineas, const QSet<QString>& columnas
         rechazar(QStringLiteral("falta un paréntesis de cierre."));
 }
 
+namespace {
+
+// The column written last before `posicion`; of two written there, the longer
+// (C.NOMBRE2 is not C.NOMBRE).
+QString columnaAntesDe(const QString& linea, qsizetype posicion, const QStringList& columnas)
+{
+    QString mejor;
+    qsizetype donde = -1;
+    for (const QString& c : columnas) {
+        if (c.isEmpty())
+            continue;
+        const qsizetype i = linea.lastIndexOf(c, posicion - 1, Qt::CaseInsensitive);
+        if (i > donde || (i == donde && i >= 0 && c.size() > mejor.size())) {
+            donde = i;
+            mejor = c;
+        }
+    }
+    return donde >= 0 ? mejor : QString();
+}
+
+} // namespace
+
+std::optional<TCaracterNoGuardable> CaracterNoGuardable(const QStringList& lineas,
+                                                        const QStringList& columnas)
+{
+    for (const QString& linea : lineas) {
+        for (qsizetype i = 0; i < linea.size(); ++i) {
+            const QChar c = linea[i];
+            if (c.unicode() <= 0xFF)
+                continue;
+            const bool par =
+                c.isHighSurrogate() && i + 1 < linea.size() && linea[i + 1].isLowSurrogate();
+            return TCaracterNoGuardable{linea.mid(i, par ? 2 : 1),
+                                        columnaAntesDe(linea, i, columnas)};
+        }
+    }
+    return std::nullopt;
+}
+
 int LineaWhere(const QStringList& sql)
 {
     return lineaDeClausula(sql, db::SqlClause::Where);

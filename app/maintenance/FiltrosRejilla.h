@@ -117,6 +117,18 @@ QSet<QString> ColumnasPermitidas(const db::DataSet& datos, const QHash<QString, 
 // BETWEEN, IN lists and AND/OR/NOT in balanced parentheses.
 void ComprobarCondicion(const QStringList& lineas, const QSet<QString>& columnas);
 
+// The first character of the lines that the database's character set
+// (ISO8859_1) cannot hold, whole as it was typed (an emoji is one character,
+// not two UTF-16 units), with the column of the condition it stands in: the
+// last of `columnas` written before it, empty when none is.
+struct TCaracterNoGuardable
+{
+    QString caracter;
+    QString columna;
+};
+std::optional<TCaracterNoGuardable> CaracterNoGuardable(const QStringList& lineas,
+                                                        const QStringList& columnas);
+
 // The index, in the list of statement lines, of the line holding the
 // statement's own WHERE / ORDER BY; -1 when it has none.
 int LineaWhere(const QStringList& sql);

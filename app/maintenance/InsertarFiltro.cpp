@@ -23,11 +23,8 @@ namespace {
 TFormSeleccionColumnas* pagina(QWidget* padre, const QString& derecha)
 {
     auto* p = new TFormSeleccionColumnas(padre);
-    p->setWindowFlags(Qt::Widget);
+    p->UsarComoPagina();
     p->EtiquetaDerecha->setText(derecha);
-    p->BotonAceptar->hide();
-    p->BotonCancelar->hide();
-    p->BotonPorDefecto->hide();
     return p;
 }
 

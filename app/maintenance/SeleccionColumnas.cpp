@@ -3,6 +3,7 @@
 #include "EjecucionDialogos.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -139,6 +140,38 @@ void TFormSeleccionColumnas::Subir()
 void TFormSeleccionColumnas::Bajar()
 {
     Desplazar(1);
+}
+
+void TFormSeleccionColumnas::UsarComoPagina()
+{
+    pagina_ = true;
+    setWindowFlags(Qt::Widget);
+    for (QPushButton* b : {BotonAceptar, BotonCancelar, BotonPorDefecto})
+        b->hide();
+    // An auto-default button of the page would become the outer dialog's
+    // default once focused, and Enter in a list would press it.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
+void TFormSeleccionColumnas::keyPressEvent(QKeyEvent* evento)
+{
+    if (!pagina_) {
+        QDialog::keyPressEvent(evento);
+        return;
+    }
+    const int tecla = evento->key();
+    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+        if (auto* boton = qobject_cast<QPushButton*>(focusWidget()); boton && isAncestorOf(boton))
+            boton->click();
+        evento->accept();
+        return;
+    }
+    // Not QDialog's: its Esc would hide the page and leave the dialog open
+    // on an empty one. The key goes on to the dialog the page is part of.
+    QWidget::keyPressEvent(evento);
 }
 
 void TFormSeleccionColumnas::showEvent(QShowEvent* evento)

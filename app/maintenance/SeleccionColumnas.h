@@ -35,6 +35,11 @@ public:
     void Subir();
     void Bajar();
 
+    // A page of another dialog: its own closing buttons go, and that dialog
+    // answers Esc; Enter clicks a focused button of the page and nothing
+    // else (a list takes no Enter, no button is the default).
+    void UsarComoPagina();
+
     QLabel* EtiquetaDerecha = nullptr;
     QListWidget* ListaDisponibles = nullptr;
     QListWidget* ListaElegidas = nullptr;
@@ -44,6 +49,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     void Mover(QListWidget* desde, QStringList& valoresDesde, QListWidget* hasta,
@@ -53,6 +59,7 @@ private:
     QStringList izquierda_;
     QStringList derecha_;
     bool porDefecto_ = false;
+    bool pagina_ = false;
 };
 
 // The visible-column chooser over the given column lines: the grid shows the

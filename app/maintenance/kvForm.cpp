@@ -725,9 +725,9 @@ void TFormMantenimiento::IrALista()
             kvDBGridLista->setDataSource(FuenteLista);
         CamposOrden.clear();
         GrabarFicha(true);
-        bool aplicar = IdFiltroActual != 0;
-        if (!aplicar) {
-            AbrirListaFiltros();
+        // The filters are read now: another user may have changed them.
+        AbrirListaFiltros();
+        if (IdFiltroActual == 0) {
             int elegido = 0;
             for (const FilaFiltro& f : filas_)
                 if (!elegido && f.usuarioAlta == Sesion().NombreUsuario && f.defecto == 1)
@@ -736,10 +736,9 @@ void TFormMantenimiento::IrALista()
                 if (!elegido && f.defecto == 1 && f.privado == 0)
                     elegido = f.id;
             IdFiltroActual = elegido;
-            aplicar = elegido != 0;
         }
-        if (aplicar)
-            ProcedureAplicarFiltro();
+        if (IdFiltroActual != 0)
+            AplicarFiltroLeido();
         else if (AlReabrirLista)
             AlReabrirLista(*this);
         TkvIBQuery* q = ConsultaLista();
@@ -832,16 +831,16 @@ void TFormMantenimiento::AplicarFilaFiltro(const FilaFiltro& fila, bool comproba
 
 void TFormMantenimiento::ProcedureAplicarFiltro()
 {
-    if (!qFiltros->isActive() || !BuscarFiltro(IdFiltroActual))
-        AbrirListaFiltros();
+    // Applied as stored now, not as this window read it before.
+    AbrirListaFiltros();
+    AplicarFiltroLeido();
+}
+
+void TFormMantenimiento::AplicarFiltroLeido()
+{
     const FilaFiltro* encontrada = BuscarFiltro(IdFiltroActual);
     if (!encontrada) {
-        IdFiltroActual = 0;
-        MostrarFiltro({});
-        MensajeAviso(QStringLiteral("El filtro aplicado ya no existe: se muestra la lista sin "
-                                    "filtrar."));
-        if (AlReabrirLista)
-            AlReabrirLista(*this);
+        FiltroDesaparecido();
         return;
     }
     const FilaFiltro fila = *encontrada;
@@ -853,12 +852,36 @@ void TFormMantenimiento::ProcedureAplicarFiltro()
     IdFiltroActual = fila.id;
 }
 
+// Deleted, or made private by its owner: the list goes back to its own rows.
+void TFormMantenimiento::FiltroDesaparecido()
+{
+    IdFiltroActual = 0;
+    MostrarFiltro({});
+    if (TkvIBQuery* q = ConsultaLista())
+        QuitarFiltroConsulta(*q, ParametroMaestro, ValorMaestro());
+    MensajeAviso(QStringLiteral("El filtro aplicado ya no existe: se muestra la lista sin "
+                                "filtrar."));
+    if (AlReabrirLista)
+        AlReabrirLista(*this);
+    else if (TkvIBQuery* q = ConsultaLista())
+        q->open();
+}
+
 void TFormMantenimiento::CerrarListaFiltros(int fila)
 {
     // Closing the list without choosing applies nothing.
     if (fila < 0 || fila >= filas_.size())
         return;
-    const FilaFiltro elegida = filas_[fila];
+    // The combo's rows were read when its list was filled; the filter is
+    // applied as stored now.
+    const int id = filas_[fila].id;
+    AbrirListaFiltros();
+    const FilaFiltro* leida = BuscarFiltro(id);
+    if (!leida) {
+        FiltroDesaparecido();
+        return;
+    }
+    const FilaFiltro elegida = *leida;
     TkvIBQuery* q = ConsultaLista();
     if (q && elegida.query == q->objectName()) {
         CamposOrden.clear(); // the sort runs below, once
@@ -969,11 +992,13 @@ void TFormMantenimiento::MostrarOrdenacion()
                              ColumnaSql(o, alias).compare(origen, Qt::CaseInsensitive) == 0))
             etiqueta = f->displayLabel();
     }
+    QString sentido;
     if (direccion == QLatin1String("ASC"))
-        etiqueta += QStringLiteral(" Ascendente");
+        sentido = QStringLiteral(" Ascendente");
     else if (direccion == QLatin1String("DESC"))
-        etiqueta += QStringLiteral(" Descendente");
-    LabelOrdenacion->PonerTexto(etiqueta);
+        sentido = QStringLiteral(" Descendente");
+    // Where the row is short, the column's name is cut, never the direction.
+    LabelOrdenacion->PonerTexto(etiqueta, sentido);
 }
 
 void TFormMantenimiento::Buscar()

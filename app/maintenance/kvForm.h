@@ -180,6 +180,9 @@ private:
     };
     const FilaFiltro* BuscarFiltro(int id) const;
     void AplicarFilaFiltro(const FilaFiltro& fila, bool comprobarCuenta);
+    // Applies IdFiltroActual from the rows just read.
+    void AplicarFiltroLeido();
+    void FiltroDesaparecido();
     QList<FilaFiltro> filas_;
     void Reordenar();
     void IrAFichaDesdeLista();

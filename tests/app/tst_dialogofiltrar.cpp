@@ -21,6 +21,7 @@
 #include <maintenance/InsertarFiltro.h>
 #include <maintenance/SeleccionColumnas.h>
 #include <messages/Excepciones.h>
+#include <messages/Guardia.h>
 
 using Tipo = TPresentadorPrueba::Tipo;
 using prueba::Conductor;
@@ -112,6 +113,7 @@ private Q_SLOTS:
     void filtrarAplicaYDevuelveLasLineas();
     void cancelarNoCambiaNada();
     void campoSinOrigenNoAbre();
+    void valorQueLaBaseNoGuarda_data();
     void valorQueLaBaseNoGuarda();
     void numeroNoValidoSeRechaza();
     void modoExperto_data();
@@ -120,6 +122,8 @@ private Q_SLOTS:
     void dosUsuarios();
     void cambioDelPropietarioTrasCargar_data();
     void cambioDelPropietarioTrasCargar();
+    void cambiarTrasOtroUsuario_data();
+    void cambiarTrasOtroUsuario();
     void rejillaConMenosColumnas();
     void nuevoNoPisaFilaEnEdicion();
     void filtroVacioNoSeGuarda();
@@ -227,17 +231,41 @@ void TestDialogoFiltrar::campoSinOrigenNoAbre()
              QStringLiteral("\t\n\t\nImposible Filtrar por este Campo"));
 }
 
-// A value the data layer refuses (a character outside the database's
-// character set): the notice, then false, and the list without filter lines.
+void TestDialogoFiltrar::valorQueLaBaseNoGuarda_data()
+{
+    QTest::addColumn<int>("columna");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("caracter");
+    QTest::addColumn<QString>("campo");
+    QTest::newRow("letra griega") << 1 << QStringLiteral("λx") << QStringLiteral("λ") << "Nombre";
+    QTest::newRow("emoji, un carácter y no dos")
+        << 1 << QStringLiteral("a😀b") << QStringLiteral("😀") << "Nombre";
+}
+
+// A value the database cannot hold (a character outside its character set):
+// "Aceptar" refuses it by the column's title and the character as typed, the
+// builder stays open, and the list keeps its query and its rows.
 void TestDialogoFiltrar::valorQueLaBaseNoGuarda()
 {
+    QFETCH(int, columna);
+    QFETCH(QString, valor);
+    QFETCH(QString, caracter);
+    QFETCH(QString, campo);
     TPresentadorPrueba presentador;
     prueba::Sesion s(*entorno_, QStringLiteral("ana"));
-    s.Columna(1);
-    Conductor c(conBuilder([](TFormDialogoFiltrar& d) {
-        d.EditTexto->setText(QStringLiteral("Ωmega"));
-        d.AnadirAlFiltro();
-    }));
+    s.Columna(columna);
+    bool aceptado = true;
+    // "Aceptar", then, the builder still open, "Cancelar".
+    Conductor c([&](QDialog& dialogo) {
+        auto* d = qobject_cast<TFormDialogoFiltrar*>(&dialogo);
+        if (!d)
+            return int(QDialog::Rejected);
+        d->EditTexto->setText(valor);
+        d->AnadirAlFiltro();
+        d->BotonAceptar->click();
+        aceptado = d->result() == QDialog::Accepted;
+        return int(QDialog::Rejected);
+    });
     QStringList sql, visual;
     bool filtrado = true;
     try {
@@ -245,10 +273,18 @@ void TestDialogoFiltrar::valorQueLaBaseNoGuarda()
     } catch (const std::exception& e) {
         QFAIL(qPrintable(QStringLiteral("FiltrarRejilla raised: ") + QString::fromUtf8(e.what())));
     }
-    QVERIFY(!filtrado);
+    QVERIFY(!aceptado);
+    const auto avisos = presentador.De(Tipo::Aviso);
     QCOMPARE(presentador.llamadas.size(), 1);
+    QCOMPARE(avisos.size(), 1);
+    QCOMPARE(avisos[0].aviso.Texto,
+             QStringLiteral("\t\n\t\nEl valor de \"%1\" contiene el carácter \"%2\", que no se "
+                            "puede guardar en la base de datos (juego de caracteres ISO8859_1).")
+                 .arg(campo, caracter));
+    QVERIFY(!filtrado);
     QCOMPARE(s.consulta->sql(), prueba::ListaClientes());
-    QVERIFY(!s.consulta->isActive());
+    QVERIFY(s.consulta->isActive());
+    QCOMPARE(s.Ids().size(), 5);
 }
 
 void TestDialogoFiltrar::numeroNoValidoSeRechaza()
@@ -512,6 +548,118 @@ void TestDialogoFiltrar::cambioDelPropietarioTrasCargar()
         QCOMPARE(f.nombre, QStringLiteral("De Ana"));
         QVERIFY(f.usuarioMod.isEmpty());
     }
+}
+
+void TestDialogoFiltrar::cambiarTrasOtroUsuario_data()
+{
+    QTest::addColumn<QString>("otro");  // when the other user saves the filter
+    QTest::addColumn<bool>("guardado"); // this user's change stored
+    QTest::addColumn<bool>("dialogo");  // the save dialog shown
+    QTest::addColumn<QString>("aviso"); // the refusal: "cambio", "bloqueo" or none
+    QTest::newRow("el otro lo cambió antes de pulsar Cambiar")
+        << "antes" << false << false << "cambio";
+    QTest::newRow("el otro lo cambió con el diálogo abierto")
+        << "dialogo" << false << true << "cambio";
+    QTest::newRow("el otro tiene su cambio sin confirmar")
+        << "sin confirmar" << false << true << "bloqueo";
+    QTest::newRow("a la vez: el otro guarda mientras se confirma")
+        << "a la vez" << true << true << "";
+    QTest::newRow("nadie más: dos cambios seguidos") << "nadie" << true << true << "";
+}
+
+// Two users on one saved filter: ana loaded it into her builder, luis saves
+// his change of it on his own attachment, stamped as the program stamps it.
+// Ana's "Cambiar" never overwrites what she did not see; her own second
+// change is not refused by her first.
+void TestDialogoFiltrar::cambiarTrasOtroUsuario()
+{
+    QFETCH(QString, otro);
+    QFETCH(bool, guardado);
+    QFETCH(bool, dialogo);
+    QFETCH(QString, aviso);
+    TPresentadorPrueba presentador;
+    prueba::Sesion ana(*entorno_, QStringLiteral("ana"));
+    auto luis = prueba::Conectar(entorno_->modulo);
+    insertarFiltro(*luis, 7, QStringLiteral("MIFILTRO"), QStringLiteral("ana"), 0,
+                   QStringLiteral("Nombre (DOC*) "),
+                   QStringLiteral(R"( AND ( (C.NOMBRE like "DOC%" )  ) )"));
+    // luis's save; uncommitted, it holds the row until `confirmar`.
+    bool luisGuardo = false;
+    const auto guardaLuis = [&](bool confirmar) {
+        try {
+            db::execute(*luis,
+                        QStringLiteral("UPDATE FILTROSBUSQUEDAS SET NOMBREFILTRO = 'DE LUIS', "
+                                       "CLAUSULAWHERE = :W, FECHAMODIFICACION = :F, "
+                                       "USUARIOMODIFICACION = 'luis' WHERE IDFILTROSBUSQUEDAS = 7"),
+                        {{"W", QStringLiteral(R"( AND ( (C.NOMBRE like "A LA%" )  ) )")},
+                         {"F", QDateTime::currentDateTime()}});
+            if (confirmar)
+                luis->transaction().commit();
+            luisGuardo = true;
+        } catch (const db::DatabaseError& e) {
+            QVERIFY2(e.isLockConflict(), qPrintable(e.message()));
+            luis->transaction().rollback();
+        }
+    };
+    TFormDialogoFiltrar d(*ana.rejilla);
+    d.CargarFiltro(7);
+    QVERIFY(!d.FiltroNuevo);
+    if (otro == QLatin1String("antes"))
+        guardaLuis(true);
+    int dialogos = 0;
+    Conductor c([&](QDialog& dialogo) {
+        auto* i = qobject_cast<TFormInsertarFiltro*>(&dialogo);
+        if (!i)
+            return int(QDialog::Rejected);
+        ++dialogos;
+        if (otro == QLatin1String("dialogo"))
+            guardaLuis(true);
+        else if (otro == QLatin1String("sin confirmar"))
+            guardaLuis(false);
+        i->EditNombre->setText(QStringLiteral("DE ANA %1").arg(dialogos));
+        return int(QDialog::Accepted);
+    });
+    // Both at once: luis saves while ana's change waits for her confirmation.
+    presentador.alLlamar = [&](const TPresentadorPrueba::Llamada& llamada) {
+        if (llamada.tipo == Tipo::PreguntaSiNo && otro == QLatin1String("a la vez"))
+            guardaLuis(true);
+    };
+    if (guardado)
+        presentador.Responder(Tipo::PreguntaSiNo, true);
+    // As the button runs it: a refusal is reported and ends the action.
+    Proteger([&] { d.Guardar(); });
+    if (otro == QLatin1String("sin confirmar"))
+        luis->transaction().commit();
+    if (otro == QLatin1String("nadie")) {
+        presentador.Responder(Tipo::PreguntaSiNo, true);
+        Proteger([&] { d.Guardar(); });
+    }
+    QCOMPARE(dialogos > 0, dialogo);
+    QCOMPARE(presentador.Pendientes(), 0);
+    const Fila f = leer(*luis, 7);
+    const QString nombreAna = QStringLiteral("DE ANA %1").arg(dialogos);
+    QCOMPARE(f.nombre, guardado ? nombreAna : QStringLiteral("DE LUIS"));
+    QCOMPARE(f.usuarioMod, guardado ? QStringLiteral("ana") : QStringLiteral("luis"));
+    QCOMPARE(f.where.contains(QLatin1String("A LA%")), !guardado);
+    QCOMPARE(luisGuardo, !guardado);
+    const auto errores = presentador.De(Tipo::AvisoError);
+    if (aviso.isEmpty()) {
+        QVERIFY(errores.isEmpty());
+    } else {
+        QVERIFY(!errores.isEmpty());
+        if (aviso == QLatin1String("cambio")) {
+            QCOMPARE(errores.last().error.TextoCorto, QStringLiteral("Error BDE"));
+            QCOMPARE(errores.last().error.TextoLargo,
+                     QStringLiteral("Otro usuario ha modificado o borrado el registro mientras "
+                                    "usted lo editaba."));
+        } else {
+            QVERIFY2(errores.last().error.TextoLargo.contains(
+                         QLatin1String("Otro usuario lo tiene en uso.")),
+                     qPrintable(errores.last().error.TextoLargo));
+        }
+    }
+    // The refusal leaves nothing half done in ana's connection.
+    QVERIFY(!Datos().tFiltrosBusquedas->isEditing());
 }
 
 // A new filter's save dialog starts with every column to be shown, also the

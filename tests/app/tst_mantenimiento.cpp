@@ -130,6 +130,8 @@ private Q_SLOTS:
     void filtroPorDefecto();
     void filtroGuardadoConNombresDeTabla();
     void filtroQueYaNoExiste();
+    void filtroLeidoAlAplicar_data();
+    void filtroLeidoAlAplicar();
     void filtroNoValidoNoSeEjecuta();
     void comboSinElegirNoAplicaNada();
     void comboAplicaYOrdena();
@@ -249,6 +251,87 @@ void TestMantenimiento::filtroQueYaNoExiste()
     QCOMPARE(s.Ids(), (QList<int>{1, 2, 3, 4, 5}));
     QCOMPARE(TFormMantenimiento::IdFiltroActual, 0);
     QCOMPARE(presentador.De(Tipo::Aviso).size(), 1);
+}
+
+void TestMantenimiento::filtroLeidoAlAplicar_data()
+{
+    QTest::addColumn<bool>("alEntrar"); // re-applied on entering the list, else chosen in the combo
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<bool>("aviso");
+    const QList<int> todos{1, 2, 3, 4, 5};
+    for (const bool alEntrar : {false, true}) {
+        const char* camino = alEntrar ? "al volver a la lista" : "elegido en el combo";
+        QTest::addRow("%s, cambiado por otro", camino)
+            << alEntrar << "cambiado" << QList<int>{4} << false;
+        QTest::addRow("%s, borrado por otro", camino) << alEntrar << "borrado" << todos << true;
+        QTest::addRow("%s, hecho privado por su dueño", camino)
+            << alEntrar << "privado" << todos << true;
+        QTest::addRow("%s, sin cambios", camino) << alEntrar << "" << QList<int>{2} << false;
+    }
+}
+
+// Another user changes a saved filter after this window read its filters:
+// the filter is applied as stored when it is applied; one gone (or no longer
+// visible to this user) is said and the list shows its own rows.
+void TestMantenimiento::filtroLeidoAlAplicar()
+{
+    QFETCH(bool, alEntrar);
+    QFETCH(QString, cambio);
+    QFETCH(QList<int>, ids);
+    QFETCH(bool, aviso);
+    TPresentadorPrueba presentador;
+    prueba::Sesion s(*entorno_, QStringLiteral("ana"));
+    const int id = guardar(s.sesion.BaseDatos, QStringLiteral("MIFILTRO"), QStringLiteral("luis"),
+                           0, 0, kMadrid);
+    TFormPrueba f(s);
+    f.PageControl->setCurrentIndex(0);
+    QCOMPARE(f.kvDBLookupComboFiltro->count(), 1);
+    if (alEntrar) {
+        f.CerrarListaFiltros(0);
+        QCOMPARE(s.Ids(), QList<int>{2});
+        f.PageControl->setCurrentIndex(1);
+    }
+    auto luis = prueba::Conectar(entorno_->modulo);
+    {
+        db::TransactionUnit u(*luis);
+        if (cambio == QLatin1String("cambiado"))
+            db::execute(
+                *luis,
+                QStringLiteral("UPDATE FILTROSBUSQUEDAS SET CLAUSULAWHERE = :W, "
+                               "FECHAMODIFICACION = CURRENT_TIMESTAMP, "
+                               "USUARIOMODIFICACION = 'luis' WHERE IDFILTROSBUSQUEDAS = :I"),
+                {{"W", kCuenca}, {"I", id}});
+        else if (cambio == QLatin1String("borrado"))
+            db::execute(
+                *luis, QStringLiteral("DELETE FROM FILTROSBUSQUEDAS WHERE IDFILTROSBUSQUEDAS = :I"),
+                {{"I", id}});
+        else if (cambio == QLatin1String("privado"))
+            db::execute(*luis,
+                        QStringLiteral("UPDATE FILTROSBUSQUEDAS SET PRIVADO = 1 WHERE "
+                                       "IDFILTROSBUSQUEDAS = :I"),
+                        {{"I", id}});
+        u.commit();
+    }
+    if (alEntrar)
+        f.PageControl->setCurrentIndex(0);
+    else
+        f.CerrarListaFiltros(0);
+    QCOMPARE(s.Ids(), ids);
+    const auto avisos = presentador.De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), aviso ? 1 : 0);
+    if (aviso) {
+        QCOMPARE(avisos[0].aviso.Texto,
+                 QStringLiteral("El filtro aplicado ya no existe: se muestra la lista sin "
+                                "filtrar."));
+        QCOMPARE(TFormMantenimiento::IdFiltroActual, 0);
+        QCOMPARE(s.consulta->sql(), prueba::ListaClientes());
+        QVERIFY(f.kvDBLookupComboFiltro->currentText().isEmpty());
+        QCOMPARE(f.kvDBLookupComboFiltro->count(), 0);
+    } else {
+        QCOMPARE(TFormMantenimiento::IdFiltroActual, id);
+        QCOMPARE(f.kvDBLookupComboFiltro->currentText(), QStringLiteral("MIFILTRO"));
+    }
 }
 
 void TestMantenimiento::filtroNoValidoNoSeEjecuta()
