@@ -650,7 +650,13 @@ void TFormMantenimiento::CrearComboFiltros(QWidget* padre)
     kvDBLookupComboFiltro = new TkvDBLookupCombo(padre);
     kvDBLookupComboFiltro->setObjectName(QStringLiteral("kvDBLookupComboFiltro"));
     kvDBLookupComboFiltro->setToolTip(QStringLiteral("Seleccione un Filtro"));
-    kvDBLookupComboFiltro->setMinimumContentsLength(30);
+    // The list drops down 30 characters wide; the box itself asks for less
+    // and may give more up, so that the sort label beside it keeps its room.
+    kvDBLookupComboFiltro->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    kvDBLookupComboFiltro->setMinimumContentsLength(15);
+    const QFontMetrics medida = kvDBLookupComboFiltro->fontMetrics();
+    kvDBLookupComboFiltro->setMinimumWidth(medida.horizontalAdvance(QLatin1Char('x')) * 12);
+    kvDBLookupComboFiltro->view()->setMinimumWidth(medida.horizontalAdvance(QLatin1Char('x')) * 30);
     kvDBLookupComboFiltro->setLookupTable(ListaFiltros_.get());
     kvDBLookupComboFiltro->setSelected({QStringLiteral("NOMBREFILTRO\t30\tNombre del Filtro")});
     kvDBLookupComboFiltro->setLookupField(QStringLiteral("IDFILTROSBUSQUEDAS"));

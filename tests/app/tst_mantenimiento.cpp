@@ -21,6 +21,7 @@
 #include <kvDBEditLookupSrc.h>
 #include <kvDBGrid.h>
 #include <kvDBLookupCombo.h>
+#include <kvEtiquetaRecortada.h>
 #include <maintenance/DialogoFiltrar.h>
 #include <maintenance/FiltrosRejilla.h>
 #include <maintenance/SeleccionColumnas.h>
@@ -141,6 +142,8 @@ private Q_SLOTS:
     void filtroDeOtraLista();
     void ordenYEtiqueta();
     void ordenarConCursorDeEspera();
+    void etiquetaRecortada_data();
+    void etiquetaRecortada();
     void inicialQuitaElFiltro();
     void cerrarConRegistroEnEdicion();
     void preguntaAlPulsarTitulo();
@@ -506,6 +509,49 @@ void TestMantenimiento::ordenarConCursorDeEspera()
     QVERIFY(!ocupado.contains(false));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(s.consulta->fieldByName(QStringLiteral("ID")).asInteger(), actual);
+}
+
+void TestMantenimiento::etiquetaRecortada_data()
+{
+    QTest::addColumn<QString>("cola");
+    QTest::addColumn<int>("falta"); // pixels short of the whole text; -1: only the tail's room
+    QTest::addColumn<QString>("visto");
+    const QString nombre = QStringLiteral("Ruta Fichero Servidor");
+    QTest::newRow("cabe entero") << " Descendente" << 0 << nombre + " Descendente";
+    QTest::newRow("corto: se corta el nombre") << " Descendente" << 30 << "*… Descendente";
+    QTest::newRow("solo el sentido") << " Ascendente" << -1 << "… Ascendente";
+    QTest::newRow("sin cola: se corta el final") << "" << 30 << "*…";
+}
+
+// The sort label in less room than its text: the column's name is cut, the
+// direction never; a label without a tail is cut at its end as before.
+void TestMantenimiento::etiquetaRecortada()
+{
+    QFETCH(QString, cola);
+    QFETCH(int, falta);
+    QFETCH(QString, visto);
+    const QString nombre = QStringLiteral("Ruta Fichero Servidor");
+    TkvEtiquetaRecortada etiqueta;
+    etiqueta.PonerTexto(nombre, cola);
+    QCOMPARE(etiqueta.text(), nombre + cola);
+    QCOMPARE(etiqueta.toolTip(), nombre + cola);
+    const QFontMetrics medida = etiqueta.fontMetrics();
+    const int entero = medida.horizontalAdvance(nombre + cola);
+    QVERIFY(etiqueta.sizeHint().width() >= entero);
+    QVERIFY(etiqueta.minimumSizeHint().width() >= medida.horizontalAdvance(cola));
+    QVERIFY(etiqueta.minimumSizeHint().width() < entero);
+    const int ancho =
+        falta < 0 ? medida.horizontalAdvance(QStringLiteral("…") + cola) : entero - falta;
+    const QString texto = TkvEtiquetaRecortada::Recortar(medida, nombre + cola, cola.size(), ancho);
+    QVERIFY2(medida.horizontalAdvance(texto) <= ancho, qPrintable(texto));
+    if (visto.startsWith(QLatin1Char('*'))) {
+        const QString fin = visto.mid(1);
+        QVERIFY2(texto.endsWith(fin), qPrintable(texto));
+        const QString principio = texto.chopped(fin.size());
+        QVERIFY2(!principio.isEmpty() && nombre.startsWith(principio), qPrintable(texto));
+    } else {
+        QCOMPARE(texto, visto);
+    }
 }
 
 void TestMantenimiento::inicialQuitaElFiltro()
