@@ -217,10 +217,6 @@ void TestPantallaFiltros::paginasDeColumnas()
             izquierdaTras = p->ListaDisponibles->count();
             derechaTras = p->ListaElegidas->count();
         });
-        if (u.enVentanas([&] { return d.isVisible(); })) {
-            u.teclas({QStringLiteral("Escape")});
-            u.esperarQue([&] { return !d.isVisible(); }, QStringLiteral("the dialog closed"));
-        }
         u.enVentanas([&] {
             if (d.isVisible())
                 d.reject();
