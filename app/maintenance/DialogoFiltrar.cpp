@@ -814,9 +814,10 @@ void TFormDialogoFiltrar::GuardarCargado(TFormInsertarFiltro& d)
     });
 }
 
-// The stored row's stamp; null also when the row is gone. `bloquear` locks
-// the row for this connection's transaction (a row another user holds
-// uncommitted is a lock conflict at once: the transactions do not wait).
+// The stored row's stamp (null when it was never changed); a row gone is a
+// change. `bloquear` locks the row for this connection's transaction (a row
+// another user holds uncommitted is a lock conflict at once: the
+// transactions do not wait).
 QVariant TFormDialogoFiltrar::SelloAlmacenado(db::Database& base, bool bloquear) const
 {
     const std::optional<QVariantList> fila =

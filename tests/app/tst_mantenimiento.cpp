@@ -440,6 +440,8 @@ void TestMantenimiento::comboListaYDobleClic()
     QCOMPARE(combo.view()->toolTip(), QStringLiteral("Nombre del Filtro"));
     QTest::mouseDClick(combo.lineEdit(), Qt::LeftButton);
     QTRY_VERIFY(combo.view()->isVisible());
+    // The list drops down 30 characters wide, however narrow the box.
+    QVERIFY(combo.view()->width() >= combo.fontMetrics().horizontalAdvance(QString(30, 'x')));
     QCOMPARE(combo.view()->palette().color(QPalette::Base),
              combo.palette().color(QPalette::ToolTipBase));
     combo.hidePopup();
