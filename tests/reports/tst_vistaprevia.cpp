@@ -68,6 +68,17 @@ void TrabajarDialogoGuardar(const QString& filtro, const QString& nombre, TDialo
     });
 }
 
+// A prepared A4 report of one empty page.
+std::shared_ptr<report::PreparedReport> InformeDeUnaPagina()
+{
+    auto informe = std::make_shared<report::PreparedReport>();
+    informe->pageWidth = 210;
+    informe->pageHeight = 297;
+    informe->addPage();
+    informe->setComplete(true);
+    return informe;
+}
+
 } // namespace
 
 class TestVistaPrevia : public QObject
@@ -418,11 +429,7 @@ void TestVistaPrevia::programaDeCorreoQueFalla()
     }
     escribir(carpeta_->filePath(QStringLiteral("Legajario.ini")),
              "[Correo]\r\nProgramaCorreo=" + QFile::encodeName(programa) + "\r\n");
-    auto informe = std::make_shared<report::PreparedReport>();
-    informe->pageWidth = 210;
-    informe->pageHeight = 297;
-    informe->addPage();
-    informe->setComplete(true);
+    const auto informe = InformeDeUnaPagina();
     report::PreviewWindow ventana;
     ventana.setReport(informe);
     const QString ruta = carpeta_->filePath(QStringLiteral("Listado.rtf"));
@@ -468,11 +475,7 @@ void TestVistaPrevia::correoConConfiguracionIlegible()
         QVERIFY(QDir().mkpath(configuracion + QStringLiteral("/dentro")));
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QRegularExpression::escape(configuracion)));
-    auto informe = std::make_shared<report::PreparedReport>();
-    informe->pageWidth = 210;
-    informe->pageHeight = 297;
-    informe->addPage();
-    informe->setComplete(true);
+    const auto informe = InformeDeUnaPagina();
     TAnfitrionVistaPrevia anfitrion;
     report::PreviewWindow ventana;
     ventana.setHost(&anfitrion);
