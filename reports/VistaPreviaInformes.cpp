@@ -264,6 +264,15 @@ QString MotivoFinCorreo(QProcess& proceso, int codigo, QProcess::ExitStatus esta
 // an end with an error is the only sign that nothing was handed over.
 bool IniciarProgramaCorreo(const QString& adjunto)
 {
+    // The file names the mail program: one that cannot be read must not start
+    // another program in its place without a word.
+    const files::IniFile configuracion(RutaConfiguracionPrograma());
+    if (!configuracion.readable()) {
+        MensajeAviso(QStringLiteral("No se envía el correo: no se sabe qué programa de correo "
+                                    "usar.\n\n") +
+                     configuracion.problem());
+        return false;
+    }
     const TOrdenCorreo orden = OrdenProgramaCorreo(adjunto);
     if (Lanzador())
         return Lanzador()(orden);

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <kvDBGrid.h>
@@ -149,7 +150,10 @@ void TFormAsociarDocumentos::CrearControles()
     kvBotonAceptar->setObjectName(QStringLiteral("kvBotonAceptar"));
     kvBotonSalir = new QPushButton(QStringLiteral("  &Salir"), this);
     kvBotonSalir->setObjectName(QStringLiteral("kvBotonSalir"));
-    kvBotonSalir->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Esc leaves as "Salir" does; a shortcut on the button itself would take
+    // the place of its Alt+S.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, kvBotonSalir, &QAbstractButton::click);
     pie->addWidget(kvBotonAceptar);
     pie->addWidget(kvBotonSalir);
     caja->addLayout(pie);

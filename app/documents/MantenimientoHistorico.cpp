@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
@@ -480,7 +481,10 @@ TFormVerMasDatosFichaDocumento::TFormVerMasDatosFichaDocumento(QWidget* parent) 
     pie->addStretch(1);
     kvBotonSalir = new QPushButton(QStringLiteral("  &Salir"), this);
     kvBotonSalir->setObjectName(QStringLiteral("kvBotonSalir"));
-    kvBotonSalir->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Esc leaves as "Salir" does; a shortcut on the button itself would take
+    // the place of its Alt+S.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, kvBotonSalir, &QAbstractButton::click);
     pie->addWidget(kvBotonSalir);
     caja->addLayout(pie);
     connect(kvBotonSalir, &QPushButton::clicked, this, &QDialog::reject);

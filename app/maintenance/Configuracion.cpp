@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <db/DatabaseError.h>
+#include <db/Latin1.h>
 #include <db/StatementHelpers.h>
 #include <db/TransactionUnit.h>
 #include <kvDBEditLookupSrc.h>
@@ -48,6 +49,30 @@ const QString kCreacionConservada = QStringLiteral(
     "\t\n\t\nLas subcarpetas del ejercicio creadas con \">> Crear\" y las preferencias grabadas "
     "con ellas se conservan.\t\n\t\nSólo se descartan los cambios hechos después.");
 
+// A character the database cannot hold is taken out as it is typed and said,
+// naming the editor by its place on the page: left in, the editor's own
+// validation would fail naming only the statement and the control.
+void RechazarFueraDeLatin1(TkvDBEditLookup& editor, const QString& etiqueta, const QString& texto)
+{
+    QString limpio;
+    int cursor = editor.cursorPosition();
+    for (qsizetype i = 0; i < texto.size();) {
+        const bool par =
+            texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate();
+        const qsizetype largo = par ? 2 : 1;
+        if (!par && texto[i].unicode() <= 0xFF)
+            limpio += texto[i];
+        else if (i < editor.cursorPosition())
+            cursor -= int(largo);
+        i += largo;
+    }
+    if (limpio == texto)
+        return;
+    editor.setText(limpio);
+    editor.setCursorPosition(cursor);
+    db::checkLatin1(texto, etiqueta);
+}
+
 TkvIBDataSet& Preferencias()
 {
     return *Datos().tPreferencias;
@@ -66,6 +91,12 @@ QLabel* NuevoValor(QWidget* padre, const QString& nombre)
     valor->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
                              .arg(valor->palette().color(QPalette::Highlight).name()));
     return valor;
+}
+
+// "Clientes (Carpetas Contenedoras)"
+QString Etiqueta(const QString& fila, const QString& columna)
+{
+    return QStringLiteral("%1 (%2)").arg(fila, columna);
 }
 
 QLabel* Encabezado(QWidget* padre, const QString& texto)
@@ -249,20 +280,23 @@ QWidget* TFormConfiguracion::CrearPagina(TPestanaPreferencias pestana)
         rejilla->addWidget(titulo, fila, 0);
         TEditoresGrupo editores;
         if (!g->editorTipo.isEmpty()) {
-            editores.tipo = CrearEditor(pagina, g->editorTipo, ColumnaNombre(g->prefijo),
-                                        SentenciaEditorTipos(), FormatoEditorTipos());
+            editores.tipo = CrearEditor(
+                pagina, g->editorTipo, Etiqueta(g->titulo, F("Tipo de Documentos")),
+                ColumnaNombre(g->prefijo), SentenciaEditorTipos(), FormatoEditorTipos());
             editores.tipo->setVisible(false);
             rejilla->addWidget(editores.tipo, fila, 1);
         }
-        editores.contenedora =
-            CrearEditor(pagina, g->editorContenedora, ColumnaContenedora(g->prefijo),
-                        SentenciaEditorContenedoras(), FormatoEditorContenedoras());
+        editores.contenedora = CrearEditor(
+            pagina, g->editorContenedora, Etiqueta(g->titulo, F("Carpetas Contenedoras")),
+            ColumnaContenedora(g->prefijo), SentenciaEditorContenedoras(),
+            FormatoEditorContenedoras());
         editores.contenedora->ParametrosSQL().Add(F("ParIdTipo")).valor = 0;
         rejilla->addWidget(editores.contenedora, fila, 2);
         if (!g->editorSubcarpeta.isEmpty()) {
             editores.subcarpeta =
-                CrearEditor(pagina, g->editorSubcarpeta, ColumnaSubcarpeta(g->prefijo),
-                            SentenciaEditorSubcarpetas(), FormatoEditorSubcarpetas());
+                CrearEditor(pagina, g->editorSubcarpeta, Etiqueta(g->titulo, F("SubCarpetas")),
+                            ColumnaSubcarpeta(g->prefijo), SentenciaEditorSubcarpetas(),
+                            FormatoEditorSubcarpetas());
             editores.subcarpeta->ParametrosSQL().Add(F("ParIdTipo")).valor = 0;
             editores.subcarpeta->ParametrosSQL().Add(F("ParCarpeta")).valor = QString();
             rejilla->addWidget(editores.subcarpeta, fila, 3);
@@ -288,11 +322,15 @@ QWidget* TFormConfiguracion::CrearPagina(TPestanaPreferencias pestana)
 }
 
 TkvDBEditLookup* TFormConfiguracion::CrearEditor(QWidget* padre, const QString& nombre,
-                                                 const QString& campo, const QStringList& sql,
-                                                 const QStringList& formato)
+                                                 const QString& etiqueta, const QString& campo,
+                                                 const QStringList& sql, const QStringList& formato)
 {
     auto* editor = new TkvDBEditLookup(padre);
     editor->setObjectName(nombre);
+    ConectarProtegido(editor, &QLineEdit::textEdited, this,
+                      [editor, etiqueta](const QString& texto) {
+                          RechazarFueraDeLatin1(*editor, etiqueta, texto);
+                      });
     editor->setDataBase(&DatosSesion().BaseDatos);
     editor->setSQL(sql);
     editor->setFormatoCampos(formato);

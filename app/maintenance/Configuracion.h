@@ -114,8 +114,11 @@ private:
     void CrearControles();
     QWidget* CrearCabecera();
     QWidget* CrearPagina(TPestanaPreferencias pestana);
-    TkvDBEditLookup* CrearEditor(QWidget* padre, const QString& nombre, const QString& campo,
-                                 const QStringList& sql, const QStringList& formato);
+    // `etiqueta` names the editor in a refusal as the page shows it: its
+    // row's caption and its column's heading.
+    TkvDBEditLookup* CrearEditor(QWidget* padre, const QString& nombre, const QString& etiqueta,
+                                 const QString& campo, const QStringList& sql,
+                                 const QStringList& formato);
     void ConectarCadena(const TGrupoPreferencia& grupo);
 
     void MostrarRuta();

@@ -176,6 +176,14 @@ std::optional<int> FilasSinLeer(db::DataSet& datos)
 
 void TFormExportacionExcell::ExportarDataSource(db::DataSource* origen, const QStringList& lineas)
 {
+    // A result the sheet cannot hold is refused before the clerk is asked
+    // for a file, when its statement can count it; the title row is one of
+    // the sheet's. Otherwise the rows read tell, after the dialog.
+    if (db::DataSet* contados = origen ? origen->dataSet() : nullptr) {
+        TkvCursorEspera espera;
+        if (const std::optional<int> filas = FilasSinLeer(*contados))
+            report::XlsWriter::checkRowCount(*filas + 1);
+    }
     TDatosDialogoFichero dialogo;
     dialogo.Filtro = QStringLiteral("Ficheros Excel (*.xls)");
     dialogo.ExtensionPorDefecto = QStringLiteral("xls");
@@ -205,10 +213,6 @@ void TFormExportacionExcell::Exportar(db::DataSet& datos, const QString& ruta,
         ~Cerrar() { ventana.hide(); }
     } cerrar{*progreso_};
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // A result the sheet cannot hold is refused before its rows are read;
-    // the title row is one of the sheet's.
-    if (const std::optional<int> filas = FilasSinLeer(datos))
-        report::XlsWriter::checkRowCount(*filas + 1);
     LeerTodas(datos);
     progreso_->setRange(0, datos.recordCount());
 

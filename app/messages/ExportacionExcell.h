@@ -41,8 +41,9 @@ void EscribirExcel(db::DataSet& datos, const QString& ruta,
                    const std::function<void(int)>& avance = {},
                    const QList<TColumnaExportada>& columnas = {});
 
-// The Excel export of a data source: asks for the ".xls" file, then writes the
-// dataset with a progress window, which shows only once the file is chosen
+// The Excel export of a data source: refuses at once a result whose count
+// (from its statement) a sheet cannot hold, else asks for the ".xls" file,
+// then writes the dataset with a progress window, which shows only once the file is chosen
 // and from then on, under the busy cursor, while the rows are read and while
 // they are written.
 // Never shown itself.

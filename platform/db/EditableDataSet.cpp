@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DatabaseError.h"
+#include "Latin1.h"
 #include "NamedParams.h"
 #include "RecordChangedError.h"
 #include "UsageError.h"
@@ -81,9 +82,14 @@ void EditableDataSet::bindRecord(Statement& statement, const Record& record, con
                 continue;
             }
         }
-        if (findField(name))
-            statement.setParam(name, recordValue(record, name));
-        else
+        if (const Field* field = findField(name)) {
+            const QVariant value = recordValue(record, name);
+            // Refused here, where the field's label is known, rather than by
+            // the statement, which knows only the column.
+            if (value.typeId() == QMetaType::QString)
+                checkLatin1(value.toString(), field->displayLabel());
+            statement.setParam(name, value);
+        } else
             statement.setParam(name, param(name));
     }
 }

@@ -3,8 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -30,6 +36,45 @@ QString keyText(const QString& section, const QString& key)
     return QStringLiteral("la clave \"%1\" de la sección \"%2\"").arg(key, section);
 }
 
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+
+// A file the program cannot use is said once per run, not on every read of
+// it (a grid reads its file at every show).
+void reportOnce(const QString& fileName, const QString& problem)
+{
+    static QMutex mutex;
+    static QSet<QString> reported;
+    const QMutexLocker lock(&mutex);
+    if (reported.contains(fileName))
+        return;
+    reported.insert(fileName);
+    qWarning("legajario: %s", qPrintable(problem));
+}
+
+QString notRegularText(const QString& fileName)
+{
+    return QStringLiteral("El fichero \"%1\" no es un fichero normal (es una carpeta, una "
+                          "tubería o un dispositivo); se lee como si no existiera y no se "
+                          "reescribe.")
+        .arg(fileName);
+}
+
+QString unreadableText(const QString& fileName)
+{
+    return QStringLiteral("No se puede leer el fichero \"%1\"; no se reescribe para no perder "
+                          "lo que contiene.")
+        .arg(fileName);
+}
+
+QString tooLargeText(const QString& fileName, qint64 size)
+{
+    return QStringLiteral("El fichero \"%1\" ocupa %2 bytes, más de los %3 que puede tener un "
+                          "fichero INI; se lee como si no existiera y no se reescribe.")
+        .arg(fileName)
+        .arg(size)
+        .arg(IniFile::kMaximumSize);
+}
+
 } // namespace
 
 IniFile::IniFile(const QString& fileName) : fileName_(fileName)
@@ -51,27 +96,76 @@ IniFile::DiskState IniFile::diskState() const
             qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+bool IniFile::readable() const
+{
+    refresh();
+    return problem_.isEmpty();
+}
+
+QString IniFile::problem() const
+{
+    refresh();
+    return problem_;
+}
+
+QByteArray IniFile::readBytes() const
+{
+    // Opened without blocking: a FIFO at the path would otherwise wait for a
+    // writer for ever. What was opened is then checked, not the path again.
+    const int fd = ::open(QFile::encodeName(fileName_).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        problem_ = errno == EISDIR ? notRegularText(fileName_) : unreadableText(fileName_);
+        return {};
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem_ = S_ISREG(st.st_mode) ? unreadableText(fileName_) : notRegularText(fileName_);
+        ::close(fd);
+        return {};
+    }
+    if (st.st_size > kMaximumSize) {
+        problem_ = tooLargeText(fileName_, st.st_size);
+        ::close(fd);
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        problem_ = unreadableText(fileName_);
+        return {};
+    }
+    // One byte more than allowed tells a file that grew since fstat.
+    QByteArray bytes = file.read(kMaximumSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        problem_ = unreadableText(fileName_);
+    else if (bytes.size() > kMaximumSize)
+        problem_ = tooLargeText(fileName_, bytes.size());
+    return problem_.isEmpty() ? bytes : QByteArray();
+}
+
 void IniFile::load() const
 {
     sections_ = {Section{}};
-    unreadable_ = false;
+    problem_.clear();
+    utf8_ = false;
     // Taken before reading: a change made while we read shows as a difference
     // on the next refresh and is read then.
     loadedState_ = diskState();
     if (!loadedState_.exists)
         return;
 
-    QFile file(fileName_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        unreadable_ = true;
+    const QByteArray bytes = readBytes();
+    if (!problem_.isEmpty()) {
+        reportOnce(fileName_, problem_);
         return;
     }
-    const QString text = QString::fromLatin1(file.readAll());
-    if (file.error() != QFileDevice::NoError) {
-        unreadable_ = true;
-        return;
-    }
+    utf8_ = bytes.startsWith(kUtf8Mark);
+    parse(utf8_ ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : QString::fromLatin1(bytes));
+}
 
+void IniFile::parse(const QString& text) const
+{
     QStringList lines = text.split(u'\n');
     if (lines.last().isEmpty())
         lines.removeLast();
@@ -147,6 +241,8 @@ qsizetype IniFile::findKey(const Section& section, const QString& key)
 
 void IniFile::checkLatin1(const QString& text, const QString& what) const
 {
+    if (utf8_)
+        return; // a UTF-8 file holds any character
     for (const QChar c : text) {
         if (c.unicode() > 0xFF) {
             throw IniError(QStringLiteral("No se puede guardar %1 en el fichero \"%2\": el "
@@ -235,9 +331,10 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    // First: whether the file is UTF-8 decides what it can hold.
+    refresh();
     checkNames(section, key);
     checkValue(section, key, value);
-    refresh();
 
     Section* found = findSection(section);
     if (!found) {
@@ -367,17 +464,16 @@ QByteArray IniFile::serialize() const
             text += QLatin1String("\r\n");
         }
     }
+    if (utf8_)
+        return kUtf8Mark + text.toUtf8();
     // Everything in the model was read as Latin-1 or checked on write.
     return text.toLatin1();
 }
 
 void IniFile::save()
 {
-    if (unreadable_) {
-        throw IniError(QStringLiteral("No se puede leer el fichero \"%1\"; no se reescribe para "
-                                      "no perder lo que contiene.")
-                           .arg(fileName_));
-    }
+    if (!problem_.isEmpty())
+        throw IniError(problem_);
     const QString folder = QFileInfo(fileName_).absolutePath();
     if (!QDir().mkpath(folder)) {
         throw IniError(QStringLiteral("No se puede crear la carpeta \"%1\" para el fichero \"%2\".")

@@ -16,7 +16,9 @@ namespace files {
 // - a value is the text after the first '=' up to the end of the line, as is:
 //   no quotes, no escapes, no trimming (";;" and '=' inside a value are data);
 // - the file is Latin-1; a name or value with a character Latin-1 cannot hold
-//   is refused with IniError, never written as '?';
+//   is refused with IniError, never written as '?'. A file that starts with
+//   the UTF-8 byte-order mark (as some editors save it) is read as UTF-8 and
+//   saved as UTF-8 with its mark;
 // - sections and keys keep their order; comments (';') and lines that are
 //   neither sections nor keys are kept on rewrite; lines are written with CRLF
 //   and read with CRLF or LF;
@@ -32,11 +34,16 @@ namespace files {
 // and write first reloads the file if it changed on disk, so reads see the file's current text and
 // writes do not undo the other program's changes.
 //
-// Reads never throw. An existing file that cannot be read reads as empty, and
-// save() then refuses to replace it.
+// Reads never throw. Only a regular file of at most kMaximumSize bytes is
+// read: anything else at the path (a FIFO, a folder, a device, a file that
+// cannot be opened or is far too large) reads as empty, is said once per run
+// on standard error, and save() then refuses to replace it.
 class IniFile
 {
 public:
+    // Far more than any of the program's INI files holds.
+    static constexpr qint64 kMaximumSize = 16 * 1024 * 1024;
+
     // Reads the file at once. Unsaved changes (write-through off) are dropped
     // when the object goes away.
     explicit IniFile(const QString& fileName);
@@ -45,6 +52,10 @@ public:
 
     QString fileName() const { return fileName_; }
     bool exists() const;
+    // False when something stands at the path that cannot be read as an INI
+    // file; problem() then says what, in the program's words.
+    bool readable() const;
+    QString problem() const;
 
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue = {}) const;
@@ -119,6 +130,9 @@ private:
     void checkNames(const QString& section, const QString& key) const;
     void checkValue(const QString& section, const QString& key, const QString& value) const;
     void checkLatin1(const QString& text, const QString& what) const;
+    // The file's bytes, or nothing with problem_ set.
+    QByteArray readBytes() const;
+    void parse(const QString& text) const;
     QByteArray serialize() const;
 
     QString fileName_;
@@ -127,7 +141,8 @@ private:
     // The parsed file is a cache of the disk; reads refresh it.
     mutable QList<Section> sections_; // sections_[0]: lines before the first section
     mutable DiskState loadedState_;
-    mutable bool unreadable_ = false;
+    mutable QString problem_;   // why the file was not read; empty when it was
+    mutable bool utf8_ = false; // read with the UTF-8 mark, saved with it
 };
 
 } // namespace files

@@ -580,7 +580,18 @@ void PreviewWindow::print()
         host_->printRefused(this);
         return;
     }
-    guarded([this] { printReport(*report_, *printer_); });
+    // With no printer installed the window's printer is a PDF file without a
+    // name: the clerk chooses where it goes, as "Opciones" would ask.
+    if (lacksOutputFile(*printer_) && !host_->setupPrinter(this, *printer_))
+        return;
+    guarded([this] {
+        try {
+            printReport(*report_, *printer_);
+        } catch (...) {
+            printer_ = unusedCopy(*printer_);
+            throw;
+        }
+    });
 }
 
 void PreviewWindow::save()

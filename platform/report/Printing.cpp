@@ -60,4 +60,31 @@ void printReport(const PreparedReport& report, QPrinter& printer)
     painter.end();
 }
 
+bool lacksOutputFile(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
+}
+
+std::unique_ptr<QPrinter> unusedCopy(const QPrinter& printer)
+{
+    const QPrinterInfo info = printer.outputFormat() == QPrinter::NativeFormat
+                                  ? QPrinterInfo::printerInfo(printer.printerName())
+                                  : QPrinterInfo();
+    auto copy = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    copy->setOutputFormat(printer.outputFormat());
+    if (!printer.outputFileName().isEmpty())
+        copy->setOutputFileName(printer.outputFileName());
+    copy->setDocName(printer.docName());
+    copy->setPageLayout(printer.pageLayout());
+    copy->setFullPage(printer.fullPage());
+    copy->setCopyCount(printer.copyCount());
+    copy->setCollateCopies(printer.collateCopies());
+    copy->setPageOrder(printer.pageOrder());
+    copy->setColorMode(printer.colorMode());
+    copy->setDuplex(printer.duplex());
+    copy->setPrintRange(printer.printRange());
+    copy->setFromTo(printer.fromPage(), printer.toPage());
+    return copy;
+}
+
 } // namespace report

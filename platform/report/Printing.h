@@ -3,6 +3,7 @@
 #include "Prepared.h"
 
 #include <QString>
+#include <memory>
 
 class QPrinter;
 
@@ -14,5 +15,12 @@ void configurePrinter(QPrinter& printer, const QString& printerName, int copies)
 // Prints every page; the printer's copies and page range apply. Throws
 // PreparedError when the printer cannot start.
 void printReport(const PreparedReport& report, QPrinter& printer);
+// True for a PDF printer with no file to write (what Qt gives when no printer
+// is installed): printing on it can only fail until a file is chosen.
+bool lacksOutputFile(const QPrinter& printer);
+// A printer that was never started, with the choices made on `printer`: a
+// QPrinter whose start failed may stay active and then drops every later
+// choice.
+std::unique_ptr<QPrinter> unusedCopy(const QPrinter& printer);
 
 } // namespace report

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void cambiarContenedoraAjustaLaSubcarpeta();
     void mismaContenedoraEnDosTipos();
     void textoSinCoincidenciaNoSeGuarda();
+    void caracterQueLaBaseNoGuarda_data();
+    void caracterQueLaBaseNoGuarda();
     void contenedoraDeExpedientesEsUltimoNivel();
     void aceptarEscribeSoloLosCambios();
     void dosPrimerasAperturasUnaSolaFila();
@@ -408,6 +410,46 @@ void TestConfiguracion::textoSinCoincidenciaNoSeGuarda()
     v.BotonAceptar->click();
     QCOMPARE(e.Guardado(QStringLiteral("CPE_CARPETACONTENEDORA")).toString(),
              QStringLiteral("PEDIDOS"));
+}
+
+void TestConfiguracion::caracterQueLaBaseNoGuarda_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("caracter");
+    QTest::addColumn<QString>("queda"); // the editor's text afterwards
+    QTest::newRow("lambda") << QStringLiteral("PEλ") << QStringLiteral("λ") << QStringLiteral("PE");
+    QTest::newRow("emoji en medio")
+        << QStringLiteral("PE\U0001F600D") << QStringLiteral("\U0001F600") << QStringLiteral("PED");
+}
+
+// A character outside ISO-8859-1 typed into a lookup editor is refused as it
+// is typed, naming the editor by its row and column and the character as it
+// was typed; the rest of the text stays and nothing is stored.
+void TestConfiguracion::caracterQueLaBaseNoGuarda()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(QString, caracter);
+    QFETCH(QString, queda);
+    CrearCompras();
+    TFormConfiguracion& v = Abrir();
+    TkvDBEditLookup& contenedora = *v.EditorContenedora(QStringLiteral("CPE"));
+    QFocusEvent entrada(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&contenedora, &entrada);
+    contenedora.selectAll();
+    e.presentador->Limpiar();
+    for (const char32_t c : tecleado.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, &contenedora, Qt::Key_unknown, QString::fromUcs4(&c, 1),
+                            Qt::NoModifier);
+    QCOMPARE(contenedora.text(), queda);
+    QStringList textos;
+    for (const TPresentadorPrueba::Llamada& l : e.presentador->llamadas)
+        textos << l.texto + l.aviso.Texto + l.error.TextoCorto + l.error.TextoLargo;
+    QCOMPARE(textos.size(), 1);
+    QVERIFY2(textos[0].contains(QStringLiteral("\"Pedidos (Carpetas Contenedoras)\"")) &&
+                 textos[0].contains(QLatin1Char('"') + caracter + QLatin1Char('"')) &&
+                 !textos[0].contains(QStringLiteral("kvDBEdit")),
+             qPrintable(textos[0]));
+    QCOMPARE(Buffer(QStringLiteral("CPE_ID_LINEASTIPODOCUMENTOS")).toInt(), 31);
 }
 
 void TestConfiguracion::contenedoraDeExpedientesEsUltimoNivel()

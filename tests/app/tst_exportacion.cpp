@@ -628,17 +628,22 @@ void TestExportacion::progresoAntesDeLeerLasFilas()
 
 void TestExportacion::masFilasDeLasQueCabenSeRechazanAntesDeLeer_data()
 {
-    QTest::addColumn<int>("filas"); // of the result; the sheet adds its title row
-    QTest::newRow("as many as the sheet holds") << report::XlsWriter::MaxRows - 1;
-    QTest::newRow("one more than the sheet holds") << report::XlsWriter::MaxRows;
+    QTest::addColumn<int>("filas");     // of the result; the sheet adds its title row
+    QTest::addColumn<bool>("contable"); // whether the statement's count tells
+    QTest::newRow("as many as the sheet holds") << report::XlsWriter::MaxRows - 1 << true;
+    QTest::newRow("one more than the sheet holds") << report::XlsWriter::MaxRows << true;
+    QTest::newRow("one more, no count before reading") << report::XlsWriter::MaxRows << false;
 }
 
-// A result that a .xls sheet cannot hold is refused before its rows are read
-// (over a server, reading them all takes long) and no file is written; one
-// that fits is still read whole and exported.
+// A result that a .xls sheet cannot hold is refused before the file dialog
+// and before its rows are read (over a server, reading them all takes long),
+// when its statement can count it; one whose count is known only by reading
+// is refused after the dialog and the reading; no file is written. One that
+// fits is still read whole and exported.
 void TestExportacion::masFilasDeLasQueCabenSeRechazanAntesDeLeer()
 {
     QFETCH(int, filas);
+    QFETCH(bool, contable);
     Base b;
     b.base->executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN "
                                             "WHILE (::I <= %2) DO BEGIN "
@@ -650,6 +655,9 @@ void TestExportacion::masFilasDeLasQueCabenSeRechazanAntesDeLeer()
     auto q = b.Consulta<ConsultaContada>();
     q->setBufferChunks(1000);
     q->close();
+    if (!contable)
+        q->setSql(QStringList{"SELECT DISTINCT ID, NOMBRE, CLAVE, FECHA, IMPORTE, ALTA",
+                              "FROM FICHAS", "ORDER BY ID"});
     q->leidas = 0;
     q->open();
     const int primerBloque = q->leidas;
@@ -663,6 +671,7 @@ void TestExportacion::masFilasDeLasQueCabenSeRechazanAntesDeLeer()
     TFormExportacionExcell exportacion;
     if (filas < report::XlsWriter::MaxRows) {
         exportacion.ExportarDataSource(&fuente);
+        QCOMPARE(p.De(Tipo::Fichero).size(), 1);
         QCOMPARE(q->leidas, filas);
         QCOMPARE(FilasDeLaHoja(ruta), filas + 1);
         return;
@@ -674,10 +683,12 @@ void TestExportacion::masFilasDeLasQueCabenSeRechazanAntesDeLeer()
         QCOMPARE(e.message(), QStringLiteral("La hoja no admite más de 65536 filas, el máximo de "
                                              "un fichero de Excel 97-2003 (.xls)."));
     }
-    QVERIFY2(q->leidas - primerBloque <= 1000, qPrintable(QString::number(q->leidas)));
+    QCOMPARE(p.De(Tipo::Fichero).size(), contable ? 0 : 1);
+    if (contable)
+        QVERIFY2(q->leidas - primerBloque <= 1000, qPrintable(QString::number(q->leidas)));
     QVERIFY(!QFileInfo::exists(ruta));
     QVERIFY(!q->controlsDisabled());
-    QVERIFY(!exportacion.VentanaProgreso()->isVisible());
+    QVERIFY(!exportacion.VentanaProgreso() || !exportacion.VentanaProgreso()->isVisible());
 }
 
 QTEST_MAIN(TestExportacion)

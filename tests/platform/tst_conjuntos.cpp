@@ -344,21 +344,26 @@ void TstConjuntos::campoObligatorio()
 void TstConjuntos::valorQueNoCabe_data()
 {
     QTest::addColumn<QString>("nombre");
-    QTest::addColumn<bool>("cabe");
+    QTest::addColumn<QString>("caracter"); // the one refused, as typed; empty: it fits
 
-    QTest::newRow("diez caracteres") << QStringLiteral("abcdefghij") << true;
-    QTest::newRow("once caracteres") << QStringLiteral("abcdefghijk") << false;
-    QTest::newRow("diez eñes") << QStringLiteral("ññññññññññ") << true;
-    QTest::newRow("euro") << QStringLiteral("5 €") << false;
+    QTest::newRow("diez caracteres") << QStringLiteral("abcdefghij") << QString();
+    QTest::newRow("once caracteres") << QStringLiteral("abcdefghijk") << QString();
+    QTest::newRow("diez eñes") << QStringLiteral("ññññññññññ") << QString();
+    QTest::newRow("euro") << QStringLiteral("5 €") << QStringLiteral("€");
+    QTest::newRow("emoji") << QStringLiteral("Ana \U0001F600") << QStringLiteral("\U0001F600");
 }
 
+// A value the column cannot hold is refused naming the field as the window
+// labels it, and the character as it was typed.
 void TstConjuntos::valorQueNoCabe()
 {
     QFETCH(QString, nombre);
-    QFETCH(bool, cabe);
+    QFETCH(QString, caracter);
+    const bool cabe = caracter.isEmpty() && nombre.size() <= 10;
 
     Clientes ds(db());
     ds.open();
+    ds.campo("NOMBRE").setDisplayLabel(QStringLiteral("Nombre del cliente"));
     ds.append();
     ds.campo("ID").setValue(6);
     ds.campo("NOMBRE").setValue(nombre);
@@ -370,7 +375,12 @@ void TstConjuntos::valorQueNoCabe()
         return;
     }
     QVERIFY(error);
-    QVERIFY2(error->message().contains(QLatin1String("NOMBRE")), qPrintable(error->message()));
+    QVERIFY2(error->message().contains(QLatin1String("Nombre del cliente")) &&
+                 !error->message().contains(QLatin1String("NOMBRE")),
+             qPrintable(error->message()));
+    if (!caracter.isEmpty())
+        QVERIFY2(error->message().contains(QLatin1Char('"') + caracter + QLatin1Char('"')),
+                 qPrintable(error->message()));
     QVERIFY(!ds.registro.contains(QLatin1String("afterPost")));
     QCOMPARE(contenido(*otra()), kTodos);
 }

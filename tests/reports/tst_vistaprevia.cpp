@@ -2,6 +2,7 @@
 // save dialog, and when and how the e-mail program is started.
 
 #include <PresentadorPrueba.h>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <files/IniFile.h>
 #include <messages/PresentadorVentanas.h>
 #include <report/Preview.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,6 +68,17 @@ void TrabajarDialogoGuardar(const QString& filtro, const QString& nombre, TDialo
     });
 }
 
+// A prepared A4 report of one empty page.
+std::shared_ptr<report::PreparedReport> InformeDeUnaPagina()
+{
+    auto informe = std::make_shared<report::PreparedReport>();
+    informe->pageWidth = 210;
+    informe->pageHeight = 297;
+    informe->addPage();
+    informe->setComplete(true);
+    return informe;
+}
+
 } // namespace
 
 class TestVistaPrevia : public QObject
@@ -91,6 +104,8 @@ private Q_SLOTS:
     void correoDeVariasPaginas();
     void programaDeCorreoQueFalla_data();
     void programaDeCorreoQueFalla();
+    void correoConConfiguracionIlegible_data();
+    void correoConConfiguracionIlegible();
 
 private:
     QString ini() const { return carpeta_->filePath(QStringLiteral("ListaDireccionesEMail.ini")); }
@@ -414,11 +429,7 @@ void TestVistaPrevia::programaDeCorreoQueFalla()
     }
     escribir(carpeta_->filePath(QStringLiteral("Legajario.ini")),
              "[Correo]\r\nProgramaCorreo=" + QFile::encodeName(programa) + "\r\n");
-    auto informe = std::make_shared<report::PreparedReport>();
-    informe->pageWidth = 210;
-    informe->pageHeight = 297;
-    informe->addPage();
-    informe->setComplete(true);
+    const auto informe = InformeDeUnaPagina();
     report::PreviewWindow ventana;
     ventana.setReport(informe);
     const QString ruta = carpeta_->filePath(QStringLiteral("Listado.rtf"));
@@ -442,6 +453,45 @@ void TestVistaPrevia::programaDeCorreoQueFalla()
         if (!ruido.isEmpty())
             QVERIFY2(!avisos[0].aviso.Texto.contains(ruido), qPrintable(avisos[0].aviso.Texto));
     }
+    QVERIFY(QFileInfo(ruta).isFile());
+}
+
+void TestVistaPrevia::correoConConfiguracionIlegible_data()
+{
+    QTest::addColumn<QString>("que"); // what stands where Legajario.ini should be
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("carpeta") << QStringLiteral("carpeta");
+}
+
+// The e-mail button with a Legajario.ini that cannot be read: the window
+// says why and no program starts in place of the configured one.
+void TestVistaPrevia::correoConConfiguracionIlegible()
+{
+    QFETCH(QString, que);
+    const QString configuracion = carpeta_->filePath(QStringLiteral("Legajario.ini"));
+    if (que == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(configuracion).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(configuracion + QStringLiteral("/dentro")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QRegularExpression::escape(configuracion)));
+    const auto informe = InformeDeUnaPagina();
+    TAnfitrionVistaPrevia anfitrion;
+    report::PreviewWindow ventana;
+    ventana.setHost(&anfitrion);
+    ventana.setReport(informe);
+    const QString ruta = carpeta_->filePath(QStringLiteral("Listado.pdf"));
+    ventana.setExportFileName(ruta);
+    QAction* correo = ventana.action(report::PreviewWindow::Action::Email);
+    QVERIFY(correo && correo->isEnabled());
+    correo->trigger();
+    QVERIFY(lanzadas_.isEmpty());
+    const QList<TPresentadorPrueba::Llamada> avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY2(avisos[0].aviso.Texto.startsWith(QStringLiteral("No se envía el correo")) &&
+                 avisos[0].aviso.Texto.contains(configuracion),
+             qPrintable(avisos[0].aviso.Texto));
+    // The attachment is written all the same, for the clerk to send by hand.
     QVERIFY(QFileInfo(ruta).isFile());
 }
 

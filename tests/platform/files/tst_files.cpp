@@ -1,15 +1,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <fcntl.h>
 #include <files/FileTimes.h>
 #include <files/IniFile.h>
 #include <files/PathRules.h>
 #include <files/ProgramFolder.h>
 #include <files/SaveFile.h>
 #include <files/Version.h>
+#include <future>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(files::PathPart)
@@ -58,6 +64,10 @@ private slots:
     void iniSeesOtherWriters();
     void iniWithoutWriteThrough();
     void iniFailedSaveKeepsFile();
+    void iniNotAFileToRead_data();
+    void iniNotAFileToRead();
+    void iniUtf8Mark_data();
+    void iniUtf8Mark();
 
     void checkPathPart_data();
     void checkPathPart();
@@ -487,6 +497,134 @@ void TstFiles::iniFailedSaveKeepsFile()
         QVERIFY2(error.message().startsWith(QStringLiteral("No se puede crear la carpeta")),
                  qPrintable(error.message()));
     }
+}
+
+void TstFiles::iniNotAFileToRead_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("said"); // what the refusal says of it
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("no es un fichero normal");
+    QTest::newRow("folder") << QStringLiteral("folder")
+                            << QStringLiteral("no es un fichero normal");
+    QTest::newRow("far too large") << QStringLiteral("large") << QStringLiteral("bytes, más de");
+    // Opened and a regular file, but every read fails (also for root).
+    QTest::newRow("unreadable") << QStringLiteral("unreadable")
+                                << QStringLiteral("No se puede leer el fichero");
+}
+
+// Whatever stands at the path, reading it never waits: what is not a regular
+// file of a sensible size reads as empty, is said once on standard error, and
+// is never replaced.
+void TstFiles::iniNotAFileToRead()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, said);
+    const QString file = path(QStringLiteral("Legajario.ini"));
+    if (what == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (what == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(file + QStringLiteral("/dentro")));
+    } else if (what == QLatin1String("large")) {
+        QFile big(file);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.write("[Correo]\r\nProgramaCorreo=gestor\r\n") > 0);
+        QVERIFY(big.resize(files::IniFile::kMaximumSize + 1));
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), file));
+    }
+    const QRegularExpression note(
+        QStringLiteral("^(?=.*%1)(?=.*%2)")
+            .arg(QRegularExpression::escape(file), QRegularExpression::escape(said)));
+    QTest::ignoreMessage(QtWarningMsg, note);
+
+    // Read on a thread of its own, so a read that waits fails the row instead
+    // of hanging the suite; a writer that comes and goes then lets it end.
+    std::promise<QString> result;
+    std::future<QString> read = result.get_future();
+    std::thread reader([&] {
+        files::IniFile ini(file);
+        result.set_value(ini.readString(QStringLiteral("Correo"), QStringLiteral("ProgramaCorreo"),
+                                        QStringLiteral("ninguno")));
+    });
+    const bool ended = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ended) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reader.join();
+    QVERIFY2(ended, "reading the file waited");
+    QCOMPARE(read.get(), QStringLiteral("ninguno"));
+
+    // Said once per run, however often it is read.
+    QTest::failOnWarning(note);
+    files::IniFile ini(file);
+    QVERIFY(!ini.readable());
+    QVERIFY2(ini.problem().contains(file) && ini.problem().contains(said),
+             qPrintable(ini.problem()));
+    QVERIFY(ini.readSections().isEmpty());
+    try {
+        ini.writeString(QStringLiteral("Correo"), QStringLiteral("ProgramaCorreo"),
+                        QStringLiteral("otro"));
+        QFAIL("the file was replaced");
+    } catch (const files::IniError& error) {
+        QCOMPARE(error.message(), ini.problem());
+    }
+    const QFileInfo left(file);
+    if (what == QLatin1String("fifo")) {
+        struct stat st = {};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    } else if (what == QLatin1String("folder")) {
+        QVERIFY(left.isDir());
+    } else if (what == QLatin1String("large")) {
+        QCOMPARE(left.size(), files::IniFile::kMaximumSize + 1);
+    } else {
+        QVERIFY(left.isSymLink());
+    }
+}
+
+void TstFiles::iniUtf8Mark_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("value");    // of Correo/ProgramaCorreo as read
+    QTest::addColumn<QString>("written");  // then written to Version/Version
+    QTest::addColumn<QByteArray>("saved"); // the file after the write
+    const QByteArray mark("\xEF\xBB\xBF");
+    QTest::newRow("mark before the first section")
+        << mark + "[Correo]\r\nProgramaCorreo=/opt/gestor\r\n[Version]\r\nVersion=1\r\n"
+        << QStringLiteral("/opt/gestor") << QStringLiteral("2")
+        << mark + "[Correo]\r\nProgramaCorreo=/opt/gestor\r\n[Version]\r\nVersion=2\r\n";
+    QTest::newRow("UTF-8 text, a character Latin-1 lacks")
+        << mark + "[Correo]\r\nProgramaCorreo=/opt/Gestión\r\n"
+        << QStringLiteral("/opt/Gestión") << QStringLiteral("5 €")
+        << mark + "[Correo]\r\nProgramaCorreo=/opt/Gesti\xC3\xB3n\r\n[Version]\r\nVersion=5 "
+                  "\xE2\x82\xAC\r\n";
+    QTest::newRow("without the mark, Latin-1 as ever")
+        << QByteArray("[Correo]\r\nProgramaCorreo=/opt/Gesti\xC3\xB3n\r\n")
+        << QStringLiteral("/opt/GestiÃ³n") << QStringLiteral("ñ")
+        << QByteArray("[Correo]\r\nProgramaCorreo=/opt/Gesti\xC3\xB3n\r\n[Version]\r\n"
+                      "Version=\xF1\r\n");
+}
+
+// A file saved by an editor with the UTF-8 mark keeps its first section, its
+// characters and its mark.
+void TstFiles::iniUtf8Mark()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, value);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, saved);
+    const QString file = path(QStringLiteral("Legajario.ini"));
+    writeBytes(file, stored);
+    files::IniFile ini(file);
+    QVERIFY(ini.readable());
+    QCOMPARE(ini.readString(QStringLiteral("correo"), QStringLiteral("ProgramaCorreo")), value);
+    QCOMPARE(ini.readSections().first(), QStringLiteral("Correo"));
+    ini.writeString(QStringLiteral("Version"), QStringLiteral("Version"), written);
+    QCOMPARE(readBytes(file), saved);
+    QCOMPARE(files::IniFile(file).readString(QStringLiteral("Version"), QStringLiteral("Version")),
+             written);
 }
 
 void TstFiles::checkPathPart_data()

@@ -145,6 +145,7 @@ private slots:
     void exportacionSilenciosa();
     void imprimirEnPdfConCopias_data();
     void imprimirEnPdfConCopias();
+    void impresoraUtilTrasUnFallo();
     void cerrarMientrasSePreparaCancela();
     void cancelarDesdeLaVentanaDeProgreso();
     void contarLasFilasConLaVentanaPintada_data();
@@ -483,6 +484,28 @@ void TestPrevisualizacion::imprimirEnPdfConCopias()
     QVERIFY(info.waitForFinished(60000));
     const QString salida = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(salida.contains(tamano), qPrintable(salida));
+}
+
+// A print that cannot start (a PDF printer left without a file by its dialog)
+// is said and leaves the window's printer usable: the file chosen next is
+// taken and written.
+void TestPrevisualizacion::impresoraUtilTrasUnFallo()
+{
+    QVERIFY(ventana_->run(engine_, plantilla(3), false));
+    ventana_->printer().setOutputFileName(QString());
+    ventana_->printer().setOutputFormat(QPrinter::PdfFormat);
+    ventana_->action(Accion::Print)->trigger();
+    QCOMPARE(anfitrion_.errores.size(), 1);
+    QVERIFY2(anfitrion_.errores[0].startsWith(QStringLiteral("No se puede imprimir")),
+             qPrintable(anfitrion_.errores[0]));
+
+    const QString pdf = dir_.filePath(QStringLiteral("tras-fallo.pdf"));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Cannot be changed")));
+    ventana_->printer().setOutputFileName(pdf);
+    QCOMPARE(ventana_->printer().outputFileName(), pdf);
+    ventana_->action(Accion::Print)->trigger();
+    QCOMPARE(anfitrion_.errores.size(), 1);
+    QVERIFY(paginasPdf(pdf) >= 1);
 }
 
 void TestPrevisualizacion::cerrarMientrasSePreparaCancela()
