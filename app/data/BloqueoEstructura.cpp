@@ -3,11 +3,14 @@
 #include "messages/Excepciones.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QThread>
 #include <db/DatabaseError.h>
 #include <db/StatementHelpers.h>
+#include <kvPreguntas.h>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -55,6 +58,14 @@ bool IntentarBloqueo(db::Database& base)
     }
 }
 
+// A clerk who waits for another's lock sees the wait cursor; only the windows'
+// thread has one.
+bool EnHiloDeVentanas()
+{
+    const auto* aplicacion = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return aplicacion && QThread::currentThread() == aplicacion->thread();
+}
+
 std::mutex mutexPausa;
 std::function<void()> pausaAntesDeCrear;
 
@@ -69,7 +80,10 @@ QString TextoBloqueoEstructuraOcupado()
 void TomarBloqueoEstructura(db::Database& base)
 {
     const QDeadlineTimer plazo(kEsperaBloqueoEstructuraMs);
+    std::optional<TkvCursorEspera> espera;
     while (!IntentarBloqueo(base)) {
+        if (!espera && EnHiloDeVentanas())
+            espera.emplace();
         if (plazo.hasExpired())
             throw ELegajario(TextoBloqueoEstructuraOcupado());
         QThread::msleep(kPausaBloqueoEstructuraMs +
