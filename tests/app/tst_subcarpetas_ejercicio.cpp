@@ -12,6 +12,7 @@
 #include <db/StatementHelpers.h>
 #include <kvDBEditLookupSrc.h>
 #include <maintenance/SubcarpetasEjercicio.h>
+#include <messages/Excepciones.h>
 
 using namespace prueba;
 using Tipo = TPresentadorPrueba::Tipo;
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void falloNoDejaLineasSueltas();
     void cancelarTrasCrearConservaLoCreado();
     void dosUsuariosALaVez();
+    void bloqueoQueNoLlega();
 
 private:
     TFormConfiguracion& Abrir()
@@ -276,6 +278,26 @@ void TestSubcarpetasEjercicio::dosUsuariosALaVez()
     }
     // The lock leaves nothing stored.
     QCOMPARE(e.Lineas(), 11);
+}
+
+// Another clerk's lock that is never let go: after the wait, the user is told
+// and nothing is made.
+void TestSubcarpetasEjercicio::bloqueoQueNoLlega()
+{
+    e.CrearTipo(1, QStringLiteral("VENTAS"));
+    e.CrearLinea(11, 1, QStringLiteral("ALBARANES"));
+    std::unique_ptr<db::Database> otro = e.OtroUsuario();
+    TomarBloqueoEstructura(*otro);
+    QString texto;
+    try {
+        LineaEjercicio(e.base(), 1, QStringLiteral("ALBARANES"), QStringLiteral("2026"));
+    } catch (const ELegajario& error) {
+        texto = error.Mensaje();
+    }
+    e.base().transaction().rollbackRetaining();
+    QCOMPARE(texto, TextoBloqueoEstructuraOcupado());
+    otro->transaction().rollback();
+    QCOMPARE(e.Lineas(), 1);
 }
 
 QTEST_MAIN(TestSubcarpetasEjercicio)
