@@ -236,6 +236,44 @@ public:
     // Today's date for the structure; empty: the system clock.
     std::function<QDate()> FechaEstructura;
 
+    // ---- the default structure, one clerk at a time ---------------------------
+
+    // What a run of the default structure makes, and for whom.
+    struct TPeticionEstructura
+    {
+        QString raiz;
+        int primerEjercicio = 0;
+        QDate hoy;
+        bool comercial = true;
+        QString programa;
+        int idEmpresa = 0;
+        QString nombreEmpresa;
+        // The first-run wizard's: only while the database has no document type.
+        bool soloSinTipos = false;
+    };
+    struct TResultadoEstructura
+    {
+        // False: another clerk's types were there by then, nothing was made.
+        bool creada = false;
+        QStringList conservados;
+    };
+    // The structure on `base`, under the structure lock and in one unit of
+    // its transaction (committed retaining, or rolled back). Checks the
+    // request's start condition again under the lock.
+    static TResultadoEstructura CrearEstructuraEn(db::Database& base,
+                                                  const TPeticionEstructura& peticion);
+    // The first-run wizard's structure: made only when the database still has
+    // no document type; otherwise nothing is made and a notice says another
+    // clerk made it. True when it was made here.
+    bool CrearEstructuraInicial(const QString& raiz, int primerEjercicio);
+
+private:
+    TPeticionEstructura PeticionEstructura(const QString& raiz, int primerEjercicio) const;
+    // Runs the request on the module connection, reopens the types and the
+    // preferences and tells what the user must know.
+    TResultadoEstructura CrearEstructura(const TPeticionEstructura& peticion);
+
+public:
 private:
     TkvIBDataSet* nuevoDataSet(const QString& nombre, db::Database& base);
     TkvIBQuery* nuevaConsulta(const QString& nombre, db::Database& base);

@@ -2,6 +2,7 @@
 // program, their lines per fiscal year and the filing preferences that point
 // at them.
 
+#include "BloqueoEstructura.h"
 #include "ClavesCarpeta.h"
 #include "ModuloDatos.h"
 #include "messages/Excepciones.h"
@@ -243,12 +244,11 @@ int lineaDe(db::Database& base, int idTipo, const QString& carpeta, int ejercici
 
 // Every row of the company and program gets the groups: whichever of them a
 // window reads then points at the new lines. A company without a row gets one.
-void escribirPreferencias(db::Database& base, const QHash<QString, TDestino>& grupos,
-                          const QString& subcarpeta)
+void escribirPreferencias(db::Database& base, const TDatos::TPeticionEstructura& p,
+                          const QHash<QString, TDestino>& grupos, const QString& subcarpeta)
 {
-    const TValoresSesion& s = Sesion();
-    const QVariantMap fila{{QStringLiteral("ParIdEmpresa"), s.IdEmpresaAdministrador},
-                           {QStringLiteral("ParPrograma"), s.ProgramaOrigen}};
+    const QVariantMap fila{{QStringLiteral("ParIdEmpresa"), p.idEmpresa},
+                           {QStringLiteral("ParPrograma"), p.programa}};
     const QString donde = QStringLiteral(
         " WHERE ID_EMPRESAADMINISTRADOR = :ParIdEmpresa AND PROGRAMA_ORIGEN = :ParPrograma");
     if (valor(base, QStringLiteral("SELECT COUNT(*) FROM PREFERENCIAS") + donde, fila).toInt() ==
@@ -264,7 +264,7 @@ void escribirPreferencias(db::Database& base, const QHash<QString, TDestino>& gr
     }
     QStringList asignaciones{QStringLiteral("NOMBRE_EMPRESA = :ParNombreEmpresa")};
     QVariantMap valores = fila;
-    valores.insert(QStringLiteral("ParNombreEmpresa"), s.NombreCarpetaEmpresa);
+    valores.insert(QStringLiteral("ParNombreEmpresa"), p.nombreEmpresa);
     valores.insert(QStringLiteral("ParSubcarpeta"), subcarpeta);
     for (auto it = grupos.cbegin(); it != grupos.cend(); ++it) {
         const QString& g = it.key();
@@ -314,49 +314,110 @@ QList<int> TDatos::EjerciciosEstructura(int primero, int actual)
     return ejercicios;
 }
 
-QStringList TDatos::CrearEstructuraPorDefecto(const QString& raiz, int primerEjercicio)
+namespace {
+
+const QString kYaCreada =
+    QStringLiteral("\t\n\t\nOtro usuario ya ha creado la estructura de carpetas mientras tanto: "
+                   "no se ha creado otra.");
+
+// The template's types under the lock: with a line per container and year
+// and the company's preferences pointing at the last year's lines. The types
+// of a kept name that still have documents are completed instead.
+QStringList crearTipos(db::Database& base, const TDatos::TPeticionEstructura& p)
 {
-    if (primerEjercicio < kPrimerEjercicioMinimo || primerEjercicio > kPrimerEjercicioMaximo)
+    const QList<int> ejercicios = TDatos::EjerciciosEstructura(p.primerEjercicio, p.hoy.year());
+    QStringList conservados;
+    QHash<QString, TDestino> grupos;
+    for (const TTipo& tipo : TDatos::PlantillaEstructura(p.comercial)) {
+        if (tipo.codigo.isEmpty())
+            continue;
+        const QList<int> enUso = retirarTiposSinDocumentos(base, tipo.nombre);
+        const bool reutilizado = !enUso.isEmpty();
+        if (reutilizado)
+            conservados << tipo.nombre;
+        const int idTipo = reutilizado ? enUso.first() : crearTipo(base, tipo, p.raiz);
+        for (const TDatos::TContenedoraPlantilla& c : tipo.contenedoras) {
+            int ultima = 0;
+            for (int ejercicio : ejercicios)
+                ultima = lineaDe(base, idTipo, c.carpeta, ejercicio, reutilizado);
+            if (!c.grupo.isEmpty())
+                grupos.insert(c.grupo, {idTipo, ultima, tipo.nombre, c.carpeta});
+        }
+    }
+    escribirPreferencias(base, p, grupos, QString::number(ejercicios.last()));
+    return conservados;
+}
+
+bool hayTipos(db::Database& base)
+{
+    return valor(base, QStringLiteral("SELECT COUNT(*) FROM TIPOSDOCUMENTOS")).toInt() > 0;
+}
+
+} // namespace
+
+TDatos::TResultadoEstructura TDatos::CrearEstructuraEn(db::Database& base,
+                                                       const TPeticionEstructura& peticion)
+{
+    if (peticion.primerEjercicio < kPrimerEjercicioMinimo ||
+        peticion.primerEjercicio > kPrimerEjercicioMaximo)
         throw ELegajario(QStringLiteral("El ejercicio inicial debe estar entre %1 y %2.")
                              .arg(kPrimerEjercicioMinimo)
                              .arg(kPrimerEjercicioMaximo));
-    if (raiz.trimmed().isEmpty())
+    if (peticion.raiz.trimmed().isEmpty())
         throw ELegajario(QStringLiteral("Falta la ruta de la carpeta compartida."));
-    const QDate hoy = FechaEstructura ? FechaEstructura() : QDate::currentDate();
-    const QList<int> ejercicios = EjerciciosEstructura(primerEjercicio, hoy.year());
+    TUnidadEstructura unidad(base.transaction());
+    // The first-run wizard was offered on a database without types: another
+    // clerk's structure may be there by now. The editor's replaces it.
+    std::function<std::optional<QStringList>()> buscar;
+    if (peticion.soloSinTipos)
+        buscar = [&base]() -> std::optional<QStringList> {
+            return hayTipos(base) ? std::optional<QStringList>(QStringList()) : std::nullopt;
+        };
+    const THallado<QStringList> hecho = BuscarOCrear<QStringList>(
+        base, buscar, [&base, &peticion] { return crearTipos(base, peticion); });
+    unidad.Confirmar();
+    return {!hecho.yaEstaba, hecho.valor};
+}
 
-    db::Database& base = sesion_.BaseDatos;
-    QStringList conservados;
-    {
-        TUnidadEstructura unidad(base.transaction());
-        QHash<QString, TDestino> grupos;
-        for (const TTipoPlantilla& tipo : PlantillaEstructura(Sesion().EsProgramaComercial())) {
-            if (tipo.codigo.isEmpty())
-                continue;
-            const QList<int> enUso = retirarTiposSinDocumentos(base, tipo.nombre);
-            const bool reutilizado = !enUso.isEmpty();
-            if (reutilizado)
-                conservados << tipo.nombre;
-            const int idTipo = reutilizado ? enUso.first() : crearTipo(base, tipo, raiz);
-            for (const TContenedoraPlantilla& c : tipo.contenedoras) {
-                int ultima = 0;
-                for (int ejercicio : ejercicios)
-                    ultima = lineaDe(base, idTipo, c.carpeta, ejercicio, reutilizado);
-                if (!c.grupo.isEmpty())
-                    grupos.insert(c.grupo, {idTipo, ultima, tipo.nombre, c.carpeta});
-            }
-        }
-        escribirPreferencias(base, grupos, QString::number(ejercicios.last()));
-        unidad.Confirmar();
-    }
+TDatos::TPeticionEstructura TDatos::PeticionEstructura(const QString& raiz,
+                                                       int primerEjercicio) const
+{
+    const TValoresSesion& s = Sesion();
+    TPeticionEstructura p;
+    p.raiz = raiz;
+    p.primerEjercicio = primerEjercicio;
+    p.hoy = FechaEstructura ? FechaEstructura() : QDate::currentDate();
+    p.comercial = s.EsProgramaComercial();
+    p.programa = s.ProgramaOrigen;
+    p.idEmpresa = s.IdEmpresaAdministrador;
+    p.nombreEmpresa = s.NombreCarpetaEmpresa;
+    return p;
+}
 
+TDatos::TResultadoEstructura TDatos::CrearEstructura(const TPeticionEstructura& peticion)
+{
+    const TResultadoEstructura r = CrearEstructuraEn(sesion_.BaseDatos, peticion);
     tTiposDocumentos->close();
     tTiposDocumentos->open();
     tPreferencias->close();
     tPreferencias->setParam(QStringLiteral("ParIdEmpresaAdministrador"),
                             Sesion().IdEmpresaAdministrador);
     tPreferencias->open();
-    if (!conservados.isEmpty())
-        MensajeAviso(avisoTiposConservados(conservados));
-    return conservados;
+    if (!r.creada)
+        MensajeAviso(kYaCreada);
+    else if (!r.conservados.isEmpty())
+        MensajeAviso(avisoTiposConservados(r.conservados));
+    return r;
+}
+
+QStringList TDatos::CrearEstructuraPorDefecto(const QString& raiz, int primerEjercicio)
+{
+    return CrearEstructura(PeticionEstructura(raiz, primerEjercicio)).conservados;
+}
+
+bool TDatos::CrearEstructuraInicial(const QString& raiz, int primerEjercicio)
+{
+    TPeticionEstructura p = PeticionEstructura(raiz, primerEjercicio);
+    p.soloSinTipos = true;
+    return CrearEstructura(p).creada;
 }

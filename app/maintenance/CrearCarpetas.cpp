@@ -219,8 +219,9 @@ void TFormCrearCarpetas::ConfigurarNivel(int nivel)
             lineas.fieldByName(F("CLAVE_LECTURA")).setValue(claves.lectura);
             lineas.fieldByName(F("CLAVE_ESCRITURA")).setValue(claves.escritura);
         }
+        contenedora_ = lineas.fieldByName(F("CARPETACONTENEDORA")).asString();
         if (nivel == 2) {
-            CarpetaAnterior = lineas.fieldByName(F("CARPETACONTENEDORA")).asString();
+            CarpetaAnterior = contenedora_;
             clavesAnteriores_ = ClavesDeLinea(lineas);
         }
         IdLinea = lineas.fieldByName(F("IDLINEASTIPODOCUMENTOS")).asInteger();
@@ -293,6 +294,22 @@ void TFormCrearCarpetas::BotonAceptarClick()
         return;
     }
     EscribirCampos();
+    if (Nuevo && nivel_ == 1) {
+        AnadirTipoNuevo();
+    } else if (Nuevo && nivel_ == 3) {
+        if (!AnadirSubcarpetaNueva())
+            return;
+    } else {
+        GuardarEdicion(nombre);
+    }
+    // Only now that it is saved: a refused save leaves the boxes for the retry.
+    EditClaveEscritura->clear();
+    EditClaveLectura->clear();
+    accept();
+}
+
+void TFormCrearCarpetas::GuardarEdicion(const QString& nombre)
+{
     TkvIBDataSet& tipos = Tipos();
     if (EnEdicion(tipos))
         tipos.post();
@@ -313,10 +330,49 @@ void TFormCrearCarpetas::BotonAceptarClick()
     } else if (!Nuevo) {
         RenombrarSubCarpetaEnPreferencias(base, IdLinea, nombreAnterior_, nombre);
     }
-    // Only now that it is saved: a refused save leaves the boxes for the retry.
-    EditClaveEscritura->clear();
-    EditClaveLectura->clear();
-    accept();
+}
+
+// Another clerk may add a type at the same moment: the code is chosen again
+// under the structure lock, and the user is told when it is not the one shown.
+void TFormCrearCarpetas::AnadirTipoNuevo()
+{
+    TkvIBDataSet& tipos = Tipos();
+    TTipoNuevo tipo;
+    tipo.id = tipos.fieldByName(F("IDTIPOSDOCUMENTOS")).asInteger();
+    tipo.codigo = tipos.fieldByName(F("CODIGO")).asString();
+    tipo.nombre = tipos.fieldByName(F("NOMBRE")).asString();
+    tipo.raiz = tipos.fieldByName(F("RUTACARPETACOMPARTIDA")).asString();
+    tipo.observaciones = tipos.fieldByName(F("OBSERVACIONES")).asString();
+    const QString codigo = AnadirTipo(DatosSesion().BaseDatos, tipo);
+    tipos.cancel();
+    IdTipo = tipo.id;
+    if (!tipo.codigo.isEmpty() && codigo != tipo.codigo)
+        MensajeAviso(AvisoCodigoCambiado(tipo.codigo, codigo));
+}
+
+// The container's line as the dialog found it may have got another clerk's
+// subfolder since: this one then goes beside it. A subfolder the container
+// has already is refused and the dialog stays open.
+bool TFormCrearCarpetas::AnadirSubcarpetaNueva()
+{
+    TkvIBDataSet& lineas = Lineas();
+    const bool enSuLinea = lineas.state() == db::DataSetState::Edit;
+    TSubcarpetaNueva nueva;
+    nueva.idTipo = IdTipo;
+    nueva.contenedora = contenedora_;
+    nueva.subcarpeta = EditCarpeta->text();
+    nueva.claves = ClavesDeLinea(lineas);
+    nueva.idLineaVacia = enSuLinea ? IdLinea : 0;
+    nueva.idNueva = enSuLinea ? 0 : IdLinea;
+    const THallado<int> linea = AnadirSubcarpeta(DatosSesion().BaseDatos, nueva);
+    if (linea.yaEstaba) {
+        MensajeAviso(AvisoSubcarpetaExistente(nueva.subcarpeta, nueva.contenedora));
+        EditCarpeta->setFocus();
+        return false;
+    }
+    lineas.cancel();
+    IdLinea = linea.valor;
+    return true;
 }
 
 void TFormCrearCarpetas::Cancelar()

@@ -77,9 +77,14 @@ private:
     TkvIBDataSet& Lineas() const;
     void AbrirLineas();
     void SituarTipo();
+    void GuardarEdicion(const QString& nombre);
+    void AnadirTipoNuevo();
+    bool AnadirSubcarpetaNueva();
 
     int nivel_ = 0;
     QString nombreAnterior_;
+    // The container of the line edited or added (levels 2 and 3).
+    QString contenedora_;
     // A container's stored keys before its edit: the lines that shared them
     // follow a change.
     TClavesCarpeta clavesAnteriores_;

@@ -237,7 +237,7 @@ void EstablecerMostrarPaginaAsistente(TMostrarPaginaAsistente mostrar)
     mostrarPagina = std::move(mostrar);
 }
 
-bool AsistenteCrearEstructura(QWidget* padre)
+bool AsistenteCrearEstructura(QWidget* padre, TUsoAsistente uso)
 {
     {
         auto primera = std::make_unique<TFormCrearEstructuraCarpetas>(padre);
@@ -251,6 +251,8 @@ bool AsistenteCrearEstructura(QWidget* padre)
     const QString raiz = segunda->RutaCompartida();
     const int primerEjercicio = segunda->PrimerEjercicio();
     segunda.reset();
+    if (uso == TUsoAsistente::PrimerArranque)
+        return Datos().CrearEstructuraInicial(raiz, primerEjercicio);
     Datos().CrearEstructuraPorDefecto(raiz, primerEjercicio);
     return true;
 }
@@ -269,7 +271,7 @@ bool PrepararEstructuraInicial(QWidget* padre)
         if (contarTipos() > 0)
             return true;
         if (!desatendida) {
-            AsistenteCrearEstructura(padre);
+            AsistenteCrearEstructura(padre, TUsoAsistente::PrimerArranque);
             return true;
         }
         motivo = QStringLiteral("no se ha creado la estructura de carpetas (asistente "

@@ -59,10 +59,19 @@ private:
 using TMostrarPaginaAsistente = std::function<int(QDialog& pagina)>;
 void EstablecerMostrarPaginaAsistente(TMostrarPaginaAsistente mostrar);
 
+// Who runs the wizard: the folder-structure editor replaces the template's
+// types; the first start makes them only while the database still has none
+// (another clerk's first start may have made them meanwhile).
+enum class TUsoAsistente
+{
+    Reemplazar,
+    PrimerArranque
+};
+
 // The two pages in order; when both are accepted, the default structure with
 // the root folder and first year chosen. True when it was created. An error
 // of the creation reaches the caller; the pages are gone by then.
-bool AsistenteCrearEstructura(QWidget* padre);
+bool AsistenteCrearEstructura(QWidget* padre, TUsoAsistente uso = TUsoAsistente::Reemplazar);
 
 // The first start on a module database without document types runs the
 // wizard. False when start-up must not go on: in automatic mode a declined or

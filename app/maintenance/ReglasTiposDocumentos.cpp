@@ -1,5 +1,9 @@
 #include "ReglasTiposDocumentos.h"
 
+#include "data/ReglasArchivo.h"
+#include "messages/Excepciones.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <db/StatementHelpers.h>
 #include <db/TransactionUnit.h>
@@ -277,6 +281,146 @@ void PropagarClavesContenedora(db::Database& base, int idTipo, const QString& co
     PropagarClaveContenedora(base, idTipo, contenedora, TColumnaClave::Escritura,
                              anteriores.escritura, nuevas.escritura);
     unidad.commit();
+}
+
+// ---- under the structure lock ---------------------------------------------------
+
+namespace {
+
+// The lines of a container; a nameless one matches the lines without a name.
+const QString kDeContenedora =
+    QStringLiteral("(ID_TIPOSDOCUMENTOS = :ParIdTipo) AND (COALESCE(CARPETACONTENEDORA, '') = "
+                   ":ParCarpeta)");
+
+QVariantMap ParametrosNueva(const TSubcarpetaNueva& nueva)
+{
+    return {{F("ParIdTipo"), nueva.idTipo},
+            {F("ParCarpeta"), nueva.contenedora},
+            {F("ParSubcarpeta"), nueva.subcarpeta},
+            {F("ParLectura"), nueva.claves.lectura},
+            {F("ParEscritura"), nueva.claves.escritura}};
+}
+
+std::optional<int> SubcarpetaGuardada(db::Database& base, const TSubcarpetaNueva& nueva)
+{
+    const QVariant id =
+        db::value(base,
+                  QStringLiteral("SELECT MIN(IDLINEASTIPODOCUMENTOS) FROM "
+                                 "LINEASTIPODOCUMENTOS WHERE ") +
+                      kDeContenedora + QStringLiteral(" AND (SUBCARPETA = :ParSubcarpeta)"),
+                  {{F("ParIdTipo"), nueva.idTipo},
+                   {F("ParCarpeta"), nueva.contenedora},
+                   {F("ParSubcarpeta"), nueva.subcarpeta}});
+    return id.isNull() ? std::nullopt : std::optional<int>(id.toInt());
+}
+
+// Into the container's own line while it still has no subfolder.
+bool RellenarLineaVacia(db::Database& base, const TSubcarpetaNueva& nueva)
+{
+    if (nueva.idLineaVacia <= 0)
+        return false;
+    QVariantMap parametros = ParametrosNueva(nueva);
+    parametros.insert(F("ParIdLinea"), nueva.idLineaVacia);
+    return db::execute(base,
+                       QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET SUBCARPETA = "
+                                      ":ParSubcarpeta, CLAVE_LECTURA = :ParLectura, "
+                                      "CLAVE_ESCRITURA = :ParEscritura WHERE "
+                                      "(IDLINEASTIPODOCUMENTOS = :ParIdLinea) AND ") +
+                           kDeContenedora +
+                           QStringLiteral(" AND ((SUBCARPETA IS NULL) OR (SUBCARPETA = ''))"),
+                       parametros) > 0;
+}
+
+int LineaAlLado(db::Database& base, const TSubcarpetaNueva& nueva)
+{
+    const int lineas =
+        db::value(base,
+                  QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE ") +
+                      kDeContenedora,
+                  {{F("ParIdTipo"), nueva.idTipo}, {F("ParCarpeta"), nueva.contenedora}})
+            .toInt();
+    if (lineas == 0)
+        throw ELegajario(QStringLiteral("La carpeta %1 ya no existe.").arg(nueva.contenedora));
+    const int id = nueva.idNueva > 0
+                       ? nueva.idNueva
+                       : db::value(base, QStringLiteral("SELECT GEN_ID(GENIDLINEASTIPODOCUMENTOS, "
+                                                        "1) FROM RDB$DATABASE"))
+                             .toInt();
+    QVariantMap parametros = ParametrosNueva(nueva);
+    parametros.insert(F("ParId"), id);
+    db::execute(base,
+                QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                               "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA, CLAVE_LECTURA, "
+                               "CLAVE_ESCRITURA) SELECT FIRST 1 :ParId, ID_TIPOSDOCUMENTOS, "
+                               "CARPETACONTENEDORA, :ParSubcarpeta, :ParLectura, :ParEscritura "
+                               "FROM LINEASTIPODOCUMENTOS WHERE ") +
+                    kDeContenedora + QStringLiteral(" ORDER BY IDLINEASTIPODOCUMENTOS"),
+                parametros);
+    return id;
+}
+
+} // namespace
+
+THallado<int> AnadirSubcarpeta(db::Database& base, const TSubcarpetaNueva& nueva)
+{
+    Unidad unidad(base, Unidad::Ending::Retaining);
+    const THallado<int> hallado = BuscarOCrear<int>(
+        base, [&] { return SubcarpetaGuardada(base, nueva); },
+        [&] {
+            // Another clerk's subfolder may have filled the empty line since
+            // the dialog opened: this one goes beside it.
+            return RellenarLineaVacia(base, nueva) ? nueva.idLineaVacia : LineaAlLado(base, nueva);
+        });
+    unidad.commit();
+    return hallado;
+}
+
+QString AvisoSubcarpetaExistente(const QString& subcarpeta, const QString& contenedora)
+{
+    return QStringLiteral("\t\nLa carpeta %1 ya tiene la subcarpeta %2: no se ha creado otra.")
+        .arg(contenedora, subcarpeta);
+}
+
+QString AnadirTipo(db::Database& base, const TTipoNuevo& tipo)
+{
+    Unidad unidad(base, Unidad::Ending::Retaining);
+    const THallado<QString> dado = BuscarOCrear<QString>(base, {}, [&] {
+        QStringList codigos;
+        for (const QVariantList& fila :
+             db::rows(base, QStringLiteral("SELECT CODIGO FROM TIPOSDOCUMENTOS")))
+            codigos << fila.at(0).toString();
+        // The code shown was the next free one when the dialog opened.
+        const QString codigo = !tipo.codigo.isEmpty() && !codigos.contains(tipo.codigo)
+                                   ? tipo.codigo
+                                   : SiguienteCodigoTipo(codigos);
+        db::execute(
+            base,
+            QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
+                           "RUTACARPETACOMPARTIDA, OBSERVACIONES) VALUES (:ParId, "
+                           ":ParCodigo, :ParNombre, :ParRaiz, :ParObservaciones)"),
+            {{F("ParId"), tipo.id},
+             {F("ParCodigo"), codigo},
+             {F("ParNombre"), tipo.nombre},
+             {F("ParRaiz"), tipo.raiz},
+             {F("ParObservaciones"), tipo.observaciones}});
+        return codigo;
+    });
+    unidad.commit();
+    return dado.valor;
+}
+
+QString AvisoCodigoCambiado(const QString& mostrado, const QString& dado)
+{
+    return QStringLiteral("\t\n\t\nOtro tipo de documento ha tomado el código %1 mientras tanto: "
+                          "el nuevo tiene el código %2.")
+        .arg(mostrado, dado);
+}
+
+bool EsRaizAbsoluta(const QString& raiz)
+{
+    if (raiz.isEmpty() || raiz.trimmed() != raiz)
+        return false;
+    return QDir::isAbsolutePath(files::toNative(raiz));
 }
 
 QString MotivoNombreCarpeta(const QString& nombre)

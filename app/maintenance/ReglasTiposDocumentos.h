@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/BloqueoEstructura.h"
 #include "data/ClavesCarpeta.h"
 
 #include <QList>
@@ -17,13 +18,13 @@ class Database;
 // One node of the editor's tree, in tree order.
 struct TNodoEstructura
 {
-    int nivel = 0;       // 0 type, 1 container, 2 subfolder
-    QString nombre;      // NOMBRE, CARPETACONTENEDORA or SUBCARPETA
-    int id = 0;          // the type's id; a container's smallest line; a subfolder's line
-    int idTipo = 0;      // IDTIPOSDOCUMENTOS of its type
-    QString contenedora; // the container of levels 1 and 2
+    int nivel = 0;               // 0 type, 1 container, 2 subfolder
+    QString nombre;              // NOMBRE, CARPETACONTENEDORA or SUBCARPETA
+    int id = 0;                  // the type's id; a container's smallest line; a subfolder's line
+    int idTipo = 0;              // IDTIPOSDOCUMENTOS of its type
+    QString contenedora;         // the container of levels 1 and 2
     bool sinContenedora = false; // levels 1 and 2: the lines' container is NULL
-    int padre = -1;      // index of the parent node
+    int padre = -1;              // index of the parent node
 };
 
 // "  NAME;ID", the node text of the editor's tree.
@@ -64,6 +65,50 @@ void RenombrarSubCarpetaEnPreferencias(db::Database& base, int idLinea, const QS
 // whose key equalled the old one takes the new one; committed at once.
 void PropagarClavesContenedora(db::Database& base, int idTipo, const QString& contenedora,
                                const TClavesCarpeta& anteriores, const TClavesCarpeta& nuevas);
+
+// ---- what two clerks may add at once: under the structure lock -------------
+
+// A subfolder that the edit dialog adds to a container.
+struct TSubcarpetaNueva
+{
+    int idTipo = 0;
+    QString contenedora;
+    QString subcarpeta;
+    // The new line's keys, in their stored form.
+    TClavesCarpeta claves;
+    // The container's own line when it had no subfolder: the subfolder goes
+    // into it, unless another clerk's got there first.
+    int idLineaVacia = 0;
+    // The key drawn for a new line (0: the generator's next).
+    int idNueva = 0;
+};
+// Under the structure lock, committed: the line that holds the subfolder now.
+// `yaEstaba`: the container had that subfolder already and nothing was written.
+// A container that is gone is an ELegajario naming it.
+THallado<int> AnadirSubcarpeta(db::Database& base, const TSubcarpetaNueva& nueva);
+// The notice for a subfolder the container has already.
+QString AvisoSubcarpetaExistente(const QString& subcarpeta, const QString& contenedora);
+
+// A document type that the edit dialog adds.
+struct TTipoNuevo
+{
+    int id = 0;
+    // The code the dialog showed; another clerk's type may have taken it.
+    QString codigo;
+    QString nombre;
+    QString raiz;
+    QString observaciones;
+};
+// Under the structure lock, committed: the type with the code shown while no
+// other type has it, otherwise with the next free one. The code it got.
+QString AnadirTipo(db::Database& base, const TTipoNuevo& tipo);
+// The notice for a type that got another code than the one shown.
+QString AvisoCodigoCambiado(const QString& mostrado, const QString& dado);
+
+// Whether a stored root can be used as it is: an absolute path once its
+// separators are the system's, without blanks around it. A root that is not
+// would put the archive below whatever folder the program runs in.
+bool EsRaizAbsoluta(const QString& raiz);
 
 // Why a typed folder name cannot be kept (empty: it can): it must not be
 // empty nor leave its folder ("/", "\", "..", control characters).

@@ -22,13 +22,19 @@ QString F(const char* texto)
 
 } // namespace
 
-int LineaEjercicio(db::Database& base, int idTipo, const QString& contenedora,
-                   const QString& ejercicio)
+THallado<int> LineaEjercicio(db::Database& base, int idTipo, const QString& contenedora,
+                             const QString& ejercicio)
 {
-    if (const std::optional<int> existente =
-            LineaDeSubcarpeta(base, idTipo, contenedora, ejercicio))
-        return *existente;
-    return InsertarLineaConClaves(base, idTipo, contenedora, ejercicio);
+    return BuscarOCrear<int>(
+        base, [&] { return LineaDeSubcarpeta(base, idTipo, contenedora, ejercicio); },
+        [&] { return InsertarLineaConClaves(base, idTipo, contenedora, ejercicio); });
+}
+
+QString AvisoSubcarpetasExistentes(const QString& ejercicio, const QStringList& grupos)
+{
+    return QStringLiteral("\t\n\t\nLa subcarpeta del ejercicio %1 ya existía para: %2.\t\n\t\n"
+                          "No se ha creado otra: se ha usado la que había.")
+        .arg(ejercicio, grupos.join(F(", ")));
 }
 
 QString TituloCrearEjercicio(const QString& ejercicio)
@@ -67,7 +73,9 @@ void TFormConfiguracion::CrearSubcarpetaEjercicio(int tag)
     const QString ejercicio = LabelValorEjercicioEmpresa->text().trimmed();
     db::Database& base = DatosSesion().BaseDatos;
     QStringList sinCrear;
-    // The lines and the row that points at them, all or none.
+    QStringList existentes;
+    // The lines and the row that points at them, all or none; the row's
+    // commit ends the structure lock the lines were found or made under.
     const int id = Grabar([&] {
         QVariantMap cambios;
         for (const TGrupoPreferencia* g : GruposDeCreacion(Sesion().ProgramaOrigen, tag)) {
@@ -78,8 +86,10 @@ void TFormConfiguracion::CrearSubcarpetaEjercicio(int tag)
                 sinCrear << g->titulo;
                 continue;
             }
-            cambios.insert(ColumnaIdLinea(g->prefijo),
-                           LineaEjercicio(base, idTipo, contenedora, ejercicio));
+            const THallado<int> linea = LineaEjercicio(base, idTipo, contenedora, ejercicio);
+            if (linea.yaEstaba)
+                existentes << g->titulo;
+            cambios.insert(ColumnaIdLinea(g->prefijo), linea.valor);
             cambios.insert(ColumnaSubcarpeta(g->prefijo), ejercicio);
             elegidos_.insert(g->prefijo);
         }
@@ -87,6 +97,8 @@ void TFormConfiguracion::CrearSubcarpetaEjercicio(int tag)
     });
     creacionGrabada_ = true;
     ReleerFila(id, true);
+    if (!existentes.isEmpty())
+        MensajeAviso(AvisoSubcarpetasExistentes(ejercicio, existentes));
     if (!sinCrear.isEmpty())
         MensajeAviso(QStringLiteral("\t\n\t\nNo se ha creado la subcarpeta del ejercicio %1 para: "
                                     "%2.\t\n\t\nFalta el tipo de documento, la carpeta "

@@ -331,11 +331,17 @@ void TFormTiposDocumentos::Anadir()
                    "¿ Desea añadir nueva carpeta al Nivel de la seleccionada. ?"))
         return;
     if (NivelSeleccionado == 0) {
+        // A stored root that is not absolute would file below whatever folder
+        // the program runs in: the new type gets one asked for instead.
         QString raiz = RutaTipoSeleccionado;
-        if (raiz.isEmpty())
+        if (!EsRaizAbsoluta(raiz))
             raiz = ElegirRaiz(QString()).value_or(QString());
         if (raiz.isEmpty())
             return;
+        if (!EsRaizAbsoluta(raiz)) {
+            MensajeAviso(AvisoRaizNoValida());
+            return;
+        }
         EditarNodo(1, true, raiz);
         return;
     }

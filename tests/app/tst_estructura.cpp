@@ -1,8 +1,8 @@
 // The default folder structure against a real module database: the template
 // per calling program, the lines per fiscal year, the preferences, what it
 // does with types that still have documents, and that a failure leaves the
-// database as it was; and the folder edit dialog's keys when its save is
-// refused.
+// database as it was; the folder edit dialog's keys when its save is
+// refused; and two clerks making the structure at the same moment.
 
 #include <ArchivoPrueba.h>
 #include <BaseDatosPrueba.h>
@@ -10,8 +10,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <data/BloqueoEstructura.h>
 #include <data/ClavesCarpeta.h>
 #include <data/ModuloDatos.h>
 #include <db/DatabaseError.h>
@@ -19,10 +23,13 @@
 #include <db/StatementHelpers.h>
 #include <documents/ReglasNavegador.h>
 #include <maintenance/CrearCarpetas.h>
+#include <maintenance/CrearEstructuraCarpetas.h>
+#include <maintenance/SeleccionSubCarpetasDeEjercicios.h>
 #include <memory>
 #include <messages/Excepciones.h>
 #include <startup/ModuloSesion.h>
 #include <startup/ValoresSesion.h>
+#include <thread>
 
 namespace {
 
@@ -122,6 +129,9 @@ private Q_SLOTS:
     void datosNoValidos();
     void guardadoFallidoConservaLasClaves_data();
     void guardadoFallidoConservaLasClaves();
+    void asistenteTrasElDeOtroUsuario();
+    void dosUsuariosALaVez_data();
+    void dosUsuariosALaVez();
 
 private:
     db::Database& base() { return modulo_->sesion.BaseDatos; }
@@ -673,6 +683,126 @@ void TestEstructura::guardadoFallidoConservaLasClaves()
     QCOMPARE(claves.size(), 1);
     QVERIFY2(ClaveCarpetaCorrecta(lectura, claves[0][0].toString()), "read key");
     QVERIFY2(ClaveCarpetaCorrecta(escritura, claves[0][1].toString()), "write key");
+}
+
+namespace {
+
+// Another clerk's request: the same company and program, in 2009 from 2008.
+TDatos::TPeticionEstructura peticionDeOtro(bool primerArranque)
+{
+    TDatos::TPeticionEstructura p;
+    p.raiz = QStringLiteral("/srv/otro");
+    p.primerEjercicio = 2008;
+    p.hoy = QDate(2009, 6, 15);
+    p.comercial = true;
+    p.programa = QStringLiteral("O");
+    p.idEmpresa = 1;
+    p.soloSinTipos = primerArranque;
+    return p;
+}
+
+// One structure: six types, two years of each of the 19 containers, one row
+// of preferences; and nothing of the lock left behind.
+void comprobarUnaEstructura(db::Database& base)
+{
+    QCOMPARE(contar(base, QStringLiteral("TIPOSDOCUMENTOS")), 6);
+    QCOMPARE(prueba::Valor(base, QStringLiteral("SELECT COUNT(DISTINCT CODIGO) FROM "
+                                                "TIPOSDOCUMENTOS"))
+                 .toInt(),
+             6);
+    QCOMPARE(contar(base, QStringLiteral("LINEASTIPODOCUMENTOS")), 38);
+    QCOMPARE(contar(base, QStringLiteral("PREFERENCIAS")), 1);
+}
+
+} // namespace
+
+// Both first starts found no types and offered the wizard; the other clerk
+// finished first. Before, this one's "Aceptar" replaced the other's types
+// without a word, and whatever the other had pointed at them was lost.
+void TestEstructura::asistenteTrasElDeOtroUsuario()
+{
+    const QString raiz = carpeta_->raiz();
+    std::unique_ptr<db::Database> otro = prueba::Conectar(ruta_);
+    QList<QVariantList> suya;
+    bool suyaCreada = false;
+    EstablecerMostrarPaginaAsistente([&](QDialog& pagina) -> int {
+        pagina.show();
+        if (auto* primera = qobject_cast<TFormCrearEstructuraCarpetas*>(&pagina)) {
+            primera->BotonAceptar->click();
+        } else if (auto* segunda = qobject_cast<TFormSeleccionSubCarpetasDeEjercicios*>(&pagina)) {
+            segunda->SpinEditEjercicio->setValue(2008);
+            segunda->EditRutaCompartida->setText(raiz);
+            suyaCreada = TDatos::CrearEstructuraEn(*otro, peticionDeOtro(true)).creada;
+            suya = instantanea(*otro);
+            segunda->BotonAceptar->click();
+        }
+        pagina.hide();
+        return pagina.result();
+    });
+    const auto fin = qScopeGuard([] { EstablecerMostrarPaginaAsistente({}); });
+    QVERIFY(!AsistenteCrearEstructura(nullptr, TUsoAsistente::PrimerArranque));
+    QVERIFY(suyaCreada);
+    QCOMPARE(instantanea(base()), suya);
+    comprobarUnaEstructura(base());
+    const QList<TPresentadorPrueba::Llamada> avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY(avisos.first().aviso.Texto.contains(QStringLiteral("ya ha creado la estructura")));
+}
+
+void TestEstructura::dosUsuariosALaVez_data()
+{
+    QTest::addColumn<bool>("primerArranque");
+    QTest::addColumn<bool>("otroCrea"); // whether the other clerk's run makes it again
+    // Before, the other made a structure of its own while this one was
+    // paused between its look and its making.
+    QTest::newRow("first starts") << true << false;
+    // The editor's replaces the one there is, one after the other.
+    QTest::newRow("editors") << false << true;
+}
+
+// This clerk pauses under the lock between its look and its making; the
+// other starts then and waits for the lock.
+void TestEstructura::dosUsuariosALaVez()
+{
+    QFETCH(bool, primerArranque);
+    QFETCH(bool, otroCrea);
+    std::unique_ptr<db::Database> otro = prueba::Conectar(ruta_);
+    std::thread hilo;
+    std::atomic<bool> otroTermino{false};
+    TDatos::TResultadoEstructura suyo;
+    EstablecerPausaAntesDeCrear([&] {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread() || hilo.joinable())
+            return;
+        hilo = std::thread([&] {
+            try {
+                suyo = TDatos::CrearEstructuraEn(*otro, peticionDeOtro(primerArranque));
+            } catch (const std::exception& e) {
+                qWarning("the other clerk: %s", e.what());
+            }
+            otroTermino = true;
+        });
+        for (int i = 0; i < 150 && !otroTermino; ++i)
+            QThread::msleep(10);
+    });
+    const auto fin = qScopeGuard([&] {
+        EstablecerPausaAntesDeCrear({});
+        if (hilo.joinable())
+            hilo.join();
+    });
+    if (primerArranque)
+        QVERIFY(datos().CrearEstructuraInicial(kRaiz, 2008));
+    else
+        datos().CrearEstructuraPorDefecto(kRaiz, 2008);
+    QVERIFY(hilo.joinable());
+    hilo.join();
+    QVERIFY(otroTermino);
+    QCOMPARE(suyo.creada, otroCrea);
+    comprobarUnaEstructura(base());
+    QCOMPARE(prueba::Valor(base(), QStringLiteral("SELECT MIN(RUTACARPETACOMPARTIDA) FROM "
+                                                  "TIPOSDOCUMENTOS"))
+                 .toString(),
+             otroCrea ? QStringLiteral("/srv/otro") : kRaiz);
+    QVERIFY(presentador_->llamadas.isEmpty());
 }
 
 QTEST_MAIN(TestEstructura)

@@ -1,7 +1,9 @@
 // The fiscal year's folder lines of the preferences window: which groups
 // get one for each calling program, that a second press adds nothing, that
-// lines and row are written together, and what Cancel keeps afterwards.
+// lines and row are written together, what Cancel keeps afterwards, and that
+// two clerks making one fiscal year's line at once make it once.
 
+#include "DosUsuarios.h"
 #include "EntornoConfiguracion.h"
 
 #include <QDate>
@@ -10,6 +12,7 @@
 #include <db/StatementHelpers.h>
 #include <kvDBEditLookupSrc.h>
 #include <maintenance/SubcarpetasEjercicio.h>
+#include <messages/Excepciones.h>
 
 using namespace prueba;
 using Tipo = TPresentadorPrueba::Tipo;
@@ -41,6 +44,8 @@ private Q_SLOTS:
     void sinTipoOContenedoraNoCrea();
     void falloNoDejaLineasSueltas();
     void cancelarTrasCrearConservaLoCreado();
+    void dosUsuariosALaVez();
+    void bloqueoQueNoLlega();
 
 private:
     TFormConfiguracion& Abrir()
@@ -176,7 +181,12 @@ void TestSubcarpetasEjercicio::crearUnGrupo()
     const QString anio = QString::number(QDate::currentDate().year());
     QCOMPARE(LineaDe(QStringLiteral("CPE")).value(2).toString(), anio);
     QVERIFY(e.Guardado(QStringLiteral("CAL_SUBCARPETA")).isNull());
-    QVERIFY(e.presentador->llamadas.isEmpty());
+    // The second press is told that the line was there already.
+    const QList<TPresentadorPrueba::Llamada> avisos = e.presentador->De(Tipo::Aviso);
+    QCOMPARE(e.presentador->llamadas.size(), 1);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY(avisos.first().aviso.Texto.contains(QStringLiteral("ya existía")));
+    QVERIFY(avisos.first().aviso.Texto.contains(anio));
 }
 
 void TestSubcarpetasEjercicio::sinTipoOContenedoraNoCrea()
@@ -240,6 +250,54 @@ void TestSubcarpetasEjercicio::cancelarTrasCrearConservaLoCreado()
     // The choice made after the creation is dropped.
     QVERIFY(e.Guardado(QStringLiteral("CAL_SUBCARPETA")).isNull());
     QVERIFY(e.Guardado(QStringLiteral("CAL_ID_LINEASTIPODOCUMENTOS")).toInt() != 3000);
+}
+
+// Before, both looked for the line before either had made it, and each made
+// one: the year's subfolder twice.
+void TestSubcarpetasEjercicio::dosUsuariosALaVez()
+{
+    e.CrearTipo(1, QStringLiteral("VENTAS"));
+    e.CrearLinea(11, 1, QStringLiteral("ALBARANES"));
+    for (int anio = 2026; anio < 2036; ++anio) {
+        const QString ejercicio = QString::number(anio);
+        const std::array<THallado<int>, 2> hechas =
+            ALaVez<THallado<int>>(e.entorno->modulo, [&](db::Database& base, int) {
+                const THallado<int> linea =
+                    LineaEjercicio(base, 1, QStringLiteral("ALBARANES"), ejercicio);
+                base.transaction().commitRetaining();
+                return linea;
+            });
+        QCOMPARE(e.Contar(QStringLiteral("SELECT COUNT(*) FROM LINEASTIPODOCUMENTOS WHERE "
+                                         "ID_TIPOSDOCUMENTOS = 1 AND CARPETACONTENEDORA = "
+                                         "'ALBARANES' AND SUBCARPETA = :S"),
+                          {ejercicio}),
+                 1);
+        // One made it; the other found it and says so.
+        QCOMPARE(hechas[0].valor, hechas[1].valor);
+        QCOMPARE(int(hechas[0].yaEstaba) + int(hechas[1].yaEstaba), 1);
+    }
+    // The lock leaves nothing stored.
+    QCOMPARE(e.Lineas(), 11);
+}
+
+// Another clerk's lock that is never let go: after the wait, the user is told
+// and nothing is made.
+void TestSubcarpetasEjercicio::bloqueoQueNoLlega()
+{
+    e.CrearTipo(1, QStringLiteral("VENTAS"));
+    e.CrearLinea(11, 1, QStringLiteral("ALBARANES"));
+    std::unique_ptr<db::Database> otro = e.OtroUsuario();
+    TomarBloqueoEstructura(*otro);
+    QString texto;
+    try {
+        LineaEjercicio(e.base(), 1, QStringLiteral("ALBARANES"), QStringLiteral("2026"));
+    } catch (const ELegajario& error) {
+        texto = error.Mensaje();
+    }
+    e.base().transaction().rollbackRetaining();
+    QCOMPARE(texto, TextoBloqueoEstructuraOcupado());
+    otro->transaction().rollback();
+    QCOMPARE(e.Lineas(), 1);
 }
 
 QTEST_MAIN(TestSubcarpetasEjercicio)

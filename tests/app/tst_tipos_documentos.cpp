@@ -1,7 +1,11 @@
 // The folder-structure editor on a real module database: operations on two
 // types that both hold "FACTURAS", refusals that keep filed documents in
 // their folders, names that cannot break the tree, renames carried into the
-// filing preferences, and the root shown after the root-folder dialog.
+// filing preferences, the root shown after the root-folder dialog and the
+// stored root a new type is given; and a subfolder or a type that another
+// clerk adds at the same moment.
+
+#include "DosUsuarios.h"
 
 #include <ArchivoPrueba.h>
 #include <PresentadorPrueba.h>
@@ -67,6 +71,12 @@ private Q_SLOTS:
     void raizMostradaEsLaGuardada();
     void plantillaSoloParaSysdba();
     void sinTiposOfrecePlantilla();
+    void otroUsuarioAntesDeAceptar_data();
+    void otroUsuarioAntesDeAceptar();
+    void subcarpetaDeDosUsuariosALaVez_data();
+    void subcarpetaDeDosUsuariosALaVez();
+    void raizGuardadaNoAbsolutaSePide_data();
+    void raizGuardadaNoAbsolutaSePide();
 
 private:
     db::Database& base() { return modulo_->sesion.BaseDatos; }
@@ -823,6 +833,188 @@ void TestTiposDocumentos::sinTiposOfrecePlantilla()
     ventana_->Anadir();
     ventana_->Eliminar();
     QVERIFY(presentador_->llamadas.isEmpty());
+}
+
+void TestTiposDocumentos::otroUsuarioAntesDeAceptar_data()
+{
+    QTest::addColumn<int>("operacion");
+    QTest::addColumn<QString>("nodo");
+    QTest::addColumn<QString>("otro"); // committed by another clerk while the dialog is open
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QStringList>("lineas");
+    QTest::addColumn<QString>("aviso"); // part of the notice; empty: none
+
+    const QStringList antes{"11 1:FACTURAS/2023",  "12 1:FACTURAS/2024", "13 1:PEDIDOS/-",
+                            "23 2:ALBARANES/2023", "21 2:FACTURAS/2023", "22 2:FACTURAS/2024"};
+    auto con = [](QStringList lista, int i, const QStringList& valores) {
+        lista.removeAt(i);
+        for (qsizetype j = 0; j < valores.size(); ++j)
+            lista.insert(i + j, valores[j]);
+        return lista;
+    };
+    const QString llenar = QStringLiteral("UPDATE LINEASTIPODOCUMENTOS SET SUBCARPETA = '%1' WHERE "
+                                          "IDLINEASTIPODOCUMENTOS = 13");
+    // Before, the dialog's save wrote the container's line by its key: the
+    // other clerk's subfolder was overwritten.
+    QTest::newRow("another subfolder filled the empty line")
+        << int(Operacion::NuevaSubCarpeta) << "COMPRAS/PEDIDOS" << llenar.arg(2025) << "2026"
+        << con(antes, 2, {"13 1:PEDIDOS/2025", "new 1:PEDIDOS/2026"}) << "";
+    QTest::newRow("the same subfolder filled the empty line")
+        << int(Operacion::NuevaSubCarpeta) << "COMPRAS/PEDIDOS" << llenar.arg(2026) << "2026"
+        << con(antes, 2, {"13 1:PEDIDOS/2026"}) << "ya tiene la subcarpeta 2026";
+    // Before, a second line with the same subfolder.
+    QTest::newRow("the same subfolder beside others")
+        << int(Operacion::Anadir) << "COMPRAS/FACTURAS/2023"
+        << "INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, ID_TIPOSDOCUMENTOS, "
+           "CARPETACONTENEDORA, SUBCARPETA) VALUES (500, 1, 'FACTURAS', '2025')"
+        << "2025" << con(antes, 2, {"new 1:FACTURAS/2025", "13 1:PEDIDOS/-"})
+        << "ya tiene la subcarpeta 2025";
+    // Before, both types got code "0003".
+    QTest::newRow("the code shown taken by another type")
+        << int(Operacion::Anadir) << "VENTAS"
+        << "INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE, "
+           "RUTACARPETACOMPARTIDA) VALUES (3, '0003', 'OTRO', '/archivo/c')"
+        << "NOMINAS" << antes << "ha tomado el código 0003";
+}
+
+void TestTiposDocumentos::otroUsuarioAntesDeAceptar()
+{
+    QFETCH(int, operacion);
+    QFETCH(QString, nodo);
+    QFETCH(QString, otro);
+    QFETCH(QString, nombre);
+    QFETCH(QStringList, lineas);
+    QFETCH(QString, aviso);
+    db::Database otra;
+    ConectarBase(otra, entorno_->modulo);
+    EstablecerEjecutorDialogo([&](QDialog& dialogo) {
+        auto* crear = qobject_cast<TFormCrearCarpetas*>(&dialogo);
+        if (!crear)
+            return int(QDialog::Rejected);
+        Ejecutar(otra, otro);
+        crear->EditCarpeta->setText(nombre);
+        crear->BotonAceptar->click();
+        // Refused, the dialog stays open for another name; the user cancels.
+        if (crear->result() != QDialog::Accepted)
+            crear->BotonCancelar->click();
+        return crear->result();
+    });
+    ventana_->Seleccionar(Nodo(nodo));
+    if (Operacion(operacion) == Operacion::Anadir) {
+        presentador_->Responder(Tipo::AvisoError, true);
+        ventana_->Anadir();
+    } else {
+        QTest::mouseClick(ventana_->LabelNuevaSubCarpeta, Qt::LeftButton);
+    }
+    QCOMPARE(presentador_->Pendientes(), 0);
+    const QList<TPresentadorPrueba::Llamada> avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), aviso.isEmpty() ? 0 : 1);
+    if (!aviso.isEmpty())
+        QVERIFY2(avisos.first().aviso.Texto.contains(aviso),
+                 qPrintable(avisos.first().aviso.Texto));
+    QCOMPARE(Lineas(otra), lineas);
+    // No two types share a code; the new one has the next free one.
+    QCOMPARE(Valor(otra, QStringLiteral("SELECT COUNT(DISTINCT CODIGO) - COUNT(*) FROM "
+                                        "TIPOSDOCUMENTOS"))
+                 .toInt(),
+             0);
+    if (nombre == QLatin1String("NOMINAS"))
+        QCOMPARE(Valor(otra, QStringLiteral("SELECT CODIGO FROM TIPOSDOCUMENTOS WHERE NOMBRE = "
+                                            "'NOMINAS'"))
+                     .toString(),
+                 QStringLiteral("0004"));
+}
+
+void TestTiposDocumentos::subcarpetaDeDosUsuariosALaVez_data()
+{
+    QTest::addColumn<QStringList>("nombres"); // each clerk's new subfolder of PEDIDOS
+    QTest::addColumn<QStringList>("quedan");  // PEDIDOS's subfolders afterwards
+    QTest::addColumn<int>("yaEstaban");
+    QTest::newRow("two subfolders")
+        << QStringList{"2025", "2026"} << QStringList{"2025", "2026"} << 0;
+    QTest::newRow("the same subfolder") << QStringList{"2026", "2026"} << QStringList{"2026"} << 1;
+}
+
+// Both dialogs found PEDIDOS without subfolders and fill its line: the second
+// finds the first's subfolder there and goes beside it.
+void TestTiposDocumentos::subcarpetaDeDosUsuariosALaVez()
+{
+    QFETCH(QStringList, nombres);
+    QFETCH(QStringList, quedan);
+    QFETCH(int, yaEstaban);
+    const std::array<THallado<int>, 2> hechas =
+        ALaVez<THallado<int>>(entorno_->modulo, [&](db::Database& base, int usuario) {
+            TSubcarpetaNueva nueva;
+            nueva.idTipo = 1;
+            nueva.contenedora = QStringLiteral("PEDIDOS");
+            nueva.subcarpeta = nombres[usuario];
+            nueva.idLineaVacia = 13;
+            return AnadirSubcarpeta(base, nueva);
+        });
+    QStringList subcarpetas;
+    for (const QVariantList& f :
+         Filas(base(), QStringLiteral("SELECT SUBCARPETA FROM LINEASTIPODOCUMENTOS WHERE "
+                                      "CARPETACONTENEDORA = 'PEDIDOS' ORDER BY SUBCARPETA")))
+        subcarpetas << f[0].toString();
+    QCOMPARE(subcarpetas, quedan);
+    QCOMPARE(int(hechas[0].yaEstaba) + int(hechas[1].yaEstaba), yaEstaban);
+    // The container's own line holds one of them.
+    QVERIFY(hechas[0].valor == 13 || hechas[1].valor == 13);
+}
+
+void TestTiposDocumentos::raizGuardadaNoAbsolutaSePide_data()
+{
+    QTest::addColumn<QVariant>("guardada"); // VENTAS's stored root
+    QTest::addColumn<bool>("pedida");
+    QTest::addColumn<QString>("respuesta"); // the folder chosen when asked
+    QTest::addColumn<QString>("raiz");      // the new type's; empty: no type made
+
+    const QString nueva = QStringLiteral("/archivo/nueva");
+    QTest::newRow("null") << QVariant() << true << nueva << nueva;
+    QTest::newRow("empty") << QVariant(QString()) << true << nueva << nueva;
+    // Before, these were taken as they were: files below the current folder.
+    QTest::newRow("relative") << QVariant(QStringLiteral("archivo_rel")) << true << nueva << nueva;
+    QTest::newRow("trailing blank")
+        << QVariant(QStringLiteral("/archivo/b ")) << true << nueva << nueva;
+    QTest::newRow("leading blank")
+        << QVariant(QStringLiteral(" /archivo/b")) << true << nueva << nueva;
+    QTest::newRow("a relative folder chosen")
+        << QVariant(QStringLiteral("archivo_rel")) << true << "otra_rel"
+        << "";
+    QTest::newRow("absolute") << QVariant(QStringLiteral("/archivo/b")) << false << ""
+                              << "/archivo/b";
+    QTest::newRow("backslashes") << QVariant(QStringLiteral("\\srv\\archivo")) << false << ""
+                                 << "\\srv\\archivo";
+}
+
+void TestTiposDocumentos::raizGuardadaNoAbsolutaSePide()
+{
+    QFETCH(QVariant, guardada);
+    QFETCH(bool, pedida);
+    QFETCH(QString, respuesta);
+    QFETCH(QString, raiz);
+    Ejecutar(base(),
+             QStringLiteral("UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = :R WHERE "
+                            "IDTIPOSDOCUMENTOS = 2"),
+             {guardada});
+    Dialogo(QStringLiteral("NOMINAS"));
+    ventana_->Seleccionar(Nodo(QStringLiteral("VENTAS")));
+    presentador_->Responder(Tipo::AvisoError, true);
+    if (pedida)
+        presentador_->ResponderTexto(Tipo::Carpeta, respuesta);
+    ventana_->Anadir();
+    QCOMPARE(presentador_->Pendientes(), 0);
+    QCOMPARE(presentador_->De(Tipo::Carpeta).size(), pedida ? 1 : 0);
+    const QList<QVariantList> hecho = Filas(
+        base(), QStringLiteral("SELECT RUTACARPETACOMPARTIDA FROM TIPOSDOCUMENTOS WHERE NOMBRE = "
+                               "'NOMINAS'"));
+    if (raiz.isEmpty()) {
+        QVERIFY(hecho.isEmpty());
+        QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+        QCOMPARE(presentador_->De(Tipo::Aviso).first().aviso.Texto, AvisoRaizNoValida());
+    } else {
+        QCOMPARE(hecho, QList<QVariantList>({{raiz}}));
+    }
 }
 
 QTEST_MAIN(TestTiposDocumentos)
