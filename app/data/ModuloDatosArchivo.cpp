@@ -13,18 +13,24 @@
 #include "startup/ValoresSesion.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <db/DatabaseError.h>
 #include <db/Statement.h>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
 #include <exception>
 #include <files/PathRules.h>
+#include <optional>
 #include <shell/Viewer.h>
 
 namespace {
@@ -101,6 +107,35 @@ bool ocupado(const QString& ruta)
 {
     const QFileInfo info(ruta);
     return info.exists() || info.isSymLink();
+}
+
+// The folder of a path as it is written, without the separator that ends it.
+QString carpetaDe(const QString& ruta)
+{
+    const qsizetype barra = ruta.lastIndexOf(QLatin1Char('/'));
+    if (barra < 0)
+        return QStringLiteral(".");
+    return barra == 0 ? QStringLiteral("/") : ruta.left(barra);
+}
+
+// One folder, written alike or found to be the same one on disk; when the
+// disk cannot tell, it counts as the same.
+bool mismaCarpeta(const QString& a, const QString& b)
+{
+    if (QDir::cleanPath(a) == QDir::cleanPath(b))
+        return true;
+    const std::optional<bool> misma = files::sameFile(a, b);
+    return !misma || *misma;
+}
+
+// The server's host as the connection names it, or this machine for the
+// embedded engine: "host:/path" or "host/port:/path" (a one-letter drive is
+// no host).
+QString anfitrionDe(const QString& conexion)
+{
+    static const QRegularExpression servidor(QStringLiteral("^([^/\\\\:]{2,})(?:/[^:]*)?:"));
+    const QRegularExpressionMatch m = servidor.match(conexion);
+    return (m.hasMatch() ? m.captured(1) : QSysInfo::machineHostName()).toLower();
 }
 
 const QString kEsperaVisor =
@@ -620,6 +655,47 @@ bool TDatos::ArchivoRegistrado(const QString& ruta)
     }
 }
 
+bool TDatos::NombreArchivado(const QString& ruta)
+{
+    const QString carpeta = carpetaDe(ruta);
+    const auto filas =
+        db::rows(sesion_.BaseDatos,
+                 QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS WHERE NOMBRE_FICHERO "
+                                "= :ParNombre"),
+                 {{QStringLiteral("ParNombre"), files::fileName(ruta)}});
+    return std::any_of(filas.cbegin(), filas.cend(), [&](const QVariantList& fila) {
+        return mismaCarpeta(carpetaDe(files::toNative(fila.at(0).toString())), carpeta);
+    });
+}
+
+// Read in a transaction of its own: the monitoring snapshot it takes is not
+// kept by the connection's long one.
+QString TDatos::MarcaBaseDatos()
+{
+    db::Database& base = sesion_.BaseDatos;
+    if (!marcaBase_.isEmpty() && marcaLeidaEn_ == base.databaseName())
+        return marcaBase_;
+    db::Transaction lectura(base);
+    lectura.start();
+    db::Statement consulta(base, lectura);
+    consulta.setSql(QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE"));
+    const QString nombre = db::value(consulta).toString().trimmed();
+    lectura.commit();
+    const QByteArray identidad =
+        (anfitrionDe(base.databaseName()) + QLatin1Char('\n') + nombre).toUtf8();
+    marcaBase_ = QString::fromLatin1(
+        QCryptographicHash::hash(identidad, QCryptographicHash::Sha1).toHex().left(16));
+    marcaLeidaEn_ = base.databaseName();
+    return marcaBase_;
+}
+
+// Every copy into the archive names its temporaries for this database, so
+// that another database's filings on the same share leave them alone.
+void TDatos::PrepararCopiador()
+{
+    Copiador->MarcaTemporal = MarcaBaseDatos();
+}
+
 // A copy that no committed row names may still be a filing's whose commit
 // is on its way: that filing's transaction holds the numbering lock until it
 // ends on the server. Taken here, the lock says that no such commit can land
@@ -680,13 +756,18 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
         exigirLongitud(QuitarRuta(c), nombre);
         return c;
     };
-    // What a filing killed before its commit left goes first, and its name
-    // is free again.
+    // What a filing of this database killed before its commit left goes
+    // first, and its name is free again.
+    PrepararCopiador();
     TCustomCopyFile::LimpiarTemporales(QFileInfo(objetivo).absolutePath(),
-                                       Copiador->NombreRegistrado, Copiador->TurnoRegistro, fuente);
+                                       Copiador->NombreRegistrado, Copiador->TurnoRegistro, fuente,
+                                       Copiador->MarcaTemporal);
+    // A name a record keeps is not free, though its file be lost: the copy
+    // would become that record's file too.
+    auto tomado = [this](const QString& c) { return ocupado(c) || NombreArchivado(c); };
     // A name that will not fit its column is refused before anything is copied.
     int libre = 1;
-    while (ocupado(nombreCandidato(libre)))
+    while (tomado(nombreCandidato(libre)))
         ++libre;
     candidato(libre);
 
@@ -698,10 +779,14 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
     // Its locked temporary stays a second name of the copy until the record
     // is committed: a kill in between leaves a name the cleaner can tell.
     Copiador->ConservarTemporal = true;
+    Copiador->NombreTomado = [this](const QString& c) { return NombreArchivado(c); };
     int n = 0;
     MarcarFase("entry sheet and statements");
     {
-        auto fin = qScopeGuard([this] { Copiador->ConservarTemporal = false; });
+        auto fin = qScopeGuard([this] {
+            Copiador->ConservarTemporal = false;
+            Copiador->NombreTomado = {};
+        });
         n = Copiador->CopyNowToFreeName(candidato);
     }
     MarcarFase("copy and flush");
@@ -1033,6 +1118,7 @@ int TDatos::CopiarVersion(const QString& ruta, int version)
     while (ocupado(ruta + QLatin1Char('.') + QString::number(libre)))
         ++libre;
     candidato(libre);
+    PrepararCopiador();
     Copiador->CopyFrom = ruta;
     Copiador->SetCaption(QStringLiteral("Copiando Fichero ..."));
     const int tomada = Copiador->CopyNowToFreeName(candidato, version);
