@@ -25,6 +25,7 @@
 #include <QThread>
 #include <algorithm>
 #include <db/DatabaseError.h>
+#include <db/RecordChangedError.h>
 #include <db/Statement.h>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
@@ -154,6 +155,27 @@ constexpr int kPausaNumeroMs = 20;
 const QString kBloqueoNumeracion =
     QStringLiteral("UPDATE TIPOSDOCUMENTOS SET NOMBRE = NOMBRE WHERE IDTIPOSDOCUMENTOS = (SELECT "
                    "MIN(IDTIPOSDOCUMENTOS) FROM TIPOSDOCUMENTOS)");
+
+// A document's version as stored; nothing when its row is gone.
+std::optional<int> versionAlmacenada(db::Database& base, int idDocumento)
+{
+    const std::optional<QVariantList> fila =
+        db::row(base,
+                QStringLiteral("SELECT VERSION_DOCUMENTO FROM DOCUMENTOS WHERE IDDOCUMENTOS = "
+                               ":ParIdDocumento"),
+                {{QStringLiteral("ParIdDocumento"), idDocumento}});
+    if (!fila)
+        return std::nullopt;
+    return fila->at(0).toInt();
+}
+
+// The refusal of a version raise whose document another user deleted.
+db::RecordChangedError documentoBorrado(const QString& sql = {})
+{
+    return db::RecordChangedError(
+        QStringLiteral("El documento ya no existe: otro usuario lo ha borrado."),
+        QStringLiteral("DOCUMENTOS"), sql);
+}
 
 // The start mode whose new documents the entry sheet shows as "XX".
 constexpr int kModoInicioComoOtros = 21;
@@ -899,58 +921,62 @@ void TDatos::ConservarAltaDudosa()
 
 // ---- history ---------------------------------------------------------------
 
-// The version of a document: the record being filed or edited when it is that
-// document (it may not be posted yet), else what the database holds.
+// Whether tDocumentos is filing or editing the document `idDocumento`: its
+// buffer, not yet posted, is then that document's record.
+bool TDatos::EditandoDocumento(int idDocumento)
+{
+    return tDocumentos->isActive() && tDocumentos->isEditing() &&
+           tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == idDocumento;
+}
+
+// The version of a document as stored, or as the record being filed or
+// edited holds it when it is that document. A row held for browsing may be
+// older than what another user has stored since.
 int TDatos::VersionDocumento(int idDocumento)
 {
-    if (tDocumentos->isActive() && (tDocumentos->isEditing() || !tDocumentos->isEmpty()) &&
-        tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == idDocumento)
+    if (EditandoDocumento(idDocumento))
         return tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).asInteger();
-    return db::value(sesion_.BaseDatos,
-                     QStringLiteral("SELECT VERSION_DOCUMENTO FROM DOCUMENTOS WHERE IDDOCUMENTOS = "
-                                    ":ParIdDocumento"),
-                     {{QStringLiteral("ParIdDocumento"), idDocumento}})
-        .toInt();
+    return versionAlmacenada(sesion_.BaseDatos, idDocumento).value_or(0);
 }
 
 // A new record is only raised in its buffer: it is posted when the sheet
-// confirms it, never by a viewer.
+// confirms it, never by a viewer. A record edited on the sheet is raised in
+// its buffer too. Otherwise the raise is one statement on the stored row, by
+// its key: another user's change of the document since the list read it is
+// no conflict with a new version of its file; a document deleted meanwhile
+// is.
 void TDatos::SubirVersion(int idDocumento, int version)
 {
-    const bool esActual = tDocumentos->isActive() &&
-                          (tDocumentos->isEditing() || !tDocumentos->isEmpty()) &&
-                          tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == idDocumento;
-    if (!esActual) {
-        db::execute(
-            sesion_.BaseDatos,
-            QStringLiteral("UPDATE DOCUMENTOS SET VERSION_DOCUMENTO = :ParVersion, "
-                           "FECHAMODIFICACION = :ParFecha, USUARIOMODIFICACION = :ParUsuario "
-                           "WHERE IDDOCUMENTOS = :ParIdDocumento"),
-            {{QStringLiteral("ParVersion"), version + 1},
-             {QStringLiteral("ParFecha"), QDateTime::currentDateTime()},
-             {QStringLiteral("ParUsuario"), Sesion().NombreUsuario},
-             {QStringLiteral("ParIdDocumento"), idDocumento}});
-        sesion_.BaseDatos.transaction().commitRetaining();
+    if (!EditandoDocumento(idDocumento)) {
+        SubirVersionAlmacenada(idDocumento, version);
         return;
     }
-    if (tDocumentos->state() == db::DataSetState::Insert) {
-        tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(version + 1);
+    tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(version + 1);
+    if (tDocumentos->state() == db::DataSetState::Insert)
         return;
-    }
     EdicionInterna = true;
     auto fin = qScopeGuard([this] { EdicionInterna = false; });
-    const bool propia = !tDocumentos->isEditing();
-    if (propia)
-        tDocumentos->edit();
-    tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(version + 1);
-    try {
-        tDocumentos->post();
-    } catch (...) {
-        // A refused raise leaves the record as it was read.
-        if (propia)
-            tDocumentos->cancel();
-        throw;
-    }
+    tDocumentos->post();
+}
+
+void TDatos::SubirVersionAlmacenada(int idDocumento, int version)
+{
+    const QString sql =
+        QStringLiteral("UPDATE DOCUMENTOS SET VERSION_DOCUMENTO = :ParVersion, "
+                       "FECHAMODIFICACION = :ParFecha, USUARIOMODIFICACION = :ParUsuario "
+                       "WHERE IDDOCUMENTOS = :ParIdDocumento");
+    const qint64 filas = db::execute(sesion_.BaseDatos, sql,
+                                     {{QStringLiteral("ParVersion"), version + 1},
+                                      {QStringLiteral("ParFecha"), QDateTime::currentDateTime()},
+                                      {QStringLiteral("ParUsuario"), Sesion().NombreUsuario},
+                                      {QStringLiteral("ParIdDocumento"), idDocumento}});
+    if (filas == 0)
+        throw documentoBorrado(sql);
+    sesion_.BaseDatos.transaction().commitRetaining();
+    // The row the browser holds shows the version and the stamp just stored.
+    if (tDocumentos->isActive() && !tDocumentos->isEmpty() &&
+        tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == idDocumento)
+        tDocumentos->refreshRecord();
 }
 
 void TDatos::AnadirHistorico(int idDocumento, const QString& operacion, const QString& ruta,
@@ -1071,6 +1097,9 @@ void TDatos::RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistor
     FechaDespuesVisor = FechaFichero(ruta, TFechaFichero::Escritura);
     RutaFicheroActual = ruta;
     const bool cambiado = antes != FechaDespuesVisor;
+    // Its version cannot be raised: nothing of the change is kept.
+    if (cambiado && !EditandoDocumento(id) && !versionAlmacenada(sesion_.BaseDatos, id))
+        throw documentoBorrado();
     int versionCopia = version;
     QString copia;
     if (cambiado) {
