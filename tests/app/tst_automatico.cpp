@@ -181,6 +181,20 @@ struct Conexion
     }
 };
 
+// A record written by hand, as another program, or a filing whose commit
+// landed, leaves it: document 500 of line 12, naming `ruta`.
+void Registrar(const QString& modulo, const QString& ruta)
+{
+    Conexion m(modulo);
+    m.ejecutar(QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                              "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, "
+                              "USUARIOALTA, RUTAFICHERO_SERVIDOR) VALUES (500, 12, 500, :NOMBRE, "
+                              "'P', :FECHA, 'ANA', :RUTA)"),
+               {{QStringLiteral("NOMBRE"), QFileInfo(ruta).fileName()},
+                {QStringLiteral("FECHA"), QDateTime::currentDateTime()},
+                {QStringLiteral("RUTA"), ruta}});
+}
+
 const QByteArray kPdf = "%PDF-1.4\n% factura de prueba\n" + QByteArray(30000, 'x') + "\n%%EOF\n";
 
 // The test server's process, from the state file of scripts/firebird-server; 0
@@ -1192,16 +1206,8 @@ void TestAutomatico::restosDeUnArchivoMatado()
     QCOMPARE(
         ::link(QFile::encodeName(anterior).constData(), QFile::encodeName(temporal).constData()),
         0);
-    if (registrada) {
-        Conexion m(entorno_->modulo);
-        m.ejecutar(QStringLiteral(
-                       "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
-                       "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
-                       "RUTAFICHERO_SERVIDOR) VALUES (500, 12, 500, 'factura.pdf', 'P', :FECHA, "
-                       "'ANA', :RUTA)"),
-                   {{QStringLiteral("FECHA"), QDateTime::currentDateTime()},
-                    {QStringLiteral("RUTA"), anterior}});
-    }
+    if (registrada)
+        Registrar(entorno_->modulo, anterior);
 
     const Resultado r = Ejecutar(argumentos(QStringLiteral("FV"), pdf_));
     QVERIFY2(r.codigo == 0, qPrintable(r.error));
@@ -1606,15 +1612,7 @@ void TestAutomatico::documentoConNombreDeTemporal()
     } else {
         QVERIFY(QDir().mkpath(carpetaLinea()));
         QVERIFY(QFile::copy(pdf_, copia));
-        Conexion m(entorno_->modulo);
-        m.ejecutar(
-            QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
-                           "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
-                           "RUTAFICHERO_SERVIDOR) VALUES (500, 12, 500, :NOMBRE, 'P', :FECHA, "
-                           "'ANA', :RUTA)"),
-            {{QStringLiteral("NOMBRE"), nombre},
-             {QStringLiteral("FECHA"), QDateTime::currentDateTime()},
-             {QStringLiteral("RUTA"), copia}});
+        Registrar(entorno_->modulo, copia);
     }
     QCOMPARE(Nombres(carpetaLinea()), QStringList{nombre});
 
@@ -1676,16 +1674,9 @@ void TestAutomatico::nombreDeUnRegistroSinFichero()
         Conexion m(entorno_->modulo);
         m.ejecutar(QStringLiteral("UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = :RAIZ"),
                    {{QStringLiteral("RAIZ"), forma.arg(entorno_->carpeta.raiz())}});
-        if (!ajeno.isEmpty())
-            m.ejecutar(
-                QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, "
-                               "ID_LINEATIPODOCUMENTO, NUMERO_REGISTRO, NOMBRE_FICHERO, "
-                               "TIPO_FICHERO, FECHAALTA, USUARIOALTA, RUTAFICHERO_SERVIDOR) "
-                               "VALUES (500, 12, 500, :NOMBRE, 'P', :FECHA, 'ANA', :RUTA)"),
-                {{QStringLiteral("NOMBRE"), ajeno},
-                 {QStringLiteral("FECHA"), QDateTime::currentDateTime()},
-                 {QStringLiteral("RUTA"), raiz() + QStringLiteral("/VENTAS/OTRA/") + ajeno}});
     }
+    if (!ajeno.isEmpty())
+        Registrar(entorno_->modulo, raiz() + QStringLiteral("/VENTAS/OTRA/") + ajeno);
     archivar(101, pdf_);
     archivar(102, pdf_);
     QCOMPARE(Nombres(carpetaLinea()),
@@ -1778,16 +1769,8 @@ void TestAutomatico::restosDeOtraBaseEnLaMismaRaiz()
     archivoMatadoConSuCopia(fuente, modulo);
     const QString temporal = Temporales(carpetaLinea()).value(0);
     const QString copia = carpetaLinea() + QStringLiteral("/factura.pdf");
-    if (comprometido) {
-        Conexion m(modulo);
-        m.ejecutar(QStringLiteral(
-                       "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
-                       "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
-                       "RUTAFICHERO_SERVIDOR) VALUES (500, 12, 500, 'factura.pdf', 'P', :FECHA, "
-                       "'ANA', :RUTA)"),
-                   {{QStringLiteral("FECHA"), QDateTime::currentDateTime()},
-                    {QStringLiteral("RUTA"), copia}});
-    }
+    if (comprometido)
+        Registrar(modulo, copia);
 
     archivar(102, pdf_);
     quedan.replaceInStrings(QStringLiteral("temporal"), temporal);
