@@ -677,14 +677,20 @@ bool TDatos::ArchivoRegistrado(const QString& ruta)
     }
 }
 
+// A name longer than its column is no record's: the filing then refuses it
+// by its length.
 bool TDatos::NombreArchivado(const QString& ruta)
 {
+    const QString nombre = files::fileName(ruta);
+    const int cabe = tDocumentos->fieldByName(F("NOMBRE_FICHERO")).size();
+    if (cabe > 0 && nombre.size() > cabe)
+        return false;
     const QString carpeta = carpetaDe(ruta);
     const auto filas =
         db::rows(sesion_.BaseDatos,
                  QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS WHERE NOMBRE_FICHERO "
                                 "= :ParNombre"),
-                 {{QStringLiteral("ParNombre"), files::fileName(ruta)}});
+                 {{QStringLiteral("ParNombre"), nombre}});
     return std::any_of(filas.cbegin(), filas.cend(), [&](const QVariantList& fila) {
         return mismaCarpeta(carpetaDe(files::toNative(fila.at(0).toString())), carpeta);
     });
