@@ -86,6 +86,21 @@ void matarAyudanteEnSuMarca(const QString& modo, const QString& origen, const QS
     QCOMPARE(ayudante.exitStatus(), QProcess::CrashExit);
 }
 
+// A copy of `dir`/factura.pdf into `dir`/archivo killed once it has its final
+// name ("factura_1") and its temporary twin, as a filing before its record is
+// committed; `marcaTemporal`, its temporaries' mark.
+void dejarCopiaMatada(const QTemporaryDir& dir, const QString& marcaTemporal = {})
+{
+    const QString carpeta = dir.filePath(QStringLiteral("archivo"));
+    const QString origen = dir.filePath(QStringLiteral("factura.pdf"));
+    escribir(origen, contenido(20000));
+    QDir().mkpath(carpeta);
+    matarAyudanteEnSuMarca(QStringLiteral("pendiente"), origen,
+                           carpeta + QStringLiteral("/factura"),
+                           dir.filePath(QStringLiteral("enlazada")), marcaTemporal);
+    QCOMPARE(todos(carpeta).size(), 2);
+}
+
 // Counts the repaints a widget gets.
 class ContadorPintadas : public QObject
 {
@@ -495,14 +510,8 @@ void TestCopyFile::copiaMatadaAntesDeRegistrarse()
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("archivo"));
     const QString origen = dir.filePath(QStringLiteral("factura.pdf"));
-    const QString marca = dir.filePath(QStringLiteral("enlazada"));
-    escribir(origen, contenido(20000));
-    QDir().mkpath(carpeta);
-
-    matarAyudanteEnSuMarca(QStringLiteral("pendiente"), origen,
-                           carpeta + QStringLiteral("/factura"), marca);
+    dejarCopiaMatada(dir);
     const QString copia = carpeta + QStringLiteral("/factura_1");
-    QCOMPARE(todos(carpeta).size(), 2);
     const QString temporal = carpeta + QLatin1Char('/') + temporales(carpeta).value(0);
 
     QStringList preguntadas;
@@ -578,13 +587,8 @@ void TestCopyFile::copiaMatadaDeOtraMarca()
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("archivo"));
     const QString origen = dir.filePath(QStringLiteral("factura.pdf"));
-    escribir(origen, contenido(20000));
-    QDir().mkpath(carpeta);
-    matarAyudanteEnSuMarca(QStringLiteral("pendiente"), origen,
-                           carpeta + QStringLiteral("/factura"),
-                           dir.filePath(QStringLiteral("enlazada")), marcaMatada);
+    dejarCopiaMatada(dir, marcaMatada);
     const QStringList dejados = todos(carpeta);
-    QCOMPARE(dejados.size(), 2);
     const QString temporal = temporales(carpeta).value(0);
     QVERIFY2(temporal.startsWith(TCustomCopyFile::PrefijoTemporal +
                                  (marcaMatada.isEmpty() ? QString() : marcaMatada + '-')),
