@@ -8,12 +8,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,11 +70,12 @@ bool mismoFichero(int fd, const QByteArray& ruta)
 class Temporal
 {
 public:
-    explicit Temporal(const QString& carpeta)
+    Temporal(const QString& carpeta, const QString& marca)
     {
+        const QString comienzo = carpeta + QDir::separator() + TCustomCopyFile::PrefijoTemporal +
+                                 (marca.isEmpty() ? QString() : marca + QLatin1Char('-'));
         for (int intento = 0; intento < 100; ++intento) {
-            ruta_ = carpeta + QDir::separator() + TCustomCopyFile::PrefijoTemporal +
-                    QString::number(QRandomGenerator::global()->generate64(), 16);
+            ruta_ = comienzo + QString::number(QRandomGenerator::global()->generate64(), 16);
             nombre_ = QFile::encodeName(ruta_);
             fd_ = ::open(nombre_.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0) {
@@ -211,25 +214,39 @@ private:
     bool enlazado_ = false; // the final name taken, the temporary kept
 };
 
-// Only the names the copier gives its temporaries: the prefix and 1 to 16
-// lower-case hexadecimal digits, nothing after them. A filed name always has
-// an extension, so a document that happens to begin with the prefix is not
-// one of them.
-bool esNombreTemporal(const QString& nombre)
+bool esCifraHexadecimal(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+
+bool esLetraODigito(QChar c)
+{
+    return c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// Only the names the copier gives its temporaries: the prefix, the maker's
+// mark and a dash when it has one, and 1 to 16 lower-case hexadecimal
+// digits, nothing after them. A filed name always has an extension, so a
+// document that happens to begin with the prefix is not one of them. The
+// mark of a temporary, empty for one without a mark; nothing for any other
+// name.
+std::optional<QString> marcaDeTemporal(const QString& nombre)
 {
     const QString& prefijo = TCustomCopyFile::PrefijoTemporal;
     if (!nombre.startsWith(prefijo))
-        return false;
-    const qsizetype cifras = nombre.size() - prefijo.size();
-    if (cifras < 1 || cifras > 16)
-        return false;
-    for (qsizetype i = prefijo.size(); i < nombre.size(); ++i) {
-        const QChar c = nombre.at(i);
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) &&
-            !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
-            return false;
-    }
-    return true;
+        return std::nullopt;
+    const QStringView resto = QStringView(nombre).mid(prefijo.size());
+    const qsizetype guion = resto.lastIndexOf(QLatin1Char('-'));
+    const QStringView cifras = resto.mid(guion + 1);
+    if (cifras.isEmpty() || cifras.size() > 16 ||
+        !std::all_of(cifras.begin(), cifras.end(), esCifraHexadecimal))
+        return std::nullopt;
+    const QStringView marca = resto.left(qMax<qsizetype>(guion, 0));
+    if (guion == 0 || !std::all_of(marca.begin(), marca.end(), esLetraODigito))
+        return std::nullopt;
+    return marca.toString();
 }
 
 // The other name of a dead temporary's file in its folder; empty when none.
@@ -373,10 +390,11 @@ bool mismaIdentidad(const struct stat& a, const struct stat* b)
 }
 
 // `archivando`: the file being filed, whatever names it has here; null: none.
+// `marca`: the maker whose temporaries these are, besides those without one.
 void limpiarTemporales(const QString& carpeta,
                        const std::function<bool(const QString&)>& registrado,
                        const std::function<bool(const std::function<void()>&)>& turno,
-                       const struct stat* archivando)
+                       const struct stat* archivando, const QString& marca)
 {
     const QDir dir(carpeta);
     const QStringList nombres = dir.entryList({TCustomCopyFile::PrefijoTemporal + QLatin1Char('*')},
@@ -396,7 +414,9 @@ void limpiarTemporales(const QString& carpeta,
             ::close(m.fd);
     });
     for (const QString& nombre : nombres) {
-        if (!esNombreTemporal(nombre))
+        // Another maker's: nothing here can tell whether its records name it.
+        const std::optional<QString> de = marcaDeTemporal(nombre);
+        if (!de || !(de->isEmpty() || *de == marca))
             continue;
         const QByteArray ruta = QFile::encodeName(dir.filePath(nombre));
         const int fd = ::open(ruta.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -443,7 +463,8 @@ void limpiarTemporales(const QString& carpeta,
 
 void TCustomCopyFile::LimpiarTemporales(
     const QString& carpeta, const std::function<bool(const QString&)>& registrado,
-    const std::function<bool(const std::function<void()>&)>& turno, const QString& archivando)
+    const std::function<bool(const std::function<void()>&)>& turno, const QString& archivando,
+    const QString& marca)
 {
     // By its identity: a name of it here may be a link or a second name.
     struct stat info
@@ -451,7 +472,7 @@ void TCustomCopyFile::LimpiarTemporales(
     };
     const bool conocido =
         !archivando.isEmpty() && ::stat(QFile::encodeName(archivando).constData(), &info) == 0;
-    limpiarTemporales(carpeta, registrado, turno, conocido ? &info : nullptr);
+    limpiarTemporales(carpeta, registrado, turno, conocido ? &info : nullptr, marca);
 }
 
 bool TCustomCopyFile::Preparar(bool reemplaza)
@@ -510,8 +531,8 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
 
     Origen origen(CopyFrom);
     const QString carpeta = QFileInfo(CopyTo).absolutePath();
-    limpiarTemporales(carpeta, NombreRegistrado, TurnoRegistro, &origen.Identidad());
-    Temporal destino(carpeta);
+    limpiarTemporales(carpeta, NombreRegistrado, TurnoRegistro, &origen.Identidad(), MarcaTemporal);
+    Temporal destino(carpeta, MarcaTemporal);
     auto fallo = [&](const QString& causa) {
         return ECopiaFichero(
             QStringLiteral("Error al copiar %1 en %2: %3").arg(CopyFrom, CopyTo, causa));
@@ -574,6 +595,8 @@ int TCustomCopyFile::Copiar(const std::function<QString(int)>* candidato, int pr
                 throw ECopiaFichero(
                     QStringLiteral("No queda ningún nombre libre para el fichero %1").arg(CopyTo));
             const QString nombre = tomado == primero ? CopyTo : (*candidato)(tomado);
+            if (NombreTomado && NombreTomado(nombre))
+                continue;
             if (destino.Enlazar(nombre, ConservarTemporal)) {
                 CopyTo = nombre;
                 break;

@@ -116,6 +116,15 @@ public:
     // temporary are then kept for a later cleaning). Without it the decision
     // is taken at once.
     std::function<bool(const std::function<void()>& decidir)> TurnoRegistro;
+    // A name no file holds that is taken all the same (a record names it,
+    // its file lost): CopyNowToFreeName passes over it as over one a file
+    // holds. Without it only the disk is asked.
+    std::function<bool(const QString& ruta)> NombreTomado;
+    // Who makes these copies (the database whose filings they are), written
+    // into the temporaries' names: a cleaning removes only the temporaries
+    // of its own mark or of none, and what those left. Letters and digits;
+    // empty, the temporaries bear no mark.
+    QString MarcaTemporal;
     // The temporary the last copy kept; null when it kept none.
     std::unique_ptr<TEnlaceTemporal> TomarEnlaceTemporal() { return std::move(enlace_); }
 
@@ -153,9 +162,12 @@ public:
     // of a copy that was killed), and the final name such a temporary still
     // shares its file with when `registrado` says no record names it; other
     // files are never touched. A temporary is a name of the exact form the
-    // copier gives (the prefix and 1 to 16 hexadecimal digits), and one that
-    // `registrado` says a record names is kept with its file. A temporary
-    // with a final name is decided on only inside `turno` (see
+    // copier gives (the prefix, the maker's mark and a dash when it has one,
+    // and 1 to 16 hexadecimal digits), and one that `registrado` says a record
+    // names is kept with its file. Only the temporaries of `marca` and those
+    // without a mark are this cleaning's: `registrado` cannot speak for
+    // another maker's records, so its temporaries and their final names stay.
+    // A temporary with a final name is decided on only inside `turno` (see
     // TurnoRegistro); refused, both names stay. `archivando`, the file about
     // to be filed, is never removed under any of its names here: it is told
     // by its device and inode, not by its name.
@@ -163,7 +175,7 @@ public:
     LimpiarTemporales(const QString& carpeta,
                       const std::function<bool(const QString&)>& registrado = {},
                       const std::function<bool(const std::function<void()>&)>& turno = {},
-                      const QString& archivando = {});
+                      const QString& archivando = {}, const QString& marca = {});
 
 private:
     bool Preparar(bool reemplaza);

@@ -108,6 +108,9 @@ CREATE INDEX IDX_DOCUMENTOS_EMPRESA ON DOCUMENTOS (ID_EMPRESAADMINISTRADOR, PROG
 CREATE INDEX IDX_DOCUMENTOS_CUENTA ON DOCUMENTOS (CUENTA);
 CREATE INDEX IDX_DOCUMENTOS_ORIGEN ON DOCUMENTOS (ID_DOCUMENTO_O3);
 CREATE DESCENDING INDEX IDX_DOCUMENTOS_NUMERO ON DOCUMENTOS (NUMERO_REGISTRO);
+/* A new filing's free name: a name that a record still names is taken even when its file
+   is gone. Two lines can share one folder, so the line's indexes do not serve it. */
+CREATE INDEX IDX_DOCUMENTOS_NOMBRE ON DOCUMENTOS (NOMBRE_FICHERO);
 
 /* One row per event of a document. The "DN" row is written before its document is
    posted and stays when the document is deleted, hence no foreign key. */

@@ -387,6 +387,23 @@ private:
     void CopiarAlArchivo(const QString& origen, const QString& destino, bool nombreLlano);
     void NombrarCopiaEnHistorico(const QString& copia);
     int CopiarVersion(const QString& ruta, int version);
+
+    // The archive copy's free name, the temporaries of this database, and a
+    // version raised after a view.
+    //
+    // Whether a document's record names `ruta`: its file name, and its folder
+    // by identity (stored roots are written in many ways); its file need not
+    // be there. A folder the disk cannot tell counts as the same one.
+    bool NombreArchivado(const QString& ruta);
+    // This module database as its server names it (the host and
+    // MON$DATABASE_NAME, never a value stored in it, which a copy of the
+    // database carries along), as a mark fit for a file name.
+    QString MarcaBaseDatos();
+    void PrepararCopiador();
+    bool EditandoDocumento(int idDocumento);
+    void SubirVersionAlmacenada(int idDocumento, int version);
+    QString marcaBase_;
+    QString marcaLeidaEn_; // the connection the mark was read on
 };
 
 TDatos& Datos();

@@ -13,18 +13,25 @@
 #include "startup/ValoresSesion.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <db/DatabaseError.h>
+#include <db/RecordChangedError.h>
 #include <db/Statement.h>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
 #include <exception>
 #include <files/PathRules.h>
+#include <optional>
 #include <shell/Viewer.h>
 
 namespace {
@@ -103,6 +110,35 @@ bool ocupado(const QString& ruta)
     return info.exists() || info.isSymLink();
 }
 
+// The folder of a path as it is written, without the separator that ends it.
+QString carpetaDe(const QString& ruta)
+{
+    const qsizetype barra = ruta.lastIndexOf(QLatin1Char('/'));
+    if (barra < 0)
+        return QStringLiteral(".");
+    return barra == 0 ? QStringLiteral("/") : ruta.left(barra);
+}
+
+// One folder, written alike or found to be the same one on disk; when the
+// disk cannot tell, it counts as the same.
+bool mismaCarpeta(const QString& a, const QString& b)
+{
+    if (QDir::cleanPath(a) == QDir::cleanPath(b))
+        return true;
+    const std::optional<bool> misma = files::sameFile(a, b);
+    return !misma || *misma;
+}
+
+// The server's host as the connection names it, or this machine for the
+// embedded engine: "host:/path" or "host/port:/path" (a one-letter drive is
+// no host).
+QString anfitrionDe(const QString& conexion)
+{
+    static const QRegularExpression servidor(QStringLiteral("^([^/\\\\:]{2,})(?:/[^:]*)?:"));
+    const QRegularExpressionMatch m = servidor.match(conexion);
+    return (m.hasMatch() ? m.captured(1) : QSysInfo::machineHostName()).toLower();
+}
+
 const QString kEsperaVisor =
     QStringLiteral("\t\n\t\nAntes de visualizar otro documento debe cerrar el Documento: \t\n");
 
@@ -119,6 +155,27 @@ constexpr int kPausaNumeroMs = 20;
 const QString kBloqueoNumeracion =
     QStringLiteral("UPDATE TIPOSDOCUMENTOS SET NOMBRE = NOMBRE WHERE IDTIPOSDOCUMENTOS = (SELECT "
                    "MIN(IDTIPOSDOCUMENTOS) FROM TIPOSDOCUMENTOS)");
+
+// A document's version as stored; nothing when its row is gone.
+std::optional<int> versionAlmacenada(db::Database& base, int idDocumento)
+{
+    const std::optional<QVariantList> fila =
+        db::row(base,
+                QStringLiteral("SELECT VERSION_DOCUMENTO FROM DOCUMENTOS WHERE IDDOCUMENTOS = "
+                               ":ParIdDocumento"),
+                {{QStringLiteral("ParIdDocumento"), idDocumento}});
+    if (!fila)
+        return std::nullopt;
+    return fila->at(0).toInt();
+}
+
+// The refusal of a version raise whose document another user deleted.
+db::RecordChangedError documentoBorrado(const QString& sql = {})
+{
+    return db::RecordChangedError(
+        QStringLiteral("El documento ya no existe: otro usuario lo ha borrado."),
+        QStringLiteral("DOCUMENTOS"), sql);
+}
 
 // The start mode whose new documents the entry sheet shows as "XX".
 constexpr int kModoInicioComoOtros = 21;
@@ -620,6 +677,53 @@ bool TDatos::ArchivoRegistrado(const QString& ruta)
     }
 }
 
+// A name longer than its column is no record's: the filing then refuses it
+// by its length.
+bool TDatos::NombreArchivado(const QString& ruta)
+{
+    const QString nombre = files::fileName(ruta);
+    const int cabe = tDocumentos->fieldByName(F("NOMBRE_FICHERO")).size();
+    if (cabe > 0 && nombre.size() > cabe)
+        return false;
+    const QString carpeta = carpetaDe(ruta);
+    const auto filas =
+        db::rows(sesion_.BaseDatos,
+                 QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS WHERE NOMBRE_FICHERO "
+                                "= :ParNombre"),
+                 {{QStringLiteral("ParNombre"), nombre}});
+    return std::any_of(filas.cbegin(), filas.cend(), [&](const QVariantList& fila) {
+        return mismaCarpeta(carpetaDe(files::toNative(fila.at(0).toString())), carpeta);
+    });
+}
+
+// Read in a transaction of its own: the monitoring snapshot it takes is not
+// kept by the connection's long one.
+QString TDatos::MarcaBaseDatos()
+{
+    db::Database& base = sesion_.BaseDatos;
+    if (!marcaBase_.isEmpty() && marcaLeidaEn_ == base.databaseName())
+        return marcaBase_;
+    db::Transaction lectura(base);
+    lectura.start();
+    db::Statement consulta(base, lectura);
+    consulta.setSql(QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE"));
+    const QString nombre = db::value(consulta).toString().trimmed();
+    lectura.commit();
+    const QByteArray identidad =
+        (anfitrionDe(base.databaseName()) + QLatin1Char('\n') + nombre).toUtf8();
+    marcaBase_ = QString::fromLatin1(
+        QCryptographicHash::hash(identidad, QCryptographicHash::Sha1).toHex().left(16));
+    marcaLeidaEn_ = base.databaseName();
+    return marcaBase_;
+}
+
+// Every copy into the archive names its temporaries for this database, so
+// that another database's filings on the same share leave them alone.
+void TDatos::PrepararCopiador()
+{
+    Copiador->MarcaTemporal = MarcaBaseDatos();
+}
+
 // A copy that no committed row names may still be a filing's whose commit
 // is on its way: that filing's transaction holds the numbering lock until it
 // ends on the server. Taken here, the lock says that no such commit can land
@@ -680,13 +784,18 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
         exigirLongitud(QuitarRuta(c), nombre);
         return c;
     };
-    // What a filing killed before its commit left goes first, and its name
-    // is free again.
+    // What a filing of this database killed before its commit left goes
+    // first, and its name is free again.
+    PrepararCopiador();
     TCustomCopyFile::LimpiarTemporales(QFileInfo(objetivo).absolutePath(),
-                                       Copiador->NombreRegistrado, Copiador->TurnoRegistro, fuente);
+                                       Copiador->NombreRegistrado, Copiador->TurnoRegistro, fuente,
+                                       Copiador->MarcaTemporal);
+    // A name a record keeps is not free, though its file be lost: the copy
+    // would become that record's file too.
+    auto tomado = [this](const QString& c) { return ocupado(c) || NombreArchivado(c); };
     // A name that will not fit its column is refused before anything is copied.
     int libre = 1;
-    while (ocupado(nombreCandidato(libre)))
+    while (tomado(nombreCandidato(libre)))
         ++libre;
     candidato(libre);
 
@@ -698,10 +807,14 @@ void TDatos::CopiarAlArchivo(const QString& origen, const QString& destino, bool
     // Its locked temporary stays a second name of the copy until the record
     // is committed: a kill in between leaves a name the cleaner can tell.
     Copiador->ConservarTemporal = true;
+    Copiador->NombreTomado = [this](const QString& c) { return NombreArchivado(c); };
     int n = 0;
     MarcarFase("entry sheet and statements");
     {
-        auto fin = qScopeGuard([this] { Copiador->ConservarTemporal = false; });
+        auto fin = qScopeGuard([this] {
+            Copiador->ConservarTemporal = false;
+            Copiador->NombreTomado = {};
+        });
         n = Copiador->CopyNowToFreeName(candidato);
     }
     MarcarFase("copy and flush");
@@ -814,58 +927,62 @@ void TDatos::ConservarAltaDudosa()
 
 // ---- history ---------------------------------------------------------------
 
-// The version of a document: the record being filed or edited when it is that
-// document (it may not be posted yet), else what the database holds.
+// Whether tDocumentos is filing or editing the document `idDocumento`: its
+// buffer, not yet posted, is then that document's record.
+bool TDatos::EditandoDocumento(int idDocumento)
+{
+    return tDocumentos->isActive() && tDocumentos->isEditing() &&
+           tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == idDocumento;
+}
+
+// The version of a document as stored, or as the record being filed or
+// edited holds it when it is that document. A row held for browsing may be
+// older than what another user has stored since.
 int TDatos::VersionDocumento(int idDocumento)
 {
-    if (tDocumentos->isActive() && (tDocumentos->isEditing() || !tDocumentos->isEmpty()) &&
-        tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == idDocumento)
+    if (EditandoDocumento(idDocumento))
         return tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).asInteger();
-    return db::value(sesion_.BaseDatos,
-                     QStringLiteral("SELECT VERSION_DOCUMENTO FROM DOCUMENTOS WHERE IDDOCUMENTOS = "
-                                    ":ParIdDocumento"),
-                     {{QStringLiteral("ParIdDocumento"), idDocumento}})
-        .toInt();
+    return versionAlmacenada(sesion_.BaseDatos, idDocumento).value_or(0);
 }
 
 // A new record is only raised in its buffer: it is posted when the sheet
-// confirms it, never by a viewer.
+// confirms it, never by a viewer. A record edited on the sheet is raised in
+// its buffer too. Otherwise the raise is one statement on the stored row, by
+// its key: another user's change of the document since the list read it is
+// no conflict with a new version of its file; a document deleted meanwhile
+// is.
 void TDatos::SubirVersion(int idDocumento, int version)
 {
-    const bool esActual = tDocumentos->isActive() &&
-                          (tDocumentos->isEditing() || !tDocumentos->isEmpty()) &&
-                          tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == idDocumento;
-    if (!esActual) {
-        db::execute(
-            sesion_.BaseDatos,
-            QStringLiteral("UPDATE DOCUMENTOS SET VERSION_DOCUMENTO = :ParVersion, "
-                           "FECHAMODIFICACION = :ParFecha, USUARIOMODIFICACION = :ParUsuario "
-                           "WHERE IDDOCUMENTOS = :ParIdDocumento"),
-            {{QStringLiteral("ParVersion"), version + 1},
-             {QStringLiteral("ParFecha"), QDateTime::currentDateTime()},
-             {QStringLiteral("ParUsuario"), Sesion().NombreUsuario},
-             {QStringLiteral("ParIdDocumento"), idDocumento}});
-        sesion_.BaseDatos.transaction().commitRetaining();
+    if (!EditandoDocumento(idDocumento)) {
+        SubirVersionAlmacenada(idDocumento, version);
         return;
     }
-    if (tDocumentos->state() == db::DataSetState::Insert) {
-        tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(version + 1);
+    tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(version + 1);
+    if (tDocumentos->state() == db::DataSetState::Insert)
         return;
-    }
     EdicionInterna = true;
     auto fin = qScopeGuard([this] { EdicionInterna = false; });
-    const bool propia = !tDocumentos->isEditing();
-    if (propia)
-        tDocumentos->edit();
-    tDocumentos->fieldByName(F("VERSION_DOCUMENTO")).setValue(version + 1);
-    try {
-        tDocumentos->post();
-    } catch (...) {
-        // A refused raise leaves the record as it was read.
-        if (propia)
-            tDocumentos->cancel();
-        throw;
-    }
+    tDocumentos->post();
+}
+
+void TDatos::SubirVersionAlmacenada(int idDocumento, int version)
+{
+    const QString sql =
+        QStringLiteral("UPDATE DOCUMENTOS SET VERSION_DOCUMENTO = :ParVersion, "
+                       "FECHAMODIFICACION = :ParFecha, USUARIOMODIFICACION = :ParUsuario "
+                       "WHERE IDDOCUMENTOS = :ParIdDocumento");
+    const qint64 filas = db::execute(sesion_.BaseDatos, sql,
+                                     {{QStringLiteral("ParVersion"), version + 1},
+                                      {QStringLiteral("ParFecha"), QDateTime::currentDateTime()},
+                                      {QStringLiteral("ParUsuario"), Sesion().NombreUsuario},
+                                      {QStringLiteral("ParIdDocumento"), idDocumento}});
+    if (filas == 0)
+        throw documentoBorrado(sql);
+    sesion_.BaseDatos.transaction().commitRetaining();
+    // The row the browser holds shows the version and the stamp just stored.
+    if (tDocumentos->isActive() && !tDocumentos->isEmpty() &&
+        tDocumentos->fieldByName(F("IDDOCUMENTOS")).asInteger() == idDocumento)
+        tDocumentos->refreshRecord();
 }
 
 void TDatos::AnadirHistorico(int idDocumento, const QString& operacion, const QString& ruta,
@@ -986,6 +1103,9 @@ void TDatos::RegistrarHistorico(int idDocumento, int idSegundo, TOperacionHistor
     FechaDespuesVisor = FechaFichero(ruta, TFechaFichero::Escritura);
     RutaFicheroActual = ruta;
     const bool cambiado = antes != FechaDespuesVisor;
+    // Its version cannot be raised: nothing of the change is kept.
+    if (cambiado && !EditandoDocumento(id) && !versionAlmacenada(sesion_.BaseDatos, id))
+        throw documentoBorrado();
     int versionCopia = version;
     QString copia;
     if (cambiado) {
@@ -1033,6 +1153,7 @@ int TDatos::CopiarVersion(const QString& ruta, int version)
     while (ocupado(ruta + QLatin1Char('.') + QString::number(libre)))
         ++libre;
     candidato(libre);
+    PrepararCopiador();
     Copiador->CopyFrom = ruta;
     Copiador->SetCaption(QStringLiteral("Copiando Fichero ..."));
     const int tomada = Copiador->CopyNowToFreeName(candidato, version);

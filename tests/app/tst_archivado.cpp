@@ -112,6 +112,7 @@ private Q_SLOTS:
     void modoInicio21MuestraOtros();
     void sinFichaElAltaFalla();
     void nombreDemasiadoLargoSeRechaza();
+    void nombreDeCopiaDemasiadoLargoSeRechaza();
     void fichaConfirmadaArchivaYRegistra();
     void fichaCanceladaNoDejaNada();
     void postFallidoNoDejaNada();
@@ -816,6 +817,25 @@ void TestArchivado::nombreDemasiadoLargoSeRechaza()
     AbrirDocumentos(datos());
     QVERIFY_THROWS_EXCEPTION(ELegajario, datos().tDocumentos->insert());
     QCOMPARE(datos().tDocumentos->state(), db::DataSetState::Browse);
+}
+
+// The source's name fits its column, its archive copy's "_1" does not: the
+// filing is refused with the column's reason before anything is copied.
+void TestArchivado::nombreDeCopiaDemasiadoLargoSeRechaza()
+{
+    const QString nombre = QString(96, QLatin1Char('n')) + QStringLiteral(".pdf");
+    Sesion().RutaFicheroOriginal = original(nombre);
+    FichaPrueba ficha(datos());
+    AbrirDocumentos(datos());
+    try {
+        datos().tDocumentos->insert();
+        QFAIL("the filing was not refused");
+    } catch (const ELegajario& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("no cabe en el campo NOMBRE_FICHERO")),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(QDir(carpetaLinea()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt(), 0);
 }
 
 void TestArchivado::fichaConfirmadaArchivaYRegistra()

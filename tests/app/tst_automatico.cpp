@@ -181,6 +181,20 @@ struct Conexion
     }
 };
 
+// A record written by hand, as another program, or a filing whose commit
+// landed, leaves it: document 500 of line 12, naming `ruta`.
+void Registrar(const QString& modulo, const QString& ruta)
+{
+    Conexion m(modulo);
+    m.ejecutar(QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
+                              "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, "
+                              "USUARIOALTA, RUTAFICHERO_SERVIDOR) VALUES (500, 12, 500, :NOMBRE, "
+                              "'P', :FECHA, 'ANA', :RUTA)"),
+               {{QStringLiteral("NOMBRE"), QFileInfo(ruta).fileName()},
+                {QStringLiteral("FECHA"), QDateTime::currentDateTime()},
+                {QStringLiteral("RUTA"), ruta}});
+}
+
 const QByteArray kPdf = "%PDF-1.4\n% factura de prueba\n" + QByteArray(30000, 'x') + "\n%%EOF\n";
 
 // The test server's process, from the state file of scripts/firebird-server; 0
@@ -329,6 +343,10 @@ private Q_SLOTS:
     void copiaRegistradaConLaRaizEscritaDeOtroModo();
     void documentoConNombreDeTemporal_data();
     void documentoConNombreDeTemporal();
+    void nombreDeUnRegistroSinFichero_data();
+    void nombreDeUnRegistroSinFichero();
+    void restosDeOtraBaseEnLaMismaRaiz_data();
+    void restosDeOtraBaseEnLaMismaRaiz();
     void origenQueCreceDuranteLaCopia();
     void numeroDeRegistroEsperaAlQueNumera_data();
     void numeroDeRegistroEsperaAlQueNumera();
@@ -360,6 +378,11 @@ private:
     // Nothing of a filing is left: no record, no history, no file in the
     // line's folder (a temporary included).
     void nadaArchivado();
+    // Files `fuente` unattended as source document `origen` into `modulo`.
+    void archivar(int origen, const QString& fuente, const QString& modulo = {});
+    // A filing into `modulo` killed once its copy has its final name and its
+    // temporary twin, before its record is committed.
+    void archivoMatadoConSuCopia(const QString& fuente, const QString& modulo);
 
     std::unique_ptr<Entorno> entorno_;
     QString pdf_;
@@ -1183,16 +1206,8 @@ void TestAutomatico::restosDeUnArchivoMatado()
     QCOMPARE(
         ::link(QFile::encodeName(anterior).constData(), QFile::encodeName(temporal).constData()),
         0);
-    if (registrada) {
-        Conexion m(entorno_->modulo);
-        m.ejecutar(QStringLiteral(
-                       "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
-                       "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
-                       "RUTAFICHERO_SERVIDOR) VALUES (500, 12, 500, 'factura.pdf', 'P', :FECHA, "
-                       "'ANA', :RUTA)"),
-                   {{QStringLiteral("FECHA"), QDateTime::currentDateTime()},
-                    {QStringLiteral("RUTA"), anterior}});
-    }
+    if (registrada)
+        Registrar(entorno_->modulo, anterior);
 
     const Resultado r = Ejecutar(argumentos(QStringLiteral("FV"), pdf_));
     QVERIFY2(r.codigo == 0, qPrintable(r.error));
@@ -1498,6 +1513,12 @@ QStringList Temporales(const QString& carpeta)
                                    QDir::Files | QDir::Hidden);
 }
 
+QByteArray LeerTodo(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 bool Enlazar(const QString& existente, const QString& nuevo)
 {
     return ::link(QFile::encodeName(existente).constData(), QFile::encodeName(nuevo).constData()) ==
@@ -1591,15 +1612,7 @@ void TestAutomatico::documentoConNombreDeTemporal()
     } else {
         QVERIFY(QDir().mkpath(carpetaLinea()));
         QVERIFY(QFile::copy(pdf_, copia));
-        Conexion m(entorno_->modulo);
-        m.ejecutar(
-            QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, ID_LINEATIPODOCUMENTO, "
-                           "NUMERO_REGISTRO, NOMBRE_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
-                           "RUTAFICHERO_SERVIDOR) VALUES (500, 12, 500, :NOMBRE, 'P', :FECHA, "
-                           "'ANA', :RUTA)"),
-            {{QStringLiteral("NOMBRE"), nombre},
-             {QStringLiteral("FECHA"), QDateTime::currentDateTime()},
-             {QStringLiteral("RUTA"), copia}});
+        Registrar(entorno_->modulo, copia);
     }
     QCOMPARE(Nombres(carpetaLinea()), QStringList{nombre});
 
@@ -1611,6 +1624,171 @@ void TestAutomatico::documentoConNombreDeTemporal()
     QFile archivada(copia);
     QVERIFY(archivada.open(QIODevice::ReadOnly));
     QCOMPARE(archivada.readAll(), kPdf);
+}
+
+void TestAutomatico::archivar(int origen, const QString& fuente, const QString& modulo)
+{
+    QStringList linea = argumentos(QStringLiteral("FV"), fuente);
+    linea[10] = QString::number(origen);
+    if (!modulo.isEmpty())
+        linea[2] = prueba::Conexion(modulo);
+    const Resultado r = Ejecutar(linea);
+    QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
+}
+
+void TestAutomatico::nombreDeUnRegistroSinFichero_data()
+{
+    QTest::addColumn<QString>("forma");   // the type's root; %1 the folder that holds it
+    QTest::addColumn<QString>("perdido"); // the filed copy lost from the share
+    QTest::addColumn<QString>("ajeno");   // a record of another folder naming a lost file
+    QTest::addColumn<QString>("tercera"); // the name the third filing takes
+    QTest::newRow("the second's copy lost") << "%1/archivo"
+                                            << "factura_1.pdf"
+                                            << ""
+                                            << "factura_2.pdf";
+    QTest::newRow("the first's copy lost") << "%1/archivo"
+                                           << "factura.pdf"
+                                           << ""
+                                           << "factura_2.pdf";
+    QTest::newRow("the root written with a doubled separator") << "%1//archivo"
+                                                               << "factura_1.pdf"
+                                                               << ""
+                                                               << "factura_2.pdf";
+    QTest::newRow("a lost file of the same name in another folder") << "%1/archivo"
+                                                                    << ""
+                                                                    << "factura_2.pdf"
+                                                                    << "factura_2.pdf";
+}
+
+// Two invoices filed from sources of one name; one archive copy is then lost
+// from the share. The third filing of that name never takes a name a record
+// still names: two records would name one file, and the first one's viewing
+// would open, and version, the other's document.
+void TestAutomatico::nombreDeUnRegistroSinFichero()
+{
+    QFETCH(QString, forma);
+    QFETCH(QString, perdido);
+    QFETCH(QString, ajeno);
+    QFETCH(QString, tercera);
+    {
+        Conexion m(entorno_->modulo);
+        m.ejecutar(QStringLiteral("UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = :RAIZ"),
+                   {{QStringLiteral("RAIZ"), forma.arg(entorno_->carpeta.raiz())}});
+    }
+    if (!ajeno.isEmpty())
+        Registrar(entorno_->modulo, raiz() + QStringLiteral("/VENTAS/OTRA/") + ajeno);
+    archivar(101, pdf_);
+    archivar(102, pdf_);
+    QCOMPARE(Nombres(carpetaLinea()),
+             (QStringList{QStringLiteral("factura.pdf"), QStringLiteral("factura_1.pdf")}));
+    if (!perdido.isEmpty())
+        QVERIFY(QFile::remove(carpetaLinea() + QLatin1Char('/') + perdido));
+
+    archivar(103, pdf_);
+    Conexion m(entorno_->modulo);
+    const auto filas = db::rows(m.base, QStringLiteral("SELECT NOMBRE_FICHERO, "
+                                                       "RUTAFICHERO_SERVIDOR FROM DOCUMENTOS "
+                                                       "WHERE ID_DOCUMENTO_O3 = 103"));
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][0].toString(), tercera);
+    QVERIFY2(filas[0][1].toString().endsWith(QStringLiteral("/2024/") + tercera),
+             qPrintable(filas[0][1].toString()));
+    // Every file is named by one record at most.
+    const auto repetidos =
+        db::rows(m.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS GROUP BY "
+                                        "RUTAFICHERO_SERVIDOR HAVING COUNT(*) > 1"));
+    QVERIFY2(repetidos.isEmpty(), qPrintable(repetidos.value(0).value(0).toString()));
+    QCOMPARE(LeerTodo(carpetaLinea() + QLatin1Char('/') + tercera), kPdf);
+}
+
+void TestAutomatico::archivoMatadoConSuCopia(const QString& fuente, const QString& modulo)
+{
+    const QString fifo = entorno_->carpeta.ruta(QStringLiteral("fases-matado"));
+    QFile::remove(fifo);
+    const MarcasEnFifo marcas(fifo);
+    QVERIFY(marcas.creada());
+    QStringList linea = argumentos(QStringLiteral("FV"), fuente);
+    linea[2] = prueba::Conexion(modulo);
+    qputenv("LEGAJARIO_FASES", QFile::encodeName(fifo));
+    Programa programa(linea);
+    qunsetenv("LEGAJARIO_FASES");
+    QByteArray leidas;
+    while (!leidas.contains("entry sheet and statements")) {
+        const QByteArray una = marcas.leerUna();
+        QVERIFY2(!una.isEmpty(), leidas.constData());
+        leidas += una;
+    }
+    // The next mark comes once the copy has its final name: held there.
+    QVERIFY(EsperarA(programa, [&] { return EsperandoEnOpen(programa.pid()).has_value(); }));
+    QVERIFY(programa.senal(SIGKILL));
+    QCOMPARE(programa.esperar().codigo, -2);
+    QCOMPARE(Temporales(carpetaLinea()).size(), 1);
+}
+
+void TestAutomatico::restosDeOtraBaseEnLaMismaRaiz_data()
+{
+    QTest::addColumn<bool>("otraBase");     // killed in the other module database, else in this one
+    QTest::addColumn<bool>("comprometido"); // its record committed before the kill
+    QTest::addColumn<QStringList>("quedan");
+    QTest::addColumn<QString>("nueva"); // the name this database's filing takes
+    const QString temporal = QStringLiteral("temporal");
+    QTest::newRow("the other database's, killed after its commit")
+        << true << true << QStringList{temporal, "factura.pdf", "factura_1.pdf"} << "factura_1.pdf";
+    QTest::newRow("the other database's, killed before its commit")
+        << true << false << QStringList{temporal, "factura.pdf", "factura_1.pdf"}
+        << "factura_1.pdf";
+    QTest::newRow("its own, killed after its commit")
+        << false << true << QStringList{"factura.pdf", "factura_1.pdf"} << "factura_1.pdf";
+    QTest::newRow("its own, killed before its commit")
+        << false << false << QStringList{"factura.pdf"} << "factura.pdf";
+}
+
+// Two module databases whose types share one archive root (a copy of the
+// module database, two installations on one share). A filing of one of them
+// killed with its copy and its temporary twin in place: the other database's
+// filing into that folder cannot tell by its own records whether the copy is
+// filed, so it leaves the copy, its bytes and its temporary alone; a filing's
+// own leftovers are still cleaned.
+void TestAutomatico::restosDeOtraBaseEnLaMismaRaiz()
+{
+    QFETCH(bool, otraBase);
+    QFETCH(bool, comprometido);
+    QFETCH(QStringList, quedan);
+    QFETCH(QString, nueva);
+    const QString otra = entorno_->carpeta.ruta(QStringLiteral("modulo-b.fdb"));
+    QVERIFY(QFile::copy(entorno_->modulo, otra));
+    const QString modulo = otraBase ? otra : entorno_->modulo;
+    const QString fuente = entorno_->carpeta.ruta(QStringLiteral("entrada-b/factura.pdf"));
+    const QByteArray bytes = kPdf + "de la base matada";
+    QDir().mkpath(QFileInfo(fuente).absolutePath());
+    {
+        QFile f(fuente);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    archivoMatadoConSuCopia(fuente, modulo);
+    const QString temporal = Temporales(carpetaLinea()).value(0);
+    const QString copia = carpetaLinea() + QStringLiteral("/factura.pdf");
+    if (comprometido)
+        Registrar(modulo, copia);
+
+    archivar(102, pdf_);
+    quedan.replaceInStrings(QStringLiteral("temporal"), temporal);
+    QCOMPARE(Nombres(carpetaLinea()), quedan);
+    QCOMPARE(LeerTodo(carpetaLinea() + QLatin1Char('/') + nueva), kPdf);
+    if (otraBase || comprometido)
+        QCOMPARE(LeerTodo(copia), bytes);
+    Conexion m(entorno_->modulo);
+    QCOMPARE(db::value(m.base, QStringLiteral("SELECT NOMBRE_FICHERO FROM DOCUMENTOS WHERE "
+                                              "ID_DOCUMENTO_O3 = 102"))
+                 .toString(),
+             nueva);
+    if (otraBase && comprometido) {
+        Conexion b(otra);
+        QCOMPARE(db::value(b.base, QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS"))
+                     .toString(),
+                 copia);
+    }
 }
 
 // The caller hands over a file that is still being written: it grows while

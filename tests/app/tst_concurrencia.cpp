@@ -6,6 +6,8 @@
 #include "FichaEnArchivo.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <VisorPrueba.h>
 #include <db/RecordChangedError.h>
 #include <documents/GrabacionDocumento.h>
 #include <kvBoton.h>
@@ -96,12 +98,14 @@ private:
     std::unique_ptr<TPresentadorPrueba> presentador_;
     FichaEnArchivo f_;
     std::unique_ptr<db::Database> otro_;
+    VisorQueCambiaPdf visor_;
 };
 
 void TestConcurrencia::initTestCase()
 {
     PrepararProceso();
     SALTAR_SIN_SERVIDOR();
+    visor_.instalar();
     entorno_ = EntornoActualizado();
 }
 
@@ -259,34 +263,78 @@ void TestConcurrencia::guardadoSinCambioAjeno()
 
 void TestConcurrencia::versionTrasElOtro_data()
 {
-    QTest::addColumn<QString>("columnaDelOtro");
-    QTest::newRow("cambiado") << "TITULO_FICHERO";
-    QTest::newRow("borrado") << "";
+    QTest::addColumn<QString>("delOtro"); // what the other clerk did while B viewed D
+    QTest::newRow("cambiado") << "notes";
+    QTest::newRow("versión subida") << "version";
+    QTest::newRow("borrado") << "delete";
 }
 
-// A viewer changed the file of the browser's record, but the row the raise
-// would post is not as it was read: neither the "DM" row nor the version copy
-// stays.
+// B views D in the viewer, which changes the file, while the other clerk
+// saves D's notes, or raises D's version by a view of its own, or deletes D.
+// The raise is recorded on the row as stored, whatever B's browser read:
+// "DM", the version copy and the stored version + 1, with no message, the
+// other clerk's change kept, and the held row showing the new version. Only
+// a deleted D refuses it, and then neither the "DM" row nor the version
+// copy stays.
 void TestConcurrencia::versionTrasElOtro()
 {
-    QFETCH(QString, columnaDelOtro);
+    QFETCH(QString, delOtro);
     const QString ruta = documento(kId, QStringLiteral("factura_1.pdf"));
     AbrirDocumentos(datos(), kId);
-    otroGuarda(columnaDelOtro);
-    datos().RutaFicheroActual = ruta;
-    datos().FechaAntesVisor = QDateTime(); // the viewer wrote the file
-    QVERIFY_THROWS_EXCEPTION(db::RecordChangedError,
-                             datos().RegistrarHistorico(kId, 0, TOperacionHistorico::FicheroVisto));
-    QCOMPARE(operaciones(), QStringList());
-    QCOMPARE(enCarpeta(), QStringList{QStringLiteral("factura_1.pdf")});
-    QVERIFY(!datos().tDocumentos->isEditing());
-    if (!columnaDelOtro.isEmpty()) {
-        QCOMPARE(almacenado(), (QStringList{kDeA, kNotasOriginales}));
-        QCOMPARE(Valor(base(), QStringLiteral("SELECT VERSION_DOCUMENTO FROM DOCUMENTOS")).toInt(),
-                 1);
-    } else {
+    QTimer::singleShot(0, [&] {
+        if (delOtro == QLatin1String("notes")) {
+            otroGuarda(QStringLiteral("OBSERVACIONES"));
+        } else if (delOtro == QLatin1String("delete")) {
+            otroGuarda(QString());
+        } else {
+            EscribirFichero(ruta + QStringLiteral(".1"), "%PDF-1.4 archivado");
+            db::execute(*otro_,
+                        QStringLiteral("UPDATE DOCUMENTOS SET VERSION_DOCUMENTO = 2, "
+                                       "FECHAMODIFICACION = :FECHA, USUARIOMODIFICACION = 'luis' "
+                                       "WHERE IDDOCUMENTOS = :ID"),
+                        {{QStringLiteral("FECHA"), QDateTime::currentDateTime()},
+                         {QStringLiteral("ID"), kId}});
+            otro_->transaction().commitRetaining();
+        }
+    });
+    datos().AbrirFichero(kId, ruta, QString(), true);
+    QVERIFY(LeerFichero(ruta).endsWith("cambiado\n"));
+    if (delOtro == QLatin1String("delete")) {
+        QVERIFY_THROWS_EXCEPTION(
+            db::RecordChangedError,
+            datos().RegistrarHistorico(kId, 0, TOperacionHistorico::FicheroVisto));
+        QCOMPARE(operaciones(), QStringList());
+        QCOMPARE(enCarpeta(), QStringList{QStringLiteral("factura_1.pdf")});
         QCOMPARE(almacenado(), QStringList());
+        QVERIFY(!datos().tDocumentos->isEditing());
+        return;
     }
+    datos().RegistrarHistorico(kId, 0, TOperacionHistorico::FicheroVisto);
+    const int antes = delOtro == QLatin1String("version") ? 2 : 1;
+    const QString copia = ruta + QLatin1Char('.') + QString::number(antes);
+    QCOMPARE(operaciones(), QStringList{QStringLiteral("DM")});
+    const auto dm = Filas(base(), QStringLiteral("SELECT RUTADOCUMENTOVERSION, VERSIONDOCUMENTO "
+                                                 "FROM HISTORICODOCUMENTOS"));
+    QCOMPARE(dm[0][0].toString(), copia);
+    QCOMPARE(dm[0][1].toInt(), antes);
+    QCOMPARE(LeerFichero(copia), LeerFichero(ruta));
+    QCOMPARE(enCarpeta().size(), antes + 1);
+    const auto fila = Filas(base(),
+                            QStringLiteral("SELECT VERSION_DOCUMENTO, FECHAMODIFICACION, "
+                                           "USUARIOMODIFICACION FROM DOCUMENTOS WHERE "
+                                           "IDDOCUMENTOS = :ID"),
+                            {kId});
+    QCOMPARE(fila[0][0].toInt(), antes + 1);
+    QCOMPARE(fila[0][2].toString(), QStringLiteral("ana"));
+    QCOMPARE(almacenado(),
+             (QStringList{kTituloOriginal,
+                          delOtro == QLatin1String("notes") ? kDeA : kNotasOriginales}));
+    // The row B's browser holds is the stored one now.
+    db::DataSet& t = *datos().tDocumentos;
+    QCOMPARE(t.state(), db::DataSetState::Browse);
+    QCOMPARE(t.fieldByName(F("VERSION_DOCUMENTO")).asInteger(), antes + 1);
+    QCOMPARE(t.fieldByName(F("FECHAMODIFICACION")).value().toDateTime(), fila[0][1].toDateTime());
+    QCOMPARE(t.fieldByName(F("OBSERVACIONES")).asString(), almacenado().value(1));
 }
 
 // ---- the association by name -----------------------------------------------

@@ -183,6 +183,7 @@ void TestEsquema::laActualizacionCreaLosIndicesQueFaltan_data()
     QTest::newRow("folder list order") << QStringList{"IDX_DOCUMENTOS_LINEA_ORDEN"};
     QTest::newRow("both") << QStringList{"IDX_DOCUMENTOS_LINEA_EMPRESA",
                                          "IDX_DOCUMENTOS_LINEA_ORDEN"};
+    QTest::newRow("file name") << QStringList{"IDX_DOCUMENTOS_NOMBRE"};
 }
 
 // A database made before an index existed gets it at the next start, although

@@ -1,10 +1,9 @@
 // A copy that never ends by itself, for the copier suite to kill mid-copy.
 // Arguments: "reemplazar", "libre" or "pendiente", source, destination,
-// marker. It copies the source to the destination (or to the first free "_n"
-// of it) and, once the first block is written, creates the marker and waits
-// to be killed. "pendiente" copies to the first free "_n" keeping its
-// temporary, and waits once the copy has its final name, as a filing does
-// before its record is committed.
+// marker, and the mark of its temporaries when they have one. It copies the source to the
+// destination (or to the first free "_n" of it) and, once the first block is written, creates the
+// marker and waits to be killed. "pendiente" copies to the first free "_n" keeping its temporary,
+// and waits once the copy has its final name, as a filing does before its record is committed.
 
 #include <CopyFile.h>
 #include <QCoreApplication>
@@ -17,9 +16,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments().mid(1);
-    if (a.size() != 4) {
-        std::fprintf(
-            stderr, "usage: ayudante_copia reemplazar|libre|pendiente source destination marker\n");
+    if (a.size() != 4 && a.size() != 5) {
+        std::fprintf(stderr, "usage: ayudante_copia reemplazar|libre|pendiente source destination "
+                             "marker [mark]\n");
         return 2;
     }
     TCopyFile c;
@@ -27,6 +26,7 @@ int main(int argc, char** argv)
     c.TransferTimeDate = false;
     c.TransferFileAttributes = false;
     c.ProgressKind = pkFile;
+    c.MarcaTemporal = a.value(4);
     auto esperarMuerte = [&] {
         QFile marca(a.at(3));
         if (!marca.open(QIODevice::WriteOnly))

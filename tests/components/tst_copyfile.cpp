@@ -69,11 +69,14 @@ QStringList todos(const QString& carpeta)
 // Runs the copy helper (ayudante_copia.cpp) in `modo` and kills it once it has
 // created `marca`: a copy killed at that point.
 void matarAyudanteEnSuMarca(const QString& modo, const QString& origen, const QString& destino,
-                            const QString& marca)
+                            const QString& marca, const QString& marcaTemporal = {})
 {
     QProcess ayudante;
     ayudante.setProcessChannelMode(QProcess::ForwardedChannels);
-    ayudante.start(QStringLiteral(AYUDANTE_COPIA), {modo, origen, destino, marca});
+    QStringList argumentos{modo, origen, destino, marca};
+    if (!marcaTemporal.isEmpty())
+        argumentos << marcaTemporal;
+    ayudante.start(QStringLiteral(AYUDANTE_COPIA), argumentos);
     QVERIFY(ayudante.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marca) || ayudante.state() == QProcess::NotRunning,
                              20000);
@@ -81,6 +84,21 @@ void matarAyudanteEnSuMarca(const QString& modo, const QString& origen, const QS
     ayudante.kill();
     QVERIFY(ayudante.waitForFinished());
     QCOMPARE(ayudante.exitStatus(), QProcess::CrashExit);
+}
+
+// A copy of `dir`/factura.pdf into `dir`/archivo killed once it has its final
+// name ("factura_1") and its temporary twin, as a filing before its record is
+// committed; `marcaTemporal`, its temporaries' mark.
+void dejarCopiaMatada(const QTemporaryDir& dir, const QString& marcaTemporal = {})
+{
+    const QString carpeta = dir.filePath(QStringLiteral("archivo"));
+    const QString origen = dir.filePath(QStringLiteral("factura.pdf"));
+    escribir(origen, contenido(20000));
+    QDir().mkpath(carpeta);
+    matarAyudanteEnSuMarca(QStringLiteral("pendiente"), origen,
+                           carpeta + QStringLiteral("/factura"),
+                           dir.filePath(QStringLiteral("enlazada")), marcaTemporal);
+    QCOMPARE(todos(carpeta).size(), 2);
 }
 
 // Counts the repaints a widget gets.
@@ -122,6 +140,8 @@ private Q_SLOTS:
     void copiaPendienteGuardaSuTemporal();
     void copiaMatadaAntesDeRegistrarse_data();
     void copiaMatadaAntesDeRegistrarse();
+    void copiaMatadaDeOtraMarca_data();
+    void copiaMatadaDeOtraMarca();
     void elFicheroQueSeArchivaNoSeBorra_data();
     void elFicheroQueSeArchivaNoSeBorra();
     void soloLosNombresDelCopiadorSonTemporales_data();
@@ -300,16 +320,21 @@ void TestCopyFile::cancelarDetieneLosSiguientes()
 void TestCopyFile::nombreLibre_data()
 {
     QTest::addColumn<QStringList>("ocupados");
+    QTest::addColumn<QStringList>("tomados"); // taken with no file (a record names them)
     QTest::addColumn<int>("tomado");
-    QTest::newRow("first free") << QStringList() << 1;
-    QTest::newRow("taken ones kept") << QStringList{"n_1", "n_2"} << 3;
-    QTest::newRow("a gap is used") << QStringList{"n_1", "n_3"} << 2;
-    QTest::newRow("a dangling link holds its name") << QStringList{"@n_1"} << 2;
+    QTest::newRow("first free") << QStringList() << QStringList() << 1;
+    QTest::newRow("taken ones kept") << QStringList{"n_1", "n_2"} << QStringList() << 3;
+    QTest::newRow("a gap is used") << QStringList{"n_1", "n_3"} << QStringList() << 2;
+    QTest::newRow("a dangling link holds its name") << QStringList{"@n_1"} << QStringList() << 2;
+    QTest::newRow("a name taken with no file") << QStringList() << QStringList{"n_1"} << 2;
+    QTest::newRow("a gap taken with no file")
+        << QStringList{"n_1", "n_3"} << QStringList{"n_2"} << 4;
 }
 
 void TestCopyFile::nombreLibre()
 {
     QFETCH(QStringList, ocupados);
+    QFETCH(QStringList, tomados);
     QFETCH(int, tomado);
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("archivo"));
@@ -326,6 +351,9 @@ void TestCopyFile::nombreLibre()
     TCopyFile c;
     comoCopiador(c);
     c.CopyFrom = dir.filePath(QStringLiteral("origen"));
+    c.NombreTomado = [&](const QString& ruta) {
+        return tomados.contains(QFileInfo(ruta).fileName());
+    };
     QCOMPARE(c.CopyNowToFreeName([&](int n) { return carpeta + QStringLiteral("/n_%1").arg(n); }),
              tomado);
     QCOMPARE(c.CopyTo, carpeta + QStringLiteral("/n_%1").arg(tomado));
@@ -482,14 +510,8 @@ void TestCopyFile::copiaMatadaAntesDeRegistrarse()
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("archivo"));
     const QString origen = dir.filePath(QStringLiteral("factura.pdf"));
-    const QString marca = dir.filePath(QStringLiteral("enlazada"));
-    escribir(origen, contenido(20000));
-    QDir().mkpath(carpeta);
-
-    matarAyudanteEnSuMarca(QStringLiteral("pendiente"), origen,
-                           carpeta + QStringLiteral("/factura"), marca);
+    dejarCopiaMatada(dir);
     const QString copia = carpeta + QStringLiteral("/factura_1");
-    QCOMPARE(todos(carpeta).size(), 2);
     const QString temporal = carpeta + QLatin1Char('/') + temporales(carpeta).value(0);
 
     QStringList preguntadas;
@@ -531,6 +553,67 @@ void TestCopyFile::copiaMatadaAntesDeRegistrarse()
     QCOMPARE(todos(carpeta), esperados);
     if (quedaCopia)
         QCOMPARE(leer(copia), contenido(20000));
+}
+
+void TestCopyFile::copiaMatadaDeOtraMarca_data()
+{
+    QTest::addColumn<QString>("marcaMatada");   // of the killed copy's temporary
+    QTest::addColumn<QString>("marcaLimpieza"); // of the cleaning
+    QTest::addColumn<bool>("porElCopiador");    // the copier's own cleaning, else the static one
+    QTest::addColumn<bool>("limpiado");
+    for (const bool copiador : {true, false}) {
+        const char* quien = copiador ? "the copier's cleaning" : "a cleaning before the copy";
+        QTest::addRow("its own mark, %s", quien) << "a1b2c3"
+                                                 << "a1b2c3" << copiador << true;
+        QTest::addRow("another mark, %s", quien) << "0f0f0f"
+                                                 << "a1b2c3" << copiador << false;
+        QTest::addRow("no mark, %s", quien) << ""
+                                            << "a1b2c3" << copiador << true;
+        QTest::addRow("a mark, cleaned without one, %s", quien) << "0f0f0f"
+                                                                << "" << copiador << false;
+    }
+}
+
+// Killed with its final name and its temporary twin in place, by a maker
+// (a module database) whose records this cleaning cannot ask: both names
+// stay, whatever the cleaning's records say. A temporary with no mark, or
+// with the cleaning's, is decided on as before.
+void TestCopyFile::copiaMatadaDeOtraMarca()
+{
+    QFETCH(QString, marcaMatada);
+    QFETCH(QString, marcaLimpieza);
+    QFETCH(bool, porElCopiador);
+    QFETCH(bool, limpiado);
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("archivo"));
+    const QString origen = dir.filePath(QStringLiteral("factura.pdf"));
+    dejarCopiaMatada(dir, marcaMatada);
+    const QStringList dejados = todos(carpeta);
+    const QString temporal = temporales(carpeta).value(0);
+    QVERIFY2(temporal.startsWith(TCustomCopyFile::PrefijoTemporal +
+                                 (marcaMatada.isEmpty() ? QString() : marcaMatada + '-')),
+             qPrintable(temporal));
+    auto nadieLoRegistra = [](const QString&) { return false; };
+    QStringList quedan;
+    if (porElCopiador) {
+        TCopyFile c;
+        comoCopiador(c);
+        c.Progress = false;
+        c.NombreRegistrado = nadieLoRegistra;
+        c.MarcaTemporal = marcaLimpieza;
+        c.CopyFrom = origen;
+        c.CopyTo = carpeta + QStringLiteral("/otra");
+        c.CopyNow();
+        quedan << QStringLiteral("otra");
+    } else {
+        TCustomCopyFile::LimpiarTemporales(carpeta, nadieLoRegistra, {}, {}, marcaLimpieza);
+    }
+    if (!limpiado)
+        quedan << dejados;
+    quedan.sort();
+    QCOMPARE(todos(carpeta), quedan);
+    if (!limpiado)
+        QCOMPARE(leer(carpeta + QStringLiteral("/factura_1")), contenido(20000));
 }
 
 void TestCopyFile::elFicheroQueSeArchivaNoSeBorra_data()
@@ -590,6 +673,11 @@ void TestCopyFile::soloLosNombresDelCopiadorSonTemporales_data()
     QTest::newRow("seventeen digits") << "0123456789abcdef0" << false << false;
     QTest::newRow("upper case") << "ABC" << false << false;
     QTest::newRow("the prefix alone") << "" << false << false;
+    QTest::newRow("the cleaning's own mark") << "a1b2c3-7" << false << true;
+    QTest::newRow("another maker's mark") << "0f0f0f-7" << false << false;
+    QTest::newRow("a mark without digits") << "a1b2c3-" << false << false;
+    QTest::newRow("a dash without a mark") << "-7" << false << false;
+    QTest::newRow("a mark with a dash in it") << "a1-b2c3-7" << false << false;
 }
 
 // The cleaning takes only the names the copier gives its temporaries, and
@@ -610,6 +698,7 @@ void TestCopyFile::soloLosNombresDelCopiadorSonTemporales()
     c.NombreRegistrado = [&](const QString& ruta) {
         return registrado && QFileInfo(ruta).fileName() == nombre;
     };
+    c.MarcaTemporal = QStringLiteral("a1b2c3");
     c.CopyFrom = dir.filePath(QStringLiteral("origen"));
     c.CopyTo = carpeta + QStringLiteral("/otro");
     c.CopyNow();
