@@ -1,6 +1,7 @@
 #include "EntradaDocumentos.h"
 
 #include "ConfirmacionAutomatica.h"
+#include "MantenimientoDocumentos.h"
 #include "ReglasNavegador.h"
 
 #include "EntradaDocumentosReglas.h"
@@ -14,6 +15,7 @@
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -27,6 +29,7 @@
 #include <QPdfView>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTimer>
 #include <core/Error.h>
 #include <db/RecordChangedError.h>
 #include <db/StatementHelpers.h>
@@ -82,6 +85,37 @@ db::Database& BaseModulo()
 db::Database& BaseLlamante()
 {
     return DatosSesion().BaseDatos_OR3;
+}
+
+// The browser's tree read again after a filing found its folder line changed,
+// on the line's node while it exists. Queued: the insert or edit that showed
+// the sheet is still under way, and the browser's refresh reopens its record.
+// The start-up context (source document, start mode) is kept: this is no
+// folder picked by hand.
+void LeerCarpetasDeNuevo(TDatos& datos)
+{
+    TFormMantenimientoDocumentos* encontrado = nullptr;
+    for (QWidget* ventana : QApplication::allWidgets())
+        if ((encontrado = qobject_cast<TFormMantenimientoDocumentos*>(ventana)))
+            break;
+    if (!encontrado)
+        return;
+    QPointer<TFormMantenimientoDocumentos> navegador(encontrado);
+    QTimer::singleShot(0, navegador, [navegador, &datos] {
+        Proteger([&] {
+            if (!navegador)
+                return;
+            const int linea = datos.CarpetaActual.IdLineaActual;
+            navegador->CargarArbolTiposDocumentos();
+            const int nodo = linea > 0 ? NodoDeLinea(BaseModulo(), navegador->Arbol(), linea) : -1;
+            navegador->SeleccionarNodo(nodo);
+            navegador->RefrescarCarpetaSeleccionada();
+            const QString direccion =
+                ElegirCaminoDeNodo(datos.CarpetaActual, navegador->Arbol(), nodo);
+            navegador->LabelDireccion->setText(direccion);
+            navegador->LabelDireccion->setToolTip(direccion);
+        });
+    });
 }
 
 } // namespace
@@ -258,6 +292,21 @@ QString TFormEntradaDocumentos::RutaArchivoDe(const QString& nombre) const
                        c.CarpetaContenedoraActual, c.SubcarpetaActual, nombre);
 }
 
+// A path built from the folder context names the line as the tree last read
+// it; another clerk may have deleted the line or changed its folder since.
+// Every new record, and every copy into the archive, goes only into the line
+// as it is stored now. An edit whose path keeps the record's own folder (no
+// complete context) has no tree folder to compare.
+void TFormEntradaDocumentos::ComprobarCarpetaDeArchivo(bool alta)
+{
+    const TCarpetaActual& c = datos_.CarpetaActual;
+    const bool desdeContexto = alta ? c.IdLineaActual > 0 : ContextoCompleto(c);
+    if (!desdeContexto || LineaComoSeLeyo(BaseModulo(), c))
+        return;
+    carpetaCambiada_ = true;
+    throw ELegajario(TextoCarpetaDesaparecida(c));
+}
+
 // ---- choosing the file -----------------------------------------------------
 
 void TFormEntradaDocumentos::ComprobarAntesDeElegir(int varios)
@@ -375,6 +424,8 @@ void TFormEntradaDocumentos::RecibirEscaneo(int formato, const QString& titulo,
     // Refused before anything of the record changes.
     ComprobarNombreFichero(nombre);
     const QString archivo = RutaArchivoDe(nombre);
+    if (existe)
+        ComprobarCarpetaDeArchivo(Documento().state() == db::DataSetState::Insert);
     if (!Documento().isEditing()) {
         datos_.EdicionInterna = true;
         auto fin = qScopeGuard([this] { datos_.EdicionInterna = false; });
@@ -449,6 +500,7 @@ void TFormEntradaDocumentos::ConfirmarAutomatico()
     EraAlta = ds.state() == db::DataSetState::Insert;
     kvBotonConfirmar->setEnabled(false);
     if (EraAlta) {
+        ComprobarCarpetaDeArchivo(true);
         // "DN", then the post button: the copy under the plain name or the
         // first free "_n", the post; the caller's database is left alone.
         ConfirmarAltaAutomatica(datos_);
@@ -474,6 +526,8 @@ void TFormEntradaDocumentos::ConfirmarUnFichero()
         Campo("ID_EMPRESA").setValue(EmpresaDelRegistro());
     }
     EraAlta = ds.state() == db::DataSetState::Insert;
+    if (EraAlta)
+        ComprobarCarpetaDeArchivo(true);
     kvBotonConfirmar->setEnabled(false);
     // A failed post leaves the sheet open for another try.
     auto reactivar = qScopeGuard([this] { kvBotonConfirmar->setEnabled(true); });
@@ -533,12 +587,14 @@ void TFormEntradaDocumentos::ArchivarFicheroDeLaEdicion()
 {
     const QString servidor = Campo("RUTAFICHERO_SERVIDOR").asString();
     if (ficheroElegido_) {
+        ComprobarCarpetaDeArchivo(false);
         datos_.CopiarFicheroServidor(Campo("RUTAFICHERO_ORIGINAL").asString(), servidor);
         return;
     }
     if (servidor == rutaArchivadaAlAbrir_ ||
         !QFileInfo(files::toNative(rutaArchivadaAlAbrir_)).isFile())
         return;
+    ComprobarCarpetaDeArchivo(false);
     datos_.CopiarFicheroServidor(rutaArchivadaAlAbrir_, servidor);
 }
 
@@ -661,6 +717,7 @@ void TFormEntradaDocumentos::ConfirmarVariosFicheros()
 void TFormEntradaDocumentos::ArchivarFicheroDeVarios(const QVariant& empresa)
 {
     db::DataSet& ds = Documento();
+    ComprobarCarpetaDeArchivo(ds.state() != db::DataSetState::Edit);
     if (!ds.isEditing())
         ds.insert();
     for (qsizetype i = 0; i < compartidos_.size(); ++i)
@@ -789,6 +846,8 @@ void TFichaEntradaVentana::Mostrar(const QString& textoDireccion, bool alta)
         ficha.exec();
     }
     ficha.AlCerrar();
+    if (ficha.CarpetaCambiada())
+        LeerCarpetasDeNuevo(datos_);
 }
 
 void TFichaEntradaVentana::MostrarAlta(const QString& textoDireccion)

@@ -17,6 +17,7 @@
 #include <documents/EntradaDocumentos.h>
 #include <documents/EntradaDocumentosReglas.h>
 #include <documents/GrabacionDocumento.h>
+#include <documents/ReglasNavegador.h>
 #include <files/Errors.h>
 #include <kvBoton.h>
 #include <kvDBEdit.h>
@@ -99,6 +100,11 @@ private Q_SLOTS:
     void variosFicherosMarcaFallida();
     void edicionFallidaSinFM();
     void sinFicheroNombraElCampoComoLaFicha();
+    void carpetaCambiadaConLaFichaAbierta_data();
+    void carpetaCambiadaConLaFichaAbierta();
+    void escaneoEnCarpetaBorrada();
+    void raizQueNoSirve_data();
+    void raizQueNoSirve();
 
 private:
     db::Database& base() { return f_.base(); }
@@ -993,6 +999,155 @@ void TestEntradaDocumentos::sinFicheroNombraElCampoComoLaFicha()
              qPrintable(avisos[0].aviso.Texto));
     QCOMPARE(filasDe("DOCUMENTOS"), 0);
     QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
+}
+
+// Another clerk changes the sheet's folder line while it is open: the filing,
+// new or an edit that picked a new file, is refused before anything is
+// copied or written, naming the folder as the tree showed it.
+void TestEntradaDocumentos::carpetaCambiadaConLaFichaAbierta_data()
+{
+    QTest::addColumn<bool>("edicion");
+    QTest::addColumn<QString>("cambio");
+    const std::pair<const char*, const char*> cambios[] = {
+        {"line deleted", "DELETE FROM LINEASTIPODOCUMENTOS WHERE IDLINEASTIPODOCUMENTOS = 10"},
+        {"subfolder cleared",
+         "UPDATE LINEASTIPODOCUMENTOS SET SUBCARPETA = NULL WHERE IDLINEASTIPODOCUMENTOS = 10"},
+        {"type's root changed", "UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = :OTRA WHERE "
+                                "IDTIPOSDOCUMENTOS = 10"},
+    };
+    for (const bool edicion : {false, true})
+        for (const auto& [nombre, cambio] : cambios)
+            QTest::addRow("%s, %s", edicion ? "edit with a new file" : "new filing", nombre)
+                << edicion << QString::fromLatin1(cambio);
+}
+
+void TestEntradaDocumentos::carpetaCambiadaConLaFichaAbierta()
+{
+    QFETCH(bool, edicion);
+    QFETCH(QString, cambio);
+    const QString otraRaiz = f_.archivo->filePath(QStringLiteral("otro"));
+    const QString nuevo = original(QStringLiteral("nuevo.pdf"));
+    if (edicion) {
+        documento(9001, QStringLiteral("viejo_1.pdf"));
+        AbrirDocumentos(datos(), 9001);
+        presentador_->ResponderTexto(Tipo::Fichero, nuevo);
+    } else {
+        Sesion().RutaFicheroOriginal = nuevo;
+        AbrirDocumentos(datos());
+    }
+    // The confirmation's question, then the close's.
+    presentador_->Responder(Tipo::AvisoError, true);
+    presentador_->Responder(Tipo::AvisoError, true);
+    db::Database otro;
+    ConectarBase(otro, entorno_->modulo);
+    f_.ficha->Ejecutar = [&](TFormEntradaDocumentos& f) {
+        f.kvDBEditTitulo->setText(QStringLiteral("factura"));
+        Datos().tDocumentos->fieldByName(F("TITULO_FICHERO")).setValue(QStringLiteral("factura"));
+        if (edicion)
+            f.SeleccionarUnFichero();
+        QVariantMap parametros;
+        if (cambio.contains(QLatin1String(":OTRA")))
+            parametros.insert(QStringLiteral("OTRA"), otraRaiz);
+        db::execute(otro, cambio, parametros);
+        otro.transaction().commit();
+        QVERIFY(!Proteger([&] { f.Confirmar(); }));
+        QVERIFY(f.isVisible());
+        QVERIFY(f.CarpetaCambiada());
+        f.Cerrar();
+    };
+    if (edicion)
+        datos().tDocumentos->edit();
+    else
+        datos().tDocumentos->insert();
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY2(avisos[0].aviso.Texto.contains(
+                 QStringLiteral("La carpeta VENTAS / FACTURAS / 2024 ya no existe.")),
+             qPrintable(avisos[0].aviso.Texto));
+    QCOMPARE(operaciones(), QStringList());
+    const auto filas = Filas(base(), QStringLiteral("SELECT NOMBRE_FICHERO FROM DOCUMENTOS"));
+    QCOMPARE(filas.size(), edicion ? 1 : 0);
+    if (edicion)
+        QCOMPARE(filas[0][0].toString(), QStringLiteral("viejo_1.pdf"));
+    QVERIFY(QDir(carpetaLinea()).isEmpty());
+    QVERIFY(!QFileInfo::exists(otraRaiz));
+}
+
+// The scan copies into the archive at once: into a line deleted meanwhile it
+// is refused before the record or the archive change.
+void TestEntradaDocumentos::escaneoEnCarpetaBorrada()
+{
+    const QString escaneo = TFormEscanearDocumento::RutaFichero(0);
+    EscribirFichero(escaneo, "%PDF-1.4 escaneo");
+    auto quitar = qScopeGuard([&] { QFile::remove(escaneo); });
+    presentador_->Responder(Tipo::AvisoError, true);
+    db::Database otro;
+    ConectarBase(otro, entorno_->modulo);
+    alta([&](TFormEntradaDocumentos& f) {
+        db::execute(otro, QStringLiteral("DELETE FROM LINEASTIPODOCUMENTOS"));
+        otro.transaction().commit();
+        QVERIFY(!Proteger(
+            [&] { f.RecibirEscaneo(0, QStringLiteral("Hoja"), QStringLiteral("hoja")); }));
+        QVERIFY(Datos().tDocumentos->fieldByName(F("NOMBRE_FICHERO")).isNull());
+        QVERIFY(f.CarpetaCambiada());
+        f.Cerrar();
+    });
+    QVERIFY(presentador_->De(Tipo::Aviso)
+                .value(0)
+                .aviso.Texto.contains(
+                    QStringLiteral("La carpeta VENTAS / FACTURAS / 2024 ya no existe.")));
+    QVERIFY(QDir(carpetaLinea()).isEmpty());
+    QCOMPARE(filasDe("DOCUMENTOS"), 0);
+}
+
+// A stored root the archive cannot use is refused at the file's choice, the
+// reason naming the type; nothing lands in the folder the program runs in.
+void TestEntradaDocumentos::raizQueNoSirve_data()
+{
+    QTest::addColumn<QVariant>("raiz");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("NULL") << QVariant() << "no tiene carpeta compartida";
+    QTest::newRow("empty") << QVariant(QString()) << "no tiene carpeta compartida";
+    QTest::newRow("relative") << QVariant(QStringLiteral("archivo_rel"))
+                              << "no es una ruta absoluta";
+    QTest::newRow("trailing spaces") << QVariant(QStringLiteral("%1 ")) << "espacios";
+}
+
+void TestEntradaDocumentos::raizQueNoSirve()
+{
+    QFETCH(QVariant, raiz);
+    QFETCH(QString, motivo);
+    if (!raiz.isNull() && raiz.toString().contains(QLatin1String("%1")))
+        raiz = raiz.toString().arg(f_.archivo->filePath(QStringLiteral("archivo")));
+    Ejecutar(base(), QStringLiteral("UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = :R"),
+             {raiz});
+    QVERIFY(CargarContextoLinea(datos(), 10));
+    const QString inicio = f_.archivo->filePath(QStringLiteral("inicio"));
+    QDir().mkpath(inicio);
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(inicio);
+    auto volver = qScopeGuard([&] { QDir::setCurrent(antes); });
+    presentador_->ResponderTexto(Tipo::Fichero, original(QStringLiteral("nuevo.pdf")));
+    // The close's question; a file taken would be confirmed instead.
+    presentador_->Responder(Tipo::AvisoError, true);
+    alta([&](TFormEntradaDocumentos& f) {
+        f.kvDBEditTitulo->setText(QStringLiteral("factura"));
+        Datos().tDocumentos->fieldByName(F("TITULO_FICHERO")).setValue(QStringLiteral("factura"));
+        const bool elegido = Proteger([&] { f.SeleccionarUnFichero(); });
+        if (elegido)
+            Proteger([&] { f.Confirmar(); });
+        if (f.isVisible())
+            f.Cerrar();
+        QVERIFY(!elegido);
+    });
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QVERIFY(!avisos.isEmpty());
+    QVERIFY2(avisos[0].aviso.Texto.contains(QStringLiteral("tipo de documento VENTAS")) &&
+                 avisos[0].aviso.Texto.contains(motivo),
+             qPrintable(avisos[0].aviso.Texto));
+    QCOMPARE(filasDe("DOCUMENTOS"), 0);
+    QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
+    QCOMPARE(QDir(inicio).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestEntradaDocumentos)
