@@ -307,6 +307,29 @@ void TFormEntradaDocumentos::ComprobarCarpetaDeArchivo(bool alta)
     throw ELegajario(TextoCarpetaDesaparecida(c));
 }
 
+// The check again inside the new record's own post, once the filing holds the
+// numbering lock that every filing takes first: the line and its type stay
+// locked until the insert is committed, so the folder cannot go between the
+// check and the commit, and two filings never wait for each other here (the
+// numbering lock orders them already).
+void TFormEntradaDocumentos::GrabarEnLineaBloqueada(const std::function<void()>& grabar)
+{
+    db::DataSet& ds = Documento();
+    const db::DataSet::Handler previo = ds.beforePost;
+    ds.beforePost = [this, previo](db::DataSet& registro) {
+        if (previo)
+            previo(registro);
+        const TCarpetaActual& c = datos_.CarpetaActual;
+        if (registro.state() != db::DataSetState::Insert || c.IdLineaActual <= 0 ||
+            BloquearLineaComoSeLeyo(BaseModulo(), c))
+            return;
+        carpetaCambiada_ = true;
+        throw ELegajario(TextoCarpetaDesaparecida(c));
+    };
+    auto restaurar = qScopeGuard([&ds, previo] { ds.beforePost = previo; });
+    grabar();
+}
+
 // ---- choosing the file -----------------------------------------------------
 
 void TFormEntradaDocumentos::ComprobarAntesDeElegir(int varios)
@@ -503,7 +526,7 @@ void TFormEntradaDocumentos::ConfirmarAutomatico()
         ComprobarCarpetaDeArchivo(true);
         // "DN", then the post button: the copy under the plain name or the
         // first free "_n", the post; the caller's database is left alone.
-        ConfirmarAltaAutomatica(datos_);
+        GrabarEnLineaBloqueada([this] { ConfirmarAltaAutomatica(datos_); });
     } else {
         datos_.RegistrarHistorico(Campo("IDDOCUMENTOS").asInteger(), 0,
                                   TOperacionHistorico::FichaModificada);
@@ -541,7 +564,7 @@ void TFormEntradaDocumentos::ConfirmarUnFichero()
     if (editando) {
         if (!EraAlta)
             ArchivarFicheroDeLaEdicion();
-        GrabarFicha();
+        GrabarEnLineaBloqueada([this] { GrabarFicha(); });
         // The post button may report its failure itself and leave the record
         // as it was: then nothing is filed, and nothing may refer to it.
         if (ds.isEditing())
@@ -730,7 +753,7 @@ void TFormEntradaDocumentos::ArchivarFicheroDeVarios(const QVariant& empresa)
     datos_.CopiarFicheroServidor(Campo("RUTAFICHERO_ORIGINAL").asString(),
                                  Campo("RUTAFICHERO_SERVIDOR").asString());
     const int id = Campo("IDDOCUMENTOS").asInteger();
-    ds.post();
+    GrabarEnLineaBloqueada([&ds] { ds.post(); });
     datos_.RutaFicheroActual = Campo("RUTAFICHERO_SERVIDOR").asString();
     datos_.RegistrarHistorico(id, 0, TOperacionHistorico::DocumentoNuevo);
 }

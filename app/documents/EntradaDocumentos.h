@@ -173,6 +173,7 @@ private:
     void ComprobarAntesDeElegir(int varios);
     QString RutaArchivoDe(const QString& nombre) const;
     void ComprobarCarpetaDeArchivo(bool alta);
+    void GrabarEnLineaBloqueada(const std::function<void()>& grabar);
     void LlenarEmpresas();
     void ColorearOrigen();
     void MostrarIconoTipo();

@@ -301,6 +301,23 @@ bool LineaComoSeLeyo(db::Database& base, const TCarpetaActual& carpeta)
            linea->at(3).toString() == carpeta.RutaCompartidaActual;
 }
 
+bool BloquearLineaComoSeLeyo(db::Database& base, const TCarpetaActual& carpeta)
+{
+    const QVariantMap linea{{QStringLiteral("ParIdLinea"), carpeta.IdLineaActual}};
+    const QList<QVariantList> tipo =
+        db::rows(base,
+                 QStringLiteral("SELECT ID_TIPOSDOCUMENTOS FROM LINEASTIPODOCUMENTOS WHERE "
+                                "(IDLINEASTIPODOCUMENTOS = :ParIdLinea) WITH LOCK"),
+                 linea);
+    if (tipo.isEmpty())
+        return false;
+    db::rows(base,
+             QStringLiteral("SELECT IDTIPOSDOCUMENTOS FROM TIPOSDOCUMENTOS WHERE "
+                            "(IDTIPOSDOCUMENTOS = :ParIdTipo) WITH LOCK"),
+             {{QStringLiteral("ParIdTipo"), tipo.first().value(0)}});
+    return LineaComoSeLeyo(base, carpeta);
+}
+
 QString TextoCarpetaDesaparecida(const TCarpetaActual& carpeta)
 {
     QStringList partes;

@@ -75,6 +75,11 @@ bool ContextoCompleto(const TCarpetaActual& carpeta);
 // the same type name, container, subfolder and root, so a path built from the
 // context names the line's folder. False when the line is gone.
 bool LineaComoSeLeyo(db::Database& base, const TCarpetaActual& carpeta);
+// The same, with the line and its type locked by the connection's transaction
+// until it ends: another clerk can neither delete nor change them before the
+// filing that checked them is committed. A lock another clerk holds is the
+// engine's lock conflict.
+bool BloquearLineaComoSeLeyo(db::Database& base, const TCarpetaActual& carpeta);
 // The refusal of a filing whose folder line is gone or names another folder,
 // naming the folder as the tree showed it.
 QString TextoCarpetaDesaparecida(const TCarpetaActual& carpeta);

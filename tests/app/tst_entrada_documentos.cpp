@@ -12,11 +12,13 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <data/ReglasArchivo.h>
 #include <db/Transaction.h>
 #include <documents/EntradaDocumentos.h>
 #include <documents/EntradaDocumentosReglas.h>
 #include <documents/GrabacionDocumento.h>
+#include <documents/MantenimientoDocumentos.h>
 #include <documents/ReglasNavegador.h>
 #include <files/Errors.h>
 #include <kvBoton.h>
@@ -103,6 +105,10 @@ private Q_SLOTS:
     void carpetaCambiadaConLaFichaAbierta_data();
     void carpetaCambiadaConLaFichaAbierta();
     void escaneoEnCarpetaBorrada();
+    void carpetaCambiadaAlMismoTiempo_data();
+    void carpetaCambiadaAlMismoTiempo();
+    void arbolLeidoTrasElRechazo_data();
+    void arbolLeidoTrasElRechazo();
     void raizQueNoSirve_data();
     void raizQueNoSirve();
 
@@ -1098,6 +1104,106 @@ void TestEntradaDocumentos::escaneoEnCarpetaBorrada()
                     QStringLiteral("La carpeta VENTAS / FACTURAS / 2024 ya no existe.")));
     QVERIFY(QDir(carpetaLinea()).isEmpty());
     QCOMPARE(filasDe("DOCUMENTOS"), 0);
+}
+
+// The other clerk's change is under way, not yet committed, while the filing
+// checks the line: the filing waits for nothing and stores nothing, and the
+// change, committed afterwards, leaves no record in a folder gone.
+void TestEntradaDocumentos::carpetaCambiadaAlMismoTiempo_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("line deleted")
+        << "DELETE FROM LINEASTIPODOCUMENTOS WHERE IDLINEASTIPODOCUMENTOS = 10";
+    QTest::newRow("type's root changed")
+        << "UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = '/otra' WHERE "
+           "IDTIPOSDOCUMENTOS = 10";
+}
+
+void TestEntradaDocumentos::carpetaCambiadaAlMismoTiempo()
+{
+    QFETCH(QString, cambio);
+    // The numbering lock falls on another type, so the type is only locked
+    // for its root.
+    Ejecutar(base(), QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, "
+                                    "NOMBRE) VALUES (1, '0001', 'OTRO')"));
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
+    // The confirmation's question, the lock conflict's report, the close's
+    // question.
+    for (int i = 0; i < 3; ++i)
+        presentador_->Responder(Tipo::AvisoError, true);
+    db::Database otro;
+    ConectarBase(otro, entorno_->modulo);
+    alta([&](TFormEntradaDocumentos& f) {
+        db::execute(otro, cambio);
+        QVERIFY(!Proteger([&] { f.Confirmar(); }));
+        QVERIFY(f.isVisible());
+        f.Cerrar();
+    });
+    otro.transaction().commit();
+    QCOMPARE(filasDe("DOCUMENTOS"), 0);
+    QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
+    QVERIFY(QDir(carpetaLinea()).isEmpty());
+}
+
+// After the refusal the browser's tree is read again: it shows the folders as
+// stored, on the line's node while it exists, and the next filing goes there.
+void TestEntradaDocumentos::arbolLeidoTrasElRechazo_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("nodo");      // the node selected afterwards, "" none
+    QTest::addColumn<QString>("direccion"); // the path label afterwards
+    QTest::newRow("line deleted") << "DELETE FROM LINEASTIPODOCUMENTOS"
+                                  << ""
+                                  << "";
+    QTest::newRow("subfolder cleared") << "UPDATE LINEASTIPODOCUMENTOS SET SUBCARPETA = NULL"
+                                       << "  FACTURAS;10"
+                                       << "VENTAS / FACTURAS";
+}
+
+void TestEntradaDocumentos::arbolLeidoTrasElRechazo()
+{
+    QFETCH(QString, cambio);
+    QFETCH(QString, nodo);
+    QFETCH(QString, direccion);
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    auto indice = [&ventana](const QString& texto) {
+        for (qsizetype i = 0; i < ventana.Arbol().size(); ++i)
+            if (ventana.Arbol()[i].texto == texto)
+                return int(i);
+        return -1;
+    };
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  2024;10")));
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("VENTAS / FACTURAS / 2024"));
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
+    presentador_->Responder(Tipo::AvisoError, true);
+    presentador_->Responder(Tipo::AvisoError, true);
+    db::Database otro;
+    ConectarBase(otro, entorno_->modulo);
+    f_.ficha->Ejecutar = [&](TFormEntradaDocumentos& f) {
+        db::execute(otro, cambio);
+        otro.transaction().commit();
+        QVERIFY(!Proteger([&] { f.Confirmar(); }));
+        f.Cerrar();
+    };
+    ventana.PulsarInsertar();
+    QTRY_COMPARE(indice(QStringLiteral("  2024;10")), -1);
+    QCOMPARE(ventana.NodoSeleccionado(), indice(nodo));
+    QCOMPARE(ventana.TextoLabelDireccion(), direccion);
+    const TCarpetaActual& c = datos().CarpetaActual;
+    QCOMPARE(c.IdLineaActual, nodo.isEmpty() ? 0 : 10);
+    QCOMPARE(c.SubcarpetaActual, QString());
+    QCOMPARE(filasDe("DOCUMENTOS"), 0);
+    QVERIFY(QDir(carpetaLinea()).isEmpty());
+    if (nodo.isEmpty())
+        return;
+    // The source document is still the one to file, into the line as stored.
+    presentador_->Responder(Tipo::AvisoError, true);
+    f_.ficha->Ejecutar = [](TFormEntradaDocumentos& f) { f.Confirmar(); };
+    ventana.PulsarInsertar();
+    QCOMPARE(
+        Valor(base(), QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS")).toString(),
+        f_.archivo->filePath(QStringLiteral("archivo/VENTAS/FACTURAS/nuevo_1.pdf")));
 }
 
 // A stored root the archive cannot use is refused at the file's choice, the
