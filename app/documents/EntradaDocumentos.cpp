@@ -297,11 +297,14 @@ QString TFormEntradaDocumentos::RutaArchivoDe(const QString& nombre) const
 // Every new record, and every copy into the archive, goes only into the line
 // as it is stored now. An edit whose path keeps the record's own folder (no
 // complete context) has no tree folder to compare.
-void TFormEntradaDocumentos::ComprobarCarpetaDeArchivo(bool alta)
+void TFormEntradaDocumentos::ComprobarCarpetaDeArchivo(bool alta, bool bloquear)
 {
     const TCarpetaActual& c = datos_.CarpetaActual;
     const bool desdeContexto = alta ? c.IdLineaActual > 0 : ContextoCompleto(c);
-    if (!desdeContexto || LineaComoSeLeyo(BaseModulo(), c))
+    if (!desdeContexto)
+        return;
+    db::Database& base = BaseModulo();
+    if (bloquear ? BloquearLineaComoSeLeyo(base, c) : LineaComoSeLeyo(base, c))
         return;
     carpetaCambiada_ = true;
     throw ELegajario(TextoCarpetaDesaparecida(c));
@@ -319,12 +322,8 @@ void TFormEntradaDocumentos::GrabarEnLineaBloqueada(const std::function<void()>&
     ds.beforePost = [this, previo](db::DataSet& registro) {
         if (previo)
             previo(registro);
-        const TCarpetaActual& c = datos_.CarpetaActual;
-        if (registro.state() != db::DataSetState::Insert || c.IdLineaActual <= 0 ||
-            BloquearLineaComoSeLeyo(BaseModulo(), c))
-            return;
-        carpetaCambiada_ = true;
-        throw ELegajario(TextoCarpetaDesaparecida(c));
+        if (registro.state() == db::DataSetState::Insert)
+            ComprobarCarpetaDeArchivo(true, true);
     };
     auto restaurar = qScopeGuard([&ds, previo] { ds.beforePost = previo; });
     grabar();

@@ -172,7 +172,8 @@ private:
     db::Field& Campo(const char* nombre) const;
     void ComprobarAntesDeElegir(int varios);
     QString RutaArchivoDe(const QString& nombre) const;
-    void ComprobarCarpetaDeArchivo(bool alta);
+    // `bloquear`: the line and its type stay locked until the transaction ends.
+    void ComprobarCarpetaDeArchivo(bool alta, bool bloquear = false);
     void GrabarEnLineaBloqueada(const std::function<void()>& grabar);
     void LlenarEmpresas();
     void ColorearOrigen();
