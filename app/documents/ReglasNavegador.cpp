@@ -13,6 +13,7 @@
 #include <db/StatementHelpers.h>
 #include <db/TransactionUnit.h>
 #include <db/ZeroDate.h>
+#include <initializer_list>
 
 namespace {
 
@@ -22,6 +23,16 @@ QString F(const char* nombre)
 }
 
 const QString kBlancos = QStringLiteral("  ");
+
+// Folder names as the path label joins them; a level without a name is left out.
+QString UnirCarpetas(std::initializer_list<QString> partes)
+{
+    QStringList nombres;
+    for (const QString& parte : partes)
+        if (!parte.isEmpty())
+            nombres << parte;
+    return nombres.join(QStringLiteral(" / "));
+}
 
 QString NombreDeTexto(const QString& texto)
 {
@@ -245,12 +256,8 @@ void RefrescarCarpeta(TDatos& datos, const QList<TNodoCarpeta>& arbol, int indic
 
 QString TextoDireccionCarpeta(const TCarpetaActual& carpeta)
 {
-    QStringList partes;
-    for (const QString& parte :
-         {carpeta.TipoSeleccionado, carpeta.CarpetaSeleccionada, carpeta.SubcarpetaSeleccionada})
-        if (!parte.isEmpty())
-            partes << parte;
-    return partes.join(QStringLiteral(" / "));
+    return UnirCarpetas(
+        {carpeta.TipoSeleccionado, carpeta.CarpetaSeleccionada, carpeta.SubcarpetaSeleccionada});
 }
 
 QString ElegirCaminoDeNodo(TCarpetaActual& carpeta, const QList<TNodoCarpeta>& arbol, int indice)
@@ -320,12 +327,9 @@ bool BloquearLineaComoSeLeyo(db::Database& base, const TCarpetaActual& carpeta)
 
 QString TextoCarpetaDesaparecida(const TCarpetaActual& carpeta)
 {
-    QStringList partes;
-    for (const QString& parte :
-         {carpeta.NombreTipoActual, carpeta.CarpetaContenedoraActual, carpeta.SubcarpetaActual})
-        if (!parte.isEmpty())
-            partes << parte;
-    return QStringLiteral("La carpeta %1 ya no existe.").arg(partes.join(QStringLiteral(" / ")));
+    return QStringLiteral("La carpeta %1 ya no existe.")
+        .arg(UnirCarpetas({carpeta.NombreTipoActual, carpeta.CarpetaContenedoraActual,
+                           carpeta.SubcarpetaActual}));
 }
 
 namespace {

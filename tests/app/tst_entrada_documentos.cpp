@@ -4,6 +4,7 @@
 // function that drives it.
 
 #include "FichaEnArchivo.h"
+#include "RaicesQueNoSirven.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -1210,23 +1211,15 @@ void TestEntradaDocumentos::arbolLeidoTrasElRechazo()
 // reason naming the type; nothing lands in the folder the program runs in.
 void TestEntradaDocumentos::raizQueNoSirve_data()
 {
-    QTest::addColumn<QVariant>("raiz");
-    QTest::addColumn<QString>("motivo");
-    QTest::newRow("NULL") << QVariant() << "no tiene carpeta compartida";
-    QTest::newRow("empty") << QVariant(QString()) << "no tiene carpeta compartida";
-    QTest::newRow("relative") << QVariant(QStringLiteral("archivo_rel"))
-                              << "no es una ruta absoluta";
-    QTest::newRow("trailing spaces") << QVariant(QStringLiteral("%1 ")) << "espacios";
+    FilasRaicesQueNoSirven();
 }
 
 void TestEntradaDocumentos::raizQueNoSirve()
 {
     QFETCH(QVariant, raiz);
     QFETCH(QString, motivo);
-    if (!raiz.isNull() && raiz.toString().contains(QLatin1String("%1")))
-        raiz = raiz.toString().arg(f_.archivo->filePath(QStringLiteral("archivo")));
     Ejecutar(base(), QStringLiteral("UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = :R"),
-             {raiz});
+             {RaizDeLaFila(raiz, f_.archivo->filePath(QStringLiteral("archivo")))});
     QVERIFY(CargarContextoLinea(datos(), 10));
     const QString inicio = f_.archivo->filePath(QStringLiteral("inicio"));
     QDir().mkpath(inicio);

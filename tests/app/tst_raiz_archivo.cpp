@@ -3,6 +3,8 @@
 // anything is copied or recorded; a root written with backslashes still files.
 
 #include "EntornoArranque.h"
+#include "ProgramaEnProceso.h"
+#include "RaicesQueNoSirven.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,32 +24,17 @@ namespace {
 // A guard against a program that waits for ever, not a measure of speed.
 constexpr int kGuarda = 60000;
 
-// One attachment at a time: the embedded engine opens a file for one process.
-struct Conexion
+// What the program left: the module database read while the program is not
+// running (the embedded engine opens a file for one process).
+int Contar(const QString& modulo, const char* tabla)
 {
-    db::Database base;
-    explicit Conexion(const QString& ruta)
-    {
-        base.setDatabaseName(prueba::Conexion(ruta));
-        base.setUserName(prueba::Usuario());
-        base.setPassword(prueba::Clave());
-        base.open();
-    }
-    void ejecutar(const QString& sql, const QVariantMap& parametros = {})
-    {
-        db::execute(base, sql, parametros);
-        base.transaction().commitRetaining();
-    }
-    int contar(const char* tabla)
-    {
-        return db::value(base, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla))
-            .toInt();
-    }
-};
+    const std::unique_ptr<db::Database> m = prueba::Conectar(modulo);
+    return db::value(*m, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla)).toInt();
+}
 
 struct Resultado
 {
-    int codigo = -1; // -2: ended by a signal
+    int codigo = -1; // -2: ended by a signal or still running at the guard
     QString error;
 };
 
@@ -60,16 +47,14 @@ Resultado Ejecutar(const QStringList& argumentos, const QString& carpeta)
     proceso.setProcessEnvironment(env);
     proceso.setWorkingDirectory(carpeta);
     proceso.start(QStringLiteral(LEGAJARIO_EXECUTABLE), argumentos);
-    Resultado r;
-    if (!proceso.waitForFinished(kGuarda)) {
+    const bool terminado = proceso.waitForFinished(kGuarda);
+    if (!terminado) {
         proceso.kill();
         proceso.waitForFinished();
-        r.error = QStringLiteral("still running");
-        return r;
     }
-    r.codigo = proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -2;
-    r.error = QString::fromLocal8Bit(proceso.readAllStandardError());
-    return r;
+    const bool normal = terminado && proceso.exitStatus() == QProcess::NormalExit;
+    return {normal ? proceso.exitCode() : -2,
+            QString::fromLocal8Bit(proceso.readAllStandardError())};
 }
 
 // Every file below `carpeta`, relative to it.
@@ -119,26 +104,22 @@ void TestRaizArchivo::init()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("%PDF-1.4\n% factura\n%%EOF\n");
     f.close();
-    Conexion m(entorno_->modulo);
-    for (const char* generador : {"GENIDTIPOSDOCUMENTOS", "GENIDLINEASTIPODOCUMENTOS"})
-        db::value(m.base, QStringLiteral("SELECT GEN_ID(%1, 100) FROM RDB$DATABASE")
-                              .arg(QLatin1String(generador)));
-    m.ejecutar(QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, NOMBRE) "
-                              "VALUES (1, '0001', 'VENTAS')"));
-    m.ejecutar(QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
-                              "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA, SUBCARPETA) VALUES (12, 1, "
-                              "'FACTURAS', '2024')"));
-    m.ejecutar(QStringLiteral(
-        "INSERT INTO PREFERENCIAS (IDPREFERENCIAS, ID_EMPRESAADMINISTRADOR, PROGRAMA_ORIGEN, "
-        "VFA_ID_TIPOSDOCUMENTOS, VFA_NOMBRE, VFA_CARPETACONTENEDORA, VFA_SUBCARPETA, "
-        "VFA_ID_LINEASTIPODOCUMENTOS) VALUES (1, 1, 'O', 1, 'VENTAS', 'FACTURAS', '2024', 12)"));
+    const std::unique_ptr<db::Database> m = prueba::Conectar(entorno_->modulo);
+    prueba::TipoVentas(*m, entorno_->carpeta.ruta(QStringLiteral("archivo")));
+    db::execute(*m, QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, "
+                                   "ID_EMPRESAADMINISTRADOR, PROGRAMA_ORIGEN, "
+                                   "VFA_ID_TIPOSDOCUMENTOS, VFA_NOMBRE, VFA_CARPETACONTENEDORA, "
+                                   "VFA_SUBCARPETA, VFA_ID_LINEASTIPODOCUMENTOS) VALUES (1, 1, "
+                                   "'O', 1, 'VENTAS', 'FACTURAS', '2024', 12)"));
+    m->transaction().commit();
 }
 
 void TestRaizArchivo::raizDelTipo(const QVariant& raiz)
 {
-    Conexion m(entorno_->modulo);
-    m.ejecutar(QStringLiteral("UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = :RAIZ"),
-               {{QStringLiteral("RAIZ"), raiz}});
+    const std::unique_ptr<db::Database> m = prueba::Conectar(entorno_->modulo);
+    db::execute(*m, QStringLiteral("UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = :RAIZ"),
+                {{QStringLiteral("RAIZ"), raiz}});
+    m->transaction().commit();
 }
 
 QStringList TestRaizArchivo::argumentos() const
@@ -152,25 +133,15 @@ QStringList TestRaizArchivo::argumentos() const
 
 void TestRaizArchivo::raizQueNoSirve_data()
 {
-    QTest::addColumn<QVariant>("raiz");
-    QTest::addColumn<QString>("motivo");
-    QTest::newRow("NULL") << QVariant() << "no tiene carpeta compartida";
-    QTest::newRow("empty") << QVariant(QString()) << "no tiene carpeta compartida";
-    QTest::newRow("relative") << QVariant(QStringLiteral("archivo_rel"))
-                              << "no es una ruta absoluta";
-    QTest::newRow("trailing spaces") << QVariant(QStringLiteral("%1  ")) << "espacios";
-    QTest::newRow("leading space") << QVariant(QStringLiteral(" %1")) << "espacios";
+    prueba::FilasRaicesQueNoSirven();
 }
 
 void TestRaizArchivo::raizQueNoSirve()
 {
     QFETCH(QVariant, raiz);
     QFETCH(QString, motivo);
-    // A root around an absolute folder takes the suite's own archive folder.
     const QString archivo = entorno_->carpeta.ruta(QStringLiteral("archivo"));
-    if (!raiz.isNull() && raiz.toString().contains(QLatin1String("%1")))
-        raiz = raiz.toString().arg(archivo);
-    raizDelTipo(raiz);
+    raizDelTipo(prueba::RaizDeLaFila(raiz, archivo));
     const Resultado r = Ejecutar(argumentos(), inicio_->path());
     QVERIFY2(r.codigo == 1, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
     QVERIFY2(r.error.contains(QStringLiteral("No se ha archivado el documento: ")),
@@ -181,9 +152,8 @@ void TestRaizArchivo::raizQueNoSirve()
     QCOMPARE(Ficheros(inicio_->path()), QStringList());
     QVERIFY(!QFileInfo::exists(archivo));
     QVERIFY(!QFileInfo::exists(archivo + QStringLiteral("  ")));
-    Conexion m(entorno_->modulo);
-    QCOMPARE(m.contar("DOCUMENTOS"), 0);
-    QCOMPARE(m.contar("HISTORICODOCUMENTOS"), 0);
+    QCOMPARE(Contar(entorno_->modulo, "DOCUMENTOS"), 0);
+    QCOMPARE(Contar(entorno_->modulo, "HISTORICODOCUMENTOS"), 0);
 }
 
 // A root stored the Windows way is an absolute path once its backslashes are
@@ -198,8 +168,7 @@ void TestRaizArchivo::raizConBarrasInvertidasArchiva()
     QVERIFY2(r.codigo == 0, qPrintable(QString::number(r.codigo) + QLatin1Char(' ') + r.error));
     QVERIFY(QFileInfo::exists(archivo + QStringLiteral("/VENTAS/FACTURAS/2024/factura.pdf")));
     QCOMPARE(Ficheros(inicio_->path()), QStringList());
-    Conexion m(entorno_->modulo);
-    QCOMPARE(m.contar("DOCUMENTOS"), 1);
+    QCOMPARE(Contar(entorno_->modulo, "DOCUMENTOS"), 1);
 }
 
 QTEST_MAIN(TestRaizArchivo)
