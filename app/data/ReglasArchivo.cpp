@@ -1,5 +1,6 @@
 #include "ReglasArchivo.h"
 
+#include <QDir>
 #include <files/FileTimes.h>
 #include <files/PathRules.h>
 
@@ -469,6 +470,26 @@ TFicheroAlta FicheroAlta(const QString& rutaOriginal)
     return f;
 }
 
+const QString& ComprobarRaizArchivo(const QString& raiz, const QString& tipo)
+{
+    if (raiz.isEmpty())
+        throw files::PathError(
+            QStringLiteral("El tipo de documento %1 no tiene carpeta compartida.").arg(tipo));
+    // The stored root is taken as it is written: blanks around it would name
+    // another folder than the one the clerk sees.
+    if (raiz.trimmed() != raiz)
+        throw files::PathError(QStringLiteral("La carpeta compartida del tipo de documento %1 "
+                                              "(\"%2\") empieza o termina con espacios.")
+                                   .arg(tipo, raiz));
+    // A relative root would file into whatever folder the program was
+    // started from, which another clerk or the caller never finds.
+    if (!QDir::isAbsolutePath(files::toNative(raiz)))
+        throw files::PathError(QStringLiteral("La carpeta compartida del tipo de documento %1 "
+                                              "(\"%2\") no es una ruta absoluta.")
+                                   .arg(tipo, raiz));
+    return raiz;
+}
+
 QString RutaArchivo(const QString& raiz, bool comercial, const QString& carpetaEmpresa,
                     const QString& tipo, const QString& contenedora, const QString& subcarpeta,
                     const QString& nombre)
@@ -476,7 +497,7 @@ QString RutaArchivo(const QString& raiz, bool comercial, const QString& carpetaE
     using files::checkPathPart;
     using files::EmptyPart;
     using files::PathPart;
-    QStringList partes{files::toNative(raiz)};
+    QStringList partes{files::toNative(ComprobarRaizArchivo(raiz, tipo))};
     if (!comercial)
         partes << checkPathPart(carpetaEmpresa, QStringLiteral("carpeta de empresa"),
                                 EmptyPart::Allowed);

@@ -128,8 +128,13 @@ struct TFicheroAlta
 };
 TFicheroAlta FicheroAlta(const QString& rutaOriginal);
 
-// The archive path of a file in a folder line. Folder and file names are
-// checked (files::PathError): none may leave its level.
+// A type's shared root as the archive takes it: an absolute path once its
+// backslashes are read as separators, without blanks around it. Anything else
+// is refused (files::PathError, naming the type).
+const QString& ComprobarRaizArchivo(const QString& raiz, const QString& tipo);
+// The archive path of a file in a folder line. The root is checked as above;
+// folder and file names are checked (files::PathError): none may leave its
+// level.
 QString RutaArchivo(const QString& raiz, bool comercial, const QString& carpetaEmpresa,
                     const QString& tipo, const QString& contenedora, const QString& subcarpeta,
                     const QString& nombre);

@@ -1,6 +1,7 @@
 #include "EntradaDocumentos.h"
 
 #include "ConfirmacionAutomatica.h"
+#include "MantenimientoDocumentos.h"
 #include "ReglasNavegador.h"
 
 #include "EntradaDocumentosReglas.h"
@@ -14,6 +15,7 @@
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -27,6 +29,7 @@
 #include <QPdfView>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTimer>
 #include <core/Error.h>
 #include <db/RecordChangedError.h>
 #include <db/StatementHelpers.h>
@@ -82,6 +85,37 @@ db::Database& BaseModulo()
 db::Database& BaseLlamante()
 {
     return DatosSesion().BaseDatos_OR3;
+}
+
+// The browser's tree read again after a filing found its folder line changed,
+// on the line's node while it exists. Queued: the insert or edit that showed
+// the sheet is still under way, and the browser's refresh reopens its record.
+// The start-up context (source document, start mode) is kept: this is no
+// folder picked by hand.
+void LeerCarpetasDeNuevo(TDatos& datos)
+{
+    TFormMantenimientoDocumentos* encontrado = nullptr;
+    for (QWidget* ventana : QApplication::allWidgets())
+        if ((encontrado = qobject_cast<TFormMantenimientoDocumentos*>(ventana)))
+            break;
+    if (!encontrado)
+        return;
+    QPointer<TFormMantenimientoDocumentos> navegador(encontrado);
+    QTimer::singleShot(0, navegador, [navegador, &datos] {
+        Proteger([&] {
+            if (!navegador)
+                return;
+            const int linea = datos.CarpetaActual.IdLineaActual;
+            navegador->CargarArbolTiposDocumentos();
+            const int nodo = linea > 0 ? NodoDeLinea(BaseModulo(), navegador->Arbol(), linea) : -1;
+            navegador->SeleccionarNodo(nodo);
+            navegador->RefrescarCarpetaSeleccionada();
+            const QString direccion =
+                ElegirCaminoDeNodo(datos.CarpetaActual, navegador->Arbol(), nodo);
+            navegador->LabelDireccion->setText(direccion);
+            navegador->LabelDireccion->setToolTip(direccion);
+        });
+    });
 }
 
 } // namespace
@@ -258,6 +292,43 @@ QString TFormEntradaDocumentos::RutaArchivoDe(const QString& nombre) const
                        c.CarpetaContenedoraActual, c.SubcarpetaActual, nombre);
 }
 
+// A path built from the folder context names the line as the tree last read
+// it; another clerk may have deleted the line or changed its folder since.
+// Every new record, and every copy into the archive, goes only into the line
+// as it is stored now. An edit whose path keeps the record's own folder (no
+// complete context) has no tree folder to compare.
+void TFormEntradaDocumentos::ComprobarCarpetaDeArchivo(bool alta, bool bloquear)
+{
+    const TCarpetaActual& c = datos_.CarpetaActual;
+    const bool desdeContexto = alta ? c.IdLineaActual > 0 : ContextoCompleto(c);
+    if (!desdeContexto)
+        return;
+    db::Database& base = BaseModulo();
+    if (bloquear ? BloquearLineaComoSeLeyo(base, c) : LineaComoSeLeyo(base, c))
+        return;
+    carpetaCambiada_ = true;
+    throw ELegajario(TextoCarpetaDesaparecida(c));
+}
+
+// The check again inside the new record's own post, once the filing holds the
+// numbering lock that every filing takes first: the line and its type stay
+// locked until the insert is committed, so the folder cannot go between the
+// check and the commit, and two filings never wait for each other here (the
+// numbering lock orders them already).
+void TFormEntradaDocumentos::GrabarEnLineaBloqueada(const std::function<void()>& grabar)
+{
+    db::DataSet& ds = Documento();
+    const db::DataSet::Handler previo = ds.beforePost;
+    ds.beforePost = [this, previo](db::DataSet& registro) {
+        if (previo)
+            previo(registro);
+        if (registro.state() == db::DataSetState::Insert)
+            ComprobarCarpetaDeArchivo(true, true);
+    };
+    auto restaurar = qScopeGuard([&ds, previo] { ds.beforePost = previo; });
+    grabar();
+}
+
 // ---- choosing the file -----------------------------------------------------
 
 void TFormEntradaDocumentos::ComprobarAntesDeElegir(int varios)
@@ -375,6 +446,8 @@ void TFormEntradaDocumentos::RecibirEscaneo(int formato, const QString& titulo,
     // Refused before anything of the record changes.
     ComprobarNombreFichero(nombre);
     const QString archivo = RutaArchivoDe(nombre);
+    if (existe)
+        ComprobarCarpetaDeArchivo(Documento().state() == db::DataSetState::Insert);
     if (!Documento().isEditing()) {
         datos_.EdicionInterna = true;
         auto fin = qScopeGuard([this] { datos_.EdicionInterna = false; });
@@ -449,9 +522,10 @@ void TFormEntradaDocumentos::ConfirmarAutomatico()
     EraAlta = ds.state() == db::DataSetState::Insert;
     kvBotonConfirmar->setEnabled(false);
     if (EraAlta) {
+        ComprobarCarpetaDeArchivo(true);
         // "DN", then the post button: the copy under the plain name or the
         // first free "_n", the post; the caller's database is left alone.
-        ConfirmarAltaAutomatica(datos_);
+        GrabarEnLineaBloqueada([this] { ConfirmarAltaAutomatica(datos_); });
     } else {
         datos_.RegistrarHistorico(Campo("IDDOCUMENTOS").asInteger(), 0,
                                   TOperacionHistorico::FichaModificada);
@@ -474,6 +548,8 @@ void TFormEntradaDocumentos::ConfirmarUnFichero()
         Campo("ID_EMPRESA").setValue(EmpresaDelRegistro());
     }
     EraAlta = ds.state() == db::DataSetState::Insert;
+    if (EraAlta)
+        ComprobarCarpetaDeArchivo(true);
     kvBotonConfirmar->setEnabled(false);
     // A failed post leaves the sheet open for another try.
     auto reactivar = qScopeGuard([this] { kvBotonConfirmar->setEnabled(true); });
@@ -487,7 +563,7 @@ void TFormEntradaDocumentos::ConfirmarUnFichero()
     if (editando) {
         if (!EraAlta)
             ArchivarFicheroDeLaEdicion();
-        GrabarFicha();
+        GrabarEnLineaBloqueada([this] { GrabarFicha(); });
         // The post button may report its failure itself and leave the record
         // as it was: then nothing is filed, and nothing may refer to it.
         if (ds.isEditing())
@@ -533,12 +609,14 @@ void TFormEntradaDocumentos::ArchivarFicheroDeLaEdicion()
 {
     const QString servidor = Campo("RUTAFICHERO_SERVIDOR").asString();
     if (ficheroElegido_) {
+        ComprobarCarpetaDeArchivo(false);
         datos_.CopiarFicheroServidor(Campo("RUTAFICHERO_ORIGINAL").asString(), servidor);
         return;
     }
     if (servidor == rutaArchivadaAlAbrir_ ||
         !QFileInfo(files::toNative(rutaArchivadaAlAbrir_)).isFile())
         return;
+    ComprobarCarpetaDeArchivo(false);
     datos_.CopiarFicheroServidor(rutaArchivadaAlAbrir_, servidor);
 }
 
@@ -661,6 +739,7 @@ void TFormEntradaDocumentos::ConfirmarVariosFicheros()
 void TFormEntradaDocumentos::ArchivarFicheroDeVarios(const QVariant& empresa)
 {
     db::DataSet& ds = Documento();
+    ComprobarCarpetaDeArchivo(ds.state() != db::DataSetState::Edit);
     if (!ds.isEditing())
         ds.insert();
     for (qsizetype i = 0; i < compartidos_.size(); ++i)
@@ -673,7 +752,7 @@ void TFormEntradaDocumentos::ArchivarFicheroDeVarios(const QVariant& empresa)
     datos_.CopiarFicheroServidor(Campo("RUTAFICHERO_ORIGINAL").asString(),
                                  Campo("RUTAFICHERO_SERVIDOR").asString());
     const int id = Campo("IDDOCUMENTOS").asInteger();
-    ds.post();
+    GrabarEnLineaBloqueada([&ds] { ds.post(); });
     datos_.RutaFicheroActual = Campo("RUTAFICHERO_SERVIDOR").asString();
     datos_.RegistrarHistorico(id, 0, TOperacionHistorico::DocumentoNuevo);
 }
@@ -789,6 +868,8 @@ void TFichaEntradaVentana::Mostrar(const QString& textoDireccion, bool alta)
         ficha.exec();
     }
     ficha.AlCerrar();
+    if (ficha.CarpetaCambiada())
+        LeerCarpetasDeNuevo(datos_);
 }
 
 void TFichaEntradaVentana::MostrarAlta(const QString& textoDireccion)

@@ -89,6 +89,10 @@ public:
     // sheet.
     void AlCerrar();
 
+    // A filing or copy was refused because its folder line is gone or names
+    // another folder since the tree was read.
+    bool CarpetaCambiada() const { return carpetaCambiada_; }
+
     // The company id of the text in the company box: null for an empty box,
     // 0 for a name the caller's database does not know.
     QVariant EmpresaDelRegistro() const;
@@ -168,6 +172,9 @@ private:
     db::Field& Campo(const char* nombre) const;
     void ComprobarAntesDeElegir(int varios);
     QString RutaArchivoDe(const QString& nombre) const;
+    // `bloquear`: the line and its type stay locked until the transaction ends.
+    void ComprobarCarpetaDeArchivo(bool alta, bool bloquear = false);
+    void GrabarEnLineaBloqueada(const std::function<void()>& grabar);
     void LlenarEmpresas();
     void ColorearOrigen();
     void MostrarIconoTipo();
@@ -193,6 +200,8 @@ private:
     bool ficheroElegido_ = false;
     // A save was refused: another user changed or deleted the row.
     bool registroAjeno_ = false;
+    // A filing was refused: its folder line changed since the tree was read.
+    bool carpetaCambiada_ = false;
     // The archive path the record had when the sheet opened.
     QString rutaArchivadaAlAbrir_;
     // What every file of a several-files entry takes from the sheet's record.

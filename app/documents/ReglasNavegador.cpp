@@ -13,6 +13,7 @@
 #include <db/StatementHelpers.h>
 #include <db/TransactionUnit.h>
 #include <db/ZeroDate.h>
+#include <initializer_list>
 
 namespace {
 
@@ -22,6 +23,16 @@ QString F(const char* nombre)
 }
 
 const QString kBlancos = QStringLiteral("  ");
+
+// Folder names as the path label joins them; a level without a name is left out.
+QString UnirCarpetas(std::initializer_list<QString> partes)
+{
+    QStringList nombres;
+    for (const QString& parte : partes)
+        if (!parte.isEmpty())
+            nombres << parte;
+    return nombres.join(QStringLiteral(" / "));
+}
 
 QString NombreDeTexto(const QString& texto)
 {
@@ -245,12 +256,23 @@ void RefrescarCarpeta(TDatos& datos, const QList<TNodoCarpeta>& arbol, int indic
 
 QString TextoDireccionCarpeta(const TCarpetaActual& carpeta)
 {
-    QStringList partes;
-    for (const QString& parte :
-         {carpeta.TipoSeleccionado, carpeta.CarpetaSeleccionada, carpeta.SubcarpetaSeleccionada})
-        if (!parte.isEmpty())
-            partes << parte;
-    return partes.join(QStringLiteral(" / "));
+    return UnirCarpetas(
+        {carpeta.TipoSeleccionado, carpeta.CarpetaSeleccionada, carpeta.SubcarpetaSeleccionada});
+}
+
+QString ElegirCaminoDeNodo(TCarpetaActual& carpeta, const QList<TNodoCarpeta>& arbol, int indice)
+{
+    carpeta.TipoSeleccionado.clear();
+    carpeta.CarpetaSeleccionada.clear();
+    carpeta.SubcarpetaSeleccionada.clear();
+    for (int i = indice; i >= 0 && i < arbol.size(); i = arbol[i].padre) {
+        const TNodoCarpeta& n = arbol[i];
+        QString& destino = n.nivel == 1   ? carpeta.TipoSeleccionado
+                           : n.nivel == 2 ? carpeta.CarpetaSeleccionada
+                                          : carpeta.SubcarpetaSeleccionada;
+        destino = n.nombre;
+    }
+    return TextoDireccionCarpeta(carpeta);
 }
 
 QString ClicEnNodo(TDatos& datos, TValoresSesion& sesion, const QList<TNodoCarpeta>& arbol,
@@ -260,25 +282,54 @@ QString ClicEnNodo(TDatos& datos, TValoresSesion& sesion, const QList<TNodoCarpe
     sesion.IdDocumentoOrigen = 0;
     sesion.ModoInicioDocumentos = 0;
     sesion.ModoInicio = 0;
-    TCarpetaActual& c = datos.CarpetaActual;
-    c.TipoSeleccionado.clear();
-    c.CarpetaSeleccionada.clear();
-    c.SubcarpetaSeleccionada.clear();
-    for (int i = indice; i >= 0 && i < arbol.size(); i = arbol[i].padre) {
-        const TNodoCarpeta& n = arbol[i];
-        QString& destino = n.nivel == 1   ? c.TipoSeleccionado
-                           : n.nivel == 2 ? c.CarpetaSeleccionada
-                                          : c.SubcarpetaSeleccionada;
-        destino = n.nombre;
-    }
+    const QString direccion = ElegirCaminoDeNodo(datos.CarpetaActual, arbol, indice);
     RefrescarCarpeta(datos, arbol, indice);
-    return TextoDireccionCarpeta(c);
+    return direccion;
 }
 
 bool ContextoCompleto(const TCarpetaActual& carpeta)
 {
     return carpeta.IdLineaActual > 0 && !carpeta.NombreTipoActual.isEmpty() &&
            !carpeta.RutaCompartidaActual.isEmpty() && !carpeta.CarpetaContenedoraActual.isEmpty();
+}
+
+bool LineaComoSeLeyo(db::Database& base, const TCarpetaActual& carpeta)
+{
+    const std::optional<QVariantList> linea =
+        db::row(base,
+                QStringLiteral("SELECT T.NOMBRE, L.CARPETACONTENEDORA, L.SUBCARPETA, "
+                               "T.RUTACARPETACOMPARTIDA FROM LINEASTIPODOCUMENTOS L INNER JOIN "
+                               "TIPOSDOCUMENTOS T ON (L.ID_TIPOSDOCUMENTOS = T.IDTIPOSDOCUMENTOS) "
+                               "WHERE (L.IDLINEASTIPODOCUMENTOS = :ParIdLinea)"),
+                {{QStringLiteral("ParIdLinea"), carpeta.IdLineaActual}});
+    return linea && linea->at(0).toString() == carpeta.NombreTipoActual &&
+           linea->at(1).toString() == carpeta.CarpetaContenedoraActual &&
+           linea->at(2).toString() == carpeta.SubcarpetaActual &&
+           linea->at(3).toString() == carpeta.RutaCompartidaActual;
+}
+
+bool BloquearLineaComoSeLeyo(db::Database& base, const TCarpetaActual& carpeta)
+{
+    const QVariantMap linea{{QStringLiteral("ParIdLinea"), carpeta.IdLineaActual}};
+    const QList<QVariantList> tipo =
+        db::rows(base,
+                 QStringLiteral("SELECT ID_TIPOSDOCUMENTOS FROM LINEASTIPODOCUMENTOS WHERE "
+                                "(IDLINEASTIPODOCUMENTOS = :ParIdLinea) WITH LOCK"),
+                 linea);
+    if (tipo.isEmpty())
+        return false;
+    db::rows(base,
+             QStringLiteral("SELECT IDTIPOSDOCUMENTOS FROM TIPOSDOCUMENTOS WHERE "
+                            "(IDTIPOSDOCUMENTOS = :ParIdTipo) WITH LOCK"),
+             {{QStringLiteral("ParIdTipo"), tipo.first().value(0)}});
+    return LineaComoSeLeyo(base, carpeta);
+}
+
+QString TextoCarpetaDesaparecida(const TCarpetaActual& carpeta)
+{
+    return QStringLiteral("La carpeta %1 ya no existe.")
+        .arg(UnirCarpetas({carpeta.NombreTipoActual, carpeta.CarpetaContenedoraActual,
+                           carpeta.SubcarpetaActual}));
 }
 
 namespace {
@@ -444,9 +495,32 @@ namespace {
 
 const QString kTituloEscritura = QStringLiteral("Necesita Clave de Escritura");
 const QString kEtiquetaEscritura = QStringLiteral("Introduzca la clave de escritura.");
-const QString kNoModificar = QStringLiteral("\t\n\t\nClave incorrecta, No puede modificar este "
-                                            "documento.\t\nPonerse en contacto con su "
-                                            "Administrador.");
+const QString kContacto = QStringLiteral("Ponerse en contacto con su Administrador.");
+
+// What a key or a read-only folder keeps the clerk from doing.
+enum class TOperacionClave
+{
+    Modificar,
+    Eliminar,
+};
+
+QString TextoClaveIncorrecta(TOperacionClave operacion)
+{
+    const QString verbo = operacion == TOperacionClave::Eliminar ? QStringLiteral("eliminar")
+                                                                 : QStringLiteral("modificar");
+    return QStringLiteral("\t\n\t\nClave incorrecta, No puede %1 este documento.\t\n").arg(verbo) +
+           kContacto;
+}
+
+QString TextoSoloLectura(TOperacionClave operacion)
+{
+    const QString verbo = operacion == TOperacionClave::Eliminar ? QStringLiteral("eliminar")
+                                                                 : QStringLiteral("modificar");
+    return QStringLiteral("\t\n\t\nNo puede %1 la ficha de este documento\t\n\t\nDocumento de SOLO "
+                          "LECTURA.\t\n\t\n")
+               .arg(verbo) +
+           kContacto;
+}
 
 // A key still in clear is replaced once it was answered right. The access was
 // given either way: a failure is only logged and the next answer tries again.
@@ -464,24 +538,47 @@ void ProtegerClave(const QString& guardada, int idLinea, TColumnaClave columna)
     }
 }
 
-// Asks for a key and compares; the typed text does not outlive the check.
-bool PedirClave(const QString& titulo, const QString& etiqueta, const QString& guardada,
-                int idLinea, TColumnaClave columna)
+enum class TRespuestaClave
 {
-    QString tecleada = PedirTexto(titulo, etiqueta, QString());
-    const bool correcta = ComprobarClaveCarpeta(tecleada, guardada);
-    tecleada.fill(QChar(0));
-    tecleada.clear();
-    if (correcta)
-        ProtegerClave(guardada, idLinea, columna);
-    return correcta;
+    Correcta,
+    Incorrecta,
+    Cancelada,
+};
+
+// Asks for a key and compares; the typed text does not outlive the check.
+TRespuestaClave PedirClave(const QString& titulo, const QString& etiqueta, const QString& guardada,
+                           int idLinea, TColumnaClave columna)
+{
+    std::optional<QString> tecleada = PedirTextoCancelable(titulo, etiqueta, QString());
+    if (!tecleada)
+        return TRespuestaClave::Cancelada;
+    const bool correcta = ComprobarClaveCarpeta(*tecleada, guardada);
+    tecleada->fill(QChar(0));
+    tecleada.reset();
+    if (!correcta)
+        return TRespuestaClave::Incorrecta;
+    ProtegerClave(guardada, idLinea, columna);
+    return TRespuestaClave::Correcta;
 }
 
-bool PedirClaveEscritura(const QString& clave, int idLinea)
+// A wrong key is told; a cancelled prompt says nothing more.
+bool PedirClaveEscritura(const QString& clave, int idLinea, TOperacionClave operacion)
 {
-    if (PedirClave(kTituloEscritura, kEtiquetaEscritura, clave, idLinea, TColumnaClave::Escritura))
+    const TRespuestaClave respuesta =
+        PedirClave(kTituloEscritura, kEtiquetaEscritura, clave, idLinea, TColumnaClave::Escritura);
+    if (respuesta == TRespuestaClave::Incorrecta)
+        MensajeAviso(TextoClaveIncorrecta(operacion));
+    return respuesta == TRespuestaClave::Correcta;
+}
+
+bool PedirAccesoCambiar(const QString& claveLectura, const QString& claveEscritura, int idLinea,
+                        TOperacionClave operacion)
+{
+    if (!claveEscritura.isEmpty())
+        return PedirClaveEscritura(claveEscritura, idLinea, operacion);
+    if (claveLectura.isEmpty())
         return true;
-    MensajeAviso(kNoModificar);
+    MensajeAviso(TextoSoloLectura(operacion));
     return false;
 }
 
@@ -491,16 +588,20 @@ TAccesoDocumento PedirAccesoVer(const QString& claveLectura, const QString& clav
                                 int idLinea)
 {
     if (!claveEscritura.isEmpty())
-        return PedirClaveEscritura(claveEscritura, idLinea) ? TAccesoDocumento::Escritura
-                                                            : TAccesoDocumento::Denegado;
+        return PedirClaveEscritura(claveEscritura, idLinea, TOperacionClave::Modificar)
+                   ? TAccesoDocumento::Escritura
+                   : TAccesoDocumento::Denegado;
     if (claveLectura.isEmpty())
         return TAccesoDocumento::Libre;
-    if (PedirClave(QStringLiteral("Necesita Clave de Lectura"),
-                   QStringLiteral("Introduzca la clave de Lectura."), claveLectura, idLinea,
-                   TColumnaClave::Lectura))
+    const TRespuestaClave respuesta = PedirClave(QStringLiteral("Necesita Clave de Lectura"),
+                                                 QStringLiteral("Introduzca la clave de Lectura."),
+                                                 claveLectura, idLinea, TColumnaClave::Lectura);
+    if (respuesta == TRespuestaClave::Correcta)
         return TAccesoDocumento::Lectura;
-    MensajeAviso(QStringLiteral("\t\n\t\nClave incorrecta, No puede visualizar este documento."
-                                "\t\nPonerse en contacto con su Administrador."));
+    if (respuesta == TRespuestaClave::Incorrecta)
+        MensajeAviso(QStringLiteral("\t\n\t\nClave incorrecta, No puede visualizar este documento."
+                                    "\t\n") +
+                     kContacto);
     return TAccesoDocumento::Denegado;
 }
 
@@ -532,14 +633,12 @@ void PrepararFicheroParaVer(const QString& fichero, const QString& claveLectura,
 
 bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscritura, int idLinea)
 {
-    if (!claveEscritura.isEmpty())
-        return PedirClaveEscritura(claveEscritura, idLinea);
-    if (claveLectura.isEmpty())
-        return true;
-    MensajeAviso(QStringLiteral("\t\n\t\nNo puede modificar la ficha de este documento\t\n\t\n"
-                                "Documento de SOLO LECTURA.\t\n\t\nPonerse en contacto con su "
-                                "Administrador."));
-    return false;
+    return PedirAccesoCambiar(claveLectura, claveEscritura, idLinea, TOperacionClave::Modificar);
+}
+
+bool PedirAccesoEliminar(const QString& claveLectura, const QString& claveEscritura, int idLinea)
+{
+    return PedirAccesoCambiar(claveLectura, claveEscritura, idLinea, TOperacionClave::Eliminar);
 }
 
 // ---- associations ----------------------------------------------------------

@@ -62,12 +62,27 @@ QString ClicEnNodo(TDatos& datos, TValoresSesion& sesion, const QList<TNodoCarpe
                    int indice);
 // The path label for the picked path of a context.
 QString TextoDireccionCarpeta(const TCarpetaActual& carpeta);
+// Sets the picked path of a context from the node `indice` and its ancestors
+// (none for -1) and returns the path label's text.
+QString ElegirCaminoDeNodo(TCarpetaActual& carpeta, const QList<TNodoCarpeta>& arbol, int indice);
 // Copies the five context values of a folder line from qTipos; false when the
 // line does not exist (the context is then left as it was).
 bool CargarContextoLinea(TDatos& datos, int idLinea);
 // A context a new archive path can be built from: a line with its type, its
 // root and its container.
 bool ContextoCompleto(const TCarpetaActual& carpeta);
+// Whether the folder line of a context is stored now as the context holds it:
+// the same type name, container, subfolder and root, so a path built from the
+// context names the line's folder. False when the line is gone.
+bool LineaComoSeLeyo(db::Database& base, const TCarpetaActual& carpeta);
+// The same, with the line and its type locked by the connection's transaction
+// until it ends: another clerk can neither delete nor change them before the
+// filing that checked them is committed. A lock another clerk holds is the
+// engine's lock conflict.
+bool BloquearLineaComoSeLeyo(db::Database& base, const TCarpetaActual& carpeta);
+// The refusal of a filing whose folder line is gone or names another folder,
+// naming the folder as the tree showed it.
+QString TextoCarpetaDesaparecida(const TCarpetaActual& carpeta);
 
 // The node a folder line is shown by: its subfolder node, else its container
 // node, else its type node; -1 when none.
@@ -106,12 +121,12 @@ enum class TAccesoDocumento
     Libre,     // no key: the file's attributes stay as they are
     Escritura, // the write key was given: writable
     Lectura,   // the read key was given: read-only
-    Denegado,  // a wrong or cancelled answer (the notice was shown)
+    Denegado,  // a wrong answer (the notice was shown) or a cancelled prompt
 };
 // Viewing a document of a folder with these keys: the write key is asked when
-// there is one, else the read key. Asks through PedirTexto and shows the
-// refusal notice. With the folder line's id, a right answer to a key still
-// kept in clear replaces it by its hash on that line.
+// there is one, else the read key. Asks through PedirTextoCancelable and shows
+// the refusal notice for a wrong key; a cancelled prompt says nothing. With the folder line's id, a
+// right answer to a key still kept in clear replaces it by its hash on that line.
 TAccesoDocumento PedirAccesoVer(const QString& claveLectura, const QString& claveEscritura,
                                 int idLinea = 0);
 // Clears or sets the file's write permission (the read-only attribute the
@@ -121,10 +136,13 @@ void FijarSoloLectura(const QString& ruta, bool soloLectura);
 // the answer allows; a refusal ends with EAbort (its notice was shown).
 void PrepararFicheroParaVer(const QString& fichero, const QString& claveLectura,
                             const QString& claveEscritura, int idLinea = 0);
-// Editing or deleting: the write key when there is one; a read key alone
-// forbids it. True when allowed; the refusal notice is shown otherwise.
+// Editing: the write key when there is one; a read key alone forbids it. True
+// when allowed; a wrong key or a read-only folder is told, a cancel is not.
 bool PedirAccesoModificar(const QString& claveLectura, const QString& claveEscritura,
                           int idLinea = 0);
+// Deleting: the same, its refusals speaking of deleting.
+bool PedirAccesoEliminar(const QString& claveLectura, const QString& claveEscritura,
+                         int idLinea = 0);
 
 // ---- associations ----------------------------------------------------------
 

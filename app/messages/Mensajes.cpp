@@ -73,7 +73,13 @@ bool ConfirmarProcesoOpciones(const QString& titulo, const QString& texto,
 
 QString PedirTexto(const QString& titulo, const QString& etiqueta, const QString& textoInicial)
 {
-    return Presentador().Entrada({titulo, etiqueta, textoInicial}).value_or(QString());
+    return PedirTextoCancelable(titulo, etiqueta, textoInicial).value_or(QString());
+}
+
+std::optional<QString> PedirTextoCancelable(const QString& titulo, const QString& etiqueta,
+                                            const QString& textoInicial)
+{
+    return Presentador().Entrada({titulo, etiqueta, textoInicial});
 }
 
 bool MensajeTipo(const QString& titulo, const QString& texto, int tipo, int botones)

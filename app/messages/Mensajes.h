@@ -6,6 +6,7 @@
 #include <QString>
 #include <exception>
 #include <memory>
+#include <optional>
 
 // Messages. Every one is modal and goes through the presenter.
 
@@ -27,6 +28,10 @@ bool ConfirmarProcesoOpciones(const QString& titulo, const QString& texto,
                               TAlineacion alineacion, bool imagenesOrdenacion);
 // One masked line of input; the text when closed with OK, "" otherwise.
 QString PedirTexto(const QString& titulo, const QString& etiqueta, const QString& textoInicial);
+// The same, telling a cancel (nothing) from an empty answer: a key prompt
+// must not read a cancel as a wrong key.
+std::optional<QString> PedirTextoCancelable(const QString& titulo, const QString& etiqueta,
+                                            const QString& textoInicial);
 // The notice window with a picture by type (1 question, 2 and 4 warning, 3
 // error, any other the note) and Cancel only when `botones` is 2.
 bool MensajeTipo(const QString& titulo, const QString& texto, int tipo, int botones);

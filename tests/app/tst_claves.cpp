@@ -37,6 +37,8 @@ private Q_SLOTS:
     void claveEnClaroSeSustituye_data();
     void claveEnClaroSeSustituye();
     void claveSustituidaSoloSiSigueIgual();
+    void avisosDeLaClave_data();
+    void avisosDeLaClave();
 
 private:
     db::Database& base() { return modulo_->sesion.BaseDatos; }
@@ -214,6 +216,82 @@ void TestClaves::claveSustituidaSoloSiSigueIgual()
     presentador_->ResponderTexto(Tipo::Entrada, QStringLiteral("nueva"));
     QVERIFY(PedirAccesoModificar(QString(), QStringLiteral("nueva")));
     QCOMPARE(Guardada("CLAVE_ESCRITURA").toString(), QStringLiteral("nueva"));
+}
+
+// A cancelled prompt says nothing; a wrong key and a read-only folder say
+// what the clerk cannot do.
+void TestClaves::avisosDeLaClave_data()
+{
+    QTest::addColumn<int>("operacion"); // 0 view, 1 edit, 2 delete
+    QTest::addColumn<QString>("lectura");
+    QTest::addColumn<QString>("escritura");
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<bool>("permitido");
+    QTest::addColumn<QString>("aviso");
+    const QString contacto = QStringLiteral("\t\nPonerse en contacto con su Administrador.");
+    const QString ver = QStringLiteral("\t\n\t\nClave incorrecta, No puede visualizar este "
+                                       "documento.") +
+                        contacto;
+    const QString modificar = QStringLiteral("\t\n\t\nClave incorrecta, No puede modificar este "
+                                             "documento.") +
+                              contacto;
+    const QString eliminar = QStringLiteral("\t\n\t\nClave incorrecta, No puede eliminar este "
+                                            "documento.") +
+                             contacto;
+    const QString soloLectura = QStringLiteral("\t\n\t\nNo puede eliminar la ficha de este "
+                                               "documento\t\n\t\nDocumento de SOLO LECTURA."
+                                               "\t\n\t\nPonerse en contacto con su "
+                                               "Administrador.");
+    QTest::newRow("view, write key cancelled") << 0 << "lee"
+                                               << "esc" << kSinRespuesta << false << "";
+    QTest::newRow("view, read key cancelled") << 0 << "lee"
+                                              << "" << kSinRespuesta << false << "";
+    QTest::newRow("view, read key wrong") << 0 << "lee"
+                                          << ""
+                                          << "LEE" << false << ver;
+    QTest::newRow("edit, cancelled") << 1 << ""
+                                     << "esc" << kSinRespuesta << false << "";
+    QTest::newRow("edit, wrong") << 1 << ""
+                                 << "esc"
+                                 << "x" << false << modificar;
+    QTest::newRow("delete, cancelled") << 2 << ""
+                                       << "esc" << kSinRespuesta << false << "";
+    QTest::newRow("delete, wrong") << 2 << ""
+                                   << "esc"
+                                   << "x" << false << eliminar;
+    QTest::newRow("delete, read-only folder") << 2 << "lee"
+                                              << ""
+                                              << "" << false << soloLectura;
+    QTest::newRow("delete, right") << 2 << ""
+                                   << "esc"
+                                   << "esc" << true << "";
+}
+
+void TestClaves::avisosDeLaClave()
+{
+    QFETCH(int, operacion);
+    QFETCH(QString, lectura);
+    QFETCH(QString, escritura);
+    QFETCH(QString, respuesta);
+    QFETCH(bool, permitido);
+    QFETCH(QString, aviso);
+    // The read-only folder asks nothing.
+    if (!escritura.isEmpty() || operacion == 0)
+        presentador_->ResponderTexto(Tipo::Entrada, respuesta == kSinRespuesta
+                                                        ? std::optional<QString>()
+                                                        : std::optional<QString>(respuesta));
+    bool resultado = false;
+    if (operacion == 0)
+        resultado = PedirAccesoVer(lectura, escritura) != TAccesoDocumento::Denegado;
+    else if (operacion == 1)
+        resultado = PedirAccesoModificar(lectura, escritura);
+    else
+        resultado = PedirAccesoEliminar(lectura, escritura);
+    QCOMPARE(resultado, permitido);
+    QStringList avisos;
+    for (const auto& llamada : presentador_->De(Tipo::Aviso))
+        avisos << llamada.aviso.Texto;
+    QCOMPARE(avisos, aviso.isEmpty() ? QStringList() : QStringList{aviso});
 }
 
 QTEST_MAIN(TestClaves)

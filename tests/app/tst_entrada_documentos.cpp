@@ -4,6 +4,7 @@
 // function that drives it.
 
 #include "FichaEnArchivo.h"
+#include "RaicesQueNoSirven.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,11 +13,14 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <data/ReglasArchivo.h>
 #include <db/Transaction.h>
 #include <documents/EntradaDocumentos.h>
 #include <documents/EntradaDocumentosReglas.h>
 #include <documents/GrabacionDocumento.h>
+#include <documents/MantenimientoDocumentos.h>
+#include <documents/ReglasNavegador.h>
 #include <files/Errors.h>
 #include <kvBoton.h>
 #include <kvDBEdit.h>
@@ -99,6 +103,15 @@ private Q_SLOTS:
     void variosFicherosMarcaFallida();
     void edicionFallidaSinFM();
     void sinFicheroNombraElCampoComoLaFicha();
+    void carpetaCambiadaConLaFichaAbierta_data();
+    void carpetaCambiadaConLaFichaAbierta();
+    void escaneoEnCarpetaBorrada();
+    void carpetaCambiadaAlMismoTiempo_data();
+    void carpetaCambiadaAlMismoTiempo();
+    void arbolLeidoTrasElRechazo_data();
+    void arbolLeidoTrasElRechazo();
+    void raizQueNoSirve_data();
+    void raizQueNoSirve();
 
 private:
     db::Database& base() { return f_.base(); }
@@ -993,6 +1006,247 @@ void TestEntradaDocumentos::sinFicheroNombraElCampoComoLaFicha()
              qPrintable(avisos[0].aviso.Texto));
     QCOMPARE(filasDe("DOCUMENTOS"), 0);
     QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
+}
+
+// Another clerk changes the sheet's folder line while it is open: the filing,
+// new or an edit that picked a new file, is refused before anything is
+// copied or written, naming the folder as the tree showed it.
+void TestEntradaDocumentos::carpetaCambiadaConLaFichaAbierta_data()
+{
+    QTest::addColumn<bool>("edicion");
+    QTest::addColumn<QString>("cambio");
+    const std::pair<const char*, const char*> cambios[] = {
+        {"line deleted", "DELETE FROM LINEASTIPODOCUMENTOS WHERE IDLINEASTIPODOCUMENTOS = 10"},
+        {"subfolder cleared",
+         "UPDATE LINEASTIPODOCUMENTOS SET SUBCARPETA = NULL WHERE IDLINEASTIPODOCUMENTOS = 10"},
+        {"type's root changed", "UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = :OTRA WHERE "
+                                "IDTIPOSDOCUMENTOS = 10"},
+    };
+    for (const bool edicion : {false, true})
+        for (const auto& [nombre, cambio] : cambios)
+            QTest::addRow("%s, %s", edicion ? "edit with a new file" : "new filing", nombre)
+                << edicion << QString::fromLatin1(cambio);
+}
+
+void TestEntradaDocumentos::carpetaCambiadaConLaFichaAbierta()
+{
+    QFETCH(bool, edicion);
+    QFETCH(QString, cambio);
+    const QString otraRaiz = f_.archivo->filePath(QStringLiteral("otro"));
+    const QString nuevo = original(QStringLiteral("nuevo.pdf"));
+    if (edicion) {
+        documento(9001, QStringLiteral("viejo_1.pdf"));
+        AbrirDocumentos(datos(), 9001);
+        presentador_->ResponderTexto(Tipo::Fichero, nuevo);
+    } else {
+        Sesion().RutaFicheroOriginal = nuevo;
+        AbrirDocumentos(datos());
+    }
+    // The confirmation's question, then the close's.
+    presentador_->Responder(Tipo::AvisoError, true);
+    presentador_->Responder(Tipo::AvisoError, true);
+    db::Database otro;
+    ConectarBase(otro, entorno_->modulo);
+    f_.ficha->Ejecutar = [&](TFormEntradaDocumentos& f) {
+        f.kvDBEditTitulo->setText(QStringLiteral("factura"));
+        Datos().tDocumentos->fieldByName(F("TITULO_FICHERO")).setValue(QStringLiteral("factura"));
+        if (edicion)
+            f.SeleccionarUnFichero();
+        QVariantMap parametros;
+        if (cambio.contains(QLatin1String(":OTRA")))
+            parametros.insert(QStringLiteral("OTRA"), otraRaiz);
+        db::execute(otro, cambio, parametros);
+        otro.transaction().commit();
+        QVERIFY(!Proteger([&] { f.Confirmar(); }));
+        QVERIFY(f.isVisible());
+        QVERIFY(f.CarpetaCambiada());
+        f.Cerrar();
+    };
+    if (edicion)
+        datos().tDocumentos->edit();
+    else
+        datos().tDocumentos->insert();
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY2(avisos[0].aviso.Texto.contains(
+                 QStringLiteral("La carpeta VENTAS / FACTURAS / 2024 ya no existe.")),
+             qPrintable(avisos[0].aviso.Texto));
+    QCOMPARE(operaciones(), QStringList());
+    const auto filas = Filas(base(), QStringLiteral("SELECT NOMBRE_FICHERO FROM DOCUMENTOS"));
+    QCOMPARE(filas.size(), edicion ? 1 : 0);
+    if (edicion)
+        QCOMPARE(filas[0][0].toString(), QStringLiteral("viejo_1.pdf"));
+    QVERIFY(QDir(carpetaLinea()).isEmpty());
+    QVERIFY(!QFileInfo::exists(otraRaiz));
+}
+
+// The scan copies into the archive at once: into a line deleted meanwhile it
+// is refused before the record or the archive change.
+void TestEntradaDocumentos::escaneoEnCarpetaBorrada()
+{
+    const QString escaneo = TFormEscanearDocumento::RutaFichero(0);
+    EscribirFichero(escaneo, "%PDF-1.4 escaneo");
+    auto quitar = qScopeGuard([&] { QFile::remove(escaneo); });
+    presentador_->Responder(Tipo::AvisoError, true);
+    db::Database otro;
+    ConectarBase(otro, entorno_->modulo);
+    alta([&](TFormEntradaDocumentos& f) {
+        db::execute(otro, QStringLiteral("DELETE FROM LINEASTIPODOCUMENTOS"));
+        otro.transaction().commit();
+        QVERIFY(!Proteger(
+            [&] { f.RecibirEscaneo(0, QStringLiteral("Hoja"), QStringLiteral("hoja")); }));
+        QVERIFY(Datos().tDocumentos->fieldByName(F("NOMBRE_FICHERO")).isNull());
+        QVERIFY(f.CarpetaCambiada());
+        f.Cerrar();
+    });
+    QVERIFY(presentador_->De(Tipo::Aviso)
+                .value(0)
+                .aviso.Texto.contains(
+                    QStringLiteral("La carpeta VENTAS / FACTURAS / 2024 ya no existe.")));
+    QVERIFY(QDir(carpetaLinea()).isEmpty());
+    QCOMPARE(filasDe("DOCUMENTOS"), 0);
+}
+
+// The other clerk's change is under way, not yet committed, while the filing
+// checks the line: the filing waits for nothing and stores nothing, and the
+// change, committed afterwards, leaves no record in a folder gone.
+void TestEntradaDocumentos::carpetaCambiadaAlMismoTiempo_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("line deleted")
+        << "DELETE FROM LINEASTIPODOCUMENTOS WHERE IDLINEASTIPODOCUMENTOS = 10";
+    QTest::newRow("type's root changed")
+        << "UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = '/otra' WHERE "
+           "IDTIPOSDOCUMENTOS = 10";
+}
+
+void TestEntradaDocumentos::carpetaCambiadaAlMismoTiempo()
+{
+    QFETCH(QString, cambio);
+    // The numbering lock falls on another type, so the type is only locked
+    // for its root.
+    Ejecutar(base(), QStringLiteral("INSERT INTO TIPOSDOCUMENTOS (IDTIPOSDOCUMENTOS, CODIGO, "
+                                    "NOMBRE) VALUES (1, '0001', 'OTRO')"));
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
+    // The confirmation's question, the lock conflict's report, the close's
+    // question.
+    for (int i = 0; i < 3; ++i)
+        presentador_->Responder(Tipo::AvisoError, true);
+    db::Database otro;
+    ConectarBase(otro, entorno_->modulo);
+    alta([&](TFormEntradaDocumentos& f) {
+        db::execute(otro, cambio);
+        QVERIFY(!Proteger([&] { f.Confirmar(); }));
+        QVERIFY(f.isVisible());
+        f.Cerrar();
+    });
+    otro.transaction().commit();
+    QCOMPARE(filasDe("DOCUMENTOS"), 0);
+    QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
+    QVERIFY(QDir(carpetaLinea()).isEmpty());
+}
+
+// After the refusal the browser's tree is read again: it shows the folders as
+// stored, on the line's node while it exists, and the next filing goes there.
+void TestEntradaDocumentos::arbolLeidoTrasElRechazo_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("nodo");      // the node selected afterwards, "" none
+    QTest::addColumn<QString>("direccion"); // the path label afterwards
+    QTest::newRow("line deleted") << "DELETE FROM LINEASTIPODOCUMENTOS"
+                                  << ""
+                                  << "";
+    QTest::newRow("subfolder cleared") << "UPDATE LINEASTIPODOCUMENTOS SET SUBCARPETA = NULL"
+                                       << "  FACTURAS;10"
+                                       << "VENTAS / FACTURAS";
+}
+
+void TestEntradaDocumentos::arbolLeidoTrasElRechazo()
+{
+    QFETCH(QString, cambio);
+    QFETCH(QString, nodo);
+    QFETCH(QString, direccion);
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    auto indice = [&ventana](const QString& texto) {
+        for (qsizetype i = 0; i < ventana.Arbol().size(); ++i)
+            if (ventana.Arbol()[i].texto == texto)
+                return int(i);
+        return -1;
+    };
+    ventana.HTMLTreeListBalanceClick(indice(QStringLiteral("  2024;10")));
+    QCOMPARE(ventana.TextoLabelDireccion(), QStringLiteral("VENTAS / FACTURAS / 2024"));
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
+    presentador_->Responder(Tipo::AvisoError, true);
+    presentador_->Responder(Tipo::AvisoError, true);
+    db::Database otro;
+    ConectarBase(otro, entorno_->modulo);
+    f_.ficha->Ejecutar = [&](TFormEntradaDocumentos& f) {
+        db::execute(otro, cambio);
+        otro.transaction().commit();
+        QVERIFY(!Proteger([&] { f.Confirmar(); }));
+        f.Cerrar();
+    };
+    ventana.PulsarInsertar();
+    QTRY_COMPARE(indice(QStringLiteral("  2024;10")), -1);
+    QCOMPARE(ventana.NodoSeleccionado(), indice(nodo));
+    QCOMPARE(ventana.TextoLabelDireccion(), direccion);
+    const TCarpetaActual& c = datos().CarpetaActual;
+    QCOMPARE(c.IdLineaActual, nodo.isEmpty() ? 0 : 10);
+    QCOMPARE(c.SubcarpetaActual, QString());
+    QCOMPARE(filasDe("DOCUMENTOS"), 0);
+    QVERIFY(QDir(carpetaLinea()).isEmpty());
+    if (nodo.isEmpty())
+        return;
+    // The source document is still the one to file, into the line as stored.
+    presentador_->Responder(Tipo::AvisoError, true);
+    f_.ficha->Ejecutar = [](TFormEntradaDocumentos& f) { f.Confirmar(); };
+    ventana.PulsarInsertar();
+    QCOMPARE(
+        Valor(base(), QStringLiteral("SELECT RUTAFICHERO_SERVIDOR FROM DOCUMENTOS")).toString(),
+        f_.archivo->filePath(QStringLiteral("archivo/VENTAS/FACTURAS/nuevo_1.pdf")));
+}
+
+// A stored root the archive cannot use is refused at the file's choice, the
+// reason naming the type; nothing lands in the folder the program runs in.
+void TestEntradaDocumentos::raizQueNoSirve_data()
+{
+    FilasRaicesQueNoSirven();
+}
+
+void TestEntradaDocumentos::raizQueNoSirve()
+{
+    QFETCH(QVariant, raiz);
+    QFETCH(QString, motivo);
+    Ejecutar(base(), QStringLiteral("UPDATE TIPOSDOCUMENTOS SET RUTACARPETACOMPARTIDA = :R"),
+             {RaizDeLaFila(raiz, f_.archivo->filePath(QStringLiteral("archivo")))});
+    QVERIFY(CargarContextoLinea(datos(), 10));
+    const QString inicio = f_.archivo->filePath(QStringLiteral("inicio"));
+    QDir().mkpath(inicio);
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(inicio);
+    auto volver = qScopeGuard([&] { QDir::setCurrent(antes); });
+    presentador_->ResponderTexto(Tipo::Fichero, original(QStringLiteral("nuevo.pdf")));
+    // The close's question; a file taken would be confirmed instead.
+    presentador_->Responder(Tipo::AvisoError, true);
+    alta([&](TFormEntradaDocumentos& f) {
+        f.kvDBEditTitulo->setText(QStringLiteral("factura"));
+        Datos().tDocumentos->fieldByName(F("TITULO_FICHERO")).setValue(QStringLiteral("factura"));
+        const bool elegido = Proteger([&] { f.SeleccionarUnFichero(); });
+        if (elegido)
+            Proteger([&] { f.Confirmar(); });
+        if (f.isVisible())
+            f.Cerrar();
+        QVERIFY(!elegido);
+    });
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QVERIFY(!avisos.isEmpty());
+    QVERIFY2(avisos[0].aviso.Texto.contains(QStringLiteral("tipo de documento VENTAS")) &&
+                 avisos[0].aviso.Texto.contains(motivo),
+             qPrintable(avisos[0].aviso.Texto));
+    QCOMPARE(filasDe("DOCUMENTOS"), 0);
+    QCOMPARE(filasDe("HISTORICODOCUMENTOS"), 0);
+    QCOMPARE(QDir(inicio).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestEntradaDocumentos)

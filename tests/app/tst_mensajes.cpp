@@ -1227,19 +1227,23 @@ void TestMensajes::ventanaEntrada_data()
     QTest::addColumn<QString>("escribir");
     QTest::addColumn<QList<int>>("teclas");
     QTest::addColumn<QString>("resultado");
+    QTest::addColumn<bool>("cancelada");
 
     const int intro = Qt::Key_Return;
     QTest::newRow("Intro pasa al OK, Intro acepta")
-        << QString() << "secreto" << QList<int>{intro, intro} << "secreto";
+        << QString() << "secreto" << QList<int>{intro, intro} << "secreto" << false;
     QTest::newRow("flecha abajo pasa al OK")
         << "abc"
-        << "d" << QList<int>{int(Qt::Key_Down), int(Qt::Key_Enter)} << "abcd";
+        << "d" << QList<int>{int(Qt::Key_Down), int(Qt::Key_Enter)} << "abcd" << false;
     QTest::newRow("Esc tras escribir da vacío")
         << "abc"
-        << "secreto" << QList<int>{int(Qt::Key_Escape)} << QString();
+        << "secreto" << QList<int>{int(Qt::Key_Escape)} << QString() << true;
     QTest::newRow("Cancelar tras Tab da vacío")
         << QString() << "secreto" << QList<int>{int(Qt::Key_Tab), int(Qt::Key_Tab), intro}
-        << QString();
+        << QString() << true;
+    // An empty answer is an answer, not a cancel.
+    QTest::newRow("OK sin escribir no es cancelar")
+        << QString() << QString() << QList<int>{intro, intro} << QString() << false;
 }
 
 void TestMensajes::ventanaEntrada()
@@ -1248,6 +1252,7 @@ void TestMensajes::ventanaEntrada()
     QFETCH(QString, escribir);
     QFETCH(QList<int>, teclas);
     QFETCH(QString, resultado);
+    QFETCH(bool, cancelada);
 
     ConVentanas ventanas;
     QSize tamano;
@@ -1270,8 +1275,10 @@ void TestMensajes::ventanaEntrada()
                 focoTrasIntro = Foco(d)->objectName();
         }
     });
-    QCOMPARE(PedirTexto(QStringLiteral("Clave"), QStringLiteral("Clave de lectura:"), inicial),
-             resultado);
+    const std::optional<QString> respuesta =
+        PedirTextoCancelable(QStringLiteral("Clave"), QStringLiteral("Clave de lectura:"), inicial);
+    QCOMPARE(respuesta.value_or(QString()), resultado);
+    QCOMPARE(!respuesta.has_value(), cancelada);
     QCOMPARE(tamano, QSize(409, 139));
     QCOMPARE(titulo, QStringLiteral("Clave"));
     QCOMPARE(etiqueta, QStringLiteral("Clave de lectura:"));
