@@ -750,15 +750,8 @@ void TFormEntradaDocumentos::AlCerrar()
     datos_.qHistorico->close();
     datos_.qHistorico->setParam(QStringLiteral("ParIdDocumento"), id);
     datos_.qHistorico->open();
-    TkvIBQuery& lista = *datos_.qDocumentos;
-    lista.disableControls();
-    auto activar = qScopeGuard([&lista] { lista.enableControls(); });
-    lista.close();
-    lista.setParam(QStringLiteral("ParIdLinea"), datos_.CarpetaActual.IdLineaActual);
-    lista.setParam(QStringLiteral("ParIdEmpresaAdministrador"), Sesion().IdEmpresaAdministrador);
-    lista.setParam(QStringLiteral("ParOrigen"), Sesion().ProgramaOrigen);
-    lista.open();
-    lista.locate(F("IDDOCUMENTOS"), id);
+    // The browser that showed the sheet reads its list once, on the document
+    // it stands on next: a read here too would walk a long list twice.
 }
 
 // ---- the installed sheet ---------------------------------------------------

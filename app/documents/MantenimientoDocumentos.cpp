@@ -15,6 +15,7 @@
 #include "startup/ValoresSesion.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -56,6 +57,29 @@ QString CampoLista(const char* nombre)
 int EnteroLista(const char* nombre)
 {
     return CampoLista(nombre).toInt();
+}
+
+// "TYPE / CONTAINER / SUBFOLDER" of the names given, the empty ones left out.
+QString Direccion(const QStringList& nombres)
+{
+    QStringList partes;
+    for (const QString& n : nombres)
+        if (!n.isEmpty())
+            partes << n;
+    return partes.join(QStringLiteral(" / "));
+}
+
+// The folder a new document of the context is filed into.
+QString DireccionDeContexto(const TCarpetaActual& c)
+{
+    return Direccion({c.NombreTipoActual, c.CarpetaContenedoraActual, c.SubcarpetaActual});
+}
+
+// The folder the list's current document is filed in.
+QString DireccionDelDocumentoListado()
+{
+    return Direccion({CampoLista("NOMBRETIPODOCUMENTO"), CampoLista("CARPETACONTENEDORA"),
+                      CampoLista("SUBCARPETA")});
 }
 
 void AbrirDocumentoActual(int idDocumento)
@@ -380,7 +404,9 @@ bool TFormMantenimientoDocumentos::wwDBNavigator1InsertClick()
     TValoresSesion& s = Sesion();
     TCarpetaActual& c = Datos().CarpetaActual;
     s.AsociandoDocumento = false;
-    c.TextoDireccion = LabelDireccion->text();
+    // The sheet names the folder the document goes to, whatever the path
+    // label was last given by the search page's combos.
+    c.TextoDireccion = DireccionDeContexto(c);
     if (c.IdLineaActual > 0)
         return true;
     c.TextoDireccion.clear();
@@ -404,7 +430,8 @@ void TFormMantenimientoDocumentos::PulsarInsertar()
 bool TFormMantenimientoDocumentos::wwDBNavigator1EditClick()
 {
     TCarpetaActual& c = Datos().CarpetaActual;
-    c.TextoDireccion = LabelDireccion->text();
+    // The sheet names the folder the document is filed in.
+    c.TextoDireccion = DireccionDelDocumentoListado();
     const int linea = c.IdLineaActual != 0 ? c.IdLineaActual : EnteroLista("ID_LINEATIPODOCUMENTO");
     const int id = EnteroLista("IDDOCUMENTOS");
     if (linea == 0 || id <= 0)
@@ -502,19 +529,25 @@ void TFormMantenimientoDocumentos::PulsarRefrescar()
         RefrescarCarpetaSeleccionada();
 }
 
-// The list again on its folder, on the given document when it is there.
+// The list again on its statement and values, on the given document when it
+// is there. One busy cursor covers the read and the walk to the document: over
+// a long list the walk is most of the wait.
 void TFormMantenimientoDocumentos::ReabrirLista(int idDocumento)
 {
     TkvIBQuery& q = *Datos().qDocumentos;
     if (!q.isActive())
         return;
-    Refrescando = true;
-    q.close();
-    q.open();
-    if (idDocumento > 0)
-        q.locate(F("IDDOCUMENTOS"), idDocumento);
-    Refrescando = false;
-    kvDBEditIdDocumentoChange();
+    const TkvCursorEspera espera;
+    {
+        // The first row the open stands on is no document to follow.
+        Refrescando = true;
+        auto fin = qScopeGuard([this] { Refrescando = false; });
+        q.close();
+        q.open();
+    }
+    // Found, the move is followed as any other.
+    if (idDocumento <= 0 || !q.locate(F("IDDOCUMENTOS"), idDocumento))
+        kvDBEditIdDocumentoChange();
 }
 
 void TFormMantenimientoDocumentos::Timer1Timer()
@@ -530,13 +563,15 @@ void TFormMantenimientoDocumentos::PageControlPrincipalChange(int pagina)
 {
     ActualizarBotones();
     if (pagina == 0) {
-        // The folder page lists its folder alone: the criteria go, and the
-        // combos no longer restrict until a statement is built again.
+        // The folder page lists its folder by what it shows: the text
+        // criteria go, the users combo restricts, the search page's combos
+        // do not; the path label names the tree's folder again.
         LimpiarCriterios();
-        TkvIBQuery& lista = *Datos().qDocumentos;
-        lista.close();
-        lista.setSql(TDatos::SentenciaCarpeta());
+        ComprobarCriterios(false);
+        EscribirSentenciaBusqueda(*Datos().qDocumentos,
+                                  SentenciaCarpetaUsuario(ComboBoxUsuario->currentText()));
         RefrescarCarpetaSeleccionada();
+        MostrarCarpetaSeleccionada();
     }
 }
 
@@ -744,9 +779,21 @@ void TFormMantenimientoDocumentos::BitBtnVerDocumentoClick()
                            documento.idLinea);
     datos.AbrirFichero(id, RutaFicheroVisor, QString(), true);
     datos.RegistrarHistorico(id, 0, TOperacionHistorico::FicheroVisto);
-    datos.qHistorico->close();
-    datos.qHistorico->setParam(F("ParIdDocumento"), id);
-    datos.qHistorico->open();
+    // A view can raise the version, and another clerk may have changed the
+    // document meanwhile: its row, its record and the panel show it as
+    // stored, where the list stands; so does the history tab.
+    RefrescarDocumentoListado(id);
+    kvDBEditIdDocumentoChange();
+}
+
+void TFormMantenimientoDocumentos::RefrescarDocumentoListado(int idDocumento)
+{
+    if (idDocumento <= 0 || EnteroLista("IDDOCUMENTOS") != idDocumento)
+        return;
+    QStringList fila = TDatos::SeleccionDocumentos();
+    fila << QStringLiteral("WHERE (DOCUMENTOS.IDDOCUMENTOS = :ParIdDocumentoFila)");
+    Datos().qDocumentos->RefrescarFila(fila.join(QLatin1Char('\n')),
+                                       {{QStringLiteral("ParIdDocumentoFila"), idDocumento}});
 }
 
 void TFormMantenimientoDocumentos::kvDBGridAsociadosDblClick()
@@ -787,7 +834,7 @@ void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()
     }
     s.AsociandoDocumento = true;
     s.IdDocumentoInsertado = 0;
-    datos.CarpetaActual.TextoDireccion = LabelDireccion->text();
+    datos.CarpetaActual.TextoDireccion = DireccionDeContexto(datos.CarpetaActual);
     TkvIBDataSet& t = *datos.tDocumentos;
     if (!t.isActive())
         AbrirDocumentoActual(-1);

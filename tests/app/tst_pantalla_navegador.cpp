@@ -10,9 +10,12 @@
 
 #include <GuionUsuario.h>
 #include <PantallaX.h>
+#include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +28,7 @@
 #include <QTreeWidget>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
+#include <documents/EntradaDocumentos.h>
 #include <documents/MantenimientoDocumentos.h>
 #include <documents/MantenimientoHistorico.h>
 #include <kvDBGrid.h>
@@ -34,6 +38,7 @@
 
 using prueba::Dentro;
 using prueba::Entorno;
+using prueba::EsperarModal;
 using prueba::GuionUsuario;
 using prueba::Marco;
 using prueba::PantallaX;
@@ -136,6 +141,26 @@ QString TextoLargo(int largo, const QString& fin)
     return texto + fin;
 }
 
+// The centre of the left panel's tab `pagina` on the screen.
+QPoint PuntoPestana(const TFormMantenimientoDocumentos& n, int pagina)
+{
+    const QTabBar* barra = n.PageControlPrincipal->tabBar();
+    return barra->mapToGlobal(barra->tabRect(pagina).center());
+}
+
+// The centre on the screen of the open combo's item `texto`; null when the
+// list is not open or has no such item.
+QPoint PuntoElemento(QComboBox& combo, const QString& texto)
+{
+    QAbstractItemView* vista = combo.view();
+    const int fila = combo.findText(texto);
+    if (!vista->isVisible() || fila < 0)
+        return {};
+    const QModelIndex indice = vista->model()->index(fila, 0);
+    vista->scrollTo(indice);
+    return vista->viewport()->mapToGlobal(vista->visualRect(indice).center());
+}
+
 } // namespace
 
 class TestPantallaNavegador : public QObject
@@ -155,8 +180,16 @@ private Q_SLOTS:
     void arbolEmpiezaArriba_data();
     void arbolEmpiezaArriba();
     void ordenacionLargaCabeEnLaPantalla();
+    void carpetaSinCriterioOculto_data();
+    void carpetaSinCriterioOculto();
+    void buscarSiempreALaVista();
 
 private:
+    // A real click on the tab `pagina` of the left panel, then its page shown.
+    static void Pestana(GuionUsuario& u, const QPointer<TFormMantenimientoDocumentos>& n,
+                        int pagina);
+    // Opens the combo with a click and clicks its item `texto`.
+    static void Elegir(GuionUsuario& u, QComboBox* combo, const QString& texto);
     // The main window shown maximised, in front and settled.
     void mostrar(ProgramaEnProceso& programa);
     // The program started on the suite's databases and shown; null when it
@@ -541,6 +574,170 @@ void TestPantallaNavegador::ordenacionLargaCabeEnLaPantalla()
                 : b->objectName();
         QVERIFY2(Dentro(b, pantalla) && Dentro(b, zona), qPrintable(nombre));
     }
+}
+
+void TestPantallaNavegador::Pestana(GuionUsuario& u,
+                                    const QPointer<TFormMantenimientoDocumentos>& n, int pagina)
+{
+    u.clicEn(u.enVentanas([&] { return PuntoPestana(*n, pagina); }));
+    u.esperarQue([&] { return n && n->PageControlPrincipal->currentIndex() == pagina; },
+                 QStringLiteral("the page %1").arg(pagina + 1));
+}
+
+void TestPantallaNavegador::Elegir(GuionUsuario& u, QComboBox* combo, const QString& texto)
+{
+    const QPointer<QComboBox> c(combo);
+    u.clic(QPointer<QWidget>(combo));
+    u.esperarQue([&] { return c && c->view()->isVisible(); }, QStringLiteral("the combo's list"));
+    const QPoint punto = u.enVentanas([&] { return PuntoElemento(*c, texto); });
+    u.comprobar(!punto.isNull(), QStringLiteral("the item ") + texto);
+    u.clicEn(punto);
+    u.esperarQue([&] { return c && !c->view()->isVisible() && c->currentText() == texto; },
+                 QStringLiteral("the item chosen: ") + texto);
+}
+
+void TestPantallaNavegador::carpetaSinCriterioOculto_data()
+{
+    QTest::addColumn<QString>("camino");
+    QTest::newRow("origin typed on the search page") << "origen";
+    QTest::newRow("users combo across a page round trip") << "usuario";
+    QTest::newRow("TODOS in the search page's folder combos") << "todos";
+}
+
+// What the folder page lists is restricted only by what it shows: an origin
+// typed on the search page does not empty a folder clicked afterwards, the
+// users combo still restricts once the page is entered again, and the search
+// page's folder combos leave neither the path label nor the entry sheet's
+// path line naming another folder than the one filed into.
+void TestPantallaNavegador::carpetaSinCriterioOculto()
+{
+    QFETCH(QString, camino);
+    // One document of pepe's beside ana's in VENTAS / FACTURAS / 2024.
+    Documento(*modulo_, 505, 12, QStringLiteral("Factura de pepe"));
+    db::execute(*modulo_,
+                QStringLiteral("UPDATE DOCUMENTOS SET USUARIOALTA = 'pepe' WHERE IDDOCUMENTOS = "
+                               "505"));
+    modulo_->transaction().commit();
+    const std::unique_ptr<ProgramaEnProceso> programa = arrancar();
+    if (!programa)
+        return;
+    TPresentadorPrueba presentador;
+    // "¿ Deseas Salir sin Grabar ?" when the entry sheet is left with Esc.
+    presentador.Responder(TPresentadorPrueba::Tipo::AvisoError, true);
+    TFormPrincipalLegajario& principal = *programa->principal;
+    const QString carpeta = QStringLiteral("VENTAS / FACTURAS / 2024");
+    QPointer<TFormMantenimientoDocumentos> navegador;
+    Lista lista;
+    QString direccion;
+    QString lineaFicha;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        navegador = abrirNavegador(u, principal);
+        auto nodo2024 = [&] {
+            u.clicEn(
+                u.enVentanas([&] { return PuntoNodo(*navegador, QStringLiteral("  2024;12")); }));
+        };
+        if (camino == QLatin1String("origen")) {
+            // No click in the tree yet: the first one writes the statement.
+            Pestana(u, navegador, 1);
+            const QPointer<QWidget> origen =
+                u.enVentanas([&] { return QPointer<QWidget>(navegador->ComboBoxOriDoc); });
+            u.clic(origen);
+            u.teclas({QStringLiteral("ctrl+a")});
+            u.teclear(QStringLiteral("FC"));
+            u.teclas({QStringLiteral("Tab")});
+            u.esperarQue([&] { return navegador->OrigenBusqueda == QLatin1String("FC"); },
+                         QStringLiteral("the origin left"));
+            Pestana(u, navegador, 0);
+            nodo2024();
+            u.esperarQue([&] { return navegador->TextoLabelDireccion() == carpeta; },
+                         QStringLiteral("the folder clicked"));
+        } else if (camino == QLatin1String("usuario")) {
+            nodo2024();
+            u.esperarQue([&] { return LeerLista().filas == 2; },
+                         QStringLiteral("the folder's two documents"));
+            Elegir(u, u.enVentanas([&] { return navegador->ComboBoxUsuario; }),
+                   QStringLiteral("pepe"));
+            u.esperarQue(
+                [&] {
+                    return LeerLista() == Lista{1, 505};
+                },
+                QStringLiteral("pepe's document alone"));
+            Pestana(u, navegador, 1);
+            Pestana(u, navegador, 0);
+        } else {
+            nodo2024();
+            u.esperarQue([&] { return navegador->TextoLabelDireccion() == carpeta; },
+                         QStringLiteral("the folder clicked"));
+            Pestana(u, navegador, 1);
+            Elegir(u, u.enVentanas([&] { return navegador->ComboBoxCarpetasPrincipal; }),
+                   QStringLiteral("TODOS"));
+            u.esperarQue([&] { return navegador->TextoLabelDireccion() == QLatin1String("TODOS"); },
+                         QStringLiteral("the combos' path"));
+            Pestana(u, navegador, 0);
+        }
+        QTest::qWait(500);
+        u.pantalla().capturarEn(prueba::NombreCaptura(QStringLiteral("carpeta")));
+        lista = u.enVentanas([] { return LeerLista(); });
+        direccion = u.enVentanas([&] { return navegador->TextoLabelDireccion(); });
+        if (camino != QLatin1String("todos"))
+            return;
+        u.clic(u.enVentanas([&] { return QPointer<QWidget>(navegador->BotonInsertar); }));
+        const QPointer<TFormEntradaDocumentos> ficha =
+            EsperarModal<TFormEntradaDocumentos>(u, QStringLiteral("the entry sheet"));
+        lineaFicha = u.enVentanas([&] { return ficha->LabelDireccion->text(); });
+        u.pantalla().capturarEn(prueba::NombreCaptura(QStringLiteral("ficha")));
+        u.teclas({QStringLiteral("Escape")});
+        u.esperarQue([] { return !QApplication::activeModalWidget(); },
+                     QStringLiteral("the sheet closed"));
+    });
+    Esperar(usuario);
+    QVERIFY(!captura(QStringLiteral("fin")).isEmpty());
+    const Lista esperada = camino == QLatin1String("usuario") ? Lista{1, 505} : Lista{2, 501};
+    QCOMPARE(lista.filas, esperada.filas);
+    if (camino == QLatin1String("usuario")) {
+        QCOMPARE(lista.actual, 505);
+        QCOMPARE(navegador->ComboBoxUsuario->currentText(), QStringLiteral("pepe"));
+    }
+    QCOMPARE(direccion, carpeta);
+    if (camino == QLatin1String("todos"))
+        QCOMPARE(lineaFicha, carpeta);
+}
+
+// At 1366x768 the search page's criteria scroll, "Buscar" does not: it is on
+// screen from the start, and a click on it searches.
+void TestPantallaNavegador::buscarSiempreALaVista()
+{
+    const std::unique_ptr<ProgramaEnProceso> programa = arrancar();
+    if (!programa)
+        return;
+    TFormPrincipalLegajario& principal = *programa->principal;
+    QPointer<TFormMantenimientoDocumentos> navegador;
+    bool aLaVista = false;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        navegador = abrirNavegador(u, principal);
+        Pestana(u, navegador, 1);
+        QTest::qWait(300);
+        aLaVista = u.enVentanas([&] {
+            const QWidget* pagina = navegador->PageControlPrincipal->currentWidget();
+            const QRect zona(pagina->mapToGlobal(QPoint()), pagina->size());
+            return Dentro(navegador->BitBtnBuscar, zona) &&
+                   Dentro(navegador->BitBtnBuscar, QRect(QPoint(), kPantalla));
+        });
+        u.pantalla().capturarEn(prueba::NombreCaptura(QStringLiteral("pagina")));
+        u.comprobar(aLaVista, QStringLiteral("\"Buscar\" on screen without scrolling"));
+        u.clic(u.enVentanas([&] { return QPointer<QWidget>(navegador->BitBtnBuscar); }));
+        u.esperarQue([] { return LeerLista().filas == 3; }, QStringLiteral("every document found"));
+    });
+    Esperar(usuario);
+    QVERIFY(!captura(QStringLiteral("buscado")).isEmpty());
+    QVERIFY(aLaVista);
+    const auto* area = navegador->findChild<QScrollArea*>(QStringLiteral("ScrollBoxBusqueda"));
+    QVERIFY(area);
+    QVERIFY2(!area->isAncestorOf(navegador->BitBtnBuscar), "\"Buscar\" scrolls with the criteria");
+    QVERIFY2(area->widget()->minimumSizeHint().height() > area->viewport()->height(),
+             "the criteria fit: nothing to scroll at this size");
 }
 
 int main(int argc, char** argv)
