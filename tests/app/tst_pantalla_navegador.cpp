@@ -587,7 +587,8 @@ void TestPantallaNavegador::Pestana(GuionUsuario& u,
 void TestPantallaNavegador::Elegir(GuionUsuario& u, QComboBox* combo, const QString& texto)
 {
     const QPointer<QComboBox> c(combo);
-    u.clic(QPointer<QWidget>(combo));
+    // On its arrow: a click in an editable combo's text only puts the caret there.
+    u.clicEn(u.enVentanas([&] { return c->mapToGlobal(QPoint(c->width() - 8, c->height() / 2)); }));
     u.esperarQue([&] { return c && c->view()->isVisible(); }, QStringLiteral("the combo's list"));
     const QPoint punto = u.enVentanas([&] { return PuntoElemento(*c, texto); });
     u.comprobar(!punto.isNull(), QStringLiteral("the item ") + texto);
@@ -727,6 +728,9 @@ void TestPantallaNavegador::buscarSiempreALaVista()
         });
         u.pantalla().capturarEn(prueba::NombreCaptura(QStringLiteral("pagina")));
         u.comprobar(aLaVista, QStringLiteral("\"Buscar\" on screen without scrolling"));
+        // Every folder: the combos stand on the tree's folder.
+        Elegir(u, u.enVentanas([&] { return navegador->ComboBoxCarpetasPrincipal; }),
+               QStringLiteral("TODOS"));
         u.clic(u.enVentanas([&] { return QPointer<QWidget>(navegador->BitBtnBuscar); }));
         u.esperarQue([] { return LeerLista().filas == 3; }, QStringLiteral("every document found"));
     });
