@@ -2051,11 +2051,11 @@ void TestNavegador::cierreDeLaFichaLeeLaListaUnaVez()
         QVERIFY(Sesion().IdDocumentoInsertado > 0);
     }
     QVERIFY(cerrada);
-    QCOMPARE(lecturas, 1);
     QVERIFY2(esperaEnLectura, "the list was read without the busy cursor");
     QVERIFY(!movimientos.isEmpty());
     QCOMPARE(movimientos.constLast().first, esperado);
     QVERIFY2(movimientos.constLast().second, "the walk to the document had no busy cursor");
+    QCOMPARE(lecturas, 1);
     QCOMPARE(idActual(), esperado);
     QVERIFY(!QGuiApplication::overrideCursor());
 }
