@@ -18,6 +18,7 @@
 #include <db/UsageError.h>
 #include <kvDBEditLookupSrc.h>
 #include <kvScan.h>
+#include <kvTextoBuscable.h>
 #include <memory>
 #include <stdexcept>
 
@@ -274,6 +275,21 @@ private Q_SLOTS:
                         : QStringList{QStringLiteral("Error en ConfirmarCambios\nsin cliente")});
         QCOMPARE(f.campo(), QStringLiteral("B2"));
         QVERIFY(!f.editor->DataSetResultado()->isActive());
+    }
+
+    // A typed code the database cannot hold is not looked up: the clerk is
+    // told the character and the field by its label; the field keeps its value.
+    void caracterQueNoSeBusca()
+    {
+        Ficha f;
+        f.datos.fieldByName(QStringLiteral("CARPETA")).setDisplayLabel(QStringLiteral("Carpeta"));
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.datos.edit();
+        f.teclearYSalir(QStringLiteral("Bλ"));
+        QCOMPARE(f.guion.mensajes, QStringList{TextoCaracterNoBuscable(QStringLiteral("Carpeta"),
+                                                                       QStringLiteral("λ"))});
+        QCOMPARE(f.nombresEnEvento, QStringList());
+        QCOMPARE(f.campo(), QStringLiteral("A1"));
     }
 
     // A statement the database refuses: its error is all that is told, and
