@@ -285,7 +285,13 @@ private Q_SLOTS:
         f.datos.fieldByName(QStringLiteral("CARPETA")).setDisplayLabel(QStringLiteral("Carpeta"));
         QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
         f.datos.edit();
-        f.teclearYSalir(QStringLiteral("Bλ"));
+        f.editor->setFocus(Qt::TabFocusReason);
+        f.editor->selectAll();
+        QTest::keyClick(f.editor, Qt::Key_Delete);
+        QTest::keyClicks(f.editor, QStringLiteral("B"));
+        // QTest types Latin-1 only; an input method inserts the rest.
+        f.editor->insert(QStringLiteral("λ"));
+        f.otro->setFocus(Qt::TabFocusReason);
         QCOMPARE(f.guion.mensajes, QStringList{TextoCaracterNoBuscable(QStringLiteral("Carpeta"),
                                                                        QStringLiteral("λ"))});
         QCOMPARE(f.nombresEnEvento, QStringList());
