@@ -45,6 +45,7 @@ void TkvIBQuery::doBeforeOpen()
 
 void TkvIBQuery::doAfterOpen()
 {
+    ++aperturas_;
     cursor_.reset();
     db::Query::doAfterOpen();
 }
@@ -58,6 +59,20 @@ void TkvIBQuery::doAfterClose()
 {
     unprepare();
     db::Query::doAfterClose();
+}
+
+bool TkvIBQuery::ReabrirEn(const QString& campo, const QVariant& valor)
+{
+    const TkvCursorEspera espera;
+    close();
+    open();
+    return locate(campo, valor);
+}
+
+bool TkvIBQuery::Localizar(const QString& campo, const QVariant& valor)
+{
+    const TkvCursorEspera espera;
+    return locate(campo, valor);
 }
 
 void TkvIBQuery::RefrescarFila(const QString& sentencia, const QVariantMap& valores)

@@ -750,8 +750,16 @@ void TFormEntradaDocumentos::AlCerrar()
     datos_.qHistorico->close();
     datos_.qHistorico->setParam(QStringLiteral("ParIdDocumento"), id);
     datos_.qHistorico->open();
-    // The browser that showed the sheet reads its list once, on the document
-    // it stands on next: a read here too would walk a long list twice.
+    TkvIBQuery& lista = *datos_.qDocumentos;
+    lista.disableControls();
+    auto activar = qScopeGuard([&lista] { lista.enableControls(); });
+    lista.close();
+    lista.setParam(QStringLiteral("ParIdLinea"), datos_.CarpetaActual.IdLineaActual);
+    lista.setParam(QStringLiteral("ParIdEmpresaAdministrador"), Sesion().IdEmpresaAdministrador);
+    lista.setParam(QStringLiteral("ParOrigen"), Sesion().ProgramaOrigen);
+    // The one read after the sheet: the browser leaves the list as it is
+    // given back. The busy cursor also covers the walk to the document.
+    lista.ReabrirEn(F("IDDOCUMENTOS"), id);
 }
 
 // ---- the installed sheet ---------------------------------------------------

@@ -422,9 +422,10 @@ void TFormMantenimientoDocumentos::PulsarInsertar()
     if (!t.isActive())
         AbrirDocumentoActual(-1);
     Sesion().IdDocumentoInsertado = 0;
+    const int lecturas = Datos().qDocumentos->Aperturas();
     t.insert();
     if (!Sesion().ModoAutomatico)
-        ReabrirLista(Sesion().IdDocumentoInsertado);
+        ListaTrasLaFicha(lecturas, Sesion().IdDocumentoInsertado);
 }
 
 bool TFormMantenimientoDocumentos::wwDBNavigator1EditClick()
@@ -447,8 +448,9 @@ void TFormMantenimientoDocumentos::PulsarModificar()
         return;
     const int id = EnteroLista("IDDOCUMENTOS");
     ReleerDocumento(id);
+    const int lecturas = Datos().qDocumentos->Aperturas();
     Datos().tDocumentos->edit();
-    ReabrirLista(id);
+    ListaTrasLaFicha(lecturas, id);
 }
 
 // The sheet starts from the row as stored now, not as it was read when the
@@ -527,6 +529,31 @@ void TFormMantenimientoDocumentos::PulsarRefrescar()
         ReabrirLista(EnteroLista("IDDOCUMENTOS"));
     else
         RefrescarCarpetaSeleccionada();
+}
+
+// After the entry sheet: it reads the list as it closes, on its own document;
+// a sheet that did not leaves the read to the browser. Either way the list is
+// read once and stands on `idDocumento` when it holds it.
+void TFormMantenimientoDocumentos::ListaTrasLaFicha(int lecturas, int idDocumento)
+{
+    if (Datos().qDocumentos->Aperturas() == lecturas) {
+        ReabrirLista(idDocumento);
+        return;
+    }
+    IrAlDocumento(idDocumento);
+    kvDBEditIdDocumentoChange();
+}
+
+// The list's rows as they are, the cursor walked to the document; who calls
+// follows it.
+void TFormMantenimientoDocumentos::IrAlDocumento(int idDocumento)
+{
+    TkvIBQuery& q = *Datos().qDocumentos;
+    if (!q.isActive() || idDocumento <= 0 || EnteroLista("IDDOCUMENTOS") == idDocumento)
+        return;
+    Refrescando = true;
+    auto fin = qScopeGuard([this] { Refrescando = false; });
+    q.Localizar(F("IDDOCUMENTOS"), idDocumento);
 }
 
 // The list again on its statement and values, on the given document when it
@@ -838,6 +865,7 @@ void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()
     TkvIBDataSet& t = *datos.tDocumentos;
     if (!t.isActive())
         AbrirDocumentoActual(-1);
+    const int lecturas = datos.qDocumentos->Aperturas();
     t.insert();
     const bool asociar = s.AsociandoDocumento && s.IdDocumentoInsertado > 0;
     s.AsociandoDocumento = false;
@@ -847,7 +875,18 @@ void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()
         s.IdDocumentoOrigen = idOrigen;
         s.CodigoOrigenDocumento = codigoOrigen;
     }
-    ReabrirLista(documento);
+    if (datos.qDocumentos->Aperturas() == lecturas) {
+        ReabrirLista(documento);
+    } else {
+        // The sheet read the list before the association was written: the
+        // two rows it joins are read again, not the whole list.
+        if (asociado)
+            RefrescarDocumentoListado(s.IdDocumentoInsertado);
+        IrAlDocumento(documento);
+        if (asociado)
+            RefrescarDocumentoListado(documento);
+        kvDBEditIdDocumentoChange();
+    }
     if (asociar && !asociado)
         throw ELegajario(TextoDocumentoInexistente());
 }

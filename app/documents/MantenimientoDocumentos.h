@@ -230,6 +230,10 @@ private:
     void MostrarPropiedades();
     void ActualizarBotones();
     void ReabrirLista(int idDocumento);
+    // After the entry sheet closed: `lecturas` is how often the list had been
+    // opened before it showed.
+    void ListaTrasLaFicha(int lecturas, int idDocumento);
+    void IrAlDocumento(int idDocumento);
     // The list's current row read again as stored, when it is that document.
     void RefrescarDocumentoListado(int idDocumento);
     // The list's document as stored now, else the list without it and the
