@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <db/StatementHelpers.h>
@@ -183,6 +185,7 @@ private Q_SLOTS:
     void carpetaSinCriterioOculto_data();
     void carpetaSinCriterioOculto();
     void buscarSiempreALaVista();
+    void caracterQueNoSeBuscaLoDice();
 
 private:
     // A real click on the tab `pagina` of the left panel, then its page shown.
@@ -742,6 +745,72 @@ void TestPantallaNavegador::buscarSiempreALaVista()
     QVERIFY2(!area->isAncestorOf(navegador->BitBtnBuscar), "\"Buscar\" scrolls with the criteria");
     QVERIFY2(area->widget()->minimumSizeHint().height() > area->viewport()->height(),
              "the criteria fit: nothing to scroll at this size");
+}
+
+// A title with a character the database cannot hold, then "Buscar":
+// the notice names the character and the field, the list is as it was, and
+// the focus is back in the title once the notice is closed.
+void TestPantallaNavegador::caracterQueNoSeBuscaLoDice()
+{
+    const std::unique_ptr<ProgramaEnProceso> programa = arrancar();
+    if (!programa)
+        return;
+    TFormPrincipalLegajario& principal = *programa->principal;
+    QPointer<TFormMantenimientoDocumentos> navegador;
+    Lista antes;
+    Lista despues;
+    QString aviso;
+    bool foco = false;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        navegador = abrirNavegador(u, principal);
+        u.clicEn(u.enVentanas([&] { return PuntoNodo(*navegador, QStringLiteral("  2024;12")); }));
+        u.esperarQue([&] { return LeerLista() == Lista{1, 501}; }, QStringLiteral("the folder"));
+        Pestana(u, navegador, 1);
+        antes = u.enVentanas([] { return LeerLista(); });
+        const QPointer<QWidget> titulo = u.enVentanas(
+            [&] { return QPointer<QWidget>(navegador->kvDBEditBuscarTituloDocumento); });
+        u.clic(titulo);
+        // Pasted, as a clerk brings such a text: the test display's keyboard
+        // map has no such key for the typing to use.
+        u.enVentanas([] { QApplication::clipboard()->setText(QStringLiteral("aλ")); });
+        u.teclas({QStringLiteral("ctrl+v")});
+        u.esperarQue(
+            [&] {
+                return navegador->kvDBEditBuscarTituloDocumento->text() == QStringLiteral("aλ");
+            },
+            QStringLiteral("the title typed"));
+        u.clic(u.enVentanas([&] { return QPointer<QWidget>(navegador->BitBtnBuscar); }));
+        u.esperarQue([] { return QApplication::activeModalWidget() != nullptr; },
+                     QStringLiteral("the notice"));
+        QTest::qWait(300);
+        aviso = u.enVentanas([] {
+            QStringList textos;
+            const QWidget* modal = QApplication::activeModalWidget();
+            for (const QLabel* l : modal->findChildren<QLabel*>())
+                textos << l->text();
+            for (const QTextEdit* t : modal->findChildren<QTextEdit*>())
+                textos << t->toPlainText();
+            for (const QPlainTextEdit* t : modal->findChildren<QPlainTextEdit*>())
+                textos << t->toPlainText();
+            return textos.join(QLatin1Char('\n'));
+        });
+        u.pantalla().capturarEn(prueba::NombreCaptura(QStringLiteral("aviso")));
+        u.teclas({QStringLiteral("Return")});
+        u.esperarQue([] { return !QApplication::activeModalWidget(); },
+                     QStringLiteral("the notice closed"));
+        u.esperarQue([&] { return navegador->kvDBEditBuscarTituloDocumento->hasFocus(); },
+                     QStringLiteral("the focus back in the title"), 5000);
+        foco = true;
+        despues = u.enVentanas([] { return LeerLista(); });
+    });
+    Esperar(usuario);
+    QVERIFY(!captura(QStringLiteral("fin")).isEmpty());
+    QVERIFY2(aviso.contains(QStringLiteral("\"λ\"")), qPrintable(aviso));
+    QVERIFY2(aviso.contains(QStringLiteral("\"Título del Documento\"")), qPrintable(aviso));
+    QVERIFY(foco);
+    QCOMPARE(despues, antes);
+    QVERIFY(despues.filas > 0);
 }
 
 int main(int argc, char** argv)
