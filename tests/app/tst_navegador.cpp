@@ -2058,6 +2058,9 @@ void TestNavegador::cierreDeLaFichaLeeLaListaUnaVez()
     QCOMPARE(lecturas, 1);
     QCOMPARE(idActual(), esperado);
     QVERIFY(!QGuiApplication::overrideCursor());
+    // The row read once still shows the association written after the sheet.
+    if (camino == QLatin1String("association"))
+        QVERIFY(!q.fieldByName(QStringLiteral("TOTALDOCASOCIADOS")).asString().isEmpty());
 }
 
 QTEST_MAIN(TestNavegador)
