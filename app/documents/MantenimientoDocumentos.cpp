@@ -107,6 +107,10 @@ TFormMantenimientoDocumentos::TFormMantenimientoDocumentos(QWidget* parent) : QW
 
 TFormMantenimientoDocumentos::~TFormMantenimientoDocumentos()
 {
+    // The controls go after this window's own members: a criterion that loses
+    // the focus as it goes must reach none of its slots.
+    for (QObject* hijo : findChildren<QObject*>())
+        hijo->disconnect(this);
     if (ExisteDatos())
         Datos().PulsarGrabarDocumento = nullptr;
 }
