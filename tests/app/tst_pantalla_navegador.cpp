@@ -600,6 +600,19 @@ void TestPantallaNavegador::Elegir(GuionUsuario& u, QComboBox* combo, const QStr
                  QStringLiteral("the item chosen: ") + texto);
 }
 
+namespace {
+// Puts back the presenter installed before it, whatever a test presenter
+// made of it while it lived.
+struct RestaurarPresentador
+{
+    TPresentador* anterior = &Presentador();
+    RestaurarPresentador() = default;
+    RestaurarPresentador(const RestaurarPresentador&) = delete;
+    RestaurarPresentador& operator=(const RestaurarPresentador&) = delete;
+    ~RestaurarPresentador() { EstablecerPresentador(anterior); }
+};
+} // namespace
+
 void TestPantallaNavegador::carpetaSinCriterioOculto_data()
 {
     QTest::addColumn<QString>("camino");
@@ -625,6 +638,9 @@ void TestPantallaNavegador::carpetaSinCriterioOculto()
     const std::unique_ptr<ProgramaEnProceso> programa = arrancar();
     if (!programa)
         return;
+    // The windows' presenter comes back once this test's answers are given,
+    // so the rows after it see real notices.
+    const RestaurarPresentador restaurar;
     TPresentadorPrueba presentador;
     // "¿ Deseas Salir sin Grabar ?" when the entry sheet is left with Esc.
     presentador.Responder(TPresentadorPrueba::Tipo::AvisoError, true);
