@@ -5,6 +5,7 @@
 #include "kvPreguntas.h"
 #include "kvScan.h"
 #include "kvScanArticulo.h"
+#include "kvTextoBuscable.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -143,6 +144,16 @@ bool TkvDBEditLookup::ValidarTexto(const QString& texto, bool parcial)
     filaEscogida_ = false;
     if (!base_ || !base_->isOpen())
         return true;
+    // A text the database cannot hold finds nothing and fails the statement:
+    // the clerk is told which character, in the field as the window names it.
+    if (const QString caracter = CaracterNoBuscable(texto); !caracter.isEmpty()) {
+        const db::Field* campo = enlace_.field();
+        const QString etiqueta = campo && !campo->displayLabel().isEmpty() ? campo->displayLabel()
+                                 : !caption_.isEmpty()                     ? caption_
+                                                                           : accessibleName();
+        PreguntasComponentes().MostrarMensaje(TextoCaracterNoBuscable(etiqueta, caracter));
+        return false;
+    }
     try {
         interna_->close();
         interna_->setObjectName(QStringLiteral("Q_") + objectName());

@@ -1,7 +1,10 @@
 #include "kvIBQuery.h"
 
+#include <QScopeGuard>
 #include <db/Database.h>
 #include <db/DatabaseError.h>
+#include <db/Field.h>
+#include <db/Statement.h>
 #include <exception>
 
 TkvIBQuery::TkvIBQuery(QObject* parent) : db::Query(parent)
@@ -42,6 +45,7 @@ void TkvIBQuery::doBeforeOpen()
 
 void TkvIBQuery::doAfterOpen()
 {
+    ++aperturas_;
     cursor_.reset();
     db::Query::doAfterOpen();
 }
@@ -55,4 +59,47 @@ void TkvIBQuery::doAfterClose()
 {
     unprepare();
     db::Query::doAfterClose();
+}
+
+bool TkvIBQuery::ReabrirEn(const QString& campo, const QVariant& valor)
+{
+    const TkvCursorEspera espera;
+    close();
+    open();
+    return locate(campo, valor);
+}
+
+bool TkvIBQuery::Localizar(const QString& campo, const QVariant& valor)
+{
+    const TkvCursorEspera espera;
+    return locate(campo, valor);
+}
+
+void TkvIBQuery::RefrescarFila(const QString& sentencia, const QVariantMap& valores)
+{
+    if (!isActive() || isEmpty() || isEditing() || !database())
+        return;
+    refresco_.emplace(sentencia, valores);
+    auto fin = qScopeGuard([this] { refresco_.reset(); });
+    refreshRecord();
+}
+
+void TkvIBQuery::internalRefresh(db::Record& registro)
+{
+    if (!refresco_) {
+        db::Query::internalRefresh(registro);
+        return;
+    }
+    db::Statement st(*database());
+    st.setSql(refresco_->first);
+    for (auto it = refresco_->second.cbegin(); it != refresco_->second.cend(); ++it)
+        st.setParam(it.key(), it.value());
+    st.execute();
+    auto cerrar = qScopeGuard([&st] { st.close(); });
+    if (!st.fetch())
+        return;
+    for (int c = 0; c < st.columnCount(); ++c)
+        if (db::Field* campo = findField(st.column(c).name);
+            campo && campo->kind() == db::FieldKind::Data)
+            registro.set(campo->index(), st.value(c));
 }

@@ -3,6 +3,7 @@
 #include "kvDBGrid.h"
 #include "kvPreguntas.h"
 #include "kvResultadoScan.h"
+#include "kvTextoBuscable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -421,6 +422,14 @@ void TkvScan::mostrarPorPrimeraVez()
 
 void TkvScan::EjecutarBusqueda()
 {
+    // A text the database cannot hold would fail the whole statement: the
+    // clerk is told what to change, and the list stays as it was.
+    if (const QString caracter = CaracterNoBuscable(textoBusqueda_); !caracter.isEmpty()) {
+        PreguntasComponentes().MostrarMensaje(
+            TextoCaracterNoBuscable(TituloDeCampo(lineasRejilla_, campoCaja_), caracter));
+        caja_->setFocus();
+        return;
+    }
     const bool grandeEspecial =
         config_.ventanaGrande && (config_.opciones.testFlag(TOpcion::Es_Tabla_Articulos) ||
                                   config_.opciones.testFlag(TOpcion::Es_Tabla_Clientes));

@@ -6,6 +6,7 @@
 #include "kvDBGrid.h"
 #include "kvPreguntas.h"
 #include "kvResultadoScan.h"
+#include "kvTextoBuscable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -616,6 +617,15 @@ PeticionArticulo TkvScanArticulo::peticion() const
 
 void TkvScanArticulo::EjecutarBusqueda()
 {
+    // A text the database cannot hold would fail the whole statement: the
+    // clerk is told what to change, and the list stays as it was.
+    if (const QString caracter = CaracterNoBuscable(textoBusqueda_); !caracter.isEmpty()) {
+        const QString campo = columnaBuscada_.isEmpty() ? columnaActual_ : columnaBuscada_;
+        PreguntasComponentes().MostrarMensaje(
+            TextoCaracterNoBuscable(TituloDeCampo(lineasColumnas_, campo), caracter));
+        caja_->setFocus();
+        return;
+    }
     const bool especial =
         config_.ventanaGrande && (config_.opciones.testFlag(TOpcion::Es_Tabla_Articulos) ||
                                   config_.opciones.testFlag(TOpcion::Es_Tabla_Clientes));

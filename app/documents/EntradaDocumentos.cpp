@@ -836,8 +836,9 @@ void TFormEntradaDocumentos::AlCerrar()
     lista.setParam(QStringLiteral("ParIdLinea"), datos_.CarpetaActual.IdLineaActual);
     lista.setParam(QStringLiteral("ParIdEmpresaAdministrador"), Sesion().IdEmpresaAdministrador);
     lista.setParam(QStringLiteral("ParOrigen"), Sesion().ProgramaOrigen);
-    lista.open();
-    lista.locate(F("IDDOCUMENTOS"), id);
+    // The one read after the sheet: the browser leaves the list as it is
+    // given back. The busy cursor also covers the walk to the document.
+    lista.ReabrirEn(F("IDDOCUMENTOS"), id);
 }
 
 // ---- the installed sheet ---------------------------------------------------

@@ -15,6 +15,7 @@
 #include "startup/ValoresSesion.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -58,6 +59,29 @@ int EnteroLista(const char* nombre)
     return CampoLista(nombre).toInt();
 }
 
+// "TYPE / CONTAINER / SUBFOLDER" of the names given, the empty ones left out.
+QString Direccion(const QStringList& nombres)
+{
+    QStringList partes;
+    for (const QString& n : nombres)
+        if (!n.isEmpty())
+            partes << n;
+    return partes.join(QStringLiteral(" / "));
+}
+
+// The folder a new document of the context is filed into.
+QString DireccionDeContexto(const TCarpetaActual& c)
+{
+    return Direccion({c.NombreTipoActual, c.CarpetaContenedoraActual, c.SubcarpetaActual});
+}
+
+// The folder the list's current document is filed in.
+QString DireccionDelDocumentoListado()
+{
+    return Direccion({CampoLista("NOMBRETIPODOCUMENTO"), CampoLista("CARPETACONTENEDORA"),
+                      CampoLista("SUBCARPETA")});
+}
+
 void AbrirDocumentoActual(int idDocumento)
 {
     TkvIBDataSet& t = *Datos().tDocumentos;
@@ -83,6 +107,10 @@ TFormMantenimientoDocumentos::TFormMantenimientoDocumentos(QWidget* parent) : QW
 
 TFormMantenimientoDocumentos::~TFormMantenimientoDocumentos()
 {
+    // The controls go after this window's own members: a criterion that loses
+    // the focus as it goes must reach none of its slots.
+    for (QObject* hijo : findChildren<QObject*>())
+        hijo->disconnect(this);
     if (ExisteDatos())
         Datos().PulsarGrabarDocumento = nullptr;
 }
@@ -380,7 +408,9 @@ bool TFormMantenimientoDocumentos::wwDBNavigator1InsertClick()
     TValoresSesion& s = Sesion();
     TCarpetaActual& c = Datos().CarpetaActual;
     s.AsociandoDocumento = false;
-    c.TextoDireccion = LabelDireccion->text();
+    // The sheet names the folder the document goes to, whatever the path
+    // label was last given by the search page's combos.
+    c.TextoDireccion = DireccionDeContexto(c);
     if (c.IdLineaActual > 0)
         return true;
     c.TextoDireccion.clear();
@@ -396,15 +426,17 @@ void TFormMantenimientoDocumentos::PulsarInsertar()
     if (!t.isActive())
         AbrirDocumentoActual(-1);
     Sesion().IdDocumentoInsertado = 0;
+    const int lecturas = Datos().qDocumentos->Aperturas();
     t.insert();
     if (!Sesion().ModoAutomatico)
-        ReabrirLista(Sesion().IdDocumentoInsertado);
+        ListaTrasLaFicha(lecturas, Sesion().IdDocumentoInsertado);
 }
 
 bool TFormMantenimientoDocumentos::wwDBNavigator1EditClick()
 {
     TCarpetaActual& c = Datos().CarpetaActual;
-    c.TextoDireccion = LabelDireccion->text();
+    // The sheet names the folder the document is filed in.
+    c.TextoDireccion = DireccionDelDocumentoListado();
     const int linea = c.IdLineaActual != 0 ? c.IdLineaActual : EnteroLista("ID_LINEATIPODOCUMENTO");
     const int id = EnteroLista("IDDOCUMENTOS");
     if (linea == 0 || id <= 0)
@@ -420,8 +452,9 @@ void TFormMantenimientoDocumentos::PulsarModificar()
         return;
     const int id = EnteroLista("IDDOCUMENTOS");
     ReleerDocumento(id);
+    const int lecturas = Datos().qDocumentos->Aperturas();
     Datos().tDocumentos->edit();
-    ReabrirLista(id);
+    ListaTrasLaFicha(lecturas, id);
 }
 
 // The sheet starts from the row as stored now, not as it was read when the
@@ -502,19 +535,50 @@ void TFormMantenimientoDocumentos::PulsarRefrescar()
         RefrescarCarpetaSeleccionada();
 }
 
-// The list again on its folder, on the given document when it is there.
+// After the entry sheet: it reads the list as it closes, on its own document;
+// a sheet that did not leaves the read to the browser. Either way the list is
+// read once and stands on `idDocumento` when it holds it.
+void TFormMantenimientoDocumentos::ListaTrasLaFicha(int lecturas, int idDocumento)
+{
+    if (Datos().qDocumentos->Aperturas() == lecturas) {
+        ReabrirLista(idDocumento);
+        return;
+    }
+    IrAlDocumento(idDocumento);
+    kvDBEditIdDocumentoChange();
+}
+
+// The list's rows as they are, the cursor walked to the document; who calls
+// follows it.
+void TFormMantenimientoDocumentos::IrAlDocumento(int idDocumento)
+{
+    TkvIBQuery& q = *Datos().qDocumentos;
+    if (!q.isActive() || idDocumento <= 0 || EnteroLista("IDDOCUMENTOS") == idDocumento)
+        return;
+    Refrescando = true;
+    auto fin = qScopeGuard([this] { Refrescando = false; });
+    q.Localizar(F("IDDOCUMENTOS"), idDocumento);
+}
+
+// The list again on its statement and values, on the given document when it
+// is there. One busy cursor covers the read and the walk to the document: over
+// a long list the walk is most of the wait.
 void TFormMantenimientoDocumentos::ReabrirLista(int idDocumento)
 {
     TkvIBQuery& q = *Datos().qDocumentos;
     if (!q.isActive())
         return;
-    Refrescando = true;
-    q.close();
-    q.open();
-    if (idDocumento > 0)
-        q.locate(F("IDDOCUMENTOS"), idDocumento);
-    Refrescando = false;
-    kvDBEditIdDocumentoChange();
+    const TkvCursorEspera espera;
+    {
+        // The first row the open stands on is no document to follow.
+        Refrescando = true;
+        auto fin = qScopeGuard([this] { Refrescando = false; });
+        q.close();
+        q.open();
+    }
+    // Found, the move is followed as any other.
+    if (idDocumento <= 0 || !q.locate(F("IDDOCUMENTOS"), idDocumento))
+        kvDBEditIdDocumentoChange();
 }
 
 void TFormMantenimientoDocumentos::Timer1Timer()
@@ -530,13 +594,15 @@ void TFormMantenimientoDocumentos::PageControlPrincipalChange(int pagina)
 {
     ActualizarBotones();
     if (pagina == 0) {
-        // The folder page lists its folder alone: the criteria go, and the
-        // combos no longer restrict until a statement is built again.
+        // The folder page lists its folder by what it shows: the text
+        // criteria go, the users combo restricts, the search page's combos
+        // do not; the path label names the tree's folder again.
         LimpiarCriterios();
-        TkvIBQuery& lista = *Datos().qDocumentos;
-        lista.close();
-        lista.setSql(TDatos::SentenciaCarpeta());
+        ComprobarCriterios(false);
+        EscribirSentenciaBusqueda(*Datos().qDocumentos,
+                                  SentenciaCarpetaUsuario(ComboBoxUsuario->currentText()));
         RefrescarCarpetaSeleccionada();
+        MostrarCarpetaSeleccionada();
     }
 }
 
@@ -744,9 +810,21 @@ void TFormMantenimientoDocumentos::BitBtnVerDocumentoClick()
                            documento.idLinea);
     datos.AbrirFichero(id, RutaFicheroVisor, QString(), true);
     datos.RegistrarHistorico(id, 0, TOperacionHistorico::FicheroVisto);
-    datos.qHistorico->close();
-    datos.qHistorico->setParam(F("ParIdDocumento"), id);
-    datos.qHistorico->open();
+    // A view can raise the version, and another clerk may have changed the
+    // document meanwhile: its row, its record and the panel show it as
+    // stored, where the list stands; so does the history tab.
+    RefrescarDocumentoListado(id);
+    kvDBEditIdDocumentoChange();
+}
+
+void TFormMantenimientoDocumentos::RefrescarDocumentoListado(int idDocumento)
+{
+    if (idDocumento <= 0 || EnteroLista("IDDOCUMENTOS") != idDocumento)
+        return;
+    QStringList fila = TDatos::SeleccionDocumentos();
+    fila << QStringLiteral("WHERE (DOCUMENTOS.IDDOCUMENTOS = :ParIdDocumentoFila)");
+    Datos().qDocumentos->RefrescarFila(fila.join(QLatin1Char('\n')),
+                                       {{QStringLiteral("ParIdDocumentoFila"), idDocumento}});
 }
 
 void TFormMantenimientoDocumentos::kvDBGridAsociadosDblClick()
@@ -787,10 +865,11 @@ void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()
     }
     s.AsociandoDocumento = true;
     s.IdDocumentoInsertado = 0;
-    datos.CarpetaActual.TextoDireccion = LabelDireccion->text();
+    datos.CarpetaActual.TextoDireccion = DireccionDeContexto(datos.CarpetaActual);
     TkvIBDataSet& t = *datos.tDocumentos;
     if (!t.isActive())
         AbrirDocumentoActual(-1);
+    const int lecturas = datos.qDocumentos->Aperturas();
     t.insert();
     const bool asociar = s.AsociandoDocumento && s.IdDocumentoInsertado > 0;
     s.AsociandoDocumento = false;
@@ -800,7 +879,18 @@ void TFormMantenimientoDocumentos::LabelEnlazarFicheroExternoClick()
         s.IdDocumentoOrigen = idOrigen;
         s.CodigoOrigenDocumento = codigoOrigen;
     }
-    ReabrirLista(documento);
+    if (datos.qDocumentos->Aperturas() == lecturas) {
+        ReabrirLista(documento);
+    } else {
+        // The sheet read the list before the association was written: the
+        // two rows it joins are read again, not the whole list.
+        if (asociado)
+            RefrescarDocumentoListado(s.IdDocumentoInsertado);
+        IrAlDocumento(documento);
+        if (asociado)
+            RefrescarDocumentoListado(documento);
+        kvDBEditIdDocumentoChange();
+    }
     if (asociar && !asociado)
         throw ELegajario(TextoDocumentoInexistente());
 }

@@ -197,6 +197,9 @@ protected:
 private:
     // The list statement in its folder form (false) or its search form.
     void ConstruirSQLBusqueda(bool paginaBusqueda);
+    // The criteria that form binds can all be searched; otherwise the clerk
+    // is told and the search ends (EAbort).
+    void ComprobarCriterios(bool paginaBusqueda);
     void CrearControles();
     void CrearPanelArbol(QWidget* padre);
     QWidget* CrearBarraSuperior();
@@ -227,6 +230,12 @@ private:
     void MostrarPropiedades();
     void ActualizarBotones();
     void ReabrirLista(int idDocumento);
+    // After the entry sheet closed: `lecturas` is how often the list had been
+    // opened before it showed.
+    void ListaTrasLaFicha(int lecturas, int idDocumento);
+    void IrAlDocumento(int idDocumento);
+    // The list's current row read again as stored, when it is that document.
+    void RefrescarDocumentoListado(int idDocumento);
     // The list's document as stored now, else the list without it and the
     // notice that it was deleted.
     TDocumentoAbrir DocumentoListado(int idDocumento);

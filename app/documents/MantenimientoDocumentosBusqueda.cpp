@@ -3,7 +3,9 @@
 
 #include "MantenimientoDocumentos.h"
 #include "data/ModuloDatos.h"
+#include "messages/Excepciones.h"
 #include "messages/Guardia.h"
+#include "messages/Mensajes.h"
 #include "startup/ModuloSesion.h"
 #include "startup/ValoresSesion.h"
 
@@ -22,6 +24,7 @@
 #include <kvDBComboBox.h>
 #include <kvDBEdit.h>
 #include <kvIBQuery.h>
+#include <kvTextoBuscable.h>
 
 namespace {
 
@@ -159,12 +162,22 @@ QWidget* TFormMantenimientoDocumentos::CrearPaginaBusqueda(QWidget* padre)
     etiquetar(ComboBoxVisiblePlataformaWEB, QStringLiteral("Visible Plataforma WEB"));
     ComboBoxVisibleFarol8 = Combo(pagina, "ComboBoxVisibleFarol8", siNo);
     etiquetar(ComboBoxVisibleFarol8, QStringLiteral("Visible Farol8"));
-    BitBtnBuscar = new QToolButton(pagina);
+    v->addStretch(1);
+    // "Buscar" stays below the criteria, on screen however far they scroll.
+    auto* marco = new QWidget(padre);
+    auto* mv = new QVBoxLayout(marco);
+    mv->setContentsMargins(0, 0, 0, 0);
+    mv->setSpacing(0);
+    mv->addWidget(Desplazable(pagina, marco), 1);
+    BitBtnBuscar = new QToolButton(marco);
     BitBtnBuscar->setObjectName(QStringLiteral("BitBtnBuscar"));
     BitBtnBuscar->setText(QStringLiteral("    Buscar"));
-    v->addWidget(BitBtnBuscar);
-    v->addStretch(1);
-    return Desplazable(pagina, padre);
+    auto* pie = new QHBoxLayout;
+    pie->setContentsMargins(4, 4, 4, 4);
+    pie->addWidget(BitBtnBuscar);
+    pie->addStretch(1);
+    mv->addLayout(pie);
+    return marco;
 }
 
 void TFormMantenimientoDocumentos::ConectarBusqueda()
@@ -233,8 +246,36 @@ void TFormMantenimientoDocumentos::ConstruirSQLBusqueda()
     ConstruirSQLBusqueda(PageControlPrincipal->currentIndex() == 1);
 }
 
+// A text the statement would bind that the database cannot hold stops the
+// search before the list is touched (the statement is written into the closed
+// list): the clerk is told which character of which field, the list stays as
+// it was and the focus goes back to that field.
+void TFormMantenimientoDocumentos::ComprobarCriterios(bool paginaBusqueda)
+{
+    QList<std::pair<QWidget*, QString>> campos{
+        {ComboBoxUsuario, QStringLiteral("Vista por Usuario")}};
+    // Where the statement takes the search page's criteria.
+    if (paginaBusqueda || Sesion().ModoInicioDocumentos == 3) {
+        const QList<QLineEdit*> edits = EditsCriterios();
+        for (qsizetype i = 0; i < edits.size(); ++i)
+            campos.append({edits[i], QString::fromUtf8(kCriterios[i].etiqueta)});
+        campos.append({ComboBoxOriDoc, QStringLiteral("Origen del Documento")});
+    }
+    for (const auto& [control, etiqueta] : campos) {
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        const QString texto = edit ? edit->text() : static_cast<QComboBox*>(control)->currentText();
+        const QString caracter = CaracterNoBuscable(texto);
+        if (caracter.isEmpty())
+            continue;
+        MensajeAviso(TextoCaracterNoBuscable(etiqueta, caracter));
+        control->setFocus();
+        throw EAbort();
+    }
+}
+
 void TFormMantenimientoDocumentos::ConstruirSQLBusqueda(bool paginaBusqueda)
 {
+    ComprobarCriterios(paginaBusqueda);
     const TCriteriosBusqueda criterios = CriteriosBusqueda();
     OrigenBusqueda = criterios.OrigenBusqueda;
     EscribirSentenciaBusqueda(*Datos().qDocumentos,

@@ -45,6 +45,13 @@ class Constructor
 public:
     TSentenciaBusqueda s;
 
+    void usuario(const QString& texto)
+    {
+        if (Restringe(texto, "Todos"))
+            igualTexto(QStringLiteral("DOCUMENTOS.USUARIOALTA"), QStringLiteral("ParUsuario"),
+                       texto);
+    }
+
     void linea(const QString& texto) { s.lineas << texto; }
 
     void igualTexto(const QString& columna, const QString& nombre, const QString& valor)
@@ -81,6 +88,12 @@ public:
         }
     }
 };
+
+// The last key puts documents of the same number, type and name in filing
+// order, where a sort left them as the engine read them.
+const QString kOrdenBusqueda =
+    QStringLiteral(" ORDER BY DOCUMENTOS.NUMERO_REGISTRO, DOCUMENTOS.TIPO_FICHERO, "
+                   "DOCUMENTOS.NOMBRE_FICHERO, DOCUMENTOS.IDDOCUMENTOS;");
 
 struct ElementoOrigen
 {
@@ -164,17 +177,19 @@ TSentenciaBusqueda ConstruirSQLBusqueda(const TCriteriosBusqueda& c, const TValo
     }
     b.linea(QStringLiteral("AND (DOCUMENTOS.ID_EMPRESAADMINISTRADOR = :ParIdEmpresaAdministrador) "
                            "AND (DOCUMENTOS.PROGRAMAORIGEN = :ParOrigen)"));
-    if (Restringe(c.Usuario, "Todos"))
-        b.igualTexto(QStringLiteral("DOCUMENTOS.USUARIOALTA"), QStringLiteral("ParUsuario"),
-                     c.Usuario);
-    b.parecido("TITULO_FICHERO", "ParTitulo", c.Titulo);
-    b.parecido("NOMBRE_FICHERO", "ParNombreFichero", c.NombreFichero);
-    b.parecido("NUMERO_DOCUMENTO", "ParNumeroDocumento", c.NumeroDocumento);
-    b.parecido("CUENTA", "ParCuenta", c.Cuenta);
-    b.parecido("NIF", "ParNif", c.Nif, false);
-    b.parecido("NOMBRECUENTA", "ParNombreCuenta", c.NombreCuenta);
-    b.parecido("PALABRAS_CLAVE", "ParPalabrasClave", c.PalabrasClave);
-    b.parecido("OBSERVACIONES", "ParObservaciones", c.Observaciones);
+    b.usuario(c.Usuario);
+    // A folder lists by the one criterion both pages show, the users combo: a
+    // criterion of the search page restricting a folder the clerk looks at
+    // would leave it emptied for no reason on screen.
+    const TCriteriosBusqueda& criterios = carpeta ? TCriteriosBusqueda{} : c;
+    b.parecido("TITULO_FICHERO", "ParTitulo", criterios.Titulo);
+    b.parecido("NOMBRE_FICHERO", "ParNombreFichero", criterios.NombreFichero);
+    b.parecido("NUMERO_DOCUMENTO", "ParNumeroDocumento", criterios.NumeroDocumento);
+    b.parecido("CUENTA", "ParCuenta", criterios.Cuenta);
+    b.parecido("NIF", "ParNif", criterios.Nif, false);
+    b.parecido("NOMBRECUENTA", "ParNombreCuenta", criterios.NombreCuenta);
+    b.parecido("PALABRAS_CLAVE", "ParPalabrasClave", criterios.PalabrasClave);
+    b.parecido("OBSERVACIONES", "ParObservaciones", criterios.Observaciones);
     const int modo = sesion.ModoInicioDocumentos;
     if (modo == 3 || modo == 2 || modo == 21) {
         if (!comercial)
@@ -186,6 +201,10 @@ TSentenciaBusqueda ConstruirSQLBusqueda(const TCriteriosBusqueda& c, const TValo
         else if (sesion.IdDocumentoOrigen != 0)
             b.igualEntero(QStringLiteral("DOCUMENTOS.ID_DOCUMENTO_O3"),
                           QStringLiteral("ParIdDocumentoOrigen"), sesion.IdDocumentoOrigen);
+    }
+    if (carpeta) {
+        b.linea(kOrdenBusqueda);
+        return b.s;
     }
     if (Restringe(c.TextoOrigen, "Todos"))
         b.igualTexto(QStringLiteral("DOCUMENTOS.ORIGEN_DOCUMENTO"),
@@ -203,10 +222,17 @@ TSentenciaBusqueda ConstruirSQLBusqueda(const TCriteriosBusqueda& c, const TValo
                                                       : QStringLiteral(" = 0)")));
         }
     }
-    // The last key puts documents of the same number, type and name in filing
-    // order, where a sort left them as the engine read them.
-    b.linea(QStringLiteral(" ORDER BY DOCUMENTOS.NUMERO_REGISTRO, DOCUMENTOS.TIPO_FICHERO, "
-                           "DOCUMENTOS.NOMBRE_FICHERO, DOCUMENTOS.IDDOCUMENTOS;"));
+    b.linea(kOrdenBusqueda);
+    return b.s;
+}
+
+TSentenciaBusqueda SentenciaCarpetaUsuario(const QString& usuario)
+{
+    Constructor b;
+    b.s.lineas = TDatos::SentenciaCarpeta();
+    const QString orden = b.s.lineas.takeLast();
+    b.usuario(usuario);
+    b.linea(orden);
     return b.s;
 }
 

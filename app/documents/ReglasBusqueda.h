@@ -49,10 +49,15 @@ struct TSentenciaBusqueda
     QList<std::pair<QString, QVariant>> parametros;
 };
 
-// The list statement for the session's start mode and calling program; the
-// search page's folder combos count only on the search page.
+// The list statement for the session's start mode and calling program. The
+// search page's criteria count only on the search page (and in start mode
+// 3): a folder is restricted by the users combo alone, which both pages show,
+// and by the start-up's source document.
 TSentenciaBusqueda ConstruirSQLBusqueda(const TCriteriosBusqueda& criterios,
                                         const TValoresSesion& sesion, bool paginaBusqueda);
+// The folder page's own statement, in the folder's order, restricted to the
+// user the users combo shows ("Todos" or empty: every user).
+TSentenciaBusqueda SentenciaCarpetaUsuario(const QString& usuario);
 // Writes the statement into the closed list query and binds its values; the
 // folder line, company and program are bound by who opens it.
 void EscribirSentenciaBusqueda(TkvIBQuery& lista, const TSentenciaBusqueda& sentencia);

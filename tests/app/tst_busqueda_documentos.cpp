@@ -3,6 +3,7 @@
 
 #include <ArchivoPrueba.h>
 #include <PresentadorPrueba.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -11,7 +12,9 @@
 #include <documents/MantenimientoDocumentos.h>
 #include <documents/ReglasBusqueda.h>
 #include <kvIBQuery.h>
+#include <kvTextoBuscable.h>
 #include <memory>
+#include <messages/Excepciones.h>
 
 using namespace prueba;
 
@@ -66,6 +69,9 @@ private Q_SLOTS:
     void soloPorUnCriterio();
     void busquedaPorCuenta();
     void porEmpresa();
+    void carpetaTrasLaBusqueda();
+    void caracterQueNoSeBusca_data();
+    void caracterQueNoSeBusca();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -177,15 +183,24 @@ void TestBusquedaDocumentos::construccion_data()
                       {"ParTitulo2", "%FACTURA%"},
                       {"ParTitulo3", "%factura%"},
                       {"ParTitulo4", "%Factura%"}};
-    QTest::newRow("tax number, three variants, folder page too")
-        << "nif=b1" << 0 << false << "O"
-        << QStringList{Igual(),
+    QTest::newRow("tax number, three variants")
+        << "nif=b1" << 0 << true << "O"
+        << QStringList{kDistinta,
                        kEmpresa,
                        "AND ((DOCUMENTOS.NIF LIKE " + Cast("ParNif1", 4) + ")",
                        "  OR (DOCUMENTOS.NIF LIKE " + Cast("ParNif2", 4) + ")",
                        "  OR (DOCUMENTOS.NIF LIKE " + Cast("ParNif3", 4) + "))",
                        kSeleccionFin}
         << Parametros{{"ParNif1", "%b1%"}, {"ParNif2", "%B1%"}, {"ParNif3", "%b1%"}};
+    // The folder page shows the users combo and none of the search page's
+    // criteria: none of them restricts its folder.
+    QTest::newRow("folder page: the users combo alone")
+        << "usuario=ana;nif=b1;titulo=x;textoorigen=Facturas de Venta;empresa=5;web=SI;farol=NO"
+        << 0 << false << "O"
+        << QStringList{Igual(), kEmpresa,
+                       "AND (DOCUMENTOS.USUARIOALTA = " + Cast("ParUsuario", 3) + ")",
+                       kSeleccionFin}
+        << Parametros{{"ParUsuario", "ana"}};
     QTest::newRow("folder combos on the search page")
         << "tipo=TODOS;contenedora=FACTURAS;subcarpeta=2024" << 0 << true << "O"
         << QStringList{kDistinta,
@@ -671,6 +686,121 @@ void TestBusquedaDocumentos::porEmpresa()
     // A new show undoes the highlight.
     ventana.InicializarFormulario();
     QVERIFY(!ventana.EtiquetaResaltada(ventana.kvDBComboBoxEmpresas));
+}
+
+// Back on the folder page its statement is the folder's own, with the users
+// combo's user: the list holds what the combo says, the origin typed on the
+// search page restricts nothing.
+void TestBusquedaDocumentos::carpetaTrasLaBusqueda()
+{
+    cuatroDocumentos();
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET USUARIOALTA = 'luis' WHERE "
+                                    "IDDOCUMENTOS = 2"));
+    documento(5, QStringLiteral("TITULO_FICHERO"), QStringLiteral("Otra"), 1, 21);
+    TFormMantenimientoDocumentos ventana;
+    ventana.InicializarFormulario();
+    const QList<TNodoCarpeta>& arbol = ventana.Arbol();
+    ventana.HTMLTreeListBalanceClick(int(arbol.size()) - 1);
+    QCOMPARE(lista(), (QList<int>{2, 3, 5}));
+    ventana.ComboBoxUsuario->setCurrentText(QStringLiteral("luis"));
+    ventana.ComboBoxUsuarioCloseUp();
+    QCOMPARE(lista(), (QList<int>{2, 3}));
+    ventana.PageControlPrincipal->setCurrentIndex(1);
+    ventana.ComboBoxOriDoc->setCurrentText(QStringLiteral("Facturas de Compra"));
+    ventana.ComboBoxOriDocExit();
+    ventana.PageControlPrincipal->setCurrentIndex(0);
+    QCOMPARE(lista(), (QList<int>{2, 3}));
+    ventana.ComboBoxUsuario->setCurrentIndex(0);
+    ventana.ComboBoxUsuarioCloseUp();
+    QCOMPARE(lista(), (QList<int>{2, 3, 5}));
+}
+
+void TestBusquedaDocumentos::caracterQueNoSeBusca_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("caracter"); // as typed
+    QTest::addColumn<QString>("etiqueta");
+    QTest::addColumn<int>("pagina");
+    QTest::addColumn<int>("soloPor"); // the search-only-by button pressed; 0: "Buscar"
+
+    QTest::newRow("title, a Greek letter") << "kvDBEditBuscarTituloDocumento"
+                                           << "λ"
+                                           << "λ"
+                                           << "Título del Documento" << 1 << 0;
+    QTest::newRow("keywords, the euro sign") << "kvDBEditBuscarPalabrasClave"
+                                             << "a€"
+                                             << "€"
+                                             << "Palabra Clave" << 1 << 0;
+    QTest::newRow("notes, an emoji whole") << "kvDBEditObservaciones" << QString::fromUtf8("x😀")
+                                           << QString::fromUtf8("😀") << "Observaciones" << 1 << 0;
+    QTest::newRow("origin typed") << "ComboBoxOriDoc"
+                                  << "Fλ"
+                                  << "λ"
+                                  << "Origen del Documento" << 1 << 0;
+    QTest::newRow("users combo on the folder page") << "ComboBoxUsuario"
+                                                    << "λ"
+                                                    << "λ"
+                                                    << "Vista por Usuario" << 0 << 0;
+    QTest::newRow("account view's search by tax number") << "kvDBEditBuscarNIF"
+                                                         << "Bλ1"
+                                                         << "λ"
+                                                         << "N.I.F." << 1 << 6;
+}
+
+// A searched text the database cannot hold is refused before the statement
+// is written: the clerk is told which character of which field, the list
+// stays as it was and the focus is back in the field.
+void TestBusquedaDocumentos::caracterQueNoSeBusca()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, texto);
+    QFETCH(QString, caracter);
+    QFETCH(QString, etiqueta);
+    QFETCH(int, pagina);
+    QFETCH(int, soloPor);
+    cuatroDocumentos();
+    TFormMantenimientoDocumentos ventana;
+    // The account view opens the browser on its search page.
+    if (soloPor != 0)
+        ventana.ModoApertura = 2;
+    ventana.InicializarFormulario();
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    if (pagina == 1) {
+        paginaBusquedaSinCarpeta(ventana);
+        ventana.BitBtnBuscarClick();
+    } else {
+        ventana.HTMLTreeListBalanceClick(int(ventana.Arbol().size()) - 1);
+    }
+    const QList<int> antes = lista();
+    QVERIFY(!antes.isEmpty());
+    const QStringList sentencia = datos().qDocumentos->selectSql();
+    QWidget* campo = ventana.findChild<QWidget*>(control);
+    QVERIFY(campo);
+    if (auto* edit = qobject_cast<QLineEdit*>(campo))
+        edit->setText(texto);
+    else
+        static_cast<QComboBox*>(campo)->setCurrentText(texto);
+    ventana.BitBtnBuscar->setFocus();
+    if (soloPor != 0)
+        QVERIFY_THROWS_EXCEPTION(EAbort, ventana.kvBotonTituloDocumentoClick(soloPor));
+    else if (pagina == 1)
+        QVERIFY_THROWS_EXCEPTION(EAbort, ventana.BitBtnBuscarClick());
+    else
+        QVERIFY_THROWS_EXCEPTION(EAbort, ventana.ComboBoxUsuarioCloseUp());
+    const auto avisos = presentador_->De(TPresentadorPrueba::Tipo::Aviso);
+    QCOMPARE(avisos.size(), 1);
+    const QString aviso = avisos.first().aviso.Texto;
+    QVERIFY2(aviso.contains(QLatin1Char('"') + caracter + QLatin1Char('"')), qPrintable(aviso));
+    QVERIFY2(aviso.contains(QLatin1Char('"') + etiqueta + QLatin1Char('"')), qPrintable(aviso));
+    QCOMPARE(aviso, TextoCaracterNoBuscable(etiqueta, caracter));
+    QVERIFY(datos().qDocumentos->isActive());
+    QCOMPARE(datos().qDocumentos->selectSql(), sentencia);
+    QCOMPARE(lista(), antes);
+    QVERIFY2(campo->hasFocus(),
+             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                    : QStringLiteral("none")));
 }
 
 QTEST_MAIN(TestBusquedaDocumentos)

@@ -115,6 +115,8 @@ private Q_SLOTS:
     void extremoDeLaListaEsElActual_data();
     void extremoDeLaListaEsElActual();
     void cierreDeLaFichaSigueALaLista();
+    void cierreDeLaFichaLeeLaListaUnaVez_data();
+    void cierreDeLaFichaLeeLaListaUnaVez();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -1994,6 +1996,71 @@ void TestNavegador::cierreDeLaFichaSigueALaLista()
                    {nuevo})
                  .toString());
     QCOMPARE(idActual(), nuevo);
+}
+
+void TestNavegador::cierreDeLaFichaLeeLaListaUnaVez_data()
+{
+    QTest::addColumn<QString>("camino");
+    QTest::newRow("insert") << "insert";
+    QTest::newRow("edit left without saving") << "edit";
+    QTest::newRow("external association") << "association";
+}
+
+// Closing the sheet reads the list once, whichever road opened it, with the
+// busy cursor over the read and over the walk to the document it stands on.
+void TestNavegador::cierreDeLaFichaLeeLaListaUnaVez()
+{
+    QFETCH(QString, camino);
+    TFormMantenimientoDocumentos ventana;
+    mostrarAlbaranes(ventana, 50);
+    TkvIBQuery& q = *datos().qDocumentos;
+    // The last row: the walk goes past the first fetch.
+    q.last();
+    const int ultimo = idActual();
+    bool cerrada = false;
+    int lecturas = 0;
+    bool esperaEnLectura = true;
+    QList<std::pair<int, bool>> movimientos; // the document moved to, the busy cursor
+    q.afterOpen = [&](db::DataSet&) {
+        if (!cerrada)
+            return;
+        ++lecturas;
+        esperaEnLectura = esperaEnLectura && QGuiApplication::overrideCursor();
+    };
+    q.afterScroll = [&](db::DataSet&) {
+        if (cerrada)
+            movimientos.append({idActual(), QGuiApplication::overrideCursor() != nullptr});
+    };
+    auto quitar = qScopeGuard([&q] { q.afterOpen = q.afterScroll = nullptr; });
+    TFichaEntradaVentana ficha(datos());
+    ficha.Ejecutar = [&](TFormEntradaDocumentos& f) {
+        Proteger([&] { camino == QLatin1String("edit") ? f.Cerrar() : f.Confirmar(); });
+        cerrada = true;
+    };
+    Sesion().RutaFicheroOriginal = original(QStringLiteral("nuevo.pdf"));
+    // "¿ Deseas Confirmar el Documento ?" or "¿ Deseas Salir sin Grabar ?".
+    presentador_->Responder(Tipo::AvisoError, true);
+    int esperado = ultimo;
+    if (camino == QLatin1String("insert")) {
+        QTest::mouseClick(ventana.BotonInsertar, Qt::LeftButton);
+        esperado = Sesion().IdDocumentoInsertado;
+    } else if (camino == QLatin1String("edit")) {
+        QTest::mouseClick(ventana.BotonModificar, Qt::LeftButton);
+    } else {
+        ventana.LabelEnlazarFicheroExternoClick();
+        QVERIFY(Sesion().IdDocumentoInsertado > 0);
+    }
+    QVERIFY(cerrada);
+    QVERIFY2(esperaEnLectura, "the list was read without the busy cursor");
+    QVERIFY(!movimientos.isEmpty());
+    QCOMPARE(movimientos.constLast().first, esperado);
+    QVERIFY2(movimientos.constLast().second, "the walk to the document had no busy cursor");
+    QCOMPARE(lecturas, 1);
+    QCOMPARE(idActual(), esperado);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // The row read once still shows the association written after the sheet.
+    if (camino == QLatin1String("association"))
+        QVERIFY(!q.fieldByName(QStringLiteral("TOTALDOCASOCIADOS")).asString().isEmpty());
 }
 
 QTEST_MAIN(TestNavegador)

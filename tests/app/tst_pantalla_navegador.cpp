@@ -10,9 +10,13 @@
 
 #include <GuionUsuario.h>
 #include <PantallaX.h>
+#include <PresentadorPrueba.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,10 +25,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
+#include <documents/EntradaDocumentos.h>
 #include <documents/MantenimientoDocumentos.h>
 #include <documents/MantenimientoHistorico.h>
 #include <kvDBGrid.h>
@@ -34,6 +40,7 @@
 
 using prueba::Dentro;
 using prueba::Entorno;
+using prueba::EsperarModal;
 using prueba::GuionUsuario;
 using prueba::Marco;
 using prueba::PantallaX;
@@ -136,6 +143,26 @@ QString TextoLargo(int largo, const QString& fin)
     return texto + fin;
 }
 
+// The centre of the left panel's tab `pagina` on the screen.
+QPoint PuntoPestana(const TFormMantenimientoDocumentos& n, int pagina)
+{
+    const QTabBar* barra = n.PageControlPrincipal->tabBar();
+    return barra->mapToGlobal(barra->tabRect(pagina).center());
+}
+
+// The centre on the screen of the open combo's item `texto`; null when the
+// list is not open or has no such item.
+QPoint PuntoElemento(QComboBox& combo, const QString& texto)
+{
+    QAbstractItemView* vista = combo.view();
+    const int fila = combo.findText(texto);
+    if (!vista->isVisible() || fila < 0)
+        return {};
+    const QModelIndex indice = vista->model()->index(fila, 0);
+    vista->scrollTo(indice);
+    return vista->viewport()->mapToGlobal(vista->visualRect(indice).center());
+}
+
 } // namespace
 
 class TestPantallaNavegador : public QObject
@@ -155,8 +182,17 @@ private Q_SLOTS:
     void arbolEmpiezaArriba_data();
     void arbolEmpiezaArriba();
     void ordenacionLargaCabeEnLaPantalla();
+    void carpetaSinCriterioOculto_data();
+    void carpetaSinCriterioOculto();
+    void buscarSiempreALaVista();
+    void caracterQueNoSeBuscaLoDice();
 
 private:
+    // A real click on the tab `pagina` of the left panel, then its page shown.
+    static void Pestana(GuionUsuario& u, const QPointer<TFormMantenimientoDocumentos>& n,
+                        int pagina);
+    // Opens the combo with a click and clicks its item `texto`.
+    static void Elegir(GuionUsuario& u, QComboBox* combo, const QString& texto);
     // The main window shown maximised, in front and settled.
     void mostrar(ProgramaEnProceso& programa);
     // The program started on the suite's databases and shown; null when it
@@ -541,6 +577,256 @@ void TestPantallaNavegador::ordenacionLargaCabeEnLaPantalla()
                 : b->objectName();
         QVERIFY2(Dentro(b, pantalla) && Dentro(b, zona), qPrintable(nombre));
     }
+}
+
+void TestPantallaNavegador::Pestana(GuionUsuario& u,
+                                    const QPointer<TFormMantenimientoDocumentos>& n, int pagina)
+{
+    u.clicEn(u.enVentanas([&] { return PuntoPestana(*n, pagina); }));
+    u.esperarQue([&] { return n && n->PageControlPrincipal->currentIndex() == pagina; },
+                 QStringLiteral("the page %1").arg(pagina + 1));
+}
+
+void TestPantallaNavegador::Elegir(GuionUsuario& u, QComboBox* combo, const QString& texto)
+{
+    const QPointer<QComboBox> c(combo);
+    // On its arrow: a click in an editable combo's text only puts the caret there.
+    u.clicEn(u.enVentanas([&] { return c->mapToGlobal(QPoint(c->width() - 8, c->height() / 2)); }));
+    u.esperarQue([&] { return c && c->view()->isVisible(); }, QStringLiteral("the combo's list"));
+    const QPoint punto = u.enVentanas([&] { return PuntoElemento(*c, texto); });
+    u.comprobar(!punto.isNull(), QStringLiteral("the item ") + texto);
+    u.clicEn(punto);
+    u.esperarQue([&] { return c && !c->view()->isVisible() && c->currentText() == texto; },
+                 QStringLiteral("the item chosen: ") + texto);
+}
+
+namespace {
+// Puts back the presenter installed before it, whatever a test presenter
+// made of it while it lived.
+struct RestaurarPresentador
+{
+    TPresentador* anterior = &Presentador();
+    RestaurarPresentador() = default;
+    RestaurarPresentador(const RestaurarPresentador&) = delete;
+    RestaurarPresentador& operator=(const RestaurarPresentador&) = delete;
+    ~RestaurarPresentador() { EstablecerPresentador(anterior); }
+};
+} // namespace
+
+void TestPantallaNavegador::carpetaSinCriterioOculto_data()
+{
+    QTest::addColumn<QString>("camino");
+    QTest::newRow("origin typed on the search page") << "origen";
+    QTest::newRow("users combo across a page round trip") << "usuario";
+    QTest::newRow("TODOS in the search page's folder combos") << "todos";
+}
+
+// What the folder page lists is restricted only by what it shows: an origin
+// typed on the search page does not empty a folder clicked afterwards, the
+// users combo still restricts once the page is entered again, and the search
+// page's folder combos leave neither the path label nor the entry sheet's
+// path line naming another folder than the one filed into.
+void TestPantallaNavegador::carpetaSinCriterioOculto()
+{
+    QFETCH(QString, camino);
+    // One document of pepe's beside ana's in VENTAS / FACTURAS / 2024.
+    Documento(*modulo_, 505, 12, QStringLiteral("Factura de pepe"));
+    db::execute(*modulo_,
+                QStringLiteral("UPDATE DOCUMENTOS SET USUARIOALTA = 'pepe' WHERE IDDOCUMENTOS = "
+                               "505"));
+    modulo_->transaction().commit();
+    const std::unique_ptr<ProgramaEnProceso> programa = arrancar();
+    if (!programa)
+        return;
+    // The windows' presenter comes back once this test's answers are given,
+    // so the rows after it see real notices.
+    const RestaurarPresentador restaurar;
+    TPresentadorPrueba presentador;
+    // "¿ Deseas Salir sin Grabar ?" when the entry sheet is left with Esc.
+    presentador.Responder(TPresentadorPrueba::Tipo::AvisoError, true);
+    TFormPrincipalLegajario& principal = *programa->principal;
+    const QString carpeta = QStringLiteral("VENTAS / FACTURAS / 2024");
+    QPointer<TFormMantenimientoDocumentos> navegador;
+    Lista lista;
+    QString direccion;
+    QString lineaFicha;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        navegador = abrirNavegador(u, principal);
+        auto nodo2024 = [&] {
+            u.clicEn(
+                u.enVentanas([&] { return PuntoNodo(*navegador, QStringLiteral("  2024;12")); }));
+        };
+        if (camino == QLatin1String("origen")) {
+            // No click in the tree yet: the first one writes the statement.
+            Pestana(u, navegador, 1);
+            const QPointer<QWidget> origen =
+                u.enVentanas([&] { return QPointer<QWidget>(navegador->ComboBoxOriDoc); });
+            u.clic(origen);
+            u.teclas({QStringLiteral("ctrl+a")});
+            u.teclear(QStringLiteral("FC"));
+            u.teclas({QStringLiteral("Tab")});
+            u.esperarQue([&] { return navegador->OrigenBusqueda == QLatin1String("FC"); },
+                         QStringLiteral("the origin left"));
+            Pestana(u, navegador, 0);
+            nodo2024();
+            u.esperarQue([&] { return navegador->TextoLabelDireccion() == carpeta; },
+                         QStringLiteral("the folder clicked"));
+        } else if (camino == QLatin1String("usuario")) {
+            nodo2024();
+            u.esperarQue([&] { return LeerLista().filas == 2; },
+                         QStringLiteral("the folder's two documents"));
+            Elegir(u, u.enVentanas([&] { return navegador->ComboBoxUsuario; }),
+                   QStringLiteral("pepe"));
+            u.esperarQue(
+                [&] {
+                    return LeerLista() == Lista{1, 505};
+                },
+                QStringLiteral("pepe's document alone"));
+            Pestana(u, navegador, 1);
+            Pestana(u, navegador, 0);
+        } else {
+            nodo2024();
+            u.esperarQue([&] { return navegador->TextoLabelDireccion() == carpeta; },
+                         QStringLiteral("the folder clicked"));
+            Pestana(u, navegador, 1);
+            Elegir(u, u.enVentanas([&] { return navegador->ComboBoxCarpetasPrincipal; }),
+                   QStringLiteral("TODOS"));
+            u.esperarQue([&] { return navegador->TextoLabelDireccion() == QLatin1String("TODOS"); },
+                         QStringLiteral("the combos' path"));
+            Pestana(u, navegador, 0);
+        }
+        QTest::qWait(500);
+        u.pantalla().capturarEn(prueba::NombreCaptura(QStringLiteral("carpeta")));
+        lista = u.enVentanas([] { return LeerLista(); });
+        direccion = u.enVentanas([&] { return navegador->TextoLabelDireccion(); });
+        if (camino != QLatin1String("todos"))
+            return;
+        u.clic(u.enVentanas([&] { return QPointer<QWidget>(navegador->BotonInsertar); }));
+        const QPointer<TFormEntradaDocumentos> ficha =
+            EsperarModal<TFormEntradaDocumentos>(u, QStringLiteral("the entry sheet"));
+        lineaFicha = u.enVentanas([&] { return ficha->LabelDireccion->text(); });
+        u.pantalla().capturarEn(prueba::NombreCaptura(QStringLiteral("ficha")));
+        u.teclas({QStringLiteral("Escape")});
+        u.esperarQue([] { return !QApplication::activeModalWidget(); },
+                     QStringLiteral("the sheet closed"));
+    });
+    Esperar(usuario);
+    QVERIFY(!captura(QStringLiteral("fin")).isEmpty());
+    const Lista esperada = camino == QLatin1String("usuario") ? Lista{1, 505} : Lista{2, 501};
+    QCOMPARE(lista.filas, esperada.filas);
+    if (camino == QLatin1String("usuario")) {
+        QCOMPARE(lista.actual, 505);
+        QCOMPARE(navegador->ComboBoxUsuario->currentText(), QStringLiteral("pepe"));
+    }
+    QCOMPARE(direccion, carpeta);
+    if (camino == QLatin1String("todos"))
+        QCOMPARE(lineaFicha, carpeta);
+}
+
+// At 1366x768 the search page's criteria scroll, "Buscar" does not: it is on
+// screen from the start, and a click on it searches.
+void TestPantallaNavegador::buscarSiempreALaVista()
+{
+    const std::unique_ptr<ProgramaEnProceso> programa = arrancar();
+    if (!programa)
+        return;
+    TFormPrincipalLegajario& principal = *programa->principal;
+    QPointer<TFormMantenimientoDocumentos> navegador;
+    bool aLaVista = false;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        navegador = abrirNavegador(u, principal);
+        Pestana(u, navegador, 1);
+        QTest::qWait(300);
+        aLaVista = u.enVentanas([&] {
+            const QWidget* pagina = navegador->PageControlPrincipal->currentWidget();
+            const QRect zona(pagina->mapToGlobal(QPoint()), pagina->size());
+            return Dentro(navegador->BitBtnBuscar, zona) &&
+                   Dentro(navegador->BitBtnBuscar, QRect(QPoint(), kPantalla));
+        });
+        u.pantalla().capturarEn(prueba::NombreCaptura(QStringLiteral("pagina")));
+        u.comprobar(aLaVista, QStringLiteral("\"Buscar\" on screen without scrolling"));
+        // Every folder: the combos stand on the tree's folder.
+        Elegir(u, u.enVentanas([&] { return navegador->ComboBoxCarpetasPrincipal; }),
+               QStringLiteral("TODOS"));
+        u.clic(u.enVentanas([&] { return QPointer<QWidget>(navegador->BitBtnBuscar); }));
+        u.esperarQue([] { return LeerLista().filas == 3; }, QStringLiteral("every document found"));
+    });
+    Esperar(usuario);
+    QVERIFY(!captura(QStringLiteral("buscado")).isEmpty());
+    QVERIFY(aLaVista);
+    const auto* area = navegador->findChild<QScrollArea*>(QStringLiteral("ScrollBoxBusqueda"));
+    QVERIFY(area);
+    QVERIFY2(!area->isAncestorOf(navegador->BitBtnBuscar), "\"Buscar\" scrolls with the criteria");
+    QVERIFY2(area->widget()->minimumSizeHint().height() > area->viewport()->height(),
+             "the criteria fit: nothing to scroll at this size");
+}
+
+// A title with a character the database cannot hold, then "Buscar":
+// the notice names the character and the field, the list is as it was, and
+// the focus is back in the title once the notice is closed.
+void TestPantallaNavegador::caracterQueNoSeBuscaLoDice()
+{
+    const std::unique_ptr<ProgramaEnProceso> programa = arrancar();
+    if (!programa)
+        return;
+    TFormPrincipalLegajario& principal = *programa->principal;
+    QPointer<TFormMantenimientoDocumentos> navegador;
+    Lista antes;
+    Lista despues;
+    QString aviso;
+    bool foco = false;
+    GuionUsuario usuario(pantalla_);
+    usuario.iniciar([&](GuionUsuario& u) {
+        navegador = abrirNavegador(u, principal);
+        u.clicEn(u.enVentanas([&] { return PuntoNodo(*navegador, QStringLiteral("  2024;12")); }));
+        u.esperarQue([&] { return LeerLista() == Lista{1, 501}; }, QStringLiteral("the folder"));
+        Pestana(u, navegador, 1);
+        antes = u.enVentanas([] { return LeerLista(); });
+        const QPointer<QWidget> titulo = u.enVentanas(
+            [&] { return QPointer<QWidget>(navegador->kvDBEditBuscarTituloDocumento); });
+        u.clic(titulo);
+        // Pasted, as a clerk brings such a text: the test display's keyboard
+        // map has no such key for the typing to use.
+        u.enVentanas([] { QApplication::clipboard()->setText(QStringLiteral("aλ")); });
+        u.teclas({QStringLiteral("ctrl+v")});
+        u.esperarQue(
+            [&] {
+                return navegador->kvDBEditBuscarTituloDocumento->text() == QStringLiteral("aλ");
+            },
+            QStringLiteral("the title typed"));
+        u.clic(u.enVentanas([&] { return QPointer<QWidget>(navegador->BitBtnBuscar); }));
+        u.esperarQue([] { return QApplication::activeModalWidget() != nullptr; },
+                     QStringLiteral("the notice"));
+        QTest::qWait(300);
+        aviso = u.enVentanas([] {
+            QStringList textos;
+            const QWidget* modal = QApplication::activeModalWidget();
+            for (const QLabel* l : modal->findChildren<QLabel*>())
+                textos << l->text();
+            for (const QTextEdit* t : modal->findChildren<QTextEdit*>())
+                textos << t->toPlainText();
+            for (const QPlainTextEdit* t : modal->findChildren<QPlainTextEdit*>())
+                textos << t->toPlainText();
+            return textos.join(QLatin1Char('\n'));
+        });
+        u.pantalla().capturarEn(prueba::NombreCaptura(QStringLiteral("aviso")));
+        u.teclas({QStringLiteral("Return")});
+        u.esperarQue([] { return !QApplication::activeModalWidget(); },
+                     QStringLiteral("the notice closed"));
+        u.esperarQue([&] { return navegador->kvDBEditBuscarTituloDocumento->hasFocus(); },
+                     QStringLiteral("the focus back in the title"), 5000);
+        foco = true;
+        despues = u.enVentanas([] { return LeerLista(); });
+    });
+    Esperar(usuario);
+    QVERIFY(!captura(QStringLiteral("fin")).isEmpty());
+    QVERIFY2(aviso.contains(QStringLiteral("\"λ\"")), qPrintable(aviso));
+    QVERIFY2(aviso.contains(QStringLiteral("\"Título del Documento\"")), qPrintable(aviso));
+    QVERIFY(foco);
+    QCOMPARE(despues, antes);
+    QVERIFY(despues.filas > 0);
 }
 
 int main(int argc, char** argv)

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <RespuestasGuion.h>
@@ -17,6 +18,7 @@
 #include <kvDBGrid.h>
 #include <kvScan.h>
 #include <kvSentenciasBusqueda.h>
+#include <kvTextoBuscable.h>
 #include <memory>
 
 namespace {
@@ -497,6 +499,49 @@ private Q_SLOTS:
         QCOMPARE(scan.Consulta().field(0).asString(), QStringLiteral("A10"));
         QTest::keyClick(scan.CajaBusqueda(), Qt::Key_F2);
         QCOMPARE(scan.Modo(), 0);
+    }
+
+    void caracterQueNoSeBusca_data()
+    {
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("caracter"); // as typed
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("code, the euro sign") << 0 << "A€"
+                                             << "€"
+                                             << "Código";
+        QTest::newRow("name, an emoji whole")
+            << 1 << QString::fromUtf8("Di😀") << QString::fromUtf8("😀") << "Nombre";
+        QTest::newRow("contained, a Greek letter") << 2 << "ieλ"
+                                                   << "λ"
+                                                   << "Nombre";
+    }
+
+    // A text the database cannot hold is not searched: the clerk is told the
+    // character and the column searched, the list stays, the box has the focus.
+    void caracterQueNoSeBusca()
+    {
+        QFETCH(int, modo);
+        QFETCH(QString, texto);
+        QFETCH(QString, caracter);
+        QFETCH(QString, titulo);
+        Entorno e;
+        TkvScan scan;
+        scan.ConfigurarBusqueda(e.config(Lineas("SELECT CODIGO, NOMBRE\nFROM MOVS"), "d"));
+        scan.show();
+        QVERIFY(QTest::qWaitForWindowActive(&scan));
+        scan.CambiarModoBusqueda(1);
+        QCOMPARE(FilasListadas(scan), 2); // Diez, Dos
+        const QStringList sentencia = scan.Consulta().sql();
+        scan.BotonAceptar()->setFocus();
+        scan.CajaBusqueda()->setText(texto);
+        scan.CambiarModoBusqueda(modo);
+        QCOMPARE(e.respuestas.mensajes, QStringList{TextoCaracterNoBuscable(titulo, caracter)});
+        QVERIFY(
+            e.respuestas.mensajes.first().contains(QLatin1Char('"') + caracter + QLatin1Char('"')));
+        QCOMPARE(scan.Consulta().sql(), sentencia);
+        QCOMPARE(FilasListadas(scan), 2);
+        QVERIFY(scan.CajaBusqueda()->hasFocus());
     }
 
     // The small window lists every row and only stands on the typed code.

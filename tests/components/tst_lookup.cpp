@@ -18,6 +18,7 @@
 #include <db/UsageError.h>
 #include <kvDBEditLookupSrc.h>
 #include <kvScan.h>
+#include <kvTextoBuscable.h>
 #include <memory>
 #include <stdexcept>
 
@@ -274,6 +275,27 @@ private Q_SLOTS:
                         : QStringList{QStringLiteral("Error en ConfirmarCambios\nsin cliente")});
         QCOMPARE(f.campo(), QStringLiteral("B2"));
         QVERIFY(!f.editor->DataSetResultado()->isActive());
+    }
+
+    // A typed code the database cannot hold is not looked up: the clerk is
+    // told the character and the field by its label; the field keeps its value.
+    void caracterQueNoSeBusca()
+    {
+        Ficha f;
+        f.datos.fieldByName(QStringLiteral("CARPETA")).setDisplayLabel(QStringLiteral("Carpeta"));
+        QVERIFY(QTest::qWaitForWindowActive(&f.ventana));
+        f.datos.edit();
+        f.editor->setFocus(Qt::TabFocusReason);
+        f.editor->selectAll();
+        QTest::keyClick(f.editor, Qt::Key_Delete);
+        QTest::keyClicks(f.editor, QStringLiteral("B"));
+        // QTest types Latin-1 only; an input method inserts the rest.
+        f.editor->insert(QStringLiteral("λ"));
+        f.otro->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.guion.mensajes, QStringList{TextoCaracterNoBuscable(QStringLiteral("Carpeta"),
+                                                                       QStringLiteral("λ"))});
+        QCOMPARE(f.nombresEnEvento, QStringList());
+        QCOMPARE(f.campo(), QStringLiteral("A1"));
     }
 
     // A statement the database refuses: its error is all that is told, and

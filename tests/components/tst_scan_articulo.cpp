@@ -27,6 +27,7 @@
 #include <kvDBGrid.h>
 #include <kvModeloColumnas.h>
 #include <kvScanArticulo.h>
+#include <kvTextoBuscable.h>
 
 namespace {
 
@@ -470,6 +471,29 @@ private Q_SLOTS:
         QCOMPARE(guion.mensajes.size(), 1);
         QVERIFY(guion.mensajes.first().startsWith(QStringLiteral("Error en el Scan, detalles:\n")));
         QVERIFY(!scan.Consulta().isActive());
+    }
+
+    // A text the database cannot hold is not searched: the clerk is told the
+    // character, the list stays as it was and the box has the focus.
+    void caracterQueNoSeBusca()
+    {
+        prueba::Comercial c;
+        prueba::Guion guion;
+        TkvScanArticulo scan;
+        scan.ConfigurarBusqueda(Config(c.base.get(), QStringLiteral("t00")), false);
+        scan.show();
+        QVERIFY(QTest::qWaitForWindowActive(&scan));
+        QCOMPARE(Contador(scan), 2);
+        const QStringList antes = Codigos(scan);
+        scan.CajaBusqueda()->setText(QString::fromUtf8("t0😀"));
+        scan.CambiarModoBusqueda(0);
+        QCOMPARE(guion.mensajes.size(), 1);
+        QVERIFY2(guion.mensajes.first().contains(QString::fromUtf8("\"😀\"")),
+                 qPrintable(guion.mensajes.first()));
+        QVERIFY(scan.Consulta().isActive());
+        QCOMPARE(Codigos(scan), antes);
+        QCOMPARE(Contador(scan), 2);
+        QVERIFY(scan.CajaBusqueda()->hasFocus());
     }
 
     // A Boolean result field is a check box as a small integer is: true
