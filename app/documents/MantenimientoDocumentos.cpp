@@ -494,7 +494,7 @@ bool TFormMantenimientoDocumentos::wwDBNavigator1DeleteClick()
     if (linea == 0 || id <= 0)
         return false;
     const TDocumentoAbrir documento = DocumentoListado(id);
-    if (!PedirAccesoModificar(documento.claveLectura, documento.claveEscritura, documento.idLinea))
+    if (!PedirAccesoEliminar(documento.claveLectura, documento.claveEscritura, documento.idLinea))
         return false;
     MensajeAviso(QStringLiteral("\t\n\t\nEsta opción, solamente elimina la ficha y el enlace al "
                                 "fichero, en ningún momento se eliminará el fichero externo "

@@ -672,8 +672,9 @@ void TestCuentas::claves()
     if (!pregunta.isEmpty())
         QCOMPARE(entradas[0].entrada.Titulo, pregunta);
     const auto avisos = presentador_->De(Tipo::Aviso);
-    QCOMPARE(avisos.size(), abre ? 0 : 1);
-    if (!abre)
+    const bool avisa = !abre && respuesta != kCancelada;
+    QCOMPARE(avisos.size(), avisa ? 1 : 0);
+    if (avisa)
         QVERIFY2(avisos[0].aviso.Texto.contains(QStringLiteral("Clave incorrecta")),
                  qPrintable(avisos[0].aviso.Texto));
     QCOMPARE(vistas(101), abre ? 1 : 0);

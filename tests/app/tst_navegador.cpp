@@ -462,13 +462,17 @@ void TestNavegador::claves()
     QCOMPARE(entradas.size(), pregunta.isEmpty() ? 0 : 1);
     if (!pregunta.isEmpty())
         QCOMPARE(entradas[0].entrada.Titulo, pregunta);
-    QCOMPARE(presentador_->De(Tipo::Aviso).size(), ver == int(TAccesoDocumento::Denegado) ? 1 : 0);
+    const bool cancelada = respuesta == kCancelada;
+    // A cancelled prompt says nothing more; a wrong key is told.
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(),
+             ver == int(TAccesoDocumento::Denegado) && !cancelada ? 1 : 0);
 
     responder();
     QCOMPARE(PedirAccesoModificar(lectura, escritura), modificar);
     QCOMPARE(presentador_->De(Tipo::Entrada).size(), preguntasModificar);
-    // A refusal always says why.
-    QCOMPARE(presentador_->De(Tipo::Aviso).size(), modificar ? 0 : 1);
+    // A refusal says why, unless the clerk cancelled the prompt.
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(),
+             modificar || (cancelada && preguntasModificar > 0) ? 0 : 1);
 }
 
 // ---- posting ---------------------------------------------------------------
