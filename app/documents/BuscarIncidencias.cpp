@@ -27,14 +27,16 @@
 #include <db/TransactionUnit.h>
 #include <files/PathRules.h>
 #include <kvDBGrid.h>
+#include <kvPreguntas.h>
 #include <kvRxMemoryData.h>
 
 // A long step over the memory table: the grid is detached from it and shows
 // the rows once at the end; the wait cursor is up and the program's events,
 // other than the user's input, are served every 50 ms, so the window is
 // drawn and nothing starts meanwhile (a step of a delete runs in one
-// transaction that another window's query would commit half done). A window closed meanwhile
-// is deleted only once the step is over.
+// transaction that another window's query would commit half done). A window
+// closed meanwhile is deleted only once the step is over. The cursor is the
+// program's managed one: a message shown meanwhile gets the plain arrow.
 class TTrabajoLargo
 {
 public:
@@ -42,12 +44,10 @@ public:
     {
         memoria_.disableControls();
         rejilla_.setDataSource(nullptr);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         reloj_.start();
     }
     ~TTrabajoLargo()
     {
-        QApplication::restoreOverrideCursor();
         memoria_.enableControls();
         rejilla_.setDataSource(Datos().dsIncidencias);
     }
@@ -66,6 +66,7 @@ private:
     TkvDBGrid& rejilla_;
     TkvRxMemoryData& memoria_;
     QElapsedTimer reloj_;
+    TkvCursorEspera espera_;
 };
 
 namespace {
@@ -115,19 +116,75 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
     return boton;
 }
 
-// Only what is gone from the database leaves the list.
-void QuitarDeLaLista(const QSet<int>& borradas, TTrabajoLargo& trabajo)
+// What the committed steps of a delete did: the records gone from the
+// database leave the list, those left in it are unticked.
+void AplicarALaLista(const QSet<int>& fuera, const QSet<int>& quedan, TTrabajoLargo& trabajo)
 {
     TkvRxMemoryData& memoria = *Datos().RxIncidencias;
     memoria.first();
     while (!memoria.eof()) {
         trabajo.Servir();
-        if (borradas.contains(memoria.fieldByName(F("IDDOCUMENTOS")).asInteger()))
+        const int id = memoria.fieldByName(F("IDDOCUMENTOS")).asInteger();
+        if (fuera.contains(id)) {
             memoria.remove();
-        else
-            memoria.next();
+            continue;
+        }
+        if (quedan.contains(id)) {
+            memoria.edit();
+            memoria.fieldByName(F("Seleccionar")).setValue(0);
+            memoria.post();
+        }
+        memoria.next();
     }
     memoria.first();
+}
+
+QString ListaDeIds(const QList<int>& ids)
+{
+    QStringList textos;
+    textos.reserve(ids.size());
+    for (int id : ids)
+        textos << QString::number(id);
+    return textos.join(QLatin1Char(','));
+}
+
+// The engine's errors of a row another transaction holds: with no-wait
+// transactions, the row is simply busy.
+const QString kOcupada =
+    QStringLiteral("WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO "
+                   "OCUPADA = 1;");
+
+// Locks each of the step's records that still exists and reads its stamp;
+// a record another user holds is reported busy instead of failing the rest.
+QString SentenciaBloqueo(const QList<int>& ids)
+{
+    return QStringLiteral("EXECUTE BLOCK RETURNS (ID INTEGER, SELLO TIMESTAMP, OCUPADA SMALLINT) "
+                          "AS BEGIN FOR SELECT IDDOCUMENTOS FROM DOCUMENTOS WHERE IDDOCUMENTOS "
+                          "IN (%1) INTO :ID DO BEGIN OCUPADA = 0; SELLO = NULL; BEGIN SELECT "
+                          "FECHAMODIFICACION FROM DOCUMENTOS WHERE IDDOCUMENTOS = :ID WITH LOCK "
+                          "INTO :SELLO; %2 END SUSPEND; END END")
+        .arg(ListaDeIds(ids), kOcupada);
+}
+
+// Deletes each record with its associations, all or nothing per record;
+// returns the records whose delete met a row another user holds.
+QString SentenciaBorrado(const QList<int>& ids)
+{
+    return QStringLiteral("EXECUTE BLOCK RETURNS (ID INTEGER) AS DECLARE VARIABLE OCUPADA "
+                          "SMALLINT; BEGIN FOR SELECT IDDOCUMENTOS FROM DOCUMENTOS WHERE "
+                          "IDDOCUMENTOS IN (%1) INTO :ID DO BEGIN OCUPADA = 0; BEGIN DELETE FROM "
+                          "DOCUMENTOSASOCIADOS WHERE (ID_DOCUMENTO = :ID) OR "
+                          "(ID_DOCUMENTOASOCIADO = :ID); DELETE FROM DOCUMENTOS WHERE "
+                          "IDDOCUMENTOS = :ID; %2 END IF (OCUPADA = 1) THEN SUSPEND; END END")
+        .arg(ListaDeIds(ids), kOcupada);
+}
+
+// Both read as the program reads a stamp, to the millisecond.
+bool MismoSello(const QVariant& leido, const QVariant& listado)
+{
+    if (leido.isNull() || listado.isNull())
+        return leido.isNull() && listado.isNull();
+    return leido.toDateTime() == listado.toDateTime();
 }
 
 // Sorted a run at a time, then the runs merged pairwise, the window served
@@ -151,13 +208,14 @@ void OrdenarSirviendo(QList<Fila>& filas, Menor menor, TTrabajoLargo& trabajo)
     }
 }
 
-// A forced-write commit costs about in proportion to the records it
-// deletes, and a loaded disk makes it several times dearer: each step is
-// sized from the last one's commit, so that no commit holds the window for
-// much longer than kMsPorCommit, whatever the disk. The first step is a
-// small one and a step at most doubles the last: a commit also has a fixed
-// cost, which a small fast step would make look cheaper per record.
-constexpr qint64 kMsPorCommit = 100;
+// A step's statements and its forced-write commit cost about in proportion
+// to the records it deletes, and a loaded disk or a slow network makes them
+// several times dearer: each step is sized from the longest wait of the last
+// one, so that no statement or commit holds the window for much longer than
+// kMsPorEspera, whatever the disk. The first step is a small one and a step
+// at most doubles the last: each wait also has a fixed cost, which a small
+// fast step would make look cheaper per record.
+constexpr qint64 kMsPorEspera = 100;
 constexpr qsizetype kFichasMinimas = 50;
 constexpr qsizetype kFichasPrimerPaso = 250;
 
@@ -165,12 +223,12 @@ constexpr qsizetype kFichasPrimerPaso = 250;
 // whenever the window is served.
 constexpr qsizetype kAvisoCada = 500;
 
-qsizetype FichasDelPasoSiguiente(qsizetype fichas, qint64 msCommit)
+qsizetype FichasDelPasoSiguiente(qsizetype fichas, qint64 msEspera)
 {
     const qsizetype tope = std::min(2 * fichas, TFormBuscarIncidencias::kFichasPorPaso);
-    if (msCommit <= 0)
+    if (msEspera <= 0)
         return tope;
-    return std::clamp(qsizetype(fichas * kMsPorCommit / msCommit), kFichasMinimas, tope);
+    return std::clamp(qsizetype(fichas * kMsPorEspera / msEspera), kFichasMinimas, tope);
 }
 
 } // namespace
@@ -322,6 +380,7 @@ void TFormBuscarIncidencias::Revisar()
 {
     TTrabajoLargo trabajo(*kvDBGridLista);
     Datos().RxIncidencias->emptyTable();
+    listadas_.clear();
     EtiquetaRevision->setText(TextoRevisados(0, 0));
     EtiquetaRevision->show();
     const auto ocultar = qScopeGuard([this] { EtiquetaRevision->hide(); });
@@ -386,6 +445,7 @@ TFormBuscarIncidencias::LeerFaltan(TTrabajoLargo& trabajo)
         if (!ruta.isEmpty() && QFileInfo(files::toNative(ruta)).isFile())
             continue;
         faltan.append(LeerFila(lista, columnas));
+        faltan.last().ruta = ruta;
     }
     EtiquetaRevision->setText(TextoRevisados(revisados, faltan.size()));
     return faltan;
@@ -401,6 +461,8 @@ TFormBuscarIncidencias::TColumnasLista TFormBuscarIncidencias::ColumnasLista(db:
     TColumnasLista c;
     c.raiz = porNombre.value(F("RUTACARPETACOMPARTIDA"), -1);
     c.ruta = porNombre.value(F("RUTAFICHERO_SERVIDOR"), -1);
+    c.id = porNombre.value(F("IDDOCUMENTOS"), -1);
+    c.sello = porNombre.value(F("FECHAMODIFICACION"), -1);
     for (const char* clave : {"TIPO_FICHERO", "NOMBRE_FICHERO"})
         c.orden.append(porNombre.value(F(clave), -1));
     for (db::Field* campo : Datos().RxIncidencias->fieldList())
@@ -413,6 +475,8 @@ TFormBuscarIncidencias::TFilaIncidencia
 TFormBuscarIncidencias::LeerFila(const db::Statement& lista, const TColumnasLista& columnas)
 {
     TFilaIncidencia fila;
+    fila.id = lista.value(columnas.id).toInt();
+    fila.sello = lista.value(columnas.sello);
     for (int i : columnas.orden) {
         const QVariant valor = lista.value(i);
         fila.orden.append({!valor.isNull(), valor.toString()});
@@ -433,6 +497,7 @@ void TFormBuscarIncidencias::CopiarFila(const TFilaIncidencia& fila)
             campos.at(i)->setValue(fila.valores.at(i));
     memoria.fieldByName(F("Seleccionar")).setValue(1);
     memoria.post();
+    listadas_.insert(fila.id, {fila.sello, fila.ruta});
 }
 
 void TFormBuscarIncidencias::Seleccionar(bool marcar)
@@ -463,7 +528,18 @@ void TFormBuscarIncidencias::EliminarSeleccionados()
     if (!ConfirmarProceso(QStringLiteral("Eliminar Fichas de Documentos"),
                           PreguntaEliminar(ids.size())))
         return;
-    EliminarFichas(ids);
+    if (const qsizetype quedan = EliminarFichas(ids))
+        MensajeAviso(TextoNoEliminadas(quedan));
+}
+
+QString TFormBuscarIncidencias::TextoNoEliminadas(qsizetype fichas)
+{
+    if (fichas == 1)
+        return QStringLiteral("\t\n1 ficha de documento no se ha eliminado: otro usuario la ha "
+                              "modificado o su fichero ha vuelto.");
+    return QStringLiteral("\t\n%L1 fichas de documentos no se han eliminado: otro usuario las ha "
+                          "modificado o su fichero ha vuelto.")
+        .arg(fichas);
 }
 
 QString TFormBuscarIncidencias::PreguntaEliminar(qsizetype fichas)
@@ -491,57 +567,128 @@ QList<int> TFormBuscarIncidencias::Marcadas()
 }
 
 // In steps of at most kFichasPorPaso records, each committed on its own and
-// sized so that no commit holds the window for long; between steps the
-// window is drawn and its bar shows how far the delete got. A failure undoes
-// its own step only: the steps committed before it are gone from the list,
-// the rest stays.
-void TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
+// sized so that no wait holds the window for long; between steps the window
+// is drawn and its bar shows how far the delete got. A record is deleted only
+// when, locked by the step, it is still the one the scan listed and its file
+// is still missing; a record another user holds counts as changed. A
+// failure undoes its own step only: what the steps committed before it did
+// is shown in the list, the rest stays. The records left, unticked.
+qsizetype TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
 {
     TTrabajoLargo trabajo(*kvDBGridLista);
     BarraProgreso->setRange(0, int(ids.size()));
     BarraProgreso->setValue(0);
     BarraProgreso->show();
     const auto ocultar = qScopeGuard([this] { BarraProgreso->hide(); });
-    db::Database& base = DatosSesion().BaseDatos;
-    db::Statement asociados(base);
-    asociados.setSql(QStringLiteral("DELETE FROM DOCUMENTOSASOCIADOS WHERE (ID_DOCUMENTO = "
-                                    ":ParId) OR (ID_DOCUMENTOASOCIADO = :ParId);"));
-    db::Statement documento(base);
-    documento.setSql(QStringLiteral("DELETE FROM DOCUMENTOS WHERE (IDDOCUMENTOS = :ParId);"));
-    QSet<int> borradas;
+    db::Statement sentencia(DatosSesion().BaseDatos);
+    sentencia.setParamCheck(false); // the blocks' own variables carry colons
+    TResultadoBorrado hecho;
     try {
-        qsizetype fichas = kFichasPrimerPaso;
-        for (qsizetype desde = 0; desde < ids.size();) {
-            const QList<int> paso = ids.mid(desde, fichas);
-            desde += paso.size();
-            {
-                // A step all or none; the retaining end keeps the browser's
-                // cursors open.
-                db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
-                for (int id : paso) {
-                    trabajo.Servir();
-                    const QVariantMap parametros{{F("ParId"), id}};
-                    db::execute(asociados, parametros);
-                    db::execute(documento, parametros);
-                }
-                QElapsedTimer commit;
-                commit.start();
-                unidad.commit();
-                fichas = FichasDelPasoSiguiente(fichas, commit.elapsed());
-            }
-            borradas.unite(QSet<int>(paso.cbegin(), paso.cend()));
-            BarraProgreso->setValue(int(borradas.size()));
-            trabajo.Servir();
-        }
+        EliminarPorPasos(ids, sentencia, hecho, trabajo);
     } catch (...) {
-        QuitarDeLaLista(borradas, trabajo);
+        AplicarALaLista(hecho.fuera, hecho.quedan, trabajo);
         throw;
     }
-    QuitarDeLaLista(borradas, trabajo);
+    AplicarALaLista(hecho.fuera, hecho.quedan, trabajo);
+    return hecho.quedan.size();
+}
+
+void TFormBuscarIncidencias::EliminarPorPasos(const QList<int>& ids, db::Statement& sentencia,
+                                              TResultadoBorrado& hecho, TTrabajoLargo& trabajo)
+{
+    db::Database& base = sentencia.database();
+    qsizetype fichas = kFichasPrimerPaso;
+    for (qsizetype desde = 0; desde < ids.size();) {
+        const QList<int> paso = ids.mid(desde, fichas);
+        desde += paso.size();
+        TResultadoBorrado delPaso;
+        qint64 espera = 0;
+        {
+            // A step all or none; the retaining end keeps the browser's
+            // cursors open.
+            db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
+            const QList<int> sinCambios = BloquearSinCambios(sentencia, paso, delPaso, espera);
+            trabajo.Servir();
+            BorrarFichas(sentencia, SinFichero(sinCambios, delPaso), delPaso, espera);
+            trabajo.Servir();
+            QElapsedTimer commit;
+            commit.start();
+            unidad.commit();
+            espera = std::max(espera, commit.elapsed());
+        }
+        fichas = FichasDelPasoSiguiente(fichas, espera);
+        hecho.fuera.unite(delPaso.fuera);
+        hecho.quedan.unite(delPaso.quedan);
+        BarraProgreso->setValue(int(desde));
+        trabajo.Servir();
+    }
+}
+
+// Locks the step's records and reads their stamps: those gone leave the
+// list, those changed or held by another user stay; the rest, unchanged.
+QList<int> TFormBuscarIncidencias::BloquearSinCambios(db::Statement& sentencia,
+                                                      const QList<int>& paso,
+                                                      TResultadoBorrado& resultado, qint64& espera)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    sentencia.setSql(SentenciaBloqueo(paso));
+    sentencia.execute();
+    QSet<int> vistas;
+    QList<int> sinCambios;
+    while (sentencia.fetch()) {
+        const int id = sentencia.value(0).toInt();
+        vistas.insert(id);
+        if (sentencia.value(2).toInt() == 0 &&
+            MismoSello(sentencia.value(1), listadas_.value(id).sello))
+            sinCambios << id;
+        else
+            resultado.quedan.insert(id);
+    }
+    sentencia.close();
+    espera = std::max(espera, reloj.elapsed());
+    for (int id : paso)
+        if (!vistas.contains(id))
+            resultado.fuera.insert(id);
+    return sinCambios;
+}
+
+// An unchanged record still names the path the scan read: a file found there
+// now is the document's file again, and its record stays.
+QList<int> TFormBuscarIncidencias::SinFichero(const QList<int>& ids, TResultadoBorrado& resultado)
+{
+    QList<int> faltan;
+    for (int id : ids) {
+        const QString ruta = listadas_.value(id).ruta;
+        if (!ruta.isEmpty() && QFileInfo(files::toNative(ruta)).isFile())
+            resultado.quedan.insert(id);
+        else
+            faltan << id;
+    }
+    return faltan;
+}
+
+void TFormBuscarIncidencias::BorrarFichas(db::Statement& sentencia, const QList<int>& ids,
+                                          TResultadoBorrado& resultado, qint64& espera)
+{
+    if (ids.isEmpty())
+        return;
+    QElapsedTimer reloj;
+    reloj.start();
+    sentencia.setSql(SentenciaBorrado(ids));
+    sentencia.execute();
+    QSet<int> ocupadas;
+    while (sentencia.fetch())
+        ocupadas.insert(sentencia.value(0).toInt());
+    sentencia.close();
+    espera = std::max(espera, reloj.elapsed());
+    for (int id : ids)
+        (ocupadas.contains(id) ? resultado.quedan : resultado.fuera).insert(id);
 }
 
 void TFormBuscarIncidencias::Cerrar()
 {
+    listadas_.clear();
     Datos().RxIncidencias->close();
     IrAtras(this);
 }

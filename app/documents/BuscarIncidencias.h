@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -32,8 +34,10 @@ public:
     // Ticks (true) or clears every listed row.
     void Seleccionar(bool marcar);
     // Asks, then deletes the ticked records and their associations, a step
-    // of at most kFichasPorPaso records per transaction (fewer when a commit
-    // is slow); a row goes from the list only once its step is committed.
+    // of at most kFichasPorPaso records per transaction (fewer when a wait
+    // is slow); a row goes from the list only once its step is committed. A
+    // record another user changed or holds, or whose file is back, stays
+    // unticked, and the user is told how many stayed.
     void EliminarSeleccionados();
     void Cerrar();
     // Flips the tick of the current row (a click on its box).
@@ -43,6 +47,8 @@ public:
 
     // The question before a delete of `fichas` records.
     static QString PreguntaEliminar(qsizetype fichas);
+    // The notice after a delete that left `fichas` ticked records.
+    static QString TextoNoEliminadas(qsizetype fichas);
 
     // Archive roots that could not be reached by the last scan.
     QStringList RaicesInaccesibles() const { return raicesInaccesibles_; }
@@ -71,14 +77,32 @@ private:
     // list has no such column.
     struct TFilaIncidencia
     {
+        int id = 0;
+        QVariant sello;
+        QString ruta;
         QList<std::pair<bool, QString>> orden;
         QList<QVariant> valores;
+    };
+    // What the scan read of a listed record: its stamp and its file's path.
+    struct TListada
+    {
+        QVariant sello;
+        QString ruta;
+    };
+    // The records a delete took out of the list (deleted, or gone already)
+    // and those it left.
+    struct TResultadoBorrado
+    {
+        QSet<int> fuera;
+        QSet<int> quedan;
     };
     // The list's column of each value the scan reads, -1 where it has none.
     struct TColumnasLista
     {
         int raiz = -1;
         int ruta = -1;
+        int id = -1;
+        int sello = -1;
         QList<int> orden;
         QList<int> valores;
     };
@@ -89,8 +113,18 @@ private:
     void CopiarFila(const TFilaIncidencia& fila);
     // The ids of the ticked rows, in list order.
     QList<int> Marcadas();
-    void EliminarFichas(const QList<int>& ids);
+    // The records left; the list shows what the committed steps did.
+    qsizetype EliminarFichas(const QList<int>& ids);
+    void EliminarPorPasos(const QList<int>& ids, db::Statement& sentencia, TResultadoBorrado& hecho,
+                          TTrabajoLargo& trabajo);
+    QList<int> BloquearSinCambios(db::Statement& sentencia, const QList<int>& paso,
+                                  TResultadoBorrado& resultado, qint64& espera);
+    QList<int> SinFichero(const QList<int>& ids, TResultadoBorrado& resultado);
+    void BorrarFichas(db::Statement& sentencia, const QList<int>& ids, TResultadoBorrado& resultado,
+                      qint64& espera);
     void ConectarRejilla();
 
     QStringList raicesInaccesibles_;
+    // By document id, what the last scan listed.
+    QHash<int, TListada> listadas_;
 };
