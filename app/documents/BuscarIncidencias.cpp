@@ -139,52 +139,68 @@ void AplicarALaLista(const QSet<int>& fuera, const QSet<int>& quedan, TTrabajoLa
     memoria.first();
 }
 
-QString ListaDeIds(const QList<int>& ids)
-{
-    QStringList textos;
-    textos.reserve(ids.size());
-    for (int id : ids)
-        textos << QString::number(id);
-    return textos.join(QLatin1Char(','));
-}
+// Each record of the list is deleted with its associations only when it
+// still carries the stamp the scan read, to the millisecond as the program
+// reads stamps: the check is the delete's own condition, so no other user's
+// save comes between them, and the associations go only once the record has.
+// A record changed or held by another user comes back with state 1, one
+// already gone with state 2; a handled error undoes only the statement it
+// broke, hence each record's work in an inner block. The list holds
+// "id,days,ms;" per record, its stamp in days and milliseconds from
+// 2000-01-01, both empty for none: the dialect has no 64-bit integer, and
+// one text of fixed form is prepared once for every step.
+const QString kBorrarSinCambios = QStringLiteral(
+    "EXECUTE BLOCK (LISTA VARCHAR(32000) = :ParLista) RETURNS (ID INTEGER, ESTADO SMALLINT) AS\n"
+    "DECLARE P INTEGER = 1;\n"
+    "DECLARE Q INTEGER;\n"
+    "DECLARE R INTEGER;\n"
+    "DECLARE S INTEGER;\n"
+    "DECLARE SELLO TIMESTAMP;\n"
+    "BEGIN\n"
+    "  WHILE (P < CHAR_LENGTH(LISTA)) DO\n"
+    "  BEGIN\n"
+    "    Q = POSITION(',', LISTA, P);\n"
+    "    R = POSITION(',', LISTA, Q + 1);\n"
+    "    S = POSITION(';', LISTA, R + 1);\n"
+    "    ID = CAST(SUBSTRING(LISTA FROM P FOR Q - P) AS INTEGER);\n"
+    "    SELLO = NULL;\n"
+    "    IF (R > Q + 1) THEN\n"
+    "      SELLO = DATEADD(CAST(SUBSTRING(LISTA FROM R + 1 FOR S - R - 1) AS INTEGER) MILLISECOND\n"
+    "        TO DATEADD(CAST(SUBSTRING(LISTA FROM Q + 1 FOR R - Q - 1) AS INTEGER) DAY\n"
+    "        TO CAST('2000-01-01 00:00:00' AS TIMESTAMP)));\n"
+    "    P = S + 1;\n"
+    "    ESTADO = 0;\n"
+    "    BEGIN\n"
+    "      BEGIN\n"
+    "        DELETE FROM DOCUMENTOS WHERE (IDDOCUMENTOS = ::ID) AND\n"
+    "          ((FECHAMODIFICACION IS NULL AND ::SELLO IS NULL) OR\n"
+    "           (FECHAMODIFICACION >= ::SELLO AND\n"
+    "            FECHAMODIFICACION < DATEADD(1 MILLISECOND TO ::SELLO)));\n"
+    "        IF (ROW_COUNT = 1) THEN\n"
+    "          DELETE FROM DOCUMENTOSASOCIADOS\n"
+    "            WHERE (ID_DOCUMENTO = ::ID) OR (ID_DOCUMENTOASOCIADO = ::ID);\n"
+    "        ELSE IF (EXISTS (SELECT 1 FROM DOCUMENTOS WHERE IDDOCUMENTOS = ::ID)) THEN\n"
+    "          ESTADO = 1;\n"
+    "        ELSE\n"
+    "          ESTADO = 2;\n"
+    "      END\n"
+    "      WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO\n"
+    "        ESTADO = 1;\n"
+    "    END\n"
+    "    IF (ESTADO <> 0) THEN SUSPEND;\n"
+    "  END\n"
+    "END");
 
-// The engine's errors of a row another transaction holds: with no-wait
-// transactions, the row is simply busy.
-const QString kOcupada =
-    QStringLiteral("WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO "
-                   "OCUPADA = 1;");
-
-// Locks each of the step's records that still exists and reads its stamp;
-// a record another user holds is reported busy instead of failing the rest.
-QString SentenciaBloqueo(const QList<int>& ids)
+// The record's entry in the statement's list.
+QString EntradaDeLista(int id, const QVariant& sello)
 {
-    return QStringLiteral("EXECUTE BLOCK RETURNS (ID INTEGER, SELLO TIMESTAMP, OCUPADA SMALLINT) "
-                          "AS BEGIN FOR SELECT IDDOCUMENTOS FROM DOCUMENTOS WHERE IDDOCUMENTOS "
-                          "IN (%1) INTO :ID DO BEGIN OCUPADA = 0; SELLO = NULL; BEGIN SELECT "
-                          "FECHAMODIFICACION FROM DOCUMENTOS WHERE IDDOCUMENTOS = :ID WITH LOCK "
-                          "INTO :SELLO; %2 END SUSPEND; END END")
-        .arg(ListaDeIds(ids), kOcupada);
-}
-
-// Deletes each record with its associations, all or nothing per record;
-// returns the records whose delete met a row another user holds.
-QString SentenciaBorrado(const QList<int>& ids)
-{
-    return QStringLiteral("EXECUTE BLOCK RETURNS (ID INTEGER) AS DECLARE VARIABLE OCUPADA "
-                          "SMALLINT; BEGIN FOR SELECT IDDOCUMENTOS FROM DOCUMENTOS WHERE "
-                          "IDDOCUMENTOS IN (%1) INTO :ID DO BEGIN OCUPADA = 0; BEGIN DELETE FROM "
-                          "DOCUMENTOSASOCIADOS WHERE (ID_DOCUMENTO = :ID) OR "
-                          "(ID_DOCUMENTOASOCIADO = :ID); DELETE FROM DOCUMENTOS WHERE "
-                          "IDDOCUMENTOS = :ID; %2 END IF (OCUPADA = 1) THEN SUSPEND; END END")
-        .arg(ListaDeIds(ids), kOcupada);
-}
-
-// Both read as the program reads a stamp, to the millisecond.
-bool MismoSello(const QVariant& leido, const QVariant& listado)
-{
-    if (leido.isNull() || listado.isNull())
-        return leido.isNull() && listado.isNull();
-    return leido.toDateTime() == listado.toDateTime();
+    if (sello.isNull())
+        return QStringLiteral("%1,,;").arg(id);
+    const QDateTime momento = sello.toDateTime();
+    return QStringLiteral("%1,%2,%3;")
+        .arg(id)
+        .arg(QDate(2000, 1, 1).daysTo(momento.date()))
+        .arg(momento.time().msecsSinceStartOfDay());
 }
 
 // Sorted a run at a time, then the runs merged pairwise, the window served
@@ -566,13 +582,14 @@ QList<int> TFormBuscarIncidencias::Marcadas()
     return ids;
 }
 
-// In steps of at most kFichasPorPaso records, each committed on its own and
-// sized so that no wait holds the window for long; between steps the window
-// is drawn and its bar shows how far the delete got. A record is deleted only
-// when, locked by the step, it is still the one the scan listed and its file
-// is still missing; a record another user holds counts as changed. A
-// failure undoes its own step only: what the steps committed before it did
-// is shown in the list, the rest stays. The records left, unticked.
+// In steps of at most kFichasPorPaso records, each one statement committed on
+// its own and sized so that no wait holds the window for long; between steps
+// the window is drawn and its bar shows how far the delete got. A record is
+// deleted only when its file is still missing and, at its delete, it is
+// still the one the scan listed; a record another user holds counts as
+// changed. A failure undoes its own step only: what the steps committed
+// before it did is shown in the list, the rest stays. The records left,
+// unticked.
 qsizetype TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
 {
     TTrabajoLargo trabajo(*kvDBGridLista);
@@ -581,10 +598,15 @@ qsizetype TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
     BarraProgreso->show();
     const auto ocultar = qScopeGuard([this] { BarraProgreso->hide(); });
     db::Statement sentencia(DatosSesion().BaseDatos);
-    sentencia.setParamCheck(false); // the blocks' own variables carry colons
+    // The block's own variables are written with "::".
+    sentencia.setSql(kBorrarSinCambios);
     TResultadoBorrado hecho;
+    // In the order of their keys, so that a step's records lie together in
+    // the database and its commit writes few pages.
+    QList<int> porClave = ids;
+    std::sort(porClave.begin(), porClave.end());
     try {
-        EliminarPorPasos(ids, sentencia, hecho, trabajo);
+        EliminarPorPasos(porClave, sentencia, hecho, trabajo);
     } catch (...) {
         AplicarALaLista(hecho.fuera, hecho.quedan, trabajo);
         throw;
@@ -602,15 +624,13 @@ void TFormBuscarIncidencias::EliminarPorPasos(const QList<int>& ids, db::Stateme
         const QList<int> paso = ids.mid(desde, fichas);
         desde += paso.size();
         TResultadoBorrado delPaso;
+        const QList<int> sinFichero = SinFichero(paso, delPaso);
         qint64 espera = 0;
-        {
+        if (!sinFichero.isEmpty()) {
             // A step all or none; the retaining end keeps the browser's
             // cursors open.
             db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
-            const QList<int> sinCambios = BloquearSinCambios(sentencia, paso, delPaso, espera);
-            trabajo.Servir();
-            BorrarFichas(sentencia, SinFichero(sinCambios, delPaso), delPaso, espera);
-            trabajo.Servir();
+            espera = BorrarSinCambios(sentencia, sinFichero, delPaso);
             QElapsedTimer commit;
             commit.start();
             unidad.commit();
@@ -624,37 +644,9 @@ void TFormBuscarIncidencias::EliminarPorPasos(const QList<int>& ids, db::Stateme
     }
 }
 
-// Locks the step's records and reads their stamps: those gone leave the
-// list, those changed or held by another user stay; the rest, unchanged.
-QList<int> TFormBuscarIncidencias::BloquearSinCambios(db::Statement& sentencia,
-                                                      const QList<int>& paso,
-                                                      TResultadoBorrado& resultado, qint64& espera)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    sentencia.setSql(SentenciaBloqueo(paso));
-    sentencia.execute();
-    QSet<int> vistas;
-    QList<int> sinCambios;
-    while (sentencia.fetch()) {
-        const int id = sentencia.value(0).toInt();
-        vistas.insert(id);
-        if (sentencia.value(2).toInt() == 0 &&
-            MismoSello(sentencia.value(1), listadas_.value(id).sello))
-            sinCambios << id;
-        else
-            resultado.quedan.insert(id);
-    }
-    sentencia.close();
-    espera = std::max(espera, reloj.elapsed());
-    for (int id : paso)
-        if (!vistas.contains(id))
-            resultado.fuera.insert(id);
-    return sinCambios;
-}
-
-// An unchanged record still names the path the scan read: a file found there
-// now is the document's file again, and its record stays.
+// A file found now at the path the scan read is the document's file again:
+// its record stays. (A record changed since the scan stays too, whatever its
+// path.)
 QList<int> TFormBuscarIncidencias::SinFichero(const QList<int>& ids, TResultadoBorrado& resultado)
 {
     QList<int> faltan;
@@ -668,22 +660,29 @@ QList<int> TFormBuscarIncidencias::SinFichero(const QList<int>& ids, TResultadoB
     return faltan;
 }
 
-void TFormBuscarIncidencias::BorrarFichas(db::Statement& sentencia, const QList<int>& ids,
-                                          TResultadoBorrado& resultado, qint64& espera)
+// The step's records still as the scan listed them, deleted; how long the
+// statement held the window.
+qint64 TFormBuscarIncidencias::BorrarSinCambios(db::Statement& sentencia, const QList<int>& ids,
+                                                TResultadoBorrado& resultado)
 {
-    if (ids.isEmpty())
-        return;
     QElapsedTimer reloj;
     reloj.start();
-    sentencia.setSql(SentenciaBorrado(ids));
-    sentencia.execute();
-    QSet<int> ocupadas;
-    while (sentencia.fetch())
-        ocupadas.insert(sentencia.value(0).toInt());
-    sentencia.close();
-    espera = std::max(espera, reloj.elapsed());
+    QString lista;
     for (int id : ids)
-        (ocupadas.contains(id) ? resultado.quedan : resultado.fuera).insert(id);
+        lista += EntradaDeLista(id, listadas_.value(id).sello);
+    sentencia.setParam(QStringLiteral("ParLista"), lista);
+    sentencia.execute();
+    QSet<int> noBorradas;
+    while (sentencia.fetch()) {
+        const int id = sentencia.value(0).toInt();
+        noBorradas.insert(id);
+        (sentencia.value(1).toInt() == 1 ? resultado.quedan : resultado.fuera).insert(id);
+    }
+    sentencia.close();
+    for (int id : ids)
+        if (!noBorradas.contains(id))
+            resultado.fuera.insert(id);
+    return reloj.elapsed();
 }
 
 void TFormBuscarIncidencias::Cerrar()

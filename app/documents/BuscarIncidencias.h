@@ -117,11 +117,9 @@ private:
     qsizetype EliminarFichas(const QList<int>& ids);
     void EliminarPorPasos(const QList<int>& ids, db::Statement& sentencia, TResultadoBorrado& hecho,
                           TTrabajoLargo& trabajo);
-    QList<int> BloquearSinCambios(db::Statement& sentencia, const QList<int>& paso,
-                                  TResultadoBorrado& resultado, qint64& espera);
     QList<int> SinFichero(const QList<int>& ids, TResultadoBorrado& resultado);
-    void BorrarFichas(db::Statement& sentencia, const QList<int>& ids, TResultadoBorrado& resultado,
-                      qint64& espera);
+    qint64 BorrarSinCambios(db::Statement& sentencia, const QList<int>& ids,
+                            TResultadoBorrado& resultado);
     void ConectarRejilla();
 
     QStringList raicesInaccesibles_;
