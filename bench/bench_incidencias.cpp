@@ -55,6 +55,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #ifndef BENCH_BUILD_TYPE
@@ -136,22 +137,37 @@ Paso MedirEscaneo(TFormBuscarIncidencias& ventana)
     return p;
 }
 
+// The session of company 1 and the commercial program on the database
+// `base` names, and a window already on the screen to hold the missing-files
+// window, as the main window's container holds it.
+struct TEntorno
+{
+    explicit TEntorno(const QString& base)
+    {
+        bench::Abrir(sesion.BaseDatos, base);
+        modulo.emplace(sesion);
+        Sesion().IdEmpresaAdministrador = 1;
+        Sesion().ProgramaOrigen = QStringLiteral("O");
+        contenedor.resize(1300, 700);
+        contenedor.show();
+    }
+    TDatos& datos() { return *modulo; }
+
+    TDatosSesion sesion;
+    std::optional<TDatos> modulo;
+    QWidget contenedor;
+};
+
 // One run on a fresh copy of the seeded database: the steps in order.
 std::map<std::string, Paso> Correr(const QString& semilla, const QString& copia, int& filas)
 {
     QFile::remove(copia);
     if (!QFile::copy(semilla, copia))
         throw std::runtime_error("cannot copy the seeded database");
-    TDatosSesion sesion;
-    bench::Abrir(sesion.BaseDatos, copia);
-    TDatos datos(sesion);
-    Sesion().IdEmpresaAdministrador = 1;
-    Sesion().ProgramaOrigen = QStringLiteral("O");
-    // A new window for each show, in a window already on the screen, as the
-    // main window's container holds it.
-    QWidget contenedor;
-    contenedor.resize(1300, 700);
-    contenedor.show();
+    TEntorno entorno(copia);
+    TDatos& datos = entorno.datos();
+    QWidget& contenedor = entorno.contenedor;
+    // A new window for each show.
     auto nueva = [&contenedor] {
         auto v = std::make_unique<TFormBuscarIncidencias>(&contenedor);
         v->resize(contenedor.size());
@@ -260,16 +276,10 @@ constexpr double kEscriturasPorCien = 1.0; // socket writes per 100 records dele
 // and the rows listed.
 int HijoServidor(const QString& base, bool borrar)
 {
-    TDatosSesion sesion;
-    bench::Abrir(sesion.BaseDatos, base);
-    TDatos datos(sesion);
-    Sesion().IdEmpresaAdministrador = 1;
-    Sesion().ProgramaOrigen = QStringLiteral("O");
-    QWidget contenedor;
-    contenedor.resize(1300, 700);
-    contenedor.show();
-    TFormBuscarIncidencias ventana(&contenedor);
-    ventana.resize(contenedor.size());
+    TEntorno entorno(base);
+    TDatos& datos = entorno.datos();
+    TFormBuscarIncidencias ventana(&entorno.contenedor);
+    ventana.resize(entorno.contenedor.size());
     Medir([&] { ventana.show(); });
     const int filas = datos.RxIncidencias->recordCount();
     Paso borrado;

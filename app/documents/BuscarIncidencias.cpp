@@ -192,11 +192,10 @@ const QString kBorrarSinCambios = QStringLiteral(
     "END");
 
 // The record's entry in the statement's list.
-QString EntradaDeLista(int id, const QVariant& sello)
+QString EntradaDeLista(int id, const QDateTime& momento)
 {
-    if (sello.isNull())
+    if (!momento.isValid())
         return QStringLiteral("%1,,;").arg(id);
-    const QDateTime momento = sello.toDateTime();
     return QStringLiteral("%1,%2,%3;")
         .arg(id)
         .arg(QDate(2000, 1, 1).daysTo(momento.date()))
@@ -492,7 +491,7 @@ TFormBuscarIncidencias::LeerFila(const db::Statement& lista, const TColumnasList
 {
     TFilaIncidencia fila;
     fila.id = lista.value(columnas.id).toInt();
-    fila.sello = lista.value(columnas.sello);
+    fila.sello = lista.value(columnas.sello).toDateTime();
     for (int i : columnas.orden) {
         const QVariant valor = lista.value(i);
         fila.orden.append({!valor.isNull(), valor.toString()});
@@ -513,7 +512,7 @@ void TFormBuscarIncidencias::CopiarFila(const TFilaIncidencia& fila)
             campos.at(i)->setValue(fila.valores.at(i));
     memoria.fieldByName(F("Seleccionar")).setValue(1);
     memoria.post();
-    listadas_.insert(fila.id, {fila.sello, fila.ruta});
+    listadas_.insert(fila.id, {fila.sello, fila.ruta.toUtf8()});
 }
 
 void TFormBuscarIncidencias::Seleccionar(bool marcar)
@@ -651,7 +650,7 @@ QList<int> TFormBuscarIncidencias::SinFichero(const QList<int>& ids, TResultadoB
 {
     QList<int> faltan;
     for (int id : ids) {
-        const QString ruta = listadas_.value(id).ruta;
+        const QString ruta = QString::fromUtf8(listadas_.value(id).ruta);
         if (!ruta.isEmpty() && QFileInfo(files::toNative(ruta)).isFile())
             resultado.quedan.insert(id);
         else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -78,16 +80,17 @@ private:
     struct TFilaIncidencia
     {
         int id = 0;
-        QVariant sello;
+        QDateTime sello;
         QString ruta;
         QList<std::pair<bool, QString>> orden;
         QList<QVariant> valores;
     };
-    // What the scan read of a listed record: its stamp and its file's path.
+    // What the scan read of a listed record: its stamp (invalid for none)
+    // and its file's path in UTF-8, small for a list of a hundred thousand.
     struct TListada
     {
-        QVariant sello;
-        QString ruta;
+        QDateTime sello;
+        QByteArray ruta;
     };
     // The records a delete took out of the list (deleted, or gone already)
     // and those it left.

@@ -235,6 +235,11 @@ private:
     // Shows the window, clicks into "Nombre" and adds "2" to Alfa's name.
     void editarAlfa(GuionUsuario& u);
     QString captura(const char* nombre) const;
+    // Waits for the designer captioned `titulo`, notes whether the busy
+    // cursor is up, closes it with "Cerrar" and answers Yes to the commit
+    // question `pregunta`, noting the cursor again there and once back.
+    void cerrarDisenador(GuionUsuario& u, const QString& titulo, const QString& pregunta,
+                         QList<bool>& reloj);
 
     std::unique_ptr<EntornoArchivo> entorno_;
     std::unique_ptr<ModuloArchivo> modulo_;
@@ -299,6 +304,27 @@ QString TestPantallaPlantillas::captura(const char* nombre) const
                           .arg(QLatin1String(QTest::currentTestFunction()), QLatin1String(nombre)));
     QDir().mkpath(QFileInfo(ruta).absolutePath());
     return pantalla->capturar(ruta) ? ruta : QString();
+}
+
+void TestPantallaPlantillas::cerrarDisenador(GuionUsuario& u, const QString& titulo,
+                                             const QString& pregunta, QList<bool>& reloj)
+{
+    u.esperarQue([&] { return ModalDe<QDialog>(titulo) != nullptr; },
+                 QStringLiteral("the designer"));
+    reloj << u.enVentanas([] { return Reloj(); });
+    captura("disenador");
+    QPointer<QAbstractButton> cerrar;
+    u.esperarQue([&] { return (cerrar = BotonDelModal(QStringLiteral("Cerrar"))); },
+                 QStringLiteral("the designer's Cerrar"));
+    u.clic(QPointer<QWidget>(cerrar.data()));
+    QPointer<QMessageBox> caja;
+    u.esperarQue([&] { return (caja = Pregunta(pregunta)) != nullptr; },
+                 QStringLiteral("the commit question"));
+    reloj << u.enVentanas([] { return Reloj(); });
+    u.clic(u.enVentanas([&] { return QPointer<QWidget>(caja->button(QMessageBox::Yes)); }));
+    u.esperarQue([] { return !QApplication::activeModalWidget(); },
+                 QStringLiteral("back on the window"));
+    reloj << u.enVentanas([] { return Reloj(); });
 }
 
 void TestPantallaPlantillas::editarAlfa(GuionUsuario& u)
@@ -458,24 +484,7 @@ void TestPantallaPlantillas::nuevoDesdeFicheroSinReloj()
             QStringLiteral("the file name focused"));
         u.teclear(fichero);
         u.teclas({QStringLiteral("Return")});
-        QPointer<QDialog> disenador;
-        u.esperarQue(
-            [&] { return (disenador = ModalDe<QDialog>(QStringLiteral("Edición Listado"))); },
-            QStringLiteral("the designer"));
-        relojEsperando << u.enVentanas([] { return Reloj(); });
-        captura("disenador");
-        QPointer<QAbstractButton> cerrar;
-        u.esperarQue([&] { return (cerrar = BotonDelModal(QStringLiteral("Cerrar"))); },
-                     QStringLiteral("the designer's Cerrar"));
-        u.clic(QPointer<QWidget>(cerrar.data()));
-        QPointer<QMessageBox> pregunta;
-        u.esperarQue([&] { return (pregunta = Pregunta(kPreguntaCommit)) != nullptr; },
-                     QStringLiteral("the commit question"));
-        relojEsperando << u.enVentanas([] { return Reloj(); });
-        u.clic(u.enVentanas([&] { return QPointer<QWidget>(pregunta->button(QMessageBox::Yes)); }));
-        u.esperarQue([] { return !QApplication::activeModalWidget(); },
-                     QStringLiteral("back on the window"));
-        relojEsperando << u.enVentanas([] { return Reloj(); });
+        cerrarDisenador(u, QStringLiteral("Edición Listado"), kPreguntaCommit, relojEsperando);
         captura("guardado");
     });
     ventana_->show();
@@ -514,28 +523,9 @@ void TestPantallaPlantillas::disenadorDeFormularioSinReloj()
         u.esperarQue([v] { return v->isActiveWindow() && v->EditNombre->text() == "Carta"; },
                      QStringLiteral("the window on Carta"));
         u.clic(QPointer<QWidget>(v->BotonEditar));
-        QPointer<QDialog> disenador;
-        u.esperarQue(
-            [&] { return (disenador = ModalDe<QDialog>(QStringLiteral("Edición Formulario"))); },
-            QStringLiteral("the designer"));
-        relojEsperando << u.enVentanas([] { return Reloj(); });
-        captura("formulario");
-        QPointer<QAbstractButton> cerrar;
-        u.esperarQue([&] { return (cerrar = BotonDelModal(QStringLiteral("Cerrar"))); },
-                     QStringLiteral("the designer's Cerrar"));
-        u.clic(QPointer<QWidget>(cerrar.data()));
-        QPointer<QMessageBox> pregunta;
-        u.esperarQue(
-            [&] {
-                return (pregunta = Pregunta(QStringLiteral(
-                            "¿Confirma los cambios para el Formulario?"))) != nullptr;
-            },
-            QStringLiteral("the commit question"));
-        relojEsperando << u.enVentanas([] { return Reloj(); });
-        u.clic(u.enVentanas([&] { return QPointer<QWidget>(pregunta->button(QMessageBox::Yes)); }));
-        u.esperarQue([] { return !QApplication::activeModalWidget(); },
-                     QStringLiteral("back on the window"));
-        relojEsperando << u.enVentanas([] { return Reloj(); });
+        cerrarDisenador(u, QStringLiteral("Edición Formulario"),
+                        QStringLiteral("¿Confirma los cambios para el Formulario?"),
+                        relojEsperando);
     });
     formularios->show();
     QVERIFY2(usuario.esperar(), "the user's script is still running");
