@@ -604,7 +604,7 @@ void TestIncidencias::otroUsuarioEntreMedias()
     // Stamps finer than the millisecond the program reads: an untouched
     // record still matches.
     Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET FECHAMODIFICACION = '2024-05-02 "
-                                    "09:30:00.1234' WHERE IDDOCUMENTOS IN (1001, 1003)"));
+                                    "09:30:00.1237' WHERE IDDOCUMENTOS IN (1001, 1003)"));
     Ejecutar(base(),
              QStringLiteral("INSERT INTO HISTORICODOCUMENTOS (IDHISTORICODOCUMENTOS, ID_DOCUMENTO, "
                             "FECHAMOVIMIENTO, USUARIO, TIPOOPERACION, RUTADOCUMENTOVERSION, "
