@@ -460,7 +460,7 @@ TFormBuscarIncidencias::LeerFaltan(TTrabajoLargo& trabajo)
         if (!ruta.isEmpty() && QFileInfo(files::toNative(ruta)).isFile())
             continue;
         faltan.append(LeerFila(lista, columnas));
-        faltan.last().ruta = ruta;
+        faltan.last().huella = qHash(ruta);
     }
     EtiquetaRevision->setText(TextoRevisados(revisados, faltan.size()));
     return faltan;
@@ -512,7 +512,7 @@ void TFormBuscarIncidencias::CopiarFila(const TFilaIncidencia& fila)
             campos.at(i)->setValue(fila.valores.at(i));
     memoria.fieldByName(F("Seleccionar")).setValue(1);
     memoria.post();
-    listadas_.insert(fila.id, {fila.sello, fila.ruta.toUtf8()});
+    listadas_.insert(fila.id, {fila.sello, fila.huella});
 }
 
 void TFormBuscarIncidencias::Seleccionar(bool marcar)
@@ -537,7 +537,7 @@ void TFormBuscarIncidencias::EliminarSeleccionados()
     if (!memoria.isActive())
         return;
     memoria.checkBrowseMode();
-    const QList<int> ids = Marcadas();
+    const QList<TMarcada> ids = Marcadas();
     if (ids.isEmpty())
         return;
     if (!ConfirmarProceso(QStringLiteral("Eliminar Fichas de Documentos"),
@@ -567,15 +567,16 @@ QString TFormBuscarIncidencias::PreguntaEliminar(qsizetype fichas)
         .arg(fichas);
 }
 
-QList<int> TFormBuscarIncidencias::Marcadas()
+QList<TFormBuscarIncidencias::TMarcada> TFormBuscarIncidencias::Marcadas()
 {
     TkvRxMemoryData& memoria = *Datos().RxIncidencias;
     TTrabajoLargo trabajo(*kvDBGridLista);
-    QList<int> ids;
+    QList<TMarcada> ids;
     for (memoria.first(); !memoria.eof(); memoria.next()) {
         trabajo.Servir();
         if (memoria.fieldByName(F("Seleccionar")).asInteger() == 1)
-            ids << memoria.fieldByName(F("IDDOCUMENTOS")).asInteger();
+            ids.append({memoria.fieldByName(F("IDDOCUMENTOS")).asInteger(),
+                        memoria.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString()});
     }
     memoria.first();
     return ids;
@@ -589,7 +590,7 @@ QList<int> TFormBuscarIncidencias::Marcadas()
 // changed. A failure undoes its own step only: what the steps committed
 // before it did is shown in the list, the rest stays. The records left,
 // unticked.
-qsizetype TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
+qsizetype TFormBuscarIncidencias::EliminarFichas(const QList<TMarcada>& ids)
 {
     TTrabajoLargo trabajo(*kvDBGridLista);
     BarraProgreso->setRange(0, int(ids.size()));
@@ -602,8 +603,9 @@ qsizetype TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
     TResultadoBorrado hecho;
     // In the order of their keys, so that a step's records lie together in
     // the database and its commit writes few pages.
-    QList<int> porClave = ids;
-    std::sort(porClave.begin(), porClave.end());
+    QList<TMarcada> porClave = ids;
+    std::sort(porClave.begin(), porClave.end(),
+              [](const TMarcada& a, const TMarcada& b) { return a.id < b.id; });
     try {
         EliminarPorPasos(porClave, sentencia, hecho, trabajo);
     } catch (...) {
@@ -614,13 +616,13 @@ qsizetype TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
     return hecho.quedan.size();
 }
 
-void TFormBuscarIncidencias::EliminarPorPasos(const QList<int>& ids, db::Statement& sentencia,
+void TFormBuscarIncidencias::EliminarPorPasos(const QList<TMarcada>& ids, db::Statement& sentencia,
                                               TResultadoBorrado& hecho, TTrabajoLargo& trabajo)
 {
     db::Database& base = sentencia.database();
     qsizetype fichas = kFichasPrimerPaso;
     for (qsizetype desde = 0; desde < ids.size();) {
-        const QList<int> paso = ids.mid(desde, fichas);
+        const QList<TMarcada> paso = ids.mid(desde, fichas);
         desde += paso.size();
         TResultadoBorrado delPaso;
         const QList<int> sinFichero = SinFichero(paso, delPaso);
@@ -644,17 +646,18 @@ void TFormBuscarIncidencias::EliminarPorPasos(const QList<int>& ids, db::Stateme
 }
 
 // A file found now at the path the scan read is the document's file again:
-// its record stays. (A record changed since the scan stays too, whatever its
-// path.)
-QList<int> TFormBuscarIncidencias::SinFichero(const QList<int>& ids, TResultadoBorrado& resultado)
+// its record stays; so does one whose row in the list no longer names that
+// path. (A record changed since the scan stays too, whatever its path.)
+QList<int> TFormBuscarIncidencias::SinFichero(const QList<TMarcada>& marcadas,
+                                              TResultadoBorrado& resultado)
 {
     QList<int> faltan;
-    for (int id : ids) {
-        const QString ruta = QString::fromUtf8(listadas_.value(id).ruta);
-        if (!ruta.isEmpty() && QFileInfo(files::toNative(ruta)).isFile())
-            resultado.quedan.insert(id);
+    for (const TMarcada& m : marcadas) {
+        const bool comoListada = qHash(m.ruta) == listadas_.value(m.id).huella;
+        if (!comoListada || (!m.ruta.isEmpty() && QFileInfo(files::toNative(m.ruta)).isFile()))
+            resultado.quedan.insert(m.id);
         else
-            faltan << id;
+            faltan << m.id;
     }
     return faltan;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -81,16 +80,23 @@ private:
     {
         int id = 0;
         QDateTime sello;
-        QString ruta;
+        size_t huella = 0; // of the path
         QList<std::pair<bool, QString>> orden;
         QList<QVariant> valores;
     };
-    // What the scan read of a listed record: its stamp (invalid for none)
-    // and its file's path in UTF-8, small for a list of a hundred thousand.
+    // What the scan read of a listed record, small for a list of a hundred
+    // thousand: its stamp (invalid for none) and a hash of its file's path,
+    // which its row in the list shows.
     struct TListada
     {
         QDateTime sello;
-        QByteArray ruta;
+        size_t huella = 0;
+    };
+    // A ticked row: its record and the path it shows.
+    struct TMarcada
+    {
+        int id = 0;
+        QString ruta;
     };
     // The records a delete took out of the list (deleted, or gone already)
     // and those it left.
@@ -114,13 +120,13 @@ private:
     static TColumnasLista ColumnasLista(db::Statement& lista);
     static TFilaIncidencia LeerFila(const db::Statement& lista, const TColumnasLista& columnas);
     void CopiarFila(const TFilaIncidencia& fila);
-    // The ids of the ticked rows, in list order.
-    QList<int> Marcadas();
+    // The ticked rows, in list order.
+    QList<TMarcada> Marcadas();
     // The records left; the list shows what the committed steps did.
-    qsizetype EliminarFichas(const QList<int>& ids);
-    void EliminarPorPasos(const QList<int>& ids, db::Statement& sentencia, TResultadoBorrado& hecho,
-                          TTrabajoLargo& trabajo);
-    QList<int> SinFichero(const QList<int>& ids, TResultadoBorrado& resultado);
+    qsizetype EliminarFichas(const QList<TMarcada>& ids);
+    void EliminarPorPasos(const QList<TMarcada>& ids, db::Statement& sentencia,
+                          TResultadoBorrado& hecho, TTrabajoLargo& trabajo);
+    QList<int> SinFichero(const QList<TMarcada>& marcadas, TResultadoBorrado& resultado);
     qint64 BorrarSinCambios(db::Statement& sentencia, const QList<int>& ids,
                             TResultadoBorrado& resultado);
     void ConectarRejilla();
