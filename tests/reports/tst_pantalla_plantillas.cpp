@@ -176,20 +176,17 @@ private:
     TRelojAlrededor& notas_;
 };
 
-// A printed form of one line of text and no data set.
+// A printed form of one line of text and no data set: the listing of
+// types, its field turned into a text.
 QByteArray PlantillaCarta()
 {
-    report::Template t;
+    report::Template t = report::templatefile::read(PlantillaDeTipos());
     t.title = QStringLiteral("Carta");
-    report::Item texto;
+    t.reportDataSet.clear();
+    report::Item& texto = t.bands.front().items.front();
     texto.kind = report::Item::Kind::Text;
+    texto.field.clear();
     texto.text = QStringLiteral("Estimado cliente");
-    texto.width = 80;
-    report::Band titulo;
-    titulo.kind = report::Band::Kind::Title;
-    titulo.height = 20;
-    titulo.items = {texto};
-    t.bands = {titulo};
     return report::templatefile::write(t);
 }
 
