@@ -139,6 +139,12 @@ void AplicarALaLista(const QSet<int>& fuera, const QSet<int>& quedan, TTrabajoLa
     memoria.first();
 }
 
+// The text for one record, or the other with the count.
+QString SegunFichas(qsizetype fichas, const QString& una, const QString& varias)
+{
+    return fichas == 1 ? una : varias.arg(fichas);
+}
+
 // Each record of the list is deleted with its associations only when it
 // still carries the stamp the scan read, to the millisecond as the program
 // reads stamps: the check is the delete's own condition, so no other user's
@@ -549,22 +555,21 @@ void TFormBuscarIncidencias::EliminarSeleccionados()
 
 QString TFormBuscarIncidencias::TextoNoEliminadas(qsizetype fichas)
 {
-    if (fichas == 1)
-        return QStringLiteral("\t\n1 ficha de documento no se ha eliminado: otro usuario la ha "
-                              "modificado o su fichero ha vuelto.");
-    return QStringLiteral("\t\n%L1 fichas de documentos no se han eliminado: otro usuario las ha "
-                          "modificado o su fichero ha vuelto.")
-        .arg(fichas);
+    return SegunFichas(
+        fichas,
+        QStringLiteral("\t\n1 ficha de documento no se ha eliminado: otro usuario la "
+                       "ha modificado o su fichero ha vuelto."),
+        QStringLiteral("\t\n%L1 fichas de documentos no se han eliminado: otro "
+                       "usuario las ha modificado o su fichero ha vuelto."));
 }
 
 QString TFormBuscarIncidencias::PreguntaEliminar(qsizetype fichas)
 {
-    if (fichas == 1)
-        return QStringLiteral("¿Desea eliminar la ficha de documento seleccionada? El fichero no "
-                              "se toca.");
-    return QStringLiteral("¿Desea eliminar las %1 fichas de documentos seleccionadas? Los "
-                          "ficheros no se tocan.")
-        .arg(fichas);
+    return SegunFichas(fichas,
+                       QStringLiteral("¿Desea eliminar la ficha de documento seleccionada? El "
+                                      "fichero no se toca."),
+                       QStringLiteral("¿Desea eliminar las %1 fichas de documentos seleccionadas? "
+                                      "Los ficheros no se tocan."));
 }
 
 QList<TFormBuscarIncidencias::TMarcada> TFormBuscarIncidencias::Marcadas()
