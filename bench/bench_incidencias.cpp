@@ -7,7 +7,7 @@
 // higher than the first.
 //
 //   bench_incidencias [--data DIR] [--documentos N] [--runs N]
-//                     [--save FILE | --beside FILE]
+//                     [--save FILE | --beside FILE | --server PREFIX]
 //
 // The seeded module database (N documents, default 40,000, of company 1 and
 // the commercial program, none with its file) is made once in DIR (default: a
@@ -16,6 +16,12 @@
 // medians of a quiet run in FILE and prints nothing; --beside, given while
 // bench/run loads the machine, prints this run's figures beside those of FILE.
 // Exits 0 whatever the numbers say; only a failure to run returns non-zero.
+//
+// With --server PREFIX ("127.0.0.1/3097:") it measures instead "delete all"
+// of the seeded database over that server, each run in a process of its own,
+// against isql-fb running one DELETE of the same rows there; then the socket
+// writes of each, counted with strace: the window's are those of a run that
+// scans and deletes less those of a run that only scans.
 
 #include "BenchComun.h"
 #include "SembradoArchivo.h"
@@ -35,8 +41,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <iterator>
+#include <sstream>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +55,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #ifndef BENCH_BUILD_TYPE
@@ -125,22 +137,37 @@ Paso MedirEscaneo(TFormBuscarIncidencias& ventana)
     return p;
 }
 
+// The session of company 1 and the commercial program on the database
+// `base` names, and a window already on the screen to hold the missing-files
+// window, as the main window's container holds it.
+struct TEntorno
+{
+    explicit TEntorno(const QString& base)
+    {
+        bench::Abrir(sesion.BaseDatos, base);
+        modulo.emplace(sesion);
+        Sesion().IdEmpresaAdministrador = 1;
+        Sesion().ProgramaOrigen = QStringLiteral("O");
+        contenedor.resize(1300, 700);
+        contenedor.show();
+    }
+    TDatos& datos() { return *modulo; }
+
+    TDatosSesion sesion;
+    std::optional<TDatos> modulo;
+    QWidget contenedor;
+};
+
 // One run on a fresh copy of the seeded database: the steps in order.
 std::map<std::string, Paso> Correr(const QString& semilla, const QString& copia, int& filas)
 {
     QFile::remove(copia);
     if (!QFile::copy(semilla, copia))
         throw std::runtime_error("cannot copy the seeded database");
-    TDatosSesion sesion;
-    bench::Abrir(sesion.BaseDatos, copia);
-    TDatos datos(sesion);
-    Sesion().IdEmpresaAdministrador = 1;
-    Sesion().ProgramaOrigen = QStringLiteral("O");
-    // A new window for each show, in a window already on the screen, as the
-    // main window's container holds it.
-    QWidget contenedor;
-    contenedor.resize(1300, 700);
-    contenedor.show();
+    TEntorno entorno(copia);
+    TDatos& datos = entorno.datos();
+    QWidget& contenedor = entorno.contenedor;
+    // A new window for each show.
     auto nueva = [&contenedor] {
         auto v = std::make_unique<TFormBuscarIncidencias>(&contenedor);
         v->resize(contenedor.size());
@@ -239,6 +266,151 @@ void ImprimirJunto(const Medianas& quieta, const Medianas& cargada)
     ImprimirMemoria(cargada, " (loaded)");
 }
 
+// ---- over a server ---------------------------------------------------------
+
+constexpr double kObjetivoServidor = 5.0;  // the window's delete against isql-fb's
+constexpr double kEscriturasPorCien = 1.0; // socket writes per 100 records deleted
+
+// The child: scans the database `base` names in a window, then (`borrar`)
+// deletes every row; prints the delete's whole step and longest stall in ms
+// and the rows listed.
+int HijoServidor(const QString& base, bool borrar)
+{
+    TEntorno entorno(base);
+    TDatos& datos = entorno.datos();
+    TFormBuscarIncidencias ventana(&entorno.contenedor);
+    ventana.resize(entorno.contenedor.size());
+    Medir([&] { ventana.show(); });
+    const int filas = datos.RxIncidencias->recordCount();
+    Paso borrado;
+    if (borrar) {
+        borrado = Medir([&] { ventana.BitBtnVerDocumento->click(); });
+        if (datos.RxIncidencias->recordCount() != 0)
+            throw std::runtime_error("the delete left rows in the list");
+    }
+    std::printf("%.3f %.3f %d\n", borrado.totalMs, borrado.peorMs, filas);
+    ventana.hide();
+    datos.RxIncidencias->close();
+    return 0;
+}
+
+// A fresh copy of the seed that the server, running as another user, may
+// open.
+std::string CopiaParaServidor(const QString& semilla, const QString& carpeta)
+{
+    const QString copia = QDir(carpeta).filePath(QStringLiteral("trabajo-servidor.fdb"));
+    QFile::remove(copia);
+    if (!QFile::copy(semilla, copia))
+        throw std::runtime_error("cannot copy the seeded database");
+    chmod(QFile::encodeName(copia).constData(), 0666);
+    return copia.toStdString();
+}
+
+struct Salida
+{
+    bench::Spawned proceso;
+    std::vector<double> valores;
+};
+
+Salida Lanzar(const std::vector<std::string>& argv, const std::string& carpeta)
+{
+    Salida r;
+    const std::string out = carpeta + "/hijo.out";
+    r.proceso = bench::spawn(argv, out, carpeta + "/hijo.err");
+    if (!r.proceso.ok)
+        throw std::runtime_error(r.proceso.error);
+    std::istringstream in(bench::readFile(out));
+    for (double v; in >> v;)
+        r.valores.push_back(v);
+    return r;
+}
+
+// isql-fb reports a failed statement on standard error and still exits 0.
+Salida Isql(const std::string& base, const std::string& carpeta,
+            const std::vector<std::string>& delante = {})
+{
+    const std::string guion = carpeta + "/borrar-todo.sql";
+    std::ofstream(guion) << "DELETE FROM DOCUMENTOS WHERE ID_EMPRESAADMINISTRADOR = 1 AND "
+                            "PROGRAMAORIGEN = 'O';\nCOMMIT;\n";
+    std::vector<std::string> argv = delante;
+    argv.insert(argv.end(), {"isql-fb", "-q", "-ch", "ISO8859_1", "-i", guion, base});
+    Salida r = Lanzar(argv, carpeta);
+    const std::string errores = bench::readFile(carpeta + "/hijo.err");
+    if (!errores.empty())
+        throw std::runtime_error("isql-fb: " + errores);
+    return r;
+}
+
+// The writes to sockets of one run of `argv`: every request to the server is
+// one at least. Counted apart from the timed runs, which strace would slow.
+double Escrituras(const std::vector<std::string>& argv, const std::string& carpeta)
+{
+    const std::string resumen = carpeta + "/strace.txt";
+    std::vector<std::string> traza{"strace", "-f",    "-qq", "-c",
+                                   "-o",     resumen, "-e",  "trace=sendto,sendmsg,sendmmsg"};
+    traza.insert(traza.end(), argv.begin(), argv.end());
+    Lanzar(traza, carpeta);
+    // "% time  seconds  usecs/call  calls  [errors]  syscall": the calls are
+    // the fourth column.
+    std::istringstream in(bench::readFile(resumen));
+    double llamadas = 0;
+    for (std::string linea; std::getline(in, linea);) {
+        std::istringstream campos(linea);
+        std::vector<std::string> c{std::istream_iterator<std::string>(campos), {}};
+        if (c.size() >= 5 && c.back().rfind("send", 0) == 0)
+            llamadas += std::atof(c[3].c_str());
+    }
+    if (llamadas == 0)
+        throw std::runtime_error("strace counted no socket write in " + resumen);
+    return llamadas;
+}
+
+void Servidor(const std::string& yo, const QString& semilla, const QString& carpeta,
+              const std::string& prefijo, int documentos, int runs)
+{
+    const std::string trabajo = carpeta.toStdString();
+    const auto hijo = [&](bool borrar) {
+        return std::vector<std::string>{yo, "--hijo-servidor",
+                                        prefijo + CopiaParaServidor(semilla, carpeta),
+                                        borrar ? "1" : "0"};
+    };
+    std::vector<double> ventana, peor, isql;
+    int filas = 0;
+    for (int r = 0; r < runs; ++r) {
+        const Salida v = Lanzar(hijo(true), trabajo);
+        if (v.valores.size() < 3)
+            throw std::runtime_error("the window's run printed nothing");
+        ventana.push_back(v.valores[0]);
+        peor.push_back(v.valores[1]);
+        filas = int(v.valores[2]);
+        isql.push_back(Isql(prefijo + CopiaParaServidor(semilla, carpeta), trabajo).proceso.wallMs);
+    }
+    const double conBorrado = Escrituras(hijo(true), trabajo);
+    const double sinBorrado = Escrituras(hijo(false), trabajo);
+    const double escrituras = conBorrado - sinBorrado;
+    const double escriturasIsql =
+        Escrituras({"isql-fb", "-q", "-ch", "ISO8859_1", "-i", trabajo + "/borrar-todo.sql",
+                    prefijo + CopiaParaServidor(semilla, carpeta)},
+                   trabajo);
+    QFile::remove(QDir(carpeta).filePath(QStringLiteral("trabajo-servidor.fdb")));
+    const double ms = bench::median(ventana), msIsql = bench::median(isql);
+    const double porCien = filas > 0 ? escrituras * 100 / filas : 0;
+    std::printf("\nMissing-files window over a server, %d documents, %d listed (%s build, median "
+                "of %d run%s)\n",
+                documentos, filas, BENCH_BUILD_TYPE, runs, runs == 1 ? "" : "s");
+    std::printf("%-22s %12s %12s %12s %8s %8s\n", "figure", "window", "isql-fb", "unit", "ratio",
+                "target");
+    std::printf("%-22s %12.1f %12.1f %12s %8.2f %8s %s (longest stall %.1f ms)\n", "delete all", ms,
+                msIsql, "ms", msIsql > 0 ? ms / msIsql : 0.0, "<=5.0",
+                Veredicto(ms <= kObjetivoServidor * msIsql), bench::median(peor));
+    std::printf("%-22s %12.0f %12.0f %12s %8.2f %8s %s\n", "socket writes", escrituras,
+                escriturasIsql, "sendto", porCien, "<1/100",
+                Veredicto(porCien < kEscriturasPorCien));
+    std::printf("(window's writes: %.0f for a scan and the delete, %.0f for the scan alone; "
+                "ratio column: writes per 100 records)\n",
+                conBorrado, sinBorrado);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -246,10 +418,23 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--hijo-servidor") {
+        TPresentadorSi presentador;
+        EstablecerPresentador(&presentador);
+        const auto devolver = qScopeGuard([] { EstablecerPresentador(nullptr); });
+        try {
+            return HijoServidor(QString::fromLocal8Bit(argv[2]), std::string(argv[3]) == "1");
+        } catch (const db::DatabaseError& e) {
+            std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        return 1;
+    }
     QString carpeta;
     int documentos = 40000;
     int runs = 1;
-    std::string guardar, junto;
+    std::string guardar, junto, servidor;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opcion = argv[i];
         if (opcion == "--data")
@@ -262,6 +447,8 @@ int main(int argc, char** argv)
             guardar = argv[i + 1];
         else if (opcion == "--beside")
             junto = argv[i + 1];
+        else if (opcion == "--server")
+            servidor = argv[i + 1];
     }
     QTemporaryDir temporal;
     if (carpeta.isEmpty())
@@ -280,6 +467,12 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             bench::CrearModulo(semilla, documentos, 1, raiz,
                                QStringLiteral(LEGAJARIO_SOURCE_DIR "/sql/modulo.sql"));
+        }
+        if (!servidor.empty()) {
+            Servidor(std::filesystem::read_symlink("/proc/self/exe").string(), semilla, carpeta,
+                     servidor, documentos, runs);
+            EstablecerPresentador(nullptr);
+            return 0;
         }
         std::map<std::string, std::vector<double>> total, peor, pico;
         int filas = 0;

@@ -3,7 +3,6 @@
 #include "ListaDireccionesEMail.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <data/ModuloDatos.h>
 #include <db/DataSource.h>
 #include <db/DatabaseError.h>
@@ -11,6 +10,7 @@
 #include <files/PathRules.h>
 #include <files/SaveFile.h>
 #include <kvIBDataSet.h>
+#include <kvPreguntas.h>
 #include <kvRxMemoryData.h>
 #include <messages/Excepciones.h>
 #include <messages/Impresoras.h>
@@ -28,29 +28,6 @@ namespace {
 TDatosInformes* instancia = nullptr;
 
 const QString NoExistePlantilla = QStringLiteral("No existe plantilla asociada ...");
-
-// The hourglass while it lives; the default cursor on every path out.
-class TCursorReloj
-{
-public:
-    TCursorReloj()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            activo_ = true;
-        }
-    }
-    ~TCursorReloj()
-    {
-        if (activo_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TCursorReloj(const TCursorReloj&) = delete;
-    TCursorReloj& operator=(const TCursorReloj&) = delete;
-
-private:
-    bool activo_ = false;
-};
 
 // Runs an operation as the module reports its failures: an engine error goes
 // to its reporter, any other error is a notice with the operation's text (and
@@ -458,7 +435,9 @@ void TDatosInformes::EditarDe(const TFamilia& f, db::Field& blob, bool importar,
         Informar(f.errorEditar, true, editar);
         return;
     }
-    TCursorReloj reloj;
+    // The hourglass from the start; the designer waits for the user under the
+    // plain arrow.
+    const TkvCursorEspera reloj;
     guardarFotocopia_ = true;
     try {
         editar();

@@ -5,7 +5,6 @@
 #include "ModuloDatosInformes.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include <kvDBEdit.h>
 #include <kvDBEditLookupSrc.h>
 #include <kvIBDataSet.h>
+#include <kvPreguntas.h>
 #include <kvRxMemoryData.h>
 #include <maintenance/EjecucionDialogos.h>
 #include <memory>
@@ -25,29 +25,6 @@
 #include <startup/ModuloSesion.h>
 
 namespace {
-
-// The hourglass while it lives.
-class TReloj
-{
-public:
-    TReloj()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            activo_ = true;
-        }
-    }
-    ~TReloj()
-    {
-        if (activo_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TReloj(const TReloj&) = delete;
-    TReloj& operator=(const TReloj&) = delete;
-
-private:
-    bool activo_ = false;
-};
 
 QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto)
 {
@@ -167,7 +144,9 @@ void TFormNuevo::CrearClick(int accion)
     if (!ventana_)
         return;
     {
-        std::optional<TReloj> reloj;
+        // The program's managed wait: the file dialog and the designer the
+        // action opens wait for the user under the plain arrow.
+        std::optional<TkvCursorEspera> reloj;
         if (!EsFormulario && accion == TDatosInformes::CrearDesdeFichero)
             reloj.emplace();
         ventana_->EjecutarAccion(accion, tipo);

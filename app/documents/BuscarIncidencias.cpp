@@ -27,14 +27,16 @@
 #include <db/TransactionUnit.h>
 #include <files/PathRules.h>
 #include <kvDBGrid.h>
+#include <kvPreguntas.h>
 #include <kvRxMemoryData.h>
 
 // A long step over the memory table: the grid is detached from it and shows
 // the rows once at the end; the wait cursor is up and the program's events,
 // other than the user's input, are served every 50 ms, so the window is
 // drawn and nothing starts meanwhile (a step of a delete runs in one
-// transaction that another window's query would commit half done). A window closed meanwhile
-// is deleted only once the step is over.
+// transaction that another window's query would commit half done). A window
+// closed meanwhile is deleted only once the step is over. The cursor is the
+// program's managed one: a message shown meanwhile gets the plain arrow.
 class TTrabajoLargo
 {
 public:
@@ -42,12 +44,10 @@ public:
     {
         memoria_.disableControls();
         rejilla_.setDataSource(nullptr);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         reloj_.start();
     }
     ~TTrabajoLargo()
     {
-        QApplication::restoreOverrideCursor();
         memoria_.enableControls();
         rejilla_.setDataSource(Datos().dsIncidencias);
     }
@@ -66,6 +66,7 @@ private:
     TkvDBGrid& rejilla_;
     TkvRxMemoryData& memoria_;
     QElapsedTimer reloj_;
+    TkvCursorEspera espera_;
 };
 
 namespace {
@@ -115,19 +116,96 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
     return boton;
 }
 
-// Only what is gone from the database leaves the list.
-void QuitarDeLaLista(const QSet<int>& borradas, TTrabajoLargo& trabajo)
+// What the committed steps of a delete did: the records gone from the
+// database leave the list, those left in it are unticked.
+void AplicarALaLista(const QSet<int>& fuera, const QSet<int>& quedan, TTrabajoLargo& trabajo)
 {
     TkvRxMemoryData& memoria = *Datos().RxIncidencias;
     memoria.first();
     while (!memoria.eof()) {
         trabajo.Servir();
-        if (borradas.contains(memoria.fieldByName(F("IDDOCUMENTOS")).asInteger()))
+        const int id = memoria.fieldByName(F("IDDOCUMENTOS")).asInteger();
+        if (fuera.contains(id)) {
             memoria.remove();
-        else
-            memoria.next();
+            continue;
+        }
+        if (quedan.contains(id)) {
+            memoria.edit();
+            memoria.fieldByName(F("Seleccionar")).setValue(0);
+            memoria.post();
+        }
+        memoria.next();
     }
     memoria.first();
+}
+
+// The text for one record, or the other with the count.
+QString SegunFichas(qsizetype fichas, const QString& una, const QString& varias)
+{
+    return fichas == 1 ? una : varias.arg(fichas);
+}
+
+// Each record of the list is deleted with its associations only when it
+// still carries the stamp the scan read, to the millisecond as the program
+// reads stamps: the check is the delete's own condition, so no other user's
+// save comes between them, and the associations go only once the record has.
+// A record changed or held by another user comes back with state 1, one
+// already gone with state 2; a handled error undoes only the statement it
+// broke, hence each record's work in an inner block. The list holds
+// "id,days,ms;" per record, its stamp in days and milliseconds from
+// 2000-01-01, both empty for none: the dialect has no 64-bit integer, and
+// one text of fixed form is prepared once for every step.
+const QString kBorrarSinCambios = QStringLiteral(
+    "EXECUTE BLOCK (LISTA VARCHAR(32000) = :ParLista) RETURNS (ID INTEGER, ESTADO SMALLINT) AS\n"
+    "DECLARE P INTEGER = 1;\n"
+    "DECLARE Q INTEGER;\n"
+    "DECLARE R INTEGER;\n"
+    "DECLARE S INTEGER;\n"
+    "DECLARE SELLO TIMESTAMP;\n"
+    "BEGIN\n"
+    "  WHILE (P < CHAR_LENGTH(LISTA)) DO\n"
+    "  BEGIN\n"
+    "    Q = POSITION(',', LISTA, P);\n"
+    "    R = POSITION(',', LISTA, Q + 1);\n"
+    "    S = POSITION(';', LISTA, R + 1);\n"
+    "    ID = CAST(SUBSTRING(LISTA FROM P FOR Q - P) AS INTEGER);\n"
+    "    SELLO = NULL;\n"
+    "    IF (R > Q + 1) THEN\n"
+    "      SELLO = DATEADD(CAST(SUBSTRING(LISTA FROM R + 1 FOR S - R - 1) AS INTEGER) MILLISECOND\n"
+    "        TO DATEADD(CAST(SUBSTRING(LISTA FROM Q + 1 FOR R - Q - 1) AS INTEGER) DAY\n"
+    "        TO CAST('2000-01-01 00:00:00' AS TIMESTAMP)));\n"
+    "    P = S + 1;\n"
+    "    ESTADO = 0;\n"
+    "    BEGIN\n"
+    "      BEGIN\n"
+    "        DELETE FROM DOCUMENTOS WHERE (IDDOCUMENTOS = ::ID) AND\n"
+    "          ((FECHAMODIFICACION IS NULL AND ::SELLO IS NULL) OR\n"
+    "           (FECHAMODIFICACION >= ::SELLO AND\n"
+    "            FECHAMODIFICACION < DATEADD(1 MILLISECOND TO ::SELLO)));\n"
+    "        IF (ROW_COUNT = 1) THEN\n"
+    "          DELETE FROM DOCUMENTOSASOCIADOS\n"
+    "            WHERE (ID_DOCUMENTO = ::ID) OR (ID_DOCUMENTOASOCIADO = ::ID);\n"
+    "        ELSE IF (EXISTS (SELECT 1 FROM DOCUMENTOS WHERE IDDOCUMENTOS = ::ID)) THEN\n"
+    "          ESTADO = 1;\n"
+    "        ELSE\n"
+    "          ESTADO = 2;\n"
+    "      END\n"
+    "      WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO\n"
+    "        ESTADO = 1;\n"
+    "    END\n"
+    "    IF (ESTADO <> 0) THEN SUSPEND;\n"
+    "  END\n"
+    "END");
+
+// The record's entry in the statement's list.
+QString EntradaDeLista(int id, const QDateTime& momento)
+{
+    if (!momento.isValid())
+        return QStringLiteral("%1,,;").arg(id);
+    return QStringLiteral("%1,%2,%3;")
+        .arg(id)
+        .arg(QDate(2000, 1, 1).daysTo(momento.date()))
+        .arg(momento.time().msecsSinceStartOfDay());
 }
 
 // Sorted a run at a time, then the runs merged pairwise, the window served
@@ -151,13 +229,14 @@ void OrdenarSirviendo(QList<Fila>& filas, Menor menor, TTrabajoLargo& trabajo)
     }
 }
 
-// A forced-write commit costs about in proportion to the records it
-// deletes, and a loaded disk makes it several times dearer: each step is
-// sized from the last one's commit, so that no commit holds the window for
-// much longer than kMsPorCommit, whatever the disk. The first step is a
-// small one and a step at most doubles the last: a commit also has a fixed
-// cost, which a small fast step would make look cheaper per record.
-constexpr qint64 kMsPorCommit = 100;
+// A step's statements and its forced-write commit cost about in proportion
+// to the records it deletes, and a loaded disk or a slow network makes them
+// several times dearer: each step is sized from the longest wait of the last
+// one, so that no statement or commit holds the window for much longer than
+// kMsPorEspera, whatever the disk. The first step is a small one and a step
+// at most doubles the last: each wait also has a fixed cost, which a small
+// fast step would make look cheaper per record.
+constexpr qint64 kMsPorEspera = 100;
 constexpr qsizetype kFichasMinimas = 50;
 constexpr qsizetype kFichasPrimerPaso = 250;
 
@@ -165,12 +244,12 @@ constexpr qsizetype kFichasPrimerPaso = 250;
 // whenever the window is served.
 constexpr qsizetype kAvisoCada = 500;
 
-qsizetype FichasDelPasoSiguiente(qsizetype fichas, qint64 msCommit)
+qsizetype FichasDelPasoSiguiente(qsizetype fichas, qint64 msEspera)
 {
     const qsizetype tope = std::min(2 * fichas, TFormBuscarIncidencias::kFichasPorPaso);
-    if (msCommit <= 0)
+    if (msEspera <= 0)
         return tope;
-    return std::clamp(qsizetype(fichas * kMsPorCommit / msCommit), kFichasMinimas, tope);
+    return std::clamp(qsizetype(fichas * kMsPorEspera / msEspera), kFichasMinimas, tope);
 }
 
 } // namespace
@@ -322,6 +401,7 @@ void TFormBuscarIncidencias::Revisar()
 {
     TTrabajoLargo trabajo(*kvDBGridLista);
     Datos().RxIncidencias->emptyTable();
+    listadas_.clear();
     EtiquetaRevision->setText(TextoRevisados(0, 0));
     EtiquetaRevision->show();
     const auto ocultar = qScopeGuard([this] { EtiquetaRevision->hide(); });
@@ -386,6 +466,7 @@ TFormBuscarIncidencias::LeerFaltan(TTrabajoLargo& trabajo)
         if (!ruta.isEmpty() && QFileInfo(files::toNative(ruta)).isFile())
             continue;
         faltan.append(LeerFila(lista, columnas));
+        faltan.last().huella = qHash(ruta);
     }
     EtiquetaRevision->setText(TextoRevisados(revisados, faltan.size()));
     return faltan;
@@ -401,6 +482,8 @@ TFormBuscarIncidencias::TColumnasLista TFormBuscarIncidencias::ColumnasLista(db:
     TColumnasLista c;
     c.raiz = porNombre.value(F("RUTACARPETACOMPARTIDA"), -1);
     c.ruta = porNombre.value(F("RUTAFICHERO_SERVIDOR"), -1);
+    c.id = porNombre.value(F("IDDOCUMENTOS"), -1);
+    c.sello = porNombre.value(F("FECHAMODIFICACION"), -1);
     for (const char* clave : {"TIPO_FICHERO", "NOMBRE_FICHERO"})
         c.orden.append(porNombre.value(F(clave), -1));
     for (db::Field* campo : Datos().RxIncidencias->fieldList())
@@ -413,6 +496,8 @@ TFormBuscarIncidencias::TFilaIncidencia
 TFormBuscarIncidencias::LeerFila(const db::Statement& lista, const TColumnasLista& columnas)
 {
     TFilaIncidencia fila;
+    fila.id = lista.value(columnas.id).toInt();
+    fila.sello = lista.value(columnas.sello).toDateTime();
     for (int i : columnas.orden) {
         const QVariant valor = lista.value(i);
         fila.orden.append({!valor.isNull(), valor.toString()});
@@ -433,6 +518,7 @@ void TFormBuscarIncidencias::CopiarFila(const TFilaIncidencia& fila)
             campos.at(i)->setValue(fila.valores.at(i));
     memoria.fieldByName(F("Seleccionar")).setValue(1);
     memoria.post();
+    listadas_.insert(fila.id, {fila.sello, fila.huella});
 }
 
 void TFormBuscarIncidencias::Seleccionar(bool marcar)
@@ -457,91 +543,158 @@ void TFormBuscarIncidencias::EliminarSeleccionados()
     if (!memoria.isActive())
         return;
     memoria.checkBrowseMode();
-    const QList<int> ids = Marcadas();
+    const QList<TMarcada> ids = Marcadas();
     if (ids.isEmpty())
         return;
     if (!ConfirmarProceso(QStringLiteral("Eliminar Fichas de Documentos"),
                           PreguntaEliminar(ids.size())))
         return;
-    EliminarFichas(ids);
+    if (const qsizetype quedan = EliminarFichas(ids))
+        MensajeAviso(TextoNoEliminadas(quedan));
+}
+
+QString TFormBuscarIncidencias::TextoNoEliminadas(qsizetype fichas)
+{
+    return SegunFichas(
+        fichas,
+        QStringLiteral("\t\n1 ficha de documento no se ha eliminado: otro usuario la "
+                       "ha modificado o su fichero ha vuelto."),
+        QStringLiteral("\t\n%L1 fichas de documentos no se han eliminado: otro "
+                       "usuario las ha modificado o su fichero ha vuelto."));
 }
 
 QString TFormBuscarIncidencias::PreguntaEliminar(qsizetype fichas)
 {
-    if (fichas == 1)
-        return QStringLiteral("¿Desea eliminar la ficha de documento seleccionada? El fichero no "
-                              "se toca.");
-    return QStringLiteral("¿Desea eliminar las %1 fichas de documentos seleccionadas? Los "
-                          "ficheros no se tocan.")
-        .arg(fichas);
+    return SegunFichas(fichas,
+                       QStringLiteral("¿Desea eliminar la ficha de documento seleccionada? El "
+                                      "fichero no se toca."),
+                       QStringLiteral("¿Desea eliminar las %1 fichas de documentos seleccionadas? "
+                                      "Los ficheros no se tocan."));
 }
 
-QList<int> TFormBuscarIncidencias::Marcadas()
+QList<TFormBuscarIncidencias::TMarcada> TFormBuscarIncidencias::Marcadas()
 {
     TkvRxMemoryData& memoria = *Datos().RxIncidencias;
     TTrabajoLargo trabajo(*kvDBGridLista);
-    QList<int> ids;
+    QList<TMarcada> ids;
     for (memoria.first(); !memoria.eof(); memoria.next()) {
         trabajo.Servir();
         if (memoria.fieldByName(F("Seleccionar")).asInteger() == 1)
-            ids << memoria.fieldByName(F("IDDOCUMENTOS")).asInteger();
+            ids.append({memoria.fieldByName(F("IDDOCUMENTOS")).asInteger(),
+                        memoria.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString()});
     }
     memoria.first();
     return ids;
 }
 
-// In steps of at most kFichasPorPaso records, each committed on its own and
-// sized so that no commit holds the window for long; between steps the
-// window is drawn and its bar shows how far the delete got. A failure undoes
-// its own step only: the steps committed before it are gone from the list,
-// the rest stays.
-void TFormBuscarIncidencias::EliminarFichas(const QList<int>& ids)
+// In steps of at most kFichasPorPaso records, each one statement committed on
+// its own and sized so that no wait holds the window for long; between steps
+// the window is drawn and its bar shows how far the delete got. A record is
+// deleted only when its file is still missing and, at its delete, it is
+// still the one the scan listed; a record another user holds counts as
+// changed. A failure undoes its own step only: what the steps committed
+// before it did is shown in the list, the rest stays. The records left,
+// unticked.
+qsizetype TFormBuscarIncidencias::EliminarFichas(const QList<TMarcada>& ids)
 {
     TTrabajoLargo trabajo(*kvDBGridLista);
     BarraProgreso->setRange(0, int(ids.size()));
     BarraProgreso->setValue(0);
     BarraProgreso->show();
     const auto ocultar = qScopeGuard([this] { BarraProgreso->hide(); });
-    db::Database& base = DatosSesion().BaseDatos;
-    db::Statement asociados(base);
-    asociados.setSql(QStringLiteral("DELETE FROM DOCUMENTOSASOCIADOS WHERE (ID_DOCUMENTO = "
-                                    ":ParId) OR (ID_DOCUMENTOASOCIADO = :ParId);"));
-    db::Statement documento(base);
-    documento.setSql(QStringLiteral("DELETE FROM DOCUMENTOS WHERE (IDDOCUMENTOS = :ParId);"));
-    QSet<int> borradas;
+    db::Statement sentencia(DatosSesion().BaseDatos);
+    // The block's own variables are written with "::".
+    sentencia.setSql(kBorrarSinCambios);
+    TResultadoBorrado hecho;
+    // In the order of their keys, so that a step's records lie together in
+    // the database and its commit writes few pages.
+    QList<TMarcada> porClave = ids;
+    std::sort(porClave.begin(), porClave.end(),
+              [](const TMarcada& a, const TMarcada& b) { return a.id < b.id; });
     try {
-        qsizetype fichas = kFichasPrimerPaso;
-        for (qsizetype desde = 0; desde < ids.size();) {
-            const QList<int> paso = ids.mid(desde, fichas);
-            desde += paso.size();
-            {
-                // A step all or none; the retaining end keeps the browser's
-                // cursors open.
-                db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
-                for (int id : paso) {
-                    trabajo.Servir();
-                    const QVariantMap parametros{{F("ParId"), id}};
-                    db::execute(asociados, parametros);
-                    db::execute(documento, parametros);
-                }
-                QElapsedTimer commit;
-                commit.start();
-                unidad.commit();
-                fichas = FichasDelPasoSiguiente(fichas, commit.elapsed());
-            }
-            borradas.unite(QSet<int>(paso.cbegin(), paso.cend()));
-            BarraProgreso->setValue(int(borradas.size()));
-            trabajo.Servir();
-        }
+        EliminarPorPasos(porClave, sentencia, hecho, trabajo);
     } catch (...) {
-        QuitarDeLaLista(borradas, trabajo);
+        AplicarALaLista(hecho.fuera, hecho.quedan, trabajo);
         throw;
     }
-    QuitarDeLaLista(borradas, trabajo);
+    AplicarALaLista(hecho.fuera, hecho.quedan, trabajo);
+    return hecho.quedan.size();
+}
+
+void TFormBuscarIncidencias::EliminarPorPasos(const QList<TMarcada>& ids, db::Statement& sentencia,
+                                              TResultadoBorrado& hecho, TTrabajoLargo& trabajo)
+{
+    db::Database& base = sentencia.database();
+    qsizetype fichas = kFichasPrimerPaso;
+    for (qsizetype desde = 0; desde < ids.size();) {
+        const QList<TMarcada> paso = ids.mid(desde, fichas);
+        desde += paso.size();
+        TResultadoBorrado delPaso;
+        const QList<int> sinFichero = SinFichero(paso, delPaso);
+        qint64 espera = 0;
+        if (!sinFichero.isEmpty()) {
+            // A step all or none; the retaining end keeps the browser's
+            // cursors open.
+            db::TransactionUnit unidad(base, db::TransactionUnit::Ending::Retaining);
+            espera = BorrarSinCambios(sentencia, sinFichero, delPaso);
+            QElapsedTimer commit;
+            commit.start();
+            unidad.commit();
+            espera = std::max(espera, commit.elapsed());
+        }
+        fichas = FichasDelPasoSiguiente(fichas, espera);
+        hecho.fuera.unite(delPaso.fuera);
+        hecho.quedan.unite(delPaso.quedan);
+        BarraProgreso->setValue(int(desde));
+        trabajo.Servir();
+    }
+}
+
+// A file found now at the path the scan read is the document's file again:
+// its record stays; so does one whose row in the list no longer names that
+// path. (A record changed since the scan stays too, whatever its path.)
+QList<int> TFormBuscarIncidencias::SinFichero(const QList<TMarcada>& marcadas,
+                                              TResultadoBorrado& resultado)
+{
+    QList<int> faltan;
+    for (const TMarcada& m : marcadas) {
+        const bool comoListada = qHash(m.ruta) == listadas_.value(m.id).huella;
+        if (!comoListada || (!m.ruta.isEmpty() && QFileInfo(files::toNative(m.ruta)).isFile()))
+            resultado.quedan.insert(m.id);
+        else
+            faltan << m.id;
+    }
+    return faltan;
+}
+
+// The step's records still as the scan listed them, deleted; how long the
+// statement held the window.
+qint64 TFormBuscarIncidencias::BorrarSinCambios(db::Statement& sentencia, const QList<int>& ids,
+                                                TResultadoBorrado& resultado)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    QString lista;
+    for (int id : ids)
+        lista += EntradaDeLista(id, listadas_.value(id).sello);
+    sentencia.setParam(QStringLiteral("ParLista"), lista);
+    sentencia.execute();
+    QSet<int> noBorradas;
+    while (sentencia.fetch()) {
+        const int id = sentencia.value(0).toInt();
+        noBorradas.insert(id);
+        (sentencia.value(1).toInt() == 1 ? resultado.quedan : resultado.fuera).insert(id);
+    }
+    sentencia.close();
+    for (int id : ids)
+        if (!noBorradas.contains(id))
+            resultado.fuera.insert(id);
+    return reloj.elapsed();
 }
 
 void TFormBuscarIncidencias::Cerrar()
 {
+    listadas_.clear();
     Datos().RxIncidencias->close();
     IrAtras(this);
 }

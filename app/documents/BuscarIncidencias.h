@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -32,8 +35,10 @@ public:
     // Ticks (true) or clears every listed row.
     void Seleccionar(bool marcar);
     // Asks, then deletes the ticked records and their associations, a step
-    // of at most kFichasPorPaso records per transaction (fewer when a commit
-    // is slow); a row goes from the list only once its step is committed.
+    // of at most kFichasPorPaso records per transaction (fewer when a wait
+    // is slow); a row goes from the list only once its step is committed. A
+    // record another user changed or holds, or whose file is back, stays
+    // unticked, and the user is told how many stayed.
     void EliminarSeleccionados();
     void Cerrar();
     // Flips the tick of the current row (a click on its box).
@@ -43,6 +48,8 @@ public:
 
     // The question before a delete of `fichas` records.
     static QString PreguntaEliminar(qsizetype fichas);
+    // The notice after a delete that left `fichas` ticked records.
+    static QString TextoNoEliminadas(qsizetype fichas);
 
     // Archive roots that could not be reached by the last scan.
     QStringList RaicesInaccesibles() const { return raicesInaccesibles_; }
@@ -71,14 +78,40 @@ private:
     // list has no such column.
     struct TFilaIncidencia
     {
+        int id = 0;
+        QDateTime sello;
+        size_t huella = 0; // of the path
         QList<std::pair<bool, QString>> orden;
         QList<QVariant> valores;
+    };
+    // What the scan read of a listed record, small for a list of a hundred
+    // thousand: its stamp (invalid for none) and a hash of its file's path,
+    // which its row in the list shows.
+    struct TListada
+    {
+        QDateTime sello;
+        size_t huella = 0;
+    };
+    // A ticked row: its record and the path it shows.
+    struct TMarcada
+    {
+        int id = 0;
+        QString ruta;
+    };
+    // The records a delete took out of the list (deleted, or gone already)
+    // and those it left.
+    struct TResultadoBorrado
+    {
+        QSet<int> fuera;
+        QSet<int> quedan;
     };
     // The list's column of each value the scan reads, -1 where it has none.
     struct TColumnasLista
     {
         int raiz = -1;
         int ruta = -1;
+        int id = -1;
+        int sello = -1;
         QList<int> orden;
         QList<int> valores;
     };
@@ -87,10 +120,18 @@ private:
     static TColumnasLista ColumnasLista(db::Statement& lista);
     static TFilaIncidencia LeerFila(const db::Statement& lista, const TColumnasLista& columnas);
     void CopiarFila(const TFilaIncidencia& fila);
-    // The ids of the ticked rows, in list order.
-    QList<int> Marcadas();
-    void EliminarFichas(const QList<int>& ids);
+    // The ticked rows, in list order.
+    QList<TMarcada> Marcadas();
+    // The records left; the list shows what the committed steps did.
+    qsizetype EliminarFichas(const QList<TMarcada>& ids);
+    void EliminarPorPasos(const QList<TMarcada>& ids, db::Statement& sentencia,
+                          TResultadoBorrado& hecho, TTrabajoLargo& trabajo);
+    QList<int> SinFichero(const QList<TMarcada>& marcadas, TResultadoBorrado& resultado);
+    qint64 BorrarSinCambios(db::Statement& sentencia, const QList<int>& ids,
+                            TResultadoBorrado& resultado);
     void ConectarRejilla();
 
     QStringList raicesInaccesibles_;
+    // By document id, what the last scan listed.
+    QHash<int, TListada> listadas_;
 };

@@ -1,7 +1,8 @@
 // The missing-files window: which documents it lists, that it leaves the
 // browser's list alone, the line that tells how far a scan got, and that its
 // delete removes exactly the ticked records with their associations, a step
-// at a time, without touching a file.
+// at a time, without touching a file, and only those that are still missing
+// and unchanged when they are deleted.
 
 #include <ArchivoPrueba.h>
 #include <CeldaRejilla.h>
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void eliminarSoloLaMarcada();
     void falloALaMitad_data();
     void falloALaMitad();
+    void otroUsuarioEntreMedias_data();
+    void otroUsuarioEntreMedias();
+    void cambiadaEntreMuchas();
 
 private:
     TDatos& datos() { return modulo_->datos; }
@@ -72,6 +76,12 @@ private:
     QList<int> Documentos();
     int Asociaciones();
     QStringList Ficheros() const;
+    QList<int> Marcas();
+    QVariantList FilaDe(int id);
+    int Historia();
+    // What the other user does between the scan and the delete; a step left
+    // uncommitted holds its rows until the other rolls back.
+    void ActuarOtro(db::Database& otra, const QString& accion);
 
     std::unique_ptr<EntornoArchivo> entorno_;
     std::unique_ptr<ModuloArchivo> modulo_;
@@ -505,6 +515,166 @@ void TestIncidencias::falloALaMitad()
             QCOMPARE(Asociaciones(), 3);
     }
     Ejecutar(base(), QStringLiteral("DROP TABLE BLOQUEOPRUEBA"));
+}
+
+QList<int> TestIncidencias::Marcas()
+{
+    QList<int> valores;
+    TkvRxMemoryData& memoria = *datos().RxIncidencias;
+    for (memoria.first(); !memoria.eof(); memoria.next())
+        valores << memoria.fieldByName(QStringLiteral("Seleccionar")).asInteger();
+    return valores;
+}
+
+QVariantList TestIncidencias::FilaDe(int id)
+{
+    return Filas(base(), QStringLiteral("SELECT * FROM DOCUMENTOS WHERE IDDOCUMENTOS = :ID"), {id})
+        .value(0);
+}
+
+int TestIncidencias::Historia()
+{
+    return Valor(base(), QStringLiteral("SELECT COUNT(*) FROM HISTORICODOCUMENTOS")).toInt();
+}
+
+void TestIncidencias::ActuarOtro(db::Database& otra, const QString& accion)
+{
+    const QDateTime ahora = QDateTime::currentDateTime();
+    if (accion == QLatin1String("title")) {
+        Ejecutar(otra,
+                 QStringLiteral("UPDATE DOCUMENTOS SET TITULO_FICHERO = 'Retitulada', "
+                                "USUARIOMODIFICACION = 'pepe', FECHAMODIFICACION = :FECHA WHERE "
+                                "IDDOCUMENTOS = 1001"),
+                 {ahora});
+    } else if (accion == QLatin1String("new file")) {
+        const QString nueva = raiz() + QStringLiteral("/COMPRAS/FACTURAS/nueva1001.pdf");
+        EscribirFichero(nueva, "%PDF-1.4 nueva");
+        Ejecutar(otra,
+                 QStringLiteral("UPDATE DOCUMENTOS SET NOMBRE_FICHERO = 'nueva1001.pdf', "
+                                "RUTAFICHERO_SERVIDOR = :RUTA, USUARIOMODIFICACION = 'pepe', "
+                                "FECHAMODIFICACION = :FECHA WHERE IDDOCUMENTOS = 1001"),
+                 {nueva, ahora});
+    } else if (accion == QLatin1String("file back")) {
+        EscribirFichero(ruta(1001), "%PDF-1.4 vuelve");
+    } else if (accion == QLatin1String("deleted")) {
+        Ejecutar(otra, QStringLiteral("DELETE FROM DOCUMENTOSASOCIADOS WHERE ID_DOCUMENTO = 1001 "
+                                      "OR ID_DOCUMENTOASOCIADO = 1001"));
+        Ejecutar(otra, QStringLiteral("DELETE FROM DOCUMENTOS WHERE IDDOCUMENTOS = 1001"));
+    } else if (accion == QLatin1String("held")) {
+        db::execute(otra, QStringLiteral("UPDATE DOCUMENTOS SET TITULO_FICHERO = 'A medias' "
+                                         "WHERE IDDOCUMENTOS = 1001"));
+    } else if (accion == QLatin1String("held association")) {
+        db::execute(otra, QStringLiteral("DELETE FROM DOCUMENTOSASOCIADOS WHERE ID_DOCUMENTO = "
+                                         "1003 AND ID_DOCUMENTOASOCIADO = 1001"));
+    }
+}
+
+void TestIncidencias::otroUsuarioEntreMedias_data()
+{
+    QTest::addColumn<QString>("accion");      // the other user's, on 1001 (1003 is left alone)
+    QTest::addColumn<QList<int>>("siguen");   // of the two ticked, the records still stored
+    QTest::addColumn<QList<int>>("listadas"); // still listed, unticked
+    QTest::addColumn<int>("avisadas");        // the count told; 0: nothing told
+    QTest::addColumn<QList<int>>("deNuevo");  // what a new scan lists
+
+    const QList<int> ninguna;
+    const QList<int> una{1001};
+    QTest::newRow("edited meanwhile, title only") << "title" << una << una << 1 << una;
+    QTest::newRow("given a new file meanwhile") << "new file" << una << una << 1 << ninguna;
+    QTest::newRow("its file put back meanwhile") << "file back" << una << una << 1 << ninguna;
+    QTest::newRow("deleted meanwhile") << "deleted" << ninguna << ninguna << 0 << ninguna;
+    QTest::newRow("untouched") << "" << ninguna << ninguna << 0 << ninguna;
+    QTest::newRow("held uncommitted") << "held" << una << una << 1 << una;
+    // Both ticked records name the association the other user is removing.
+    const QList<int> dos{1001, 1003};
+    QTest::newRow("association held uncommitted") << "held association" << dos << dos << 2 << dos;
+}
+
+// Another user acts on a listed record between the scan and the delete: a
+// record is deleted only if it is the one the scan listed and its file is
+// still missing; the others keep their rows, files and history, stay listed
+// unticked, and the user is told once how many stayed.
+void TestIncidencias::otroUsuarioEntreMedias()
+{
+    QFETCH(QString, accion);
+    QFETCH(QList<int>, siguen);
+    QFETCH(QList<int>, listadas);
+    QFETCH(int, avisadas);
+    QFETCH(QList<int>, deNuevo);
+    // Stamps finer than the millisecond the program reads: an untouched
+    // record still matches.
+    Ejecutar(base(), QStringLiteral("UPDATE DOCUMENTOS SET FECHAMODIFICACION = '2024-05-02 "
+                                    "09:30:00.1237' WHERE IDDOCUMENTOS IN (1001, 1003)"));
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO HISTORICODOCUMENTOS (IDHISTORICODOCUMENTOS, ID_DOCUMENTO, "
+                            "FECHAMOVIMIENTO, USUARIO, TIPOOPERACION, RUTADOCUMENTOVERSION, "
+                            "VERSIONDOCUMENTO, FECHACREACION, FECHAMODIFICACION, "
+                            "FECHAULTIMOACCESO) VALUES (1, 1001, 'NOW', 'ana', 'DN', :RUTA, 1, "
+                            "'NOW', 'NOW', 'NOW')"),
+             {ruta(1001)});
+    TFormBuscarIncidencias ventana;
+    ventana.FormShow();
+    QCOMPARE(Listadas(), (QList<int>{1001, 1003}));
+
+    db::Database otra;
+    ConectarBase(otra, entorno_->modulo);
+    ActuarOtro(otra, accion);
+    QHash<int, QVariantList> filas;
+    for (int id : siguen)
+        filas.insert(id, FilaDe(id));
+    const QStringList ficheros = Ficheros();
+    const int historia = Historia();
+
+    presentador_->Responder(Tipo::Confirmacion, true);
+    ventana.BitBtnVerDocumento->click();
+    if (otra.transaction().isActive())
+        otra.transaction().rollback();
+
+    QList<int> esperados{1002, 1004};
+    esperados << siguen;
+    std::sort(esperados.begin(), esperados.end());
+    QCOMPARE(Documentos(), esperados);
+    for (int id : siguen)
+        QCOMPARE(FilaDe(id), filas.value(id));
+    QCOMPARE(Listadas(), listadas);
+    QCOMPARE(Marcas(), QList<int>(listadas.size(), 0));
+    QCOMPARE(Ficheros(), ficheros);
+    QCOMPARE(Historia(), historia);
+    const auto avisos = presentador_->De(Tipo::Aviso);
+    QCOMPARE(presentador_->De(Tipo::AvisoError).size(), 0);
+    if (avisadas == 0) {
+        QCOMPARE(avisos.size(), 0);
+    } else {
+        QCOMPARE(avisos.size(), 1);
+        QCOMPARE(avisos.first().aviso.Texto, TFormBuscarIncidencias::TextoNoEliminadas(avisadas));
+    }
+    // A new scan lists them as they are stored now.
+    ventana.FormShow();
+    QCOMPARE(Listadas(), deNuevo);
+}
+
+// Among thousands of ticked records, deleted many at a time, only the one
+// another user changed stays.
+void TestIncidencias::cambiadaEntreMuchas()
+{
+    crearDocumentos(5000, 3000);
+    TFormBuscarIncidencias ventana;
+    ventana.FormShow();
+    QCOMPARE(Listadas().size(), 2 + 3000);
+    db::Database otra;
+    ConectarBase(otra, entorno_->modulo);
+    Ejecutar(otra,
+             QStringLiteral("UPDATE DOCUMENTOS SET TITULO_FICHERO = 'Retitulada', "
+                            "FECHAMODIFICACION = :FECHA WHERE IDDOCUMENTOS = 7500"),
+             {QDateTime::currentDateTime()});
+    presentador_->Responder(Tipo::Confirmacion, true);
+    ventana.BitBtnVerDocumento->click();
+    QCOMPARE(Documentos(), (QList<int>{1002, 1004, 7500}));
+    QCOMPARE(Listadas(), QList<int>{7500});
+    QCOMPARE(Marcas(), QList<int>{0});
+    QCOMPARE(presentador_->De(Tipo::Aviso).size(), 1);
+    QCOMPARE(presentador_->De(Tipo::Aviso).first().aviso.Texto,
+             TFormBuscarIncidencias::TextoNoEliminadas(1));
 }
 
 QTEST_MAIN(TestIncidencias)

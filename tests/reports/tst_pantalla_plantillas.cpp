@@ -1,7 +1,8 @@
 // The listing maintenance window on a real X display with a window manager,
 // worked with real clicks and keys while its questions and dialogs run their
-// own modal loops: a row picked in the list while a template is edited, and
-// "Nuevo" during an edit.
+// own modal loops: a row picked in the list while a template is edited,
+// "Nuevo" during an edit, and the busy cursor around the file dialog and the
+// designer of a new listing and of a printed form.
 
 #include "MotorPrueba.h"
 
@@ -14,8 +15,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <kvDBEdit.h>
@@ -91,6 +96,108 @@ QPointer<QAbstractButton> BotonDelModal(const QString& texto)
 
 const QString kPreguntaCommit = QStringLiteral("¿Confirma los cambios para el Listado?");
 
+// The busy cursor is up.
+bool Reloj()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+// Whether the busy cursor was up just before and just after each dialog the
+// program opened through these two, that is while it prepared the dialog and
+// once the dialog was closed.
+struct TRelojAlrededor
+{
+    QStringList antes;
+    QStringList despues;
+    void Anotar(QStringList& lista, const char* que) const
+    {
+        lista << QLatin1String(que) +
+                     (Reloj() ? QStringLiteral(": busy") : QStringLiteral(": arrow"));
+    }
+};
+
+// The real file dialogs, noting the cursor around them.
+class TPresentadorAnotado : public TPresentadorVentanas
+{
+public:
+    explicit TPresentadorAnotado(TRelojAlrededor& notas) : notas_(notas) {}
+    std::optional<QString> Fichero(const TDatosDialogoFichero& datos) override
+    {
+        notas_.Anotar(notas_.antes, "file dialog");
+        const std::optional<QString> elegido = TPresentadorVentanas::Fichero(datos);
+        notas_.Anotar(notas_.despues, "file dialog");
+        return elegido;
+    }
+
+private:
+    TRelojAlrededor& notas_;
+};
+
+// The program's engine and its real designer, noting the cursor around the
+// designer and while a printed form's pages are prepared.
+class TMotorAnotado : public TMotorInformes
+{
+public:
+    explicit TMotorAnotado(TRelojAlrededor& notas) : real_(MotorInformes()), notas_(notas)
+    {
+        EstablecerMotorInformes(this);
+    }
+    ~TMotorAnotado() override { EstablecerMotorInformes(nullptr); }
+    TMotorAnotado(const TMotorAnotado&) = delete;
+    TMotorAnotado& operator=(const TMotorAnotado&) = delete;
+
+    bool Disenar(QByteArray& plantilla, bool& guardada, const QString& titulo,
+                 const TDatosInforme& datos) override
+    {
+        notas_.Anotar(notas_.antes, "designer");
+        const bool abierta = real_.Disenar(plantilla, guardada, titulo, datos);
+        notas_.Anotar(notas_.despues, "designer");
+        return abierta;
+    }
+    bool Previsualizar(const QByteArray& plantilla, const TDatosInforme& datos) override
+    {
+        return real_.Previsualizar(plantilla, datos);
+    }
+    bool Imprimir(const QByteArray& plantilla, const TDatosInforme& datos, const QString& impresora,
+                  int copias) override
+    {
+        return real_.Imprimir(plantilla, datos, impresora, copias);
+    }
+    void GuardarPaginas(const QByteArray& plantilla, const TDatosInforme& datos,
+                        const QString& ruta) override
+    {
+        notas_.Anotar(notas_.antes, "pages");
+        real_.GuardarPaginas(plantilla, datos, ruta);
+    }
+
+private:
+    TMotorInformes& real_;
+    TRelojAlrededor& notas_;
+};
+
+// A printed form of one line of text and no data set: the listing of
+// types, its field turned into a text.
+QByteArray PlantillaCarta()
+{
+    report::Template t = report::templatefile::read(PlantillaDeTipos());
+    t.title = QStringLiteral("Carta");
+    t.reportDataSet.clear();
+    report::Item& texto = t.bands.front().items.front();
+    texto.kind = report::Item::Kind::Text;
+    texto.field.clear();
+    texto.text = QStringLiteral("Estimado cliente");
+    return report::templatefile::write(t);
+}
+
+// The modal window in front when it is a `T` whose title starts with `titulo`.
+template <typename T> QPointer<T> ModalDe(const QString& titulo)
+{
+    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    return modal && modal->isActiveWindow() && modal->windowTitle().startsWith(titulo) ? modal
+                                                                                       : nullptr;
+}
+
 } // namespace
 
 class TestPantallaPlantillas : public QObject
@@ -111,6 +218,8 @@ private Q_SLOTS:
     void otraFilaDuranteLaEdicion_data();
     void otraFilaDuranteLaEdicion();
     void nuevoDuranteLaEdicion();
+    void nuevoDesdeFicheroSinReloj();
+    void disenadorDeFormularioSinReloj();
 
 private:
     db::Database& base() { return modulo_->sesion.BaseDatos; }
@@ -123,6 +232,11 @@ private:
     // Shows the window, clicks into "Nombre" and adds "2" to Alfa's name.
     void editarAlfa(GuionUsuario& u);
     QString captura(const char* nombre) const;
+    // Waits for the designer captioned `titulo`, notes whether the busy
+    // cursor is up, closes it with "Cerrar" and answers Yes to the commit
+    // question `pregunta`, noting the cursor again there and once back.
+    void cerrarDisenador(GuionUsuario& u, const QString& titulo, const QString& pregunta,
+                         QList<bool>& reloj);
 
     std::unique_ptr<EntornoArchivo> entorno_;
     std::unique_ptr<ModuloArchivo> modulo_;
@@ -187,6 +301,27 @@ QString TestPantallaPlantillas::captura(const char* nombre) const
                           .arg(QLatin1String(QTest::currentTestFunction()), QLatin1String(nombre)));
     QDir().mkpath(QFileInfo(ruta).absolutePath());
     return pantalla->capturar(ruta) ? ruta : QString();
+}
+
+void TestPantallaPlantillas::cerrarDisenador(GuionUsuario& u, const QString& titulo,
+                                             const QString& pregunta, QList<bool>& reloj)
+{
+    u.esperarQue([&] { return ModalDe<QDialog>(titulo) != nullptr; },
+                 QStringLiteral("the designer"));
+    reloj << u.enVentanas([] { return Reloj(); });
+    captura("disenador");
+    QPointer<QAbstractButton> cerrar;
+    u.esperarQue([&] { return (cerrar = BotonDelModal(QStringLiteral("Cerrar"))); },
+                 QStringLiteral("the designer's Cerrar"));
+    u.clic(QPointer<QWidget>(cerrar.data()));
+    QPointer<QMessageBox> caja;
+    u.esperarQue([&] { return (caja = Pregunta(pregunta)) != nullptr; },
+                 QStringLiteral("the commit question"));
+    reloj << u.enVentanas([] { return Reloj(); });
+    u.clic(u.enVentanas([&] { return QPointer<QWidget>(caja->button(QMessageBox::Yes)); }));
+    u.esperarQue([] { return !QApplication::activeModalWidget(); },
+                 QStringLiteral("back on the window"));
+    reloj << u.enVentanas([] { return Reloj(); });
 }
 
 void TestPantallaPlantillas::editarAlfa(GuionUsuario& u)
@@ -300,6 +435,102 @@ void TestPantallaPlantillas::nuevoDuranteLaEdicion()
     QVERIFY(dialogo);
     QCOMPARE(nombreGuardado(1), QStringLiteral("Alfa2"));
     QCOMPARE(Valor(base(), QStringLiteral("SELECT COUNT(*) FROM LISTADOS")).toInt(), 2);
+}
+
+// "Nuevo", a name and Enter, "Crear desde fichero externo": the busy cursor
+// is up while the program prepares the file dialog and the designer and again
+// once each is closed, never while either waits for the user.
+void TestPantallaPlantillas::nuevoDesdeFicheroSinReloj()
+{
+    const QString fichero = carpeta_->filePath(QStringLiteral("Importado.QR2"));
+    EscribirFichero(fichero, PlantillaDeTipos());
+    TRelojAlrededor notas;
+    TPresentadorAnotado presentador(notas);
+    EstablecerPresentador(&presentador);
+    const auto devolver = qScopeGuard([this] { EstablecerPresentador(presentador_.get()); });
+    TMotorAnotado motor(notas);
+    TFormMantenimientoListados* v = ventana_.get();
+    GuionUsuario usuario(*pantalla);
+    QList<bool> relojEsperando;
+    usuario.iniciar([&](GuionUsuario& u) {
+        u.esperarQue([v] { return v->isActiveWindow(); }, QStringLiteral("the window"));
+        u.clic(QPointer<QWidget>(v->BotonNuevo));
+        QPointer<TFormNuevoListado> nuevo;
+        u.esperarQue(
+            [&] {
+                nuevo = qobject_cast<TFormNuevoListado*>(QApplication::activeModalWidget());
+                return nuevo && nuevo->isActiveWindow() && nuevo->EditNombre->hasFocus();
+            },
+            QStringLiteral("the new-listing dialog, on its name"));
+        u.teclear(QStringLiteral("Nuevo de fichero"));
+        u.teclas({QStringLiteral("Return")});
+        u.esperarQue([&] { return !nuevo->EditNombre->hasFocus(); },
+                     QStringLiteral("Enter moved on"));
+        u.clic(u.enVentanas([&] { return QPointer<QWidget>(nuevo->BotonFichero); }));
+        QPointer<QFileDialog> dialogo;
+        u.esperarQue(
+            [&] { return (dialogo = ModalDe<QFileDialog>(QStringLiteral("Importar un Listado"))); },
+            QStringLiteral("the file dialog"));
+        relojEsperando << u.enVentanas([] { return Reloj(); });
+        captura("fichero");
+        u.esperarQue(
+            [&] {
+                auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                return nombre && nombre->hasFocus();
+            },
+            QStringLiteral("the file name focused"));
+        u.teclear(fichero);
+        u.teclas({QStringLiteral("Return")});
+        cerrarDisenador(u, QStringLiteral("Edición Listado"), kPreguntaCommit, relojEsperando);
+        captura("guardado");
+    });
+    ventana_->show();
+    QVERIFY2(usuario.esperar(), "the user's script is still running");
+    QVERIFY2(usuario.fallo().isEmpty(), qPrintable(usuario.fallo()));
+    // The file dialog, the designer, the commit question and the window
+    // afterwards: never the busy cursor.
+    QCOMPARE(relojEsperando, (QList<bool>{false, false, false, false}));
+    QCOMPARE(notas.antes, (QStringList{"file dialog: busy", "designer: busy"}));
+    QCOMPARE(notas.despues, (QStringList{"file dialog: busy", "designer: busy"}));
+    QCOMPARE(Valor(base(), QStringLiteral("SELECT LISTADO FROM LISTADOS WHERE NOMBRE = 'Nuevo de "
+                                          "fichero'"))
+                 .toByteArray(),
+             PlantillaDeTipos());
+}
+
+// "Editar plantilla" of a printed form: the busy cursor while its pages are
+// prepared and again once the designer is closed, never while it waits for
+// the user.
+void TestPantallaPlantillas::disenadorDeFormularioSinReloj()
+{
+    Ejecutar(base(), QStringLiteral("DELETE FROM FORMULARIOS"));
+    Ejecutar(base(),
+             QStringLiteral("INSERT INTO FORMULARIOS (IDFORMULARIOS, NOMBRE, FORMULARIO, "
+                            "TIPOFORMULARIO, USUARIOALTA) VALUES (1, 'Carta', :PLANTILLA, 0, "
+                            "'ana')"),
+             {PlantillaCarta()});
+    TRelojAlrededor notas;
+    TMotorAnotado motor(notas);
+    auto formularios = std::make_unique<TFormMantenimientoFormularios>();
+    formularios->resize(900, 620);
+    TFormMantenimientoFormularios* v = formularios.get();
+    GuionUsuario usuario(*pantalla);
+    QList<bool> relojEsperando;
+    usuario.iniciar([&](GuionUsuario& u) {
+        u.esperarQue([v] { return v->isActiveWindow() && v->EditNombre->text() == "Carta"; },
+                     QStringLiteral("the window on Carta"));
+        u.clic(QPointer<QWidget>(v->BotonEditar));
+        cerrarDisenador(u, QStringLiteral("Edición Formulario"),
+                        QStringLiteral("¿Confirma los cambios para el Formulario?"),
+                        relojEsperando);
+    });
+    formularios->show();
+    QVERIFY2(usuario.esperar(), "the user's script is still running");
+    QVERIFY2(usuario.fallo().isEmpty(), qPrintable(usuario.fallo()));
+    // The designer, the commit question and the window afterwards.
+    QCOMPARE(relojEsperando, (QList<bool>{false, false, false}));
+    QCOMPARE(notas.antes, (QStringList{"pages: busy", "designer: busy"}));
+    QCOMPARE(notas.despues, QStringList{"designer: busy"});
 }
 
 int main(int argc, char** argv)
