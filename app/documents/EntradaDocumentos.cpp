@@ -640,7 +640,13 @@ void TFormEntradaDocumentos::ConfirmarVariosFicheros()
         try {
             ArchivarFicheroDeVarios(empresa);
         } catch (const std::exception& e) {
-            // This file leaves nothing behind; the ones filed stay filed.
+            // This file leaves nothing behind unless its commit was answered;
+            // the ones filed stay filed.
+            if (FicheroDeVariosComprometido()) {
+                archivados << nombre;
+                AnotarFicheroDeVariosArchivado();
+                rxVariosFicheros->remove();
+            }
             if (ds.isEditing())
                 ds.cancel();
             const auto* error = dynamic_cast<const core::Error*>(&e);

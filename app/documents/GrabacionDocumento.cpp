@@ -77,6 +77,20 @@ TFormEntradaDocumentos* HojaEnPantalla()
     return nullptr;
 }
 
+// A new document posted and committed: the source values go as after any
+// filing, whatever the caller's database says; automatic filings leave the
+// caller's database alone.
+void TerminarAlta(TkvIBDataSet& t, int id)
+{
+    TValoresSesion& s = Sesion();
+    s.IdDocumentoInsertado = id;
+    auto olvidar = qScopeGuard([&s] { OlvidarDocumentoOrigen(s); });
+    if (!s.ModoAutomatico) {
+        const QString ruta = t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
+        MarcarTrasArchivar([&ruta] { InformarLlamante(ruta); });
+    }
+}
+
 } // namespace
 
 void SeguirAltaEnPantalla(bool conMarca, const QStringList& ficheros)
@@ -114,16 +128,17 @@ void GrabarDocumento(TDatos& datos)
     if (!original.isEmpty())
         datos.CopiarFicheroServidor(original, destino, s.ModoAutomatico);
     const int id = t.fieldByName(F("IDDOCUMENTOS")).asInteger();
-    t.post();
-    s.IdDocumentoInsertado = id;
-    // Automatic filings leave the caller's database alone.
-    // Whatever the caller's database says, this filing is done: the source
-    // values go as after any filing.
-    auto olvidar = qScopeGuard([&s] { OlvidarDocumentoOrigen(s); });
-    if (!s.ModoAutomatico) {
-        const QString ruta = t.fieldByName(F("RUTAFICHERO_SERVIDOR")).asString();
-        MarcarTrasArchivar([&ruta] { InformarLlamante(ruta); });
+    try {
+        t.post();
+    } catch (...) {
+        // Committed is filed, whatever failed after the commit (the clean-up
+        // of older filings, the connection): the source document is marked
+        // all the same before the error goes on.
+        if (EstadoAltaEnPantalla() == TEstadoAlta::Comprometida)
+            TerminarAlta(t, id);
+        throw;
     }
+    TerminarAlta(t, id);
 }
 
 namespace {
@@ -186,4 +201,9 @@ void AnotarFicheroDeVariosArchivado()
 bool FinPorConexionPerdida()
 {
     return ConexionPerdidaAnotada();
+}
+
+bool FicheroDeVariosComprometido()
+{
+    return EstadoAltaEnPantalla() == TEstadoAlta::Comprometida;
 }

@@ -33,6 +33,8 @@ void MarcarTrasArchivar(const std::function<void()>& marcar);
 void SeguirAltaEnPantalla(bool conMarca, const QStringList& ficheros = {});
 // The file at the head of a several-files filing is filed.
 void AnotarFicheroDeVariosArchivado();
+// The head file's commit was answered: it is filed, whatever failed after.
+bool FicheroDeVariosComprometido();
 // A lost connection is on its way to the end, whose outcome names what was
 // filed: a notice of its own would be closed unseen.
 bool FinPorConexionPerdida();

@@ -114,6 +114,11 @@ bool AltaEnPantallaAbierta()
     return Alta().abierta;
 }
 
+TEstadoAlta EstadoAltaEnPantalla()
+{
+    return Alta().abierta ? Alta().estado : TEstadoAlta::SinEnviar;
+}
+
 void AnotarFicheroArchivado()
 {
     TAltaEnPantalla& alta = Alta();

@@ -52,6 +52,9 @@ QString DesenlaceAltaInterrumpida(bool registroNuevoAbierto, const QString& moti
 void AbrirAltaEnPantalla(bool conMarca, const QStringList& ficheros = {});
 void CerrarAltaEnPantalla();
 bool AltaEnPantallaAbierta();
+// How far the commit of the record filed last from the open sheet got;
+// SinEnviar when none is open.
+TEstadoAlta EstadoAltaEnPantalla();
 // The file at the head of a several-files filing is filed; the next is up.
 void AnotarFicheroArchivado();
 

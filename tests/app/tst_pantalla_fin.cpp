@@ -175,6 +175,11 @@ private:
     int leerAvisosHastaElFin(Programa& programa);
     // The entry sheet of a filing start, waited for.
     bool esperarFicha(Programa& programa);
+    // "Confirmar" and "Aceptar" to its question.
+    void ConfirmarFicha();
+    // A question answered with its "&Aceptar", the window gone before the
+    // next look at the screen.
+    void Aceptar(const QString& pregunta);
     bool comprometido();
     int documentos(const QString& donde = {});
 
@@ -309,6 +314,20 @@ bool TestPantallaFin::esperarFicha(Programa& programa)
     return !pantalla_.esperarActiva(QStringLiteral("Alta de Documentos"), kGuarda).isEmpty();
 }
 
+void TestPantallaFin::ConfirmarFicha()
+{
+    clic(kConfirmarFicha);
+    const QString pregunta = pantalla_.esperarActiva(QStringLiteral("^Aviso$"), kGuarda);
+    QVERIFY(!pregunta.isEmpty());
+    Aceptar(pregunta);
+}
+
+void TestPantallaFin::Aceptar(const QString& pregunta)
+{
+    pantalla_.teclas({QStringLiteral("alt+a")});
+    QVERIFY(QTest::qWaitFor([&] { return !pantalla_.visible(pregunta); }, kGuarda));
+}
+
 bool TestPantallaFin::comprometido()
 {
     if (!vigia_)
@@ -413,12 +432,10 @@ void TestPantallaFin::caminoTrasElCorte()
         clic(kBuscarIncidencias);
         break;
     case Camino::ConfirmarFicha:
-        clic(kConfirmarFicha);
-        QVERIFY(!pantalla_.esperarActiva(QStringLiteral("^Aviso$"), kGuarda).isEmpty());
-        pantalla_.teclas({QStringLiteral("alt+a")});
+        ConfirmarFicha();
         break;
     case Camino::ConMensajeAbierto:
-        pantalla_.teclas({QStringLiteral("alt+a")});
+        Aceptar(pantalla_.ventanaActiva());
         break;
     }
     const int avisos = leerAvisosHastaElFin(programa);
@@ -500,9 +517,7 @@ void TestPantallaFin::altaYCorte()
         QVERIFY(!pantalla_.esperarActiva(QStringLiteral("Alta de Documentos"), kGuarda).isEmpty());
     }
     captura(QStringLiteral("ficha"));
-    clic(kConfirmarFicha);
-    QVERIFY(!pantalla_.esperarActiva(QStringLiteral("^Aviso$"), kGuarda).isEmpty());
-    pantalla_.teclas({QStringLiteral("alt+a")});
+    ConfirmarFicha();
     if (c == Corte::NavegandoDespues) {
         QVERIFY(!pantalla_.esperarActiva(QStringLiteral("Usuario:"), kGuarda).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(documentos(), 1, kGuarda);
