@@ -444,8 +444,8 @@ void TestPantallaFin::caminoTrasElCorte()
     if (QTest::currentTestFailed())
         return;
     const QString errores = programa.errores();
-    QCOMPARE(Veces(errores, QStringLiteral("legajario: ") + kServidorParado), 1);
     QCOMPARE(avisos, desenlace.isEmpty() ? 1 : 2);
+    QCOMPARE(Veces(errores, QStringLiteral("legajario: ") + kServidorParado), 1);
     if (!desenlace.isEmpty())
         QVERIFY2(errores.contains(QStringLiteral("legajario: ") + desenlace), qPrintable(errores));
     else
@@ -532,8 +532,8 @@ void TestPantallaFin::altaYCorte()
     if (QTest::currentTestFailed())
         return;
     const QString errores = programa.errores();
-    QCOMPARE(Veces(errores, QStringLiteral("legajario: ") + kServidorParado), 1);
     QCOMPARE(avisos, lineas.isEmpty() ? 1 : 2);
+    QCOMPARE(Veces(errores, QStringLiteral("legajario: ") + kServidorParado), 1);
     if (lineas.isEmpty()) {
         QVERIFY2(!errores.contains(QStringLiteral("archivado")), qPrintable(errores));
     } else {
