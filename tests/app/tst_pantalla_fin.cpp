@@ -187,6 +187,8 @@ private:
     std::unique_ptr<Entorno> entorno_;
     std::unique_ptr<Relevo> relevo_;
     std::unique_ptr<db::Database> vigia_;
+    // The windows the test has answered in this run.
+    QStringList respondidas_;
 };
 
 void TestPantallaFin::initTestCase()
@@ -223,6 +225,7 @@ void TestPantallaFin::cleanup()
     relevo_.reset();
     vigia_.reset();
     entorno_.reset();
+    respondidas_.clear();
 }
 
 QString TestPantallaFin::captura(const QString& nombre) const
@@ -284,16 +287,22 @@ int TestPantallaFin::leerAvisosHastaElFin(Programa& programa)
                              QStringLiteral("--name"), QStringLiteral("^Aviso$")};
     int vistos = 0;
     for (;;) {
+        // A window already answered may linger a moment before it is unmapped.
         QString aviso;
         QTest::qWaitFor(
             [&] {
-                aviso = pantalla_.xdo(buscar).section(QLatin1Char('\n'), -1);
+                const QStringList visibles = pantalla_.xdo(buscar).split(QLatin1Char('\n'));
+                for (const QString& v : visibles) {
+                    if (!v.isEmpty() && !respondidas_.contains(v))
+                        aviso = v;
+                }
                 return !aviso.isEmpty() || !programa.vivo();
             },
             vistos == 0 ? 20000 : kFinTrasVentana);
         if (aviso.isEmpty() || !programa.vivo())
             break;
         ++vistos;
+        respondidas_ << aviso;
         captura(QStringLiteral("aviso-%1").arg(vistos));
         pantalla_.activar(aviso);
         pantalla_.teclas({QStringLiteral("Return")});
@@ -324,6 +333,7 @@ void TestPantallaFin::ConfirmarFicha()
 
 void TestPantallaFin::Aceptar(const QString& pregunta)
 {
+    respondidas_ << pregunta;
     pantalla_.teclas({QStringLiteral("alt+a")});
     QVERIFY(QTest::qWaitFor([&] { return !pantalla_.visible(pregunta); }, kGuarda));
 }
