@@ -13,6 +13,7 @@
 #include <Pilas.h>
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 #include <RelevoServidor.h>
@@ -180,6 +181,10 @@ private:
     // A question answered with its "&Aceptar", the window gone before the
     // next look at the screen.
     void Aceptar(const QString& pregunta);
+    // Reads the windows to the end, then the end itself: status 1 soon after
+    // the last window, the server's text once, then `lineas` of the outcome in
+    // order (none: no outcome at all).
+    void comprobarElFin(Programa& programa, const QStringList& lineas);
     bool comprometido();
     int documentos(const QString& donde = {});
 
@@ -205,16 +210,7 @@ void TestPantallaFin::init()
     QDir().mkpath(carpetaLinea());
     auto modulo = prueba::Conectar(entorno_->modulo);
     prueba::TipoVentas(*modulo, raiz());
-    db::execute(*modulo, QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
-                                        "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA) VALUES (13, 1, "
-                                        "'ALBARANES')"));
-    // Sales invoices file into FACTURAS/2024 without a question.
-    db::execute(*modulo,
-                QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, ID_EMPRESAADMINISTRADOR, "
-                               "PROGRAMA_ORIGEN, VFA_ID_TIPOSDOCUMENTOS, VFA_NOMBRE, "
-                               "VFA_CARPETACONTENEDORA, VFA_SUBCARPETA, "
-                               "VFA_ID_LINEASTIPODOCUMENTOS) VALUES (1, 1, 'O', 1, 'VENTAS', "
-                               "'FACTURAS', '2024', 12)"));
+    prueba::AlbaranesYFacturasPorDefecto(*modulo);
     modulo->transaction().commit();
 }
 
@@ -355,23 +351,45 @@ int TestPantallaFin::documentos(const QString& donde)
     return n;
 }
 
+void TestPantallaFin::comprobarElFin(Programa& programa, const QStringList& lineas)
+{
+    const int avisos = leerAvisosHastaElFin(programa);
+    QVERIFY2(programa.termina(kFinTrasVentana), "the program did not end after the last window");
+    programa.comprobarFin();
+    if (QTest::currentTestFailed())
+        return;
+    const QString errores = programa.errores();
+    QCOMPARE(avisos, lineas.isEmpty() ? 1 : 2);
+    QCOMPARE(Veces(errores, QStringLiteral("legajario: ") + kServidorParado), 1);
+    if (lineas.isEmpty()) {
+        QVERIFY2(!errores.contains(QStringLiteral("archivado")), qPrintable(errores));
+    } else {
+        const qsizetype desde = errores.indexOf(QStringLiteral("legajario: ") + kServidorParado);
+        qsizetype en = desde;
+        for (const QString& linea : lineas) {
+            en = errores.indexOf(linea, en);
+            QVERIFY2(en > desde, qPrintable(linea + QStringLiteral("\n---\n") + errores));
+        }
+    }
+}
+
 void TestPantallaFin::caminoTrasElCorte_data()
 {
     QTest::addColumn<int>("camino");
-    QTest::addColumn<QString>("desenlace"); // the filing's outcome, empty: none
+    QTest::addColumn<QStringList>("desenlace"); // the filing's outcome, empty: none
     // It crashed on every try: five starts.
     for (int vez = 1; vez <= 5; ++vez)
-        QTest::addRow("a list row clicked, start %d", vez) << int(Camino::Fila) << QString();
-    QTest::newRow("a tree click") << int(Camino::Arbol) << QString();
-    QTest::newRow("Refrescar Datos") << int(Camino::Refrescar) << QString();
-    QTest::newRow("Ctrl+End") << int(Camino::CtrlFin) << QString();
-    QTest::newRow("the history window") << int(Camino::Historico) << QString();
-    QTest::newRow("the missing-files scan") << int(Camino::Incidencias) << QString();
+        QTest::addRow("a list row clicked, start %d", vez) << int(Camino::Fila) << QStringList();
+    QTest::newRow("a tree click") << int(Camino::Arbol) << QStringList();
+    QTest::newRow("Refrescar Datos") << int(Camino::Refrescar) << QStringList();
+    QTest::newRow("Ctrl+End") << int(Camino::CtrlFin) << QStringList();
+    QTest::newRow("the history window") << int(Camino::Historico) << QStringList();
+    QTest::newRow("the missing-files scan") << int(Camino::Incidencias) << QStringList();
     QTest::newRow("the entry sheet's confirm")
         << int(Camino::ConfirmarFicha)
-        << QStringLiteral("No se ha archivado el documento: se ha perdido la conexión con el "
-                          "servidor.");
-    QTest::newRow("a message box open") << int(Camino::ConMensajeAbierto) << QString();
+        << QStringList{QStringLiteral("No se ha archivado el documento: se ha perdido la conexión "
+                                      "con el servidor.")};
+    QTest::newRow("a message box open") << int(Camino::ConMensajeAbierto) << QStringList();
 }
 
 // Every connection to the server is cut, then the clerk goes on: the
@@ -380,7 +398,7 @@ void TestPantallaFin::caminoTrasElCorte_data()
 void TestPantallaFin::caminoTrasElCorte()
 {
     QFETCH(int, camino);
-    QFETCH(QString, desenlace);
+    QFETCH(QStringList, desenlace);
     const Camino c = Camino(camino);
     relevo_ = std::make_unique<Relevo>(prueba::PuertoServidor(), Relevo::Modo::Cortar,
                                        [] { return false; });
@@ -422,44 +440,21 @@ void TestPantallaFin::caminoTrasElCorte()
     }
     captura(QStringLiteral("antes"));
     relevo_->cortarTodo();
-    switch (c) {
-    case Camino::Fila:
-        clic(kFila5);
-        break;
-    case Camino::Arbol:
-        clic(kArbolAlbaranes);
-        break;
-    case Camino::Refrescar:
-        clic(kRefrescar);
-        break;
-    case Camino::CtrlFin:
+    // The clerk's next step, which meets the broken connection.
+    const QMap<Camino, Punto> clics{{Camino::Fila, kFila5},
+                                    {Camino::Arbol, kArbolAlbaranes},
+                                    {Camino::Refrescar, kRefrescar},
+                                    {Camino::Historico, kFichaDocumento},
+                                    {Camino::Incidencias, kBuscarIncidencias}};
+    if (clics.contains(c))
+        clic(clics.value(c));
+    else if (c == Camino::CtrlFin)
         pantalla_.teclas({QStringLiteral("ctrl+End")});
-        break;
-    case Camino::Historico:
-        clic(kFichaDocumento);
-        break;
-    case Camino::Incidencias:
-        clic(kBuscarIncidencias);
-        break;
-    case Camino::ConfirmarFicha:
+    else if (c == Camino::ConfirmarFicha)
         ConfirmarFicha();
-        break;
-    case Camino::ConMensajeAbierto:
-        Aceptar(pantalla_.ventanaActiva());
-        break;
-    }
-    const int avisos = leerAvisosHastaElFin(programa);
-    QVERIFY2(programa.termina(kFinTrasVentana), "the program did not end after the last window");
-    programa.comprobarFin();
-    if (QTest::currentTestFailed())
-        return;
-    const QString errores = programa.errores();
-    QCOMPARE(avisos, desenlace.isEmpty() ? 1 : 2);
-    QCOMPARE(Veces(errores, QStringLiteral("legajario: ") + kServidorParado), 1);
-    if (!desenlace.isEmpty())
-        QVERIFY2(errores.contains(QStringLiteral("legajario: ") + desenlace), qPrintable(errores));
     else
-        QVERIFY2(!errores.contains(QStringLiteral("archivado")), qPrintable(errores));
+        Aceptar(pantalla_.ventanaActiva());
+    comprobarElFin(programa, desenlace);
 }
 
 void TestPantallaFin::altaYCorte_data()
@@ -536,24 +531,9 @@ void TestPantallaFin::altaYCorte()
         relevo_->cortarTodo();
         clic(kRefrescar);
     }
-    const int avisos = leerAvisosHastaElFin(programa);
-    QVERIFY2(programa.termina(kFinTrasVentana), "the program did not end after the last window");
-    programa.comprobarFin();
+    comprobarElFin(programa, lineas);
     if (QTest::currentTestFailed())
         return;
-    const QString errores = programa.errores();
-    QCOMPARE(avisos, lineas.isEmpty() ? 1 : 2);
-    QCOMPARE(Veces(errores, QStringLiteral("legajario: ") + kServidorParado), 1);
-    if (lineas.isEmpty()) {
-        QVERIFY2(!errores.contains(QStringLiteral("archivado")), qPrintable(errores));
-    } else {
-        const qsizetype desde = errores.indexOf(QStringLiteral("legajario: ") + kServidorParado);
-        qsizetype en = desde;
-        for (const QString& linea : lineas) {
-            en = errores.indexOf(linea, en);
-            QVERIFY2(en > desde, qPrintable(linea + QStringLiteral("\n---\n") + errores));
-        }
-    }
     // What was filed is stored: its record, its "DN" row, its archive copy;
     // the source invoice marked as the outcome says.
     QCOMPARE(documentos(), 1);
