@@ -117,6 +117,9 @@ constexpr Punto kRefrescar{1075, 120};
 constexpr Punto kPaginaDocumentos{331, 953};
 constexpr Punto kFichaDocumento{156, 366};
 constexpr Punto kBuscarIncidencias{164, 414};
+constexpr Punto kImprimir{1099, 120};
+constexpr Punto kBusquedaTotal{344, 141};
+constexpr Punto kGrupoCuenta{400, 185};
 constexpr Punto kConfirmarFicha{1057, 823};
 constexpr Punto kFicheroFicha{226, 823};
 constexpr Punto kArbolAlbaranes{384, 148};
@@ -130,6 +133,8 @@ enum class Camino : int
     CtrlFin,
     Historico,
     Incidencias,
+    Imprimir,
+    VistaCuentas,
     ConfirmarFicha,
     ConMensajeAbierto
 };
@@ -240,8 +245,9 @@ void TestPantallaFin::crearDocumentos(int cuantos)
                                    "ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, TITULO_FICHERO, "
                                    "TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
                                    "ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, VERSION_DOCUMENTO, "
-                                   "RUTAFICHERO_SERVIDOR) VALUES (:ID, :ID, 12, :NOMBRE, :NOMBRE, "
-                                   "'P', '2024-05-01', :USUARIO, 1, 'O', 1, :RUTA)"),
+                                   "RUTAFICHERO_SERVIDOR, CUENTA) VALUES (:ID, :ID, 12, :NOMBRE, "
+                                   ":NOMBRE, 'P', '2024-05-01', :USUARIO, 1, 'O', 1, :RUTA, "
+                                   "'000001')"),
                     {{QStringLiteral("ID"), n + 1000},
                      {QStringLiteral("NOMBRE"), QStringLiteral("f%1.pdf").arg(n)},
                      {QStringLiteral("USUARIO"), prueba::Usuario()},
@@ -385,6 +391,9 @@ void TestPantallaFin::caminoTrasElCorte_data()
     QTest::newRow("Ctrl+End") << int(Camino::CtrlFin) << QStringList();
     QTest::newRow("the history window") << int(Camino::Historico) << QStringList();
     QTest::newRow("the missing-files scan") << int(Camino::Incidencias) << QStringList();
+    // The listings the preview would show are read first.
+    QTest::newRow("the print button") << int(Camino::Imprimir) << QStringList();
+    QTest::newRow("the account view's search") << int(Camino::VistaCuentas) << QStringList();
     QTest::newRow("the entry sheet's confirm")
         << int(Camino::ConfirmarFicha)
         << QStringList{QStringLiteral("No se ha archivado el documento: se ha perdido la conexión "
@@ -406,9 +415,14 @@ void TestPantallaFin::caminoTrasElCorte()
     if (!ficha)
         crearDocumentos(200);
     const QString modulo = porRelevo(*relevo_, entorno_->modulo);
-    const QStringList argumentos =
-        ficha ? argumentosDeAlta(modulo, prueba::Conexion(entorno_->comercial))
-              : entorno_->argumentos({{3, modulo}, {10, QStringLiteral("3")}});
+    QStringList argumentos = ficha ? argumentosDeAlta(modulo, prueba::Conexion(entorno_->comercial))
+                                   : entorno_->argumentos({{3, modulo}, {10, QStringLiteral("3")}});
+    // Start mode 1: the account view of customer 000001.
+    if (c == Camino::VistaCuentas)
+        argumentos = entorno_->argumentos({{3, modulo},
+                                           {8, QStringLiteral("000001")},
+                                           {9, QStringLiteral("JOSE")},
+                                           {10, QStringLiteral("1")}});
     Programa programa(pantalla_, entorno_->carpeta.raiz(), argumentos);
     if (ficha) {
         QVERIFY2(esperarFicha(programa), qPrintable(programa.errores()));
@@ -430,6 +444,12 @@ void TestPantallaFin::caminoTrasElCorte()
         clic(kPaginaDocumentos);
         QTest::qWait(800);
         break;
+    case Camino::VistaCuentas:
+        // The account's first document, under its origin's group.
+        clic(kGrupoCuenta);
+        pantalla_.teclas({QStringLiteral("Right"), QStringLiteral("Down")});
+        QTest::qWait(500);
+        break;
     case Camino::ConMensajeAbierto:
         // "¿ Deseas Salir sin Grabar ?"
         pantalla_.teclas({QStringLiteral("Escape")});
@@ -445,7 +465,9 @@ void TestPantallaFin::caminoTrasElCorte()
                                     {Camino::Arbol, kArbolAlbaranes},
                                     {Camino::Refrescar, kRefrescar},
                                     {Camino::Historico, kFichaDocumento},
-                                    {Camino::Incidencias, kBuscarIncidencias}};
+                                    {Camino::Incidencias, kBuscarIncidencias},
+                                    {Camino::Imprimir, kImprimir},
+                                    {Camino::VistaCuentas, kBusquedaTotal}};
     if (clics.contains(c))
         clic(clics.value(c));
     else if (c == Camino::CtrlFin)
