@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
@@ -232,8 +231,10 @@ bool ServidorParado(const db::DatabaseError& e)
 
 void InformarServidorParado(const db::DatabaseError& e)
 {
-    TextosDelFin() << QStringLiteral("No es posible establecer conexión con el servidor InterBase");
-    MensajeAvisoError(QStringLiteral("No es posible establecer conexión con el servidor InterBase"),
+    const QString titulo =
+        QStringLiteral("No es posible establecer conexión con el servidor InterBase");
+    TextosDelFin() << titulo;
+    MensajeAvisoError(titulo,
                       QStringLiteral("Compruebe que el servidor de InterBase está activado") +
                           CRLF + QStringLiteral("Error BDE: (") + QString::number(e.errorCode()) +
                           QStringLiteral(")") + CR + OcultarClaves(e.message()),
