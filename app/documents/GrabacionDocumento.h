@@ -11,7 +11,9 @@ class TDatos;
 // caller's source document marked as filed (or, for an electronic sales
 // invoice, given the path of the copy actually written) and committed on the
 // caller's connection, and last the session's source-document values are
-// cleared. A failed copy or post keeps no copy and marks nothing. A failure
+// cleared. A failed copy or post keeps no copy and marks nothing; a post
+// whose commit was answered is a filing, and marks, even when a step after
+// the commit fails (the error then goes on to the caller). A failure
 // on the caller's database after the post leaves the document filed: what
 // the caller's connection holds of it is rolled back, one error window says
 // the source document was not marked, and the filing ends as any other.
