@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTest>
 #include <RelevoServidor.h>
+#include <algorithm>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
 #include <memory>
@@ -182,10 +183,12 @@ private:
     // The entry sheet of a filing start, waited for.
     bool esperarFicha(Programa& programa);
     // "Confirmar" and "Aceptar" to its question.
-    void ConfirmarFicha();
+    void ConfirmarFicha(Programa& programa);
     // A question answered with its "&Aceptar", the window gone before the
     // next look at the screen.
-    void Aceptar(const QString& pregunta);
+    void Aceptar(Programa& programa, const QString& pregunta);
+    // The program's "Aviso" windows on the screen now.
+    QStringList avisosVisibles(const Programa& programa) const;
     // Reads the windows to the end, then the end itself: status 1 soon after
     // the last window, the server's text once, then `lineas` of the outcome in
     // order (none: no outcome at all).
@@ -284,18 +287,14 @@ void TestPantallaFin::clic(Punto p) const
 
 int TestPantallaFin::leerAvisosHastaElFin(Programa& programa)
 {
-    const QStringList buscar{QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--pid"),  QString::number(programa.pid()),
-                             QStringLiteral("--name"), QStringLiteral("^Aviso$")};
     int vistos = 0;
     for (;;) {
         // A window already answered may linger a moment before it is unmapped.
         QString aviso;
         QTest::qWaitFor(
             [&] {
-                const QStringList visibles = pantalla_.xdo(buscar).split(QLatin1Char('\n'));
-                for (const QString& v : visibles) {
-                    if (!v.isEmpty() && !respondidas_.contains(v))
+                for (const QString& v : avisosVisibles(programa)) {
+                    if (!respondidas_.contains(v))
                         aviso = v;
                 }
                 return !aviso.isEmpty() || !programa.vivo();
@@ -325,19 +324,39 @@ bool TestPantallaFin::esperarFicha(Programa& programa)
     return !pantalla_.esperarActiva(QStringLiteral("Alta de Documentos"), kGuarda).isEmpty();
 }
 
-void TestPantallaFin::ConfirmarFicha()
+void TestPantallaFin::ConfirmarFicha(Programa& programa)
 {
     clic(kConfirmarFicha);
     const QString pregunta = pantalla_.esperarActiva(QStringLiteral("^Aviso$"), kGuarda);
     QVERIFY(!pregunta.isEmpty());
-    Aceptar(pregunta);
+    Aceptar(programa, pregunta);
 }
 
-void TestPantallaFin::Aceptar(const QString& pregunta)
+void TestPantallaFin::Aceptar(Programa& programa, const QString& pregunta)
 {
-    respondidas_ << pregunta;
+    // Whatever X window stands for the question, none of them is read again.
+    const QStringList antes = avisosVisibles(programa);
+    respondidas_ << pregunta << antes;
     pantalla_.teclas({QStringLiteral("alt+a")});
-    QVERIFY(QTest::qWaitFor([&] { return !pantalla_.visible(pregunta); }, kGuarda));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QStringList ahora = avisosVisibles(programa);
+            return !programa.vivo() ||
+                   std::none_of(antes.cbegin(), antes.cend(),
+                                [&](const QString& v) { return ahora.contains(v); });
+        },
+        kGuarda));
+}
+
+QStringList TestPantallaFin::avisosVisibles(const Programa& programa) const
+{
+    QStringList ventanas = pantalla_
+                               .xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(programa.pid()),
+                                     QStringLiteral("--name"), QStringLiteral("^Aviso$")})
+                               .split(QLatin1Char('\n'));
+    ventanas.removeAll(QString());
+    return ventanas;
 }
 
 bool TestPantallaFin::comprometido()
@@ -473,9 +492,9 @@ void TestPantallaFin::caminoTrasElCorte()
     else if (c == Camino::CtrlFin)
         pantalla_.teclas({QStringLiteral("ctrl+End")});
     else if (c == Camino::ConfirmarFicha)
-        ConfirmarFicha();
+        ConfirmarFicha(programa);
     else
-        Aceptar(pantalla_.ventanaActiva());
+        Aceptar(programa, pantalla_.ventanaActiva());
     comprobarElFin(programa, desenlace);
 }
 
@@ -544,7 +563,7 @@ void TestPantallaFin::altaYCorte()
         QVERIFY(!pantalla_.esperarActiva(QStringLiteral("Alta de Documentos"), kGuarda).isEmpty());
     }
     captura(QStringLiteral("ficha"));
-    ConfirmarFicha();
+    ConfirmarFicha(programa);
     if (c == Corte::NavegandoDespues) {
         QVERIFY(!pantalla_.esperarActiva(QStringLiteral("Usuario:"), kGuarda).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(documentos(), 1, kGuarda);
