@@ -334,18 +334,11 @@ void TestPantallaFin::ConfirmarFicha(Programa& programa)
 
 void TestPantallaFin::Aceptar(Programa& programa, const QString& pregunta)
 {
-    // Whatever X window stands for the question, none of them is read again.
-    const QStringList antes = avisosVisibles(programa);
-    respondidas_ << pregunta << antes;
+    // An "Aviso" window already on the screen is no window of the end.
+    respondidas_ << pregunta << avisosVisibles(programa);
     pantalla_.teclas({QStringLiteral("alt+a")});
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            const QStringList ahora = avisosVisibles(programa);
-            return !programa.vivo() ||
-                   std::none_of(antes.cbegin(), antes.cend(),
-                                [&](const QString& v) { return ahora.contains(v); });
-        },
-        kGuarda));
+    QVERIFY(
+        QTest::qWaitFor([&] { return !pantalla_.visible(pregunta) || !programa.vivo(); }, kGuarda));
 }
 
 QStringList TestPantallaFin::avisosVisibles(const Programa& programa) const
