@@ -4,6 +4,7 @@
 #include "mainwindow/Principal.h"
 #include "messages/Fases.h"
 #include "messages/Presentador.h"
+#include "messages/TratamientoErrores.h"
 #include "startup/AplicacionLegajario.h"
 #include "startup/DesenlaceAlta.h"
 #include "startup/FinPrograma.h"
@@ -102,6 +103,25 @@ void InformarSenal(int senal, bool decidido)
                            QString::fromUtf8(kTextoSenalRecibida) + QString::number(senal) + u'.');
 }
 
+// An unattended filing whose server is lost under a guarded call ends as its
+// commit decides, with the caller's line, as the end of its filing would.
+void TerminarAltaSinServidor(int)
+{
+    const QString perdida = QString::fromUtf8(kTextoConexionPerdida);
+    int codigo = 1;
+    QString texto = QString::fromUtf8(kTextoNoArchivado) + perdida;
+    if (EstadoAlta() == TEstadoAlta::Comprometida) {
+        codigo = 0;
+        texto = QString::fromUtf8(kTextoArchivadoPeroDespues) + perdida;
+    } else if (EstadoAlta() == TEstadoAlta::CommitEnviado) {
+        texto = QString::fromUtf8(kTextoAltaDudosa) + perdida;
+    }
+    InformarSinVentana(texto);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(codigo);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +148,7 @@ int main(int argc, char** argv)
     if (desatendido) {
         EstablecerPresentador(nullptr);
         MarcarAltaDesatendida();
+        EstablecerFinPrograma(&TerminarAltaSinServidor);
     }
     const QString sinPantalla = pantalla.Comprobar();
     if (!desatendido && !sinPantalla.isEmpty()) {

@@ -8,9 +8,15 @@
 
 void VigilarConexionDeLaSesion(TDatos& datos)
 {
-    // The data module goes before the session's connections are closed.
-    VigilarConexionPerdida([modulo = QPointer<TDatos>(&datos)] {
+    ReiniciarAltaEnPantalla();
+    // The data module goes before the session's connections are closed. At
+    // the loss the record is taken as it stands; what the filing says is
+    // made when the loss is told, once the marking has its own outcome.
+    VigilarConexionPerdida([modulo = QPointer<TDatos>(&datos)]() -> std::function<QString()> {
         const bool nuevo = modulo && modulo->tDocumentos->state() == db::DataSetState::Insert;
-        return DesenlaceAltaInterrumpida(nuevo, QString::fromUtf8(kTextoConexionPerdida));
+        CongelarAltaEnPantalla();
+        return [nuevo] {
+            return DesenlaceAltaInterrumpida(nuevo, QString::fromUtf8(kTextoConexionPerdida));
+        };
     });
 }

@@ -700,6 +700,15 @@ void TFormEntradaDocumentos::ConfirmarVariosFicheros()
             compartidos_ << Campo(nombre).value();
     }
     kvBotonConfirmar->setEnabled(false);
+    QStringList nombres;
+    for (rxVariosFicheros->first(); !rxVariosFicheros->eof(); rxVariosFicheros->next())
+        nombres << rxVariosFicheros->fieldByName(F("NOMBRE_FICHERO")).asString();
+    const TValoresSesion& s = Sesion();
+    SeguirAltaEnPantalla(
+        !SentenciaMarcaVariosFicheros(s.EsProgramaComercial(), s.IdDocumentoOrigenInicial,
+                                      s.CodigoOrigenDocumentoInicial, s.ModoInicioDocumentos)
+             .isEmpty(),
+        nombres);
     QStringList archivados;
     QString motivo;
     // The list keeps the files still to be filed: the one at its head next.
@@ -709,7 +718,13 @@ void TFormEntradaDocumentos::ConfirmarVariosFicheros()
         try {
             ArchivarFicheroDeVarios(empresa);
         } catch (const std::exception& e) {
-            // This file leaves nothing behind; the ones filed stay filed.
+            // This file leaves nothing behind unless its commit was answered;
+            // the ones filed stay filed.
+            if (FicheroDeVariosComprometido()) {
+                archivados << nombre;
+                AnotarFicheroDeVariosArchivado();
+                rxVariosFicheros->remove();
+            }
             if (ds.isEditing())
                 ds.cancel();
             const auto* error = dynamic_cast<const core::Error*>(&e);
@@ -717,6 +732,7 @@ void TFormEntradaDocumentos::ConfirmarVariosFicheros()
             break;
         }
         archivados << nombre;
+        AnotarFicheroDeVariosArchivado();
         rxVariosFicheros->remove();
     }
     // A source document with any of its files filed is marked at once, and
@@ -726,6 +742,10 @@ void TFormEntradaDocumentos::ConfirmarVariosFicheros()
         Sesion().IdDocumentoOrigenInicial = 0;
         Sesion().CodigoOrigenDocumentoInicial.clear();
     }
+    // A lost connection names the files filed and not filed after the
+    // server's window, as the program ends.
+    if (!motivo.isEmpty() && FinPorConexionPerdida())
+        return;
     if (!motivo.isEmpty()) {
         AvisarFicherosPendientes(archivados, motivo);
         kvBotonConfirmar->setEnabled(true);

@@ -33,6 +33,8 @@ public:
     // Clears the message and adds the text.
     void PonerMensaje(const QString& texto);
     void MostrarCancelar(bool mostrar);
+    // With Cancel it asks; without, it only tells.
+    bool ConCancelar() const { return conCancelar_; }
 
     // Creates the window from the data, shows it modally and frees it; true
     // when closed with OK.

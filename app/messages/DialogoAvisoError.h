@@ -23,6 +23,8 @@ public:
     explicit TFormDialogoAvisoError(const TDatosAvisoError& datos, QWidget* parent = nullptr);
 
     bool DetallesVisibles() const { return detalles_; }
+    // Kind not 0: a yes/no question, not a notice.
+    bool EsPregunta() const { return tipo_ != 0; }
 
     // Creates the window, shows it modally and frees it; true when closed
     // with OK.

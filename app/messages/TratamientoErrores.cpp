@@ -1,12 +1,18 @@
 #include "TratamientoErrores.h"
 
+#include "DialogoAviso.h"
+#include "DialogoAvisoError.h"
 #include "Excepciones.h"
 #include "Mensajes.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <db/DatabaseError.h>
 #include <db/RecordChangedError.h>
@@ -143,12 +149,73 @@ std::function<void(int)>& FinPrograma()
     return fin;
 }
 
+// What the windows of the end said, for the caller's log.
+QStringList& TextosDelFin()
+{
+    static QStringList textos;
+    return textos;
+}
+
+// A notice the clerk had on screen, as opposed to a question the end
+// answers by itself.
+bool EsAvisoEnPantalla(const QWidget* ventana)
+{
+    if (!ventana->isVisible())
+        return false;
+    if (const auto* aviso = qobject_cast<const TFormDialogoAviso*>(ventana))
+        return !aviso->ConCancelar();
+    if (const auto* error = qobject_cast<const TFormDialogoAvisoError*>(ventana))
+        return !error->EsPregunta();
+    return false;
+}
+
+bool HayAvisoEnPantalla()
+{
+    const QWidgetList ventanas = QApplication::topLevelWidgets();
+    return std::any_of(ventanas.cbegin(), ventanas.cend(), EsAvisoEnPantalla);
+}
+
+// A notice that was on screen when the connection was lost stays until the
+// clerk has read it. Meanwhile nothing opens a window any more: what is left
+// to say goes to standard error.
+void EsperarAvisosEnPantalla()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !HayAvisoEnPantalla())
+        return;
+    EstablecerPresentador(nullptr);
+    QEventLoop bucle;
+    QTimer mirar;
+    mirar.setInterval(50);
+    QObject::connect(&mirar, &QTimer::timeout, &bucle, [&bucle] {
+        if (!HayAvisoEnPantalla())
+            bucle.quit();
+    });
+    mirar.start();
+    bucle.exec();
+}
+
+// Not through exit(): the windows, the data modules and their attachments
+// are still alive, some of them in the middle of a call below us, and exit()
+// would shut the client library down under them. Nor back through the event
+// loops: the code after each exec() would go on with the dead connection.
+// Nothing is lost by it: the grids' layouts are written to Rejillas.ini as
+// each grid is left, and the server drops the work of the broken attachment.
+[[noreturn]] void TerminarSinVolver()
+{
+    EsperarAvisosEnPantalla();
+    for (const QString& texto : TextosDelFin())
+        EscribirEnConsola(QStringLiteral("legajario: ") + texto.trimmed());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+}
+
 void TerminarPrograma()
 {
     if (FinPrograma())
         FinPrograma()(1);
     else
-        std::exit(EXIT_FAILURE);
+        TerminarSinVolver();
 }
 
 // The engine's error codes (ibase.h) of a server that is not running.
@@ -164,7 +231,10 @@ bool ServidorParado(const db::DatabaseError& e)
 
 void InformarServidorParado(const db::DatabaseError& e)
 {
-    MensajeAvisoError(QStringLiteral("No es posible establecer conexión con el servidor InterBase"),
+    const QString titulo =
+        QStringLiteral("No es posible establecer conexión con el servidor InterBase");
+    TextosDelFin() << titulo;
+    MensajeAvisoError(titulo,
                       QStringLiteral("Compruebe que el servidor de InterBase está activado") +
                           CRLF + QStringLiteral("Error BDE: (") + QString::number(e.errorCode()) +
                           QStringLiteral(")") + CR + OcultarClaves(e.message()),
@@ -174,9 +244,9 @@ void InformarServidorParado(const db::DatabaseError& e)
 // The first connection lost in this run: every later failure follows from it.
 struct TConexionPerdida
 {
-    std::function<QString()> avisoAntesDelFin;
+    std::function<std::function<QString()>()> alPerder;
     std::optional<db::DatabaseError> error;
-    QString aviso;
+    std::function<QString()> aviso;
     bool informada = false;
 };
 
@@ -195,8 +265,8 @@ bool AnotarConexionPerdida(const db::DatabaseError& e) noexcept
         return false;
     p.error = e;
     try {
-        if (p.avisoAntesDelFin)
-            p.aviso = p.avisoAntesDelFin();
+        if (p.alPerder)
+            p.aviso = p.alPerder();
     } catch (const std::exception& fallo) {
         qWarning("%s", fallo.what());
     }
@@ -211,8 +281,17 @@ void InformarConexionPerdida()
         return;
     p.informada = true;
     InformarServidorParado(*p.error);
-    if (!p.aviso.isEmpty())
-        MensajeAviso(p.aviso);
+    // Asked now: a marking that ran on after the loss has its own outcome.
+    QString aviso;
+    try {
+        aviso = p.aviso ? p.aviso() : QString();
+    } catch (const std::exception& fallo) {
+        qWarning("%s", fallo.what());
+    }
+    if (!aviso.isEmpty()) {
+        TextosDelFin() << aviso;
+        MensajeAviso(aviso);
+    }
     TerminarPrograma();
 }
 
@@ -278,15 +357,22 @@ void EstablecerFinPrograma(std::function<void(int)> fin)
     FinPrograma() = std::move(fin);
     // A test that keeps the program alive starts another run with it.
     Perdida().error.reset();
-    Perdida().aviso.clear();
+    Perdida().aviso = nullptr;
     Perdida().informada = false;
+    TextosDelFin().clear();
 }
 
-void VigilarConexionPerdida(std::function<QString()> avisoAntesDelFin)
+void VigilarConexionPerdida(std::function<std::function<QString()>()> alPerder)
 {
     Perdida() = {};
-    Perdida().avisoAntesDelFin = std::move(avisoAntesDelFin);
+    Perdida().alPerder = std::move(alPerder);
+    TextosDelFin().clear();
     db::setConnectionLostHandler(&AlPerderLaConexion);
+}
+
+bool ConexionPerdidaAnotada()
+{
+    return Perdida().error.has_value();
 }
 
 QString RutaConfiguracionPrograma()

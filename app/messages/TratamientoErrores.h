@@ -32,16 +32,24 @@ void EstablecerTextosOcultos(std::function<QStringList()> textos);
 
 // How the program ends after the server-not-running message; tests replace
 // it, and each call starts a run afresh (a lost connection is told again).
-// Null restores the default (std::exit with 1).
+// Null restores the default: once the notices the clerk had on screen are
+// closed, the texts of the end go to standard error and the process ends at
+// once with status 1, without returning to any event loop or running exit()'s
+// handlers; no further window opens.
 void EstablecerFinPrograma(std::function<void(int)> fin);
 
 // From now on a connection lost under any call is told, once, even where the
 // caller swallows the error or shows it its own way: the server-not-running
 // window once the event under way is done (or at once when the error reaches
-// TratarErrorBaseDatos), then what `avisoAntesDelFin` said at the moment of
-// the loss (the outcome of a filing under way; nothing when empty), then the
-// end. Tests call it afresh for each program they start.
-void VigilarConexionPerdida(std::function<QString()> avisoAntesDelFin);
+// TratarErrorBaseDatos), then the outcome of a filing under way (nothing when
+// empty), then the end. `alPerder` is called at the moment of the loss, to
+// take what the filing had come to; the function it gives back is called
+// when the loss is told, for the text. Tests call it afresh for each program
+// they start.
+void VigilarConexionPerdida(std::function<std::function<QString()>()> alPerder);
+// A lost connection has been noted in this run: the end is on its way, and
+// what the outcome tells needs no window of its own.
+bool ConexionPerdidaAnotada();
 
 // "Legajario.ini" of the program folder: the installation's settings.
 QString RutaConfiguracionPrograma();

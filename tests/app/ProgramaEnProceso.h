@@ -59,4 +59,20 @@ template <typename Modulo> void TipoVentas(Modulo& modulo, const QString& raiz)
                                        "VALUES (12, 1, 'FACTURAS', '2024')"));
 }
 
+// Beside TipoVentas: the folder line 13 ALBARANES, and the filing preferences
+// that send the commercial program's sales invoices to FACTURAS/2024 without
+// a question.
+template <typename Modulo> void AlbaranesYFacturasPorDefecto(Modulo& modulo)
+{
+    db::execute(modulo, QStringLiteral("INSERT INTO LINEASTIPODOCUMENTOS (IDLINEASTIPODOCUMENTOS, "
+                                       "ID_TIPOSDOCUMENTOS, CARPETACONTENEDORA) VALUES (13, 1, "
+                                       "'ALBARANES')"));
+    db::execute(modulo,
+                QStringLiteral("INSERT INTO PREFERENCIAS (IDPREFERENCIAS, ID_EMPRESAADMINISTRADOR, "
+                               "PROGRAMA_ORIGEN, VFA_ID_TIPOSDOCUMENTOS, VFA_NOMBRE, "
+                               "VFA_CARPETACONTENEDORA, VFA_SUBCARPETA, "
+                               "VFA_ID_LINEASTIPODOCUMENTOS) VALUES (1, 1, 'O', 1, 'VENTAS', "
+                               "'FACTURAS', '2024', 12)"));
+}
+
 } // namespace prueba

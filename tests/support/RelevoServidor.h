@@ -62,8 +62,10 @@ inline std::optional<std::pair<int, int>> AceptarPar(int escucha, quint16 puerto
 // hold the answer to the commit that files the document: before it passes an
 // answer of the server on, it asks `comprometido` whether the document is
 // committed; the first answer that finds it so is the commit's own (the one
-// before did not), and is cut, held for ever, or passed on with every answer
-// after it held.
+// before did not), and is cut, held for ever, passed on with every answer
+// after it held, or passed on with the connection cut right after it. It can
+// also cut every connection at once, as a server that goes away, and refuse
+// the ones that come after.
 class Relevo
 {
 public:
@@ -71,7 +73,8 @@ public:
     {
         Cortar,
         Retener,
-        RetenerDespues
+        RetenerDespues,
+        CortarDespues
     };
 
     Relevo(quint16 puertoServidor, Modo modo, std::function<bool()> comprometido)
@@ -95,6 +98,12 @@ public:
     }
     quint16 puerto() const { return puerto_; }
     bool disparado() const { return disparado_; }
+    // Every connection cut now, and every later one refused.
+    void cortarTodo()
+    {
+        caido_ = true;
+        [[maybe_unused]] const ssize_t n = ::write(parar_[1], "c", 1);
+    }
 
 private:
     struct Par
@@ -102,6 +111,7 @@ private:
         int programa;
         int servidor;
         bool retenido = false;
+        bool cortado = false;
     };
 
     void aceptar()
@@ -140,36 +150,59 @@ private:
         case Modo::RetenerDespues:
             par.retenido = true;
             return pasar(par.servidor, par.programa);
+        case Modo::CortarDespues:
+            pasar(par.servidor, par.programa);
+            return false;
         }
         return false;
+    }
+
+    static void cortarPar(Par& par)
+    {
+        ::shutdown(par.programa, SHUT_RDWR);
+        ::shutdown(par.servidor, SHUT_RDWR);
+        par.retenido = true;
+        par.cortado = true;
     }
 
     void bucle()
     {
         for (;;) {
             std::vector<pollfd> fds{{parar_[0], POLLIN, 0}, {escucha_, POLLIN, 0}};
+            // A pair cut is no longer watched: its sockets would read as
+            // ended for ever.
             for (const Par& par : pares_) {
-                fds.push_back({par.programa, POLLIN, 0});
-                fds.push_back({par.servidor, short(par.retenido ? 0 : POLLIN), 0});
+                fds.push_back({par.cortado ? -1 : par.programa, POLLIN, 0});
+                fds.push_back(
+                    {par.cortado ? -1 : par.servidor, short(par.retenido ? 0 : POLLIN), 0});
             }
+            const size_t vigilados = pares_.size();
             if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0)
                 continue;
-            if (fds[0].revents)
-                return;
-            if (fds[1].revents & POLLIN)
+            if (fds[0].revents) {
+                char orden = 0;
+                if (::read(parar_[0], &orden, 1) != 1 || orden != 'c')
+                    return;
+                for (Par& par : pares_)
+                    cortarPar(par);
+                continue;
+            }
+            if ((fds[1].revents & POLLIN) && caido_) {
+                const int rechazada = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (rechazada >= 0)
+                    ::close(rechazada);
+            } else if (fds[1].revents & POLLIN) {
                 aceptar();
-            for (size_t i = 0; i < pares_.size(); ++i) {
+            }
+            for (size_t i = 0; i < vigilados; ++i) {
                 Par& par = pares_[i];
                 bool sigue = true;
                 if (fds[2 + 2 * i].revents)
                     sigue = pasar(par.programa, par.servidor);
                 if (sigue && fds[3 + 2 * i].revents)
                     sigue = respuesta(par);
-                if (!sigue) {
-                    ::shutdown(par.programa, SHUT_RDWR);
-                    ::shutdown(par.servidor, SHUT_RDWR);
-                    par.retenido = true;
-                }
+                if (!sigue)
+                    cortarPar(par);
             }
         }
     }
@@ -182,6 +215,7 @@ private:
     quint16 puerto_ = 0;
     std::vector<Par> pares_;
     std::atomic<bool> disparado_{false};
+    std::atomic<bool> caido_{false};
     std::thread hilo_;
 };
 
