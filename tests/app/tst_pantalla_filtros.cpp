@@ -11,6 +11,7 @@
 #include <GuionUsuario.h>
 #include <PantallaX.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -370,7 +371,10 @@ void TestPantallaFiltros::valorQueLaBaseNoGuarda()
         u.clic(texto);
         u.esperarQue([&] { return texto->hasFocus(); }, QStringLiteral("the value box"));
         u.teclas({QStringLiteral("ctrl+a")});
-        u.teclear(QStringLiteral("λx"));
+        // Pasted: xdotool types a letter the keymap lacks through a keycode it
+        // remaps on the fly, which a loaded X server may apply too late.
+        u.enVentanas([] { QApplication::clipboard()->setText(QStringLiteral("λx")); });
+        u.teclas({QStringLiteral("ctrl+v")});
         u.esperarQue([&] { return d->EditTexto->text() == QStringLiteral("λx"); },
                      QStringLiteral("λx typed"));
         u.teclas({QStringLiteral("Return")});
