@@ -302,8 +302,15 @@ int TestPantallaFin::leerAvisosHastaElFin(Programa& programa)
             vistos == 0 ? 20000 : kFinTrasVentana);
         if (aviso.isEmpty() || !programa.vivo())
             break;
-        ++vistos;
         respondidas_ << aviso;
+        // A window just mapped may not take keys yet, and a notice put on top
+        // of the others is mapped anew under another id, its first one gone
+        // before it was ever drawn: a key sent too soon would reach the
+        // window behind it.
+        QTest::qWait(400);
+        if (!pantalla_.visible(aviso))
+            continue;
+        ++vistos;
         captura(QStringLiteral("aviso-%1").arg(vistos));
         pantalla_.activar(aviso);
         pantalla_.teclas({QStringLiteral("Return")});
