@@ -37,6 +37,13 @@ bool ClaveOcupada(const db::DatabaseError& e)
     return e.hasCode(kClaveRepetida) || e.hasCode(kDuplicado) || e.isLockConflict();
 }
 
+// The other clerk's insert and delete of the key committed while the update
+// looked at it: the engine says so only in its text, under a generic code.
+bool FilaBorradaEntretanto(const db::DatabaseError& e)
+{
+    return QString::fromUtf8(e.what()).contains(QLatin1String("erased record"));
+}
+
 // One try; false when another transaction holds the lock.
 bool IntentarBloqueo(db::Database& base)
 {
@@ -52,7 +59,7 @@ bool IntentarBloqueo(db::Database& base)
         // No row: the key is another transaction's uncommitted insert.
         return db::execute(base, kTomarGuardada) > 0;
     } catch (const db::DatabaseError& e) {
-        if (!e.isLockConflict())
+        if (!e.isLockConflict() && !FilaBorradaEntretanto(e))
             throw;
         return false;
     }
