@@ -19,13 +19,12 @@
 #include <RelevoServidor.h>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cstdio>
 #include <db/Statement.h>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
 #include <memory>
 #include <sys/resource.h>
-#include <thread>
 
 using prueba::Entorno;
 using prueba::PantallaX;
@@ -101,6 +100,22 @@ private:
     QProcess proceso_;
     QString errores_;
 };
+
+// Whether the report's preparing window is on display `display`; asked from
+// the relay's own thread, hence no Qt process.
+bool ProgresoEnPantalla(const QString& display)
+{
+    const QByteArray orden = "DISPLAY=" + display.toLocal8Bit() +
+                             " xdotool search --all --onlyvisible --name "
+                             "'^Preparando el informe$' 2>/dev/null";
+    FILE* salida = ::popen(orden.constData(), "r");
+    if (!salida)
+        return false;
+    char linea[64];
+    const bool hay = std::fgets(linea, sizeof linea, salida) != nullptr;
+    ::pclose(salida);
+    return hay;
+}
 
 int Veces(const QString& texto, const QString& parte)
 {
@@ -214,8 +229,9 @@ private:
     std::unique_ptr<Entorno> entorno_;
     std::unique_ptr<Relevo> relevo_;
     std::unique_ptr<db::Database> vigia_;
-    // The relay holds each of the server's answers a while.
-    std::atomic<bool> lento_{false};
+    // Once set, the relay holds the first of the server's answers that comes
+    // while the report's preparing window is on the screen.
+    std::atomic<bool> mirarProgreso_{false};
     // The windows the test has answered in this run.
     QStringList respondidas_;
 };
@@ -243,7 +259,7 @@ void TestPantallaFin::cleanup()
     if (QTest::currentTestFailed())
         qInfo("screen: %s", qPrintable(captura(QStringLiteral("fallo"))));
     relevo_.reset();
-    lento_ = false;
+    mirarProgreso_ = false;
     vigia_.reset();
     entorno_.reset();
     respondidas_.clear();
@@ -486,13 +502,11 @@ void TestPantallaFin::caminoTrasElCorte()
     QFETCH(int, camino);
     QFETCH(QStringList, desenlace);
     const Camino c = Camino(camino);
-    relevo_ = std::make_unique<Relevo>(prueba::PuertoServidor(), Relevo::Modo::Cortar, [this] {
-        if (lento_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return false;
-    });
+    relevo_ = std::make_unique<Relevo>(
+        prueba::PuertoServidor(),
+        c == Camino::Preparando ? Relevo::Modo::Retener : Relevo::Modo::Cortar,
+        [this] { return mirarProgreso_ && ProgresoEnPantalla(pantalla_.display()); });
     const bool ficha = c == Camino::ConfirmarFicha || c == Camino::ConMensajeAbierto;
-    QString progreso;
     if (!ficha)
         crearDocumentos(c == Camino::Preparando ? 3000 : 200);
     if (c == Camino::VistaPrevia || c == Camino::Preparando)
@@ -537,13 +551,12 @@ void TestPantallaFin::caminoTrasElCorte()
         abrirVistaPrevia(programa);
         break;
     case Camino::Preparando:
-        // The server answers slowly from now on: the report's rows are
-        // counted over it while its preparing window is up.
-        lento_ = true;
+        // The window is drawn before the report's rows are counted over the
+        // server: the answer held is one of them, the window up meanwhile.
+        mirarProgreso_ = true;
         pedirPorPantalla(programa);
-        progreso = pantalla_.esperarVentana(programa.pid(),
-                                            QStringLiteral("^Preparando el informe$"), kGuarda);
-        QVERIFY(!progreso.isEmpty());
+        QVERIFY2(QTest::qWaitFor([&] { return relevo_->disparado(); }, kGuarda),
+                 "no answer came while the report's preparing window was up");
         break;
     case Camino::ConMensajeAbierto:
         // "¿ Deseas Salir sin Grabar ?"
@@ -555,8 +568,6 @@ void TestPantallaFin::caminoTrasElCorte()
     }
     captura(QStringLiteral("antes"));
     relevo_->cortarTodo();
-    if (c == Camino::Preparando)
-        QVERIFY2(pantalla_.visible(progreso), "the report was ready before the cut");
     // The clerk's next step, which meets the broken connection.
     const QMap<Camino, Punto> clics{{Camino::Fila, kFila5},
                                     {Camino::Arbol, kArbolAlbaranes},
