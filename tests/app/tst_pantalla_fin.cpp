@@ -628,6 +628,7 @@ void TestPantallaFin::avisoAbiertoAlCorte()
              qPrintable(programa.errores()));
     // The server's window is the newer, on top and active.
     const QStringList avisos = avisosVisibles(programa);
+    QCOMPARE(avisos.size(), 2);
     QVERIFY(!pantalla_.esperarActiva(QStringLiteral("^Aviso$"), kGuarda).isEmpty());
     const QString servidor = pantalla_.ventanaActiva();
     QVERIFY2(avisos.contains(servidor), qPrintable(servidor + u' ' + avisos.join(u' ')));
