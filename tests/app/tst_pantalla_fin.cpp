@@ -18,6 +18,9 @@
 #include <QTest>
 #include <RelevoServidor.h>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <db/Statement.h>
 #include <db/StatementHelpers.h>
 #include <db/Transaction.h>
 #include <memory>
@@ -98,6 +101,22 @@ private:
     QString errores_;
 };
 
+// Whether the report's preparing window is on display `display`; asked from
+// the relay's own thread, hence no Qt process.
+bool ProgresoEnPantalla(const QString& display)
+{
+    const QByteArray orden = "DISPLAY=" + display.toLocal8Bit() +
+                             " xdotool search --all --onlyvisible --name "
+                             "'^Preparando el informe$' 2>/dev/null";
+    FILE* salida = ::popen(orden.constData(), "r");
+    if (!salida)
+        return false;
+    char linea[64];
+    const bool hay = std::fgets(linea, sizeof linea, salida) != nullptr;
+    ::pclose(salida);
+    return hay;
+}
+
 int Veces(const QString& texto, const QString& parte)
 {
     return int(texto.count(parte));
@@ -124,6 +143,8 @@ constexpr Punto kGrupoCuenta{400, 185};
 constexpr Punto kConfirmarFicha{1057, 823};
 constexpr Punto kFicheroFicha{226, 823};
 constexpr Punto kArbolAlbaranes{384, 148};
+constexpr Punto kCerrarVistaPrevia{885, 38};
+constexpr Punto kAyudaNavegador{1125, 120};
 
 // Where the relay breaks the module's connection.
 enum class Camino : int
@@ -137,7 +158,9 @@ enum class Camino : int
     Imprimir,
     VistaCuentas,
     ConfirmarFicha,
-    ConMensajeAbierto
+    ConMensajeAbierto,
+    VistaPrevia,
+    Preparando
 };
 
 enum class Corte : int
@@ -164,6 +187,7 @@ private Q_SLOTS:
     void caminoTrasElCorte();
     void altaYCorte_data();
     void altaYCorte();
+    void avisoAbiertoAlCorte();
 
 private:
     QString captura(const QString& nombre) const;
@@ -174,9 +198,14 @@ private:
     QString raiz() const { return entorno_->carpeta.ruta(QStringLiteral("archivo")); }
     QString carpetaLinea() const { return raiz() + QStringLiteral("/VENTAS/FACTURAS/2024"); }
     void crearDocumentos(int cuantos);
+    void crearListado();
     QString crearFichero(const QString& nombre) const;
     QStringList argumentosDeAlta(const QString& modulo, const QString& comercial) const;
     void clic(Punto p) const;
+    // The print dialog of the browser, "Pantalla" chosen and accepted.
+    void pedirPorPantalla(Programa& programa);
+    // The listing's preview, its report complete.
+    void abrirVistaPrevia(Programa& programa);
     // The "Aviso" windows the program shows until it ends, each one looked at
     // and accepted with Enter as a clerk does; how many there were.
     int leerAvisosHastaElFin(Programa& programa);
@@ -200,6 +229,9 @@ private:
     std::unique_ptr<Entorno> entorno_;
     std::unique_ptr<Relevo> relevo_;
     std::unique_ptr<db::Database> vigia_;
+    // Once set, the relay holds the first of the server's answers that comes
+    // while the report's preparing window is on the screen.
+    std::atomic<bool> mirarProgreso_{false};
     // The windows the test has answered in this run.
     QStringList respondidas_;
 };
@@ -227,6 +259,7 @@ void TestPantallaFin::cleanup()
     if (QTest::currentTestFailed())
         qInfo("screen: %s", qPrintable(captura(QStringLiteral("fallo"))));
     relevo_.reset();
+    mirarProgreso_ = false;
     vigia_.reset();
     entorno_.reset();
     respondidas_.clear();
@@ -242,19 +275,38 @@ QString TestPantallaFin::captura(const QString& nombre) const
 void TestPantallaFin::crearDocumentos(int cuantos)
 {
     auto modulo = prueba::Conectar(entorno_->modulo);
-    for (int n = 1; n <= cuantos; ++n)
-        db::execute(*modulo,
-                    QStringLiteral("INSERT INTO DOCUMENTOS (IDDOCUMENTOS, NUMERO_REGISTRO, "
-                                   "ID_LINEATIPODOCUMENTO, NOMBRE_FICHERO, TITULO_FICHERO, "
-                                   "TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
-                                   "ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, VERSION_DOCUMENTO, "
-                                   "RUTAFICHERO_SERVIDOR, CUENTA) VALUES (:ID, :ID, 12, :NOMBRE, "
-                                   ":NOMBRE, 'P', '2024-05-01', :USUARIO, 1, 'O', 1, :RUTA, "
-                                   "'000001')"),
-                    {{QStringLiteral("ID"), n + 1000},
-                     {QStringLiteral("NOMBRE"), QStringLiteral("f%1.pdf").arg(n)},
-                     {QStringLiteral("USUARIO"), prueba::Usuario()},
-                     {QStringLiteral("RUTA"), carpetaLinea() + QStringLiteral("/f%1.pdf").arg(n)}});
+    db::Statement bloque(*modulo);
+    bloque.setParamCheck(false); // the block's own variables carry colons
+    bloque.setSql(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= %1) DO BEGIN "
+            "INSERT INTO DOCUMENTOS (IDDOCUMENTOS, NUMERO_REGISTRO, ID_LINEATIPODOCUMENTO, "
+            "NOMBRE_FICHERO, TITULO_FICHERO, TIPO_FICHERO, FECHAALTA, USUARIOALTA, "
+            "ID_EMPRESAADMINISTRADOR, PROGRAMAORIGEN, VERSION_DOCUMENTO, RUTAFICHERO_SERVIDOR, "
+            "CUENTA) VALUES (:N + 1000, :N + 1000, 12, 'f' || :N || '.pdf', 'f' || :N || '.pdf', "
+            "'P', '2024-05-01', '%2', 1, 'O', 1, '%3/f' || :N || '.pdf', '000001'); "
+            "N = N + 1; END END")
+            .arg(cuantos)
+            .arg(prueba::Usuario(), carpetaLinea()));
+    bloque.execute();
+    modulo->transaction().commit();
+}
+
+// The standard document listing that ships beside the program, stored as the
+// listing maintenance imports it.
+void TestPantallaFin::crearListado()
+{
+    QFile plantilla(QFileInfo(QStringLiteral(LEGAJARIO_EXECUTABLE))
+                        .absoluteDir()
+                        .filePath(QStringLiteral("ListadoDocumentos.QR2")));
+    QVERIFY2(plantilla.open(QIODevice::ReadOnly), qPrintable(plantilla.fileName()));
+    auto modulo = prueba::Conectar(entorno_->modulo);
+    db::execute(*modulo,
+                QStringLiteral("INSERT INTO LISTADOS (IDLISTADOS, NOMBRE, LISTADO, TIPOLISTADO, "
+                               "USUARIOALTA) VALUES (1, 'Listado de Documentos', :LISTADO, 4000, "
+                               ":USUARIO)"),
+                {{QStringLiteral("LISTADO"), plantilla.readAll()},
+                 {QStringLiteral("USUARIO"), prueba::Usuario()}});
     modulo->transaction().commit();
 }
 
@@ -321,6 +373,32 @@ int TestPantallaFin::leerAvisosHastaElFin(Programa& programa)
     return vistos;
 }
 
+void TestPantallaFin::pedirPorPantalla(Programa& programa)
+{
+    clic(kImprimir);
+    const QString dialogo =
+        pantalla_.esperarVentana(programa.pid(), QStringLiteral("^Imprimir Listado$"), kGuarda);
+    QVERIFY2(!dialogo.isEmpty(), qPrintable(programa.errores()));
+    const QString activo = pantalla_.esperarActiva(QStringLiteral("^Imprimir Listado$"), kGuarda);
+    QVERIFY(!activo.isEmpty());
+    // "Pantalla", the first of the outputs.
+    const QRect g = pantalla_.geometria(activo);
+    clic({g.x() + 25, g.y() + 52});
+    QTest::qWait(300);
+    captura(QStringLiteral("imprimir"));
+    pantalla_.teclas({QStringLiteral("alt+a")});
+}
+
+void TestPantallaFin::abrirVistaPrevia(Programa& programa)
+{
+    pedirPorPantalla(programa);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!pantalla_.esperarActiva(QStringLiteral("^Previsualización de la impresión$"), kGuarda)
+                 .isEmpty());
+    QTest::qWait(1500);
+}
+
 bool TestPantallaFin::esperarFicha(Programa& programa)
 {
     const QString ficha =
@@ -351,9 +429,10 @@ void TestPantallaFin::Aceptar(Programa& programa, const QString& pregunta)
 QStringList TestPantallaFin::avisosVisibles(const Programa& programa) const
 {
     QStringList ventanas = pantalla_
-                               .xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(programa.pid()),
-                                     QStringLiteral("--name"), QStringLiteral("^Aviso$")})
+                               .xdo({QStringLiteral("search"), QStringLiteral("--all"),
+                                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(programa.pid()), QStringLiteral("--name"),
+                                     QStringLiteral("^Aviso$")})
                                .split(QLatin1Char('\n'));
     ventanas.removeAll(QString());
     return ventanas;
@@ -418,6 +497,8 @@ void TestPantallaFin::caminoTrasElCorte_data()
         << QStringList{QStringLiteral("No se ha archivado el documento: se ha perdido la conexión "
                                       "con el servidor.")};
     QTest::newRow("a message box open") << int(Camino::ConMensajeAbierto) << QStringList();
+    QTest::newRow("the preview") << int(Camino::VistaPrevia) << QStringList();
+    QTest::newRow("the report's preparing window") << int(Camino::Preparando) << QStringList();
 }
 
 // Every connection to the server is cut, then the clerk goes on: the
@@ -428,11 +509,15 @@ void TestPantallaFin::caminoTrasElCorte()
     QFETCH(int, camino);
     QFETCH(QStringList, desenlace);
     const Camino c = Camino(camino);
-    relevo_ = std::make_unique<Relevo>(prueba::PuertoServidor(), Relevo::Modo::Cortar,
-                                       [] { return false; });
+    relevo_ = std::make_unique<Relevo>(
+        prueba::PuertoServidor(),
+        c == Camino::Preparando ? Relevo::Modo::Retener : Relevo::Modo::Cortar,
+        [this] { return mirarProgreso_ && ProgresoEnPantalla(pantalla_.display()); });
     const bool ficha = c == Camino::ConfirmarFicha || c == Camino::ConMensajeAbierto;
     if (!ficha)
-        crearDocumentos(200);
+        crearDocumentos(c == Camino::Preparando ? 3000 : 200);
+    if (c == Camino::VistaPrevia || c == Camino::Preparando)
+        crearListado();
     const QString modulo = porRelevo(*relevo_, entorno_->modulo);
     QStringList argumentos = ficha ? argumentosDeAlta(modulo, prueba::Conexion(entorno_->comercial))
                                    : entorno_->argumentos({{3, modulo}, {10, QStringLiteral("3")}});
@@ -469,6 +554,17 @@ void TestPantallaFin::caminoTrasElCorte()
         pantalla_.teclas({QStringLiteral("Right"), QStringLiteral("Down")});
         QTest::qWait(500);
         break;
+    case Camino::VistaPrevia:
+        abrirVistaPrevia(programa);
+        break;
+    case Camino::Preparando:
+        // The window is drawn before the report's rows are counted over the
+        // server: the answer held is one of them, the window up meanwhile.
+        mirarProgreso_ = true;
+        pedirPorPantalla(programa);
+        QVERIFY2(QTest::qWaitFor([&] { return relevo_->disparado(); }, kGuarda),
+                 "no answer came while the report's preparing window was up");
+        break;
     case Camino::ConMensajeAbierto:
         // "¿ Deseas Salir sin Grabar ?"
         pantalla_.teclas({QStringLiteral("Escape")});
@@ -487,15 +583,82 @@ void TestPantallaFin::caminoTrasElCorte()
                                     {Camino::Incidencias, kBuscarIncidencias},
                                     {Camino::Imprimir, kImprimir},
                                     {Camino::VistaCuentas, kBusquedaTotal}};
-    if (clics.contains(c))
+    if (c == Camino::VistaPrevia) {
+        // The pages were all prepared before: nothing in the preview reads
+        // the database. Closed, the browser's next row does.
+        clic(kCerrarVistaPrevia);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return pantalla_.nombre(pantalla_.ventanaActiva()).startsWith(u"Legajario"); },
+            kGuarda));
+        clic(kFila5);
+    } else if (clics.contains(c))
         clic(clics.value(c));
     else if (c == Camino::CtrlFin)
         pantalla_.teclas({QStringLiteral("ctrl+End")});
     else if (c == Camino::ConfirmarFicha)
         ConfirmarFicha(programa);
-    else
+    else if (c != Camino::Preparando)
         Aceptar(programa, pantalla_.ventanaActiva());
     comprobarElFin(programa, desenlace);
+}
+
+// A notice the clerk has on screen when another call meets the broken
+// connection: a key move in the folder tree lists the folder once no other
+// key follows, and the clerk has meanwhile asked for the help, which is not
+// installed. The server's window comes on top; the notice stays until the
+// clerk closes it, and only then does the program end.
+void TestPantallaFin::avisoAbiertoAlCorte()
+{
+    relevo_ = std::make_unique<Relevo>(prueba::PuertoServidor(), Relevo::Modo::Cortar,
+                                       [] { return false; });
+    crearDocumentos(200);
+    Programa programa(pantalla_, entorno_->carpeta.raiz(),
+                      entorno_->argumentos(
+                          {{3, porRelevo(*relevo_, entorno_->modulo)}, {10, QStringLiteral("3")}}));
+    QVERIFY2(
+        !pantalla_.esperarVentana(programa.pid(), QStringLiteral("Usuario:"), kGuarda).isEmpty(),
+        qPrintable(programa.errores()));
+    QVERIFY(!pantalla_.esperarActiva(QStringLiteral("Usuario:"), kGuarda).isEmpty());
+    QTest::qWait(1500);
+    clic(kPaginaDocumentos);
+    QTest::qWait(800);
+    clic(kArbolAlbaranes);
+    QTest::qWait(800);
+    captura(QStringLiteral("arbol"));
+    relevo_->cortarTodo();
+    // Up in the tree, and the help at once, well within the tree's wait.
+    pantalla_.xdo({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("mousemove"),
+                   QString::number(kAyudaNavegador.x), QString::number(kAyudaNavegador.y),
+                   QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return avisosVisibles(programa).size() == 2 || !programa.vivo(); }, kGuarda),
+             qPrintable(programa.errores()));
+    // The server's window is the newer, on top and active.
+    const QStringList avisos = avisosVisibles(programa);
+    QCOMPARE(avisos.size(), 2);
+    QVERIFY(!pantalla_.esperarActiva(QStringLiteral("^Aviso$"), kGuarda).isEmpty());
+    const QString servidor = pantalla_.ventanaActiva();
+    QVERIFY2(avisos.contains(servidor), qPrintable(servidor + u' ' + avisos.join(u' ')));
+    const QString ayuda = avisos.at(avisos.indexOf(servidor) == 0 ? 1 : 0);
+    QTest::qWait(300);
+    captura(QStringLiteral("dos-avisos"));
+    pantalla_.teclas({QStringLiteral("Return")});
+    QVERIFY(
+        QTest::qWaitFor([&] { return !pantalla_.visible(servidor) || !programa.vivo(); }, kGuarda));
+    // Not closed unseen: the notice is still there a while later, the
+    // program waiting for the clerk.
+    QTest::qWait(kFinTrasVentana);
+    captura(QStringLiteral("queda-el-aviso"));
+    QVERIFY2(programa.vivo(), qPrintable(programa.errores()));
+    QVERIFY(pantalla_.visible(ayuda));
+    QCOMPARE(avisosVisibles(programa), QStringList{ayuda});
+    pantalla_.activar(ayuda);
+    pantalla_.teclas({QStringLiteral("Return")});
+    QVERIFY2(programa.termina(kFinTrasVentana), "the program did not end after the last window");
+    programa.comprobarFin();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(Veces(programa.errores(), QStringLiteral("legajario: ") + kServidorParado), 1);
 }
 
 void TestPantallaFin::altaYCorte_data()
