@@ -355,10 +355,8 @@ int TestPantallaFin::leerAvisosHastaElFin(Programa& programa)
         if (aviso.isEmpty() || !programa.vivo())
             break;
         respondidas_ << aviso;
-        // A window just mapped may not take keys yet, and a notice put on top
-        // of the others is mapped anew under another id, its first one gone
-        // before it was ever drawn: a key sent too soon would reach the
-        // window behind it.
+        // A window just mapped may not take keys yet: a key sent too soon
+        // would reach the window behind it. One gone by then needs no answer.
         QTest::qWait(400);
         if (!pantalla_.visible(aviso))
             continue;
