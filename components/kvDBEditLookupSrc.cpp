@@ -6,6 +6,7 @@
 #include "kvScan.h"
 #include "kvScanArticulo.h"
 #include "kvTextoBuscable.h"
+#include <db/Latin1.h>
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -146,7 +147,7 @@ bool TkvDBEditLookup::ValidarTexto(const QString& texto, bool parcial)
         return true;
     // A text the database cannot hold finds nothing and fails the statement:
     // the clerk is told which character, in the field as the window names it.
-    if (const QString caracter = CaracterNoBuscable(texto); !caracter.isEmpty()) {
+    if (const QString caracter = db::nonLatin1Character(texto); !caracter.isEmpty()) {
         const db::Field* campo = enlace_.field();
         const QString etiqueta = campo && !campo->displayLabel().isEmpty() ? campo->displayLabel()
                                  : !caption_.isEmpty()                     ? caption_

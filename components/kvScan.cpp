@@ -4,6 +4,7 @@
 #include "kvPreguntas.h"
 #include "kvResultadoScan.h"
 #include "kvTextoBuscable.h"
+#include <db/Latin1.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -424,7 +425,7 @@ void TkvScan::EjecutarBusqueda()
 {
     // A text the database cannot hold would fail the whole statement: the
     // clerk is told what to change, and the list stays as it was.
-    if (const QString caracter = CaracterNoBuscable(textoBusqueda_); !caracter.isEmpty()) {
+    if (const QString caracter = db::nonLatin1Character(textoBusqueda_); !caracter.isEmpty()) {
         PreguntasComponentes().MostrarMensaje(
             TextoCaracterNoBuscable(TituloDeCampo(lineasRejilla_, campoCaja_), caracter));
         caja_->setFocus();

@@ -7,6 +7,7 @@
 #include "kvPreguntas.h"
 #include "kvResultadoScan.h"
 #include "kvTextoBuscable.h"
+#include <db/Latin1.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -619,7 +620,7 @@ void TkvScanArticulo::EjecutarBusqueda()
 {
     // A text the database cannot hold would fail the whole statement: the
     // clerk is told what to change, and the list stays as it was.
-    if (const QString caracter = CaracterNoBuscable(textoBusqueda_); !caracter.isEmpty()) {
+    if (const QString caracter = db::nonLatin1Character(textoBusqueda_); !caracter.isEmpty()) {
         const QString campo = columnaBuscada_.isEmpty() ? columnaActual_ : columnaBuscada_;
         PreguntasComponentes().MostrarMensaje(
             TextoCaracterNoBuscable(TituloDeCampo(lineasColumnas_, campo), caracter));

@@ -1,18 +1,5 @@
 #include "kvTextoBuscable.h"
 
-QString CaracterNoBuscable(const QString& texto)
-{
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto.at(i);
-        if (c.unicode() <= 0xFF)
-            continue;
-        const bool par =
-            c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate();
-        return texto.mid(i, par ? 2 : 1);
-    }
-    return {};
-}
-
 QString TextoCaracterNoBuscable(const QString& etiqueta, const QString& caracter)
 {
     const QString donde =

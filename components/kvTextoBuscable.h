@@ -7,11 +7,6 @@
 // (ISO8859_1): a character outside it can match nothing, and the engine
 // refuses the whole statement. The search windows ask before they search.
 
-// The first character of `texto` the database cannot hold, as it was typed (a
-// whole code point: an emoji is itself, not half of it); empty when there is
-// none.
-QString CaracterNoBuscable(const QString& texto);
-
 // What the clerk is told: the character cannot be searched in the field of
 // that label.
 QString TextoCaracterNoBuscable(const QString& etiqueta, const QString& caracter);

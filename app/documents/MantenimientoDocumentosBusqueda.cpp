@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <db/Latin1.h>
 #include <db/StatementHelpers.h>
 #include <kvColores.h>
 #include <kvDBComboBox.h>
@@ -264,7 +265,7 @@ void TFormMantenimientoDocumentos::ComprobarCriterios(bool paginaBusqueda)
     for (const auto& [control, etiqueta] : campos) {
         auto* edit = qobject_cast<QLineEdit*>(control);
         const QString texto = edit ? edit->text() : static_cast<QComboBox*>(control)->currentText();
-        const QString caracter = CaracterNoBuscable(texto);
+        const QString caracter = db::nonLatin1Character(texto);
         if (caracter.isEmpty())
             continue;
         MensajeAviso(TextoCaracterNoBuscable(etiqueta, caracter));

@@ -54,17 +54,13 @@ const QString kCreacionConservada = QStringLiteral(
 // validation would fail naming only the statement and the control.
 void RechazarFueraDeLatin1(TkvDBEditLookup& editor, const QString& etiqueta, const QString& texto)
 {
-    QString limpio;
+    QString limpio = texto;
     int cursor = editor.cursorPosition();
-    for (qsizetype i = 0; i < texto.size();) {
-        const bool par =
-            texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate();
-        const qsizetype largo = par ? 2 : 1;
-        if (!par && texto[i].unicode() <= 0xFF)
-            limpio += texto[i];
-        else if (i < editor.cursorPosition())
+    for (qsizetype i; (i = db::nonLatin1At(limpio)) >= 0;) {
+        const qsizetype largo = db::nonLatin1Character(limpio.mid(i)).size();
+        if (i < cursor)
             cursor -= int(largo);
-        i += largo;
+        limpio.remove(i, largo);
     }
     if (limpio == texto)
         return;

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <data/ModuloDatos.h>
 #include <db/DatabaseError.h>
+#include <db/Latin1.h>
 #include <db/RecordChangedError.h>
 #include <db/StatementHelpers.h>
 #include <kvControles.h>
@@ -546,10 +547,7 @@ bool TFormDialogoFiltrar::ValoresGuardables() const
         return true;
     const qsizetype i = malo->columna.isEmpty() ? -1 : origenes_.indexOf(malo->columna);
     const QString campo = i >= 0 ? titulos_[i] : QStringLiteral("Líneas del Filtro Actual");
-    MensajeAviso(kAvisoPrevio + QStringLiteral("El valor de \"%1\" contiene el carácter \"%2\", "
-                                               "que no se puede guardar en la base de datos "
-                                               "(juego de caracteres ISO8859_1).")
-                                    .arg(campo, malo->caracter));
+    MensajeAviso(kAvisoPrevio + db::nonLatin1Message(campo, malo->caracter));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <db/DataSet.h>
 #include <db/Database.h>
+#include <db/Latin1.h>
 #include <db/Query.h>
 #include <db/SqlScanner.h>
 #include <db/Statement.h>
@@ -564,15 +565,9 @@ std::optional<TCaracterNoGuardable> CaracterNoGuardable(const QStringList& linea
                                                         const QStringList& columnas)
 {
     for (const QString& linea : lineas) {
-        for (qsizetype i = 0; i < linea.size(); ++i) {
-            const QChar c = linea[i];
-            if (c.unicode() <= 0xFF)
-                continue;
-            const bool par =
-                c.isHighSurrogate() && i + 1 < linea.size() && linea[i + 1].isLowSurrogate();
-            return TCaracterNoGuardable{linea.mid(i, par ? 2 : 1),
+        if (const qsizetype i = db::nonLatin1At(linea); i >= 0)
+            return TCaracterNoGuardable{db::nonLatin1Character(linea.mid(i)),
                                         columnaAntesDe(linea, i, columnas)};
-        }
     }
     return std::nullopt;
 }
